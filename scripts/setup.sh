@@ -1,0 +1,38 @@
+# Shared set-up of scripts/test.sh and scripts/plan.sh (sourced, not run).
+# Installs the Debian packages the build needs when any is missing, then
+# configures and builds one build tree.
+#   dravo_setup BUILD_DIR [extra cmake arguments...]
+
+DRAVO_PACKAGES=(
+  g++ cmake ninja-build ccache pkg-config
+  libboost-dev libcli11-dev flex bison
+  libgtest-dev libgmock-dev libbenchmark-dev
+  python3-dev python3-pytest swig
+  libz3-dev nlohmann-json3-dev libeigen3-dev
+)
+
+dravo_install_packages() {
+  local missing=()
+  for package in "${DRAVO_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+dravo_setup() {
+  local build_dir=$1
+  shift
+  dravo_install_packages
+  cmake -S "$DRAVO_ROOT" -B "$build_dir" -G Ninja "$@"
+  cmake --build "$build_dir" --parallel "$(nproc)"
+}
+
+DRAVO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
