@@ -12,5 +12,6 @@
 %include "header_rules.i"
 
 %include "dravo/api/dravo.h"
+DRAVO_FOR_EACH_KIND(DRAVO_HANDLE_LIFECYCLE)
 
 %include "bridge_entries.i"

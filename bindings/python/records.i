@@ -69,9 +69,7 @@ static int dravo_py_convert_record(PyObject *input, void **record, swig_type_inf
 /* The repr accessors neither clear nor read the last error message. */
 %noexception repr;
 
-/* One handle kind: its records, deleter and handle arrays. DESTROY is the C
-   function that destroys the handle, or dravo_py_destroy_nothing for the
-   kinds whose handles the environment or the library owns. */
+/* One handle kind: the conversion of its records and of its arrays. */
 %define DRAVO_HANDLE_KIND(TYPE, DESTROY)
 %typemap(in, noblock=1) TYPE *self (void *record = 0, int res = 0) {
   res = dravo_py_convert_record($input, &record, $descriptor, $disown, "$symname");
@@ -84,46 +82,61 @@ static int dravo_py_convert_record(PyObject *input, void **record, swig_type_inf
   $1 = ($ltype)record;
 }
 %typemap(freearg) TYPE *self "";
+DRAVO_HANDLE_ARRAY(TYPE)
+%enddef
+
+/* The constructor and deleter of one handle kind, declared after the kind's
+   struct so that the kind's entries come in the order repr_set, repr_get,
+   new, delete, swigregister, swiginit. */
+%define DRAVO_HANDLE_LIFECYCLE(TYPE, DESTROY)
 %extend TYPE {
+  TYPE() {
+    return (TYPE *)calloc(1, sizeof(TYPE));
+  }
   ~TYPE() {
     if ($self == NULL) return;
     if (!dravo_py_exiting) (void)DESTROY(*$self);
     free($self);
   }
 }
-DRAVO_HANDLE_ARRAY(TYPE)
 %enddef
 
 %header %{
 #define dravo_py_destroy_nothing(handle) 0
 %}
 
-/* The 28 kinds, in the order of the C header. */
-DRAVO_HANDLE_KIND(dravo_env, dravo_env_destroy)
-DRAVO_HANDLE_KIND(dravo_expr, dravo_py_destroy_nothing)
-DRAVO_HANDLE_KIND(dravo_vector_expr, dravo_py_destroy_nothing)
-DRAVO_HANDLE_KIND(dravo_action, dravo_action_destroy)
-DRAVO_HANDLE_KIND(dravo_type, dravo_type_destroy)
-DRAVO_HANDLE_KIND(dravo_problem, dravo_problem_destroy)
-DRAVO_HANDLE_KIND(dravo_fluent, dravo_fluent_destroy)
-DRAVO_HANDLE_KIND(dravo_constant, dravo_constant_destroy)
-DRAVO_HANDLE_KIND(dravo_function_value, dravo_function_value_destroy)
-DRAVO_HANDLE_KIND(dravo_param, dravo_parameter_destroy)
-DRAVO_HANDLE_KIND(dravo_instance, dravo_instance_destroy)
-DRAVO_HANDLE_KIND(dravo_simulated_effect, dravo_simulated_effect_destroy)
-DRAVO_HANDLE_KIND(dravo_interpretation, dravo_py_destroy_nothing)
-DRAVO_HANDLE_KIND(dravo_ttplan, dravo_ttplan_destroy)
-DRAVO_HANDLE_KIND(dravo_ttplan_step, dravo_ttplan_step_destroy)
-DRAVO_HANDLE_KIND(dravo_potplan, dravo_potplan_destroy)
-DRAVO_HANDLE_KIND(dravo_simulator, dravo_simulator_destroy)
-DRAVO_HANDLE_KIND(dravo_state, dravo_state_destroy)
-DRAVO_HANDLE_KIND(dravo_classical_state, dravo_py_destroy_nothing)
-DRAVO_HANDLE_KIND(dravo_potplan_step, dravo_potplan_step_destroy)
-DRAVO_HANDLE_KIND(dravo_action_iter, dravo_action_iter_destroy)
-DRAVO_HANDLE_KIND(dravo_fluent_iter, dravo_fluent_iter_destroy)
-DRAVO_HANDLE_KIND(dravo_constant_iter, dravo_constant_iter_destroy)
-DRAVO_HANDLE_KIND(dravo_param_iter, dravo_param_iter_destroy)
-DRAVO_HANDLE_KIND(dravo_instance_iter, dravo_instance_iter_destroy)
-DRAVO_HANDLE_KIND(dravo_expr_iter, dravo_expr_iter_destroy)
-DRAVO_HANDLE_KIND(dravo_ttplan_step_iter, dravo_ttplan_step_iter_destroy)
-DRAVO_HANDLE_KIND(dravo_potplan_step_iter, dravo_potplan_step_iter_destroy)
+/* The 28 kinds, in the order of the C header, with the C function that
+   destroys each (dravo_py_destroy_nothing for the kinds whose handles the
+   environment or the library owns). */
+%define DRAVO_FOR_EACH_KIND(APPLY)
+APPLY(dravo_env, dravo_env_destroy)
+APPLY(dravo_expr, dravo_py_destroy_nothing)
+APPLY(dravo_vector_expr, dravo_py_destroy_nothing)
+APPLY(dravo_action, dravo_action_destroy)
+APPLY(dravo_type, dravo_type_destroy)
+APPLY(dravo_problem, dravo_problem_destroy)
+APPLY(dravo_fluent, dravo_fluent_destroy)
+APPLY(dravo_constant, dravo_constant_destroy)
+APPLY(dravo_function_value, dravo_function_value_destroy)
+APPLY(dravo_param, dravo_parameter_destroy)
+APPLY(dravo_instance, dravo_instance_destroy)
+APPLY(dravo_simulated_effect, dravo_simulated_effect_destroy)
+APPLY(dravo_interpretation, dravo_py_destroy_nothing)
+APPLY(dravo_ttplan, dravo_ttplan_destroy)
+APPLY(dravo_ttplan_step, dravo_ttplan_step_destroy)
+APPLY(dravo_potplan, dravo_potplan_destroy)
+APPLY(dravo_simulator, dravo_simulator_destroy)
+APPLY(dravo_state, dravo_state_destroy)
+APPLY(dravo_classical_state, dravo_py_destroy_nothing)
+APPLY(dravo_potplan_step, dravo_potplan_step_destroy)
+APPLY(dravo_action_iter, dravo_action_iter_destroy)
+APPLY(dravo_fluent_iter, dravo_fluent_iter_destroy)
+APPLY(dravo_constant_iter, dravo_constant_iter_destroy)
+APPLY(dravo_param_iter, dravo_param_iter_destroy)
+APPLY(dravo_instance_iter, dravo_instance_iter_destroy)
+APPLY(dravo_expr_iter, dravo_expr_iter_destroy)
+APPLY(dravo_ttplan_step_iter, dravo_ttplan_step_iter_destroy)
+APPLY(dravo_potplan_step_iter, dravo_potplan_step_iter_destroy)
+%enddef
+
+DRAVO_FOR_EACH_KIND(DRAVO_HANDLE_KIND)
