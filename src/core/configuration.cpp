@@ -55,22 +55,19 @@ void Configuration::add_boolean_option(const std::string& name, const std::strin
 }
 
 void Configuration::add_integer_option(const std::string& name, const std::string& help,
-                                       const std::string& group, long default_value,
-                                       char flag) {
+                                       const std::string& group, long default_value, char flag) {
   long& value = integer_values_[name] = default_value;
   set_group(app_->add_option(command_line_form(name, flag), value, help), group);
 }
 
 void Configuration::add_float_option(const std::string& name, const std::string& help,
-                                     const std::string& group, double default_value,
-                                     char flag) {
+                                     const std::string& group, double default_value, char flag) {
   double& value = float_values_[name] = default_value;
   set_group(app_->add_option(command_line_form(name, flag), value, help), group);
 }
 
 void Configuration::add_string_option(const std::string& name, const std::string& help,
-                                      const std::string& group,
-                                      const std::string& default_value,
+                                      const std::string& group, const std::string& default_value,
                                       const StringSet& allowed, char flag) {
   std::string& value = string_values_[name] = default_value;
   CLI::Option* option = app_->add_option(command_line_form(name, flag), value, help);

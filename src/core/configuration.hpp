@@ -34,11 +34,11 @@ class Configuration {
                           const std::string& group, char flag = 0);
   void add_integer_option(const std::string& name, const std::string& help,
                           const std::string& group, long default_value, char flag = 0);
-  void add_float_option(const std::string& name, const std::string& help,
-                        const std::string& group, double default_value, char flag = 0);
-  void add_string_option(const std::string& name, const std::string& help,
-                         const std::string& group, const std::string& default_value,
-                         const StringSet& allowed = {}, char flag = 0);
+  void add_float_option(const std::string& name, const std::string& help, const std::string& group,
+                        double default_value, char flag = 0);
+  void add_string_option(const std::string& name, const std::string& help, const std::string& group,
+                         const std::string& default_value, const StringSet& allowed = {},
+                         char flag = 0);
   void add_vector_string_option(const std::string& name, const std::string& help,
                                 const std::string& group, const StringList& default_value,
                                 const StringSet& allowed = {}, char flag = 0);

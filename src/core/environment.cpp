@@ -4,6 +4,8 @@
 
 namespace dravo {
 
-Environment::Environment() { register_library_options(configuration); }
+Environment::Environment() {
+  register_library_options(configuration);
+}
 
 }  // namespace dravo

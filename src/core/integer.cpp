@@ -88,14 +88,28 @@ integer integer::operator--(int) {
   --impl_->value;
   return before;
 }
-integer integer::operator-() const { return make_integer(-impl_->value); }
+integer integer::operator-() const {
+  return make_integer(-impl_->value);
+}
 
-bool integer::operator==(const integer& other) const { return impl_->value == other.impl_->value; }
-bool integer::operator!=(const integer& other) const { return impl_->value != other.impl_->value; }
-bool integer::operator<(const integer& other) const { return impl_->value < other.impl_->value; }
-bool integer::operator>(const integer& other) const { return impl_->value > other.impl_->value; }
-bool integer::operator<=(const integer& other) const { return impl_->value <= other.impl_->value; }
-bool integer::operator>=(const integer& other) const { return impl_->value >= other.impl_->value; }
+bool integer::operator==(const integer& other) const {
+  return impl_->value == other.impl_->value;
+}
+bool integer::operator!=(const integer& other) const {
+  return impl_->value != other.impl_->value;
+}
+bool integer::operator<(const integer& other) const {
+  return impl_->value < other.impl_->value;
+}
+bool integer::operator>(const integer& other) const {
+  return impl_->value > other.impl_->value;
+}
+bool integer::operator<=(const integer& other) const {
+  return impl_->value <= other.impl_->value;
+}
+bool integer::operator>=(const integer& other) const {
+  return impl_->value >= other.impl_->value;
+}
 
 integer integer::pow(unsigned long exponent) const {
   // Square and multiply over the full unsigned long range of exponents.
@@ -109,13 +123,25 @@ integer integer::pow(unsigned long exponent) const {
   return make_integer(std::move(result));
 }
 
-integer::operator int() const { return saturated_value<int>(impl_->value); }
-integer::operator long() const { return saturated_value<long>(impl_->value); }
-integer::operator unsigned long() const { return low_bits_value(impl_->value); }
-integer::operator float() const { return impl_->value.convert_to<float>(); }
-integer::operator double() const { return impl_->value.convert_to<double>(); }
+integer::operator int() const {
+  return saturated_value<int>(impl_->value);
+}
+integer::operator long() const {
+  return saturated_value<long>(impl_->value);
+}
+integer::operator unsigned long() const {
+  return low_bits_value(impl_->value);
+}
+integer::operator float() const {
+  return impl_->value.convert_to<float>();
+}
+integer::operator double() const {
+  return impl_->value.convert_to<double>();
+}
 
-std::string integer::str() const { return impl_->value.str(); }
+std::string integer::str() const {
+  return impl_->value.str();
+}
 
 std::ostream& operator<<(std::ostream& out, const integer& value) {
   return out << value.impl().value;

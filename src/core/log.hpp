@@ -53,7 +53,7 @@ class Log {
 
 }  // namespace dravo
 
-#define DRAVO_LOG(level)                                                   \
-  if (::dravo::Log::reporting_level_ < static_cast<int>(level)) {          \
-  } else                                                                   \
+#define DRAVO_LOG(level)                                          \
+  if (::dravo::Log::reporting_level_ < static_cast<int>(level)) { \
+  } else                                                          \
     ::dravo::Log(level)

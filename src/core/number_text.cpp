@@ -23,7 +23,9 @@ enum class Digits { kIntegerText, kDecimal };
   throw std::runtime_error("Unexpected character encountered in input.");
 }
 
-bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_decimal_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool all_decimal_digits(const std::string& text) {
   for (char c : text) {
@@ -101,7 +103,9 @@ bool has_exact_decimal_form(const BoostRational& value, unsigned long digits) {
   return true;
 }
 
-BoostInteger power_of_ten(unsigned long exponent) { return integer(10).pow(exponent).impl().value; }
+BoostInteger power_of_ten(unsigned long exponent) {
+  return integer(10).pow(exponent).impl().value;
+}
 
 }  // namespace
 

@@ -10,9 +10,10 @@ namespace dravo {
 
 void register_library_options(Configuration& c) {
   // generic
-  c.add_integer_option("logging-level",
-                       "The logging level in the range 0..5 with 0 being no-long and 5 being all log.",
-                       "generic", 0, 'l');
+  c.add_integer_option(
+      "logging-level",
+      "The logging level in the range 0..5 with 0 being no-long and 5 being all log.", "generic", 0,
+      'l');
   c.add_boolean_option("debug", "Enables debug mode, letting exceptions to propagate to top-level.",
                        "generic", 'D');
   c.add_boolean_option("pddl", "Expect a PDDL specification instead of an ANML one.", "generic",
@@ -35,8 +36,8 @@ void register_library_options(Configuration& c) {
   c.add_string_option("output", "Output file name of the transformed problem.", "transform", "");
 
   // convert-to
-  c.add_string_option("target", "The target format to which to convert the problem.",
-                      "convert-to", "", {"pddl", "ltl", "uppaal", "smv"});
+  c.add_string_option("target", "The target format to which to convert the problem.", "convert-to",
+                      "", {"pddl", "ltl", "uppaal", "smv"});
   c.add_string_option("output-domain", "Output file name of the PDDL domain.", "convert-to", "");
   c.add_string_option("output-problem", "Output file name of the PDDL problem.", "convert-to", "");
   c.add_string_option("output-model", "Output file name of the UPPAAL, LTL or SMV model.",
@@ -67,20 +68,20 @@ void register_library_options(Configuration& c) {
       "plan-epsilon",
       "The time quantum used to separate two actions in a partial-order-termoral plan.", "solve",
       "0.01", {}, 'e');
-  c.add_boolean_option("rational-precision",
-                       "Forces the plan timing to have a rational precision.", "solve", 'R');
+  c.add_boolean_option("rational-precision", "Forces the plan timing to have a rational precision.",
+                       "solve", 'R');
   c.add_boolean_option("time-triggered", "Forces the produced plan to be a time-triggered plan.",
                        "solve", 'T');
   c.add_boolean_option("mission", "Forces the produced plan to be a mission plan.", "solve", 'M');
-  c.add_integer_option("smt-max-horizon", "maximal number of steps in SMT-based planning.",
-                       "solve", 100, 'H');
+  c.add_integer_option("smt-max-horizon", "maximal number of steps in SMT-based planning.", "solve",
+                       100, 'H');
   c.add_boolean_option("smt-optimal", "Finds an optimal plan", "solve", 'O');
   c.add_integer_option("smt-optimization-rounds",
                        "Number of optimization steps in SMT-based planning.", "solve", 0, 'o');
   c.add_float_option("weight", "Weight parameter for weighted A*, between 0 and 1.", "solve", 0.5,
                      'w');
-  c.add_string_option("didoror-heuristic", "Name of the heuristic to be used in didoror.",
-                      "solve", "hmax", {"hadd", "hlandmarks", "hmax", "hff", "blind"}, 'A');
+  c.add_string_option("didoror-heuristic", "Name of the heuristic to be used in didoror.", "solve",
+                      "hmax", {"hadd", "hlandmarks", "hmax", "hff", "blind"}, 'A');
   c.add_boolean_option("didoror-goals-serialization", "Enables goals serialization in didoror.",
                        "solve", 'S');
   c.add_vector_string_option(

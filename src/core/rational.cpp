@@ -122,24 +122,48 @@ rational rational::operator--(int) {
   impl_->value -= 1;
   return before;
 }
-rational rational::operator-() const { return make_rational(BoostRational(-impl_->value)); }
+rational rational::operator-() const {
+  return make_rational(BoostRational(-impl_->value));
+}
 
-bool rational::operator==(const rational& other) const { return impl_->value == other.impl_->value; }
-bool rational::operator!=(const rational& other) const { return impl_->value != other.impl_->value; }
-bool rational::operator<(const rational& other) const { return impl_->value < other.impl_->value; }
-bool rational::operator>(const rational& other) const { return impl_->value > other.impl_->value; }
-bool rational::operator<=(const rational& other) const { return impl_->value <= other.impl_->value; }
-bool rational::operator>=(const rational& other) const { return impl_->value >= other.impl_->value; }
+bool rational::operator==(const rational& other) const {
+  return impl_->value == other.impl_->value;
+}
+bool rational::operator!=(const rational& other) const {
+  return impl_->value != other.impl_->value;
+}
+bool rational::operator<(const rational& other) const {
+  return impl_->value < other.impl_->value;
+}
+bool rational::operator>(const rational& other) const {
+  return impl_->value > other.impl_->value;
+}
+bool rational::operator<=(const rational& other) const {
+  return impl_->value <= other.impl_->value;
+}
+bool rational::operator>=(const rational& other) const {
+  return impl_->value >= other.impl_->value;
+}
 
-rational::operator int() const { return saturated_value<int>(truncated_quotient(impl_->value)); }
-rational::operator long() const { return saturated_value<long>(truncated_quotient(impl_->value)); }
+rational::operator int() const {
+  return saturated_value<int>(truncated_quotient(impl_->value));
+}
+rational::operator long() const {
+  return saturated_value<long>(truncated_quotient(impl_->value));
+}
 rational::operator unsigned long() const {
   return low_bits_value(truncated_quotient(impl_->value));
 }
-rational::operator float() const { return impl_->value.convert_to<float>(); }
-rational::operator double() const { return impl_->value.convert_to<double>(); }
+rational::operator float() const {
+  return impl_->value.convert_to<float>();
+}
+rational::operator double() const {
+  return impl_->value.convert_to<double>();
+}
 
-std::string rational::str() const { return impl_->value.str(); }
+std::string rational::str() const {
+  return impl_->value.str();
+}
 
 std::ostream& operator<<(std::ostream& out, const rational& value) {
   return out << value.impl().value;

@@ -97,8 +97,8 @@ TEST(CommandLine, ParsesStraightIntoTheStore) {
   Environment env;
   std::vector<std::string> files;
   ASSERT_EQ(parse(env.configuration,
-                  {"solve", "-a", "smt", "--weight", "0.75", "-H", "12", "-P", "-B", "hff",
-                   "hmax", "--plan-epsilon", "0.1", "domain.pddl", "problem.pddl"},
+                  {"solve", "-a", "smt", "--weight", "0.75", "-H", "12", "-P", "-B", "hff", "hmax",
+                   "--plan-epsilon", "0.1", "domain.pddl", "problem.pddl"},
                   files),
             0);
   Configuration& c = env.configuration;
@@ -135,9 +135,9 @@ TEST(CommandLine, HelpListsOptionsByGroupAndReturnsOne) {
   const std::string help = testing::internal::GetCapturedStdout();
   for (const char* text :
        {"solve options", "convert-to options", "trace-to-plan options", "code-generate options",
-        "transform options", "validate options", "repl options", "-a,--algorithm",
-        "--rlftp-gamma", "Indicates the action to perform.", "Print version",
-        "partial-order-termoral plan.", "0 being no-long and 5", "The list of input files."}) {
+        "transform options", "validate options", "repl options", "-a,--algorithm", "--rlftp-gamma",
+        "Indicates the action to perform.", "Print version", "partial-order-termoral plan.",
+        "0 being no-long and 5", "The list of input files."}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(help.find("generic options"), std::string::npos);

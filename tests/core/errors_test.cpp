@@ -26,7 +26,8 @@ TEST(Errors, WhatAndMessageAgree) {
 
 TEST(Errors, CopiesKeepTheTextButStreamApart) {
   RedefinitionError original("Name '");
-  original << "x" << "'";
+  original << "x"
+           << "'";
   RedefinitionError copy(original);
   copy << " already defined";
   EXPECT_EQ(original.message(), "RedefinitionError: Name 'x'");

@@ -21,7 +21,9 @@ void expect_failure(Call&& call, const std::string& text) {
   }
 }
 
-integer two_to(unsigned long exponent) { return integer(2).pow(exponent); }
+integer two_to(unsigned long exponent) {
+  return integer(2).pow(exponent);
+}
 
 TEST(Integer, ArithmeticIsExactAndDivisionTruncates) {
   EXPECT_EQ(integer(7) / integer(-2), integer(-3));
@@ -30,8 +32,7 @@ TEST(Integer, ArithmeticIsExactAndDivisionTruncates) {
   EXPECT_EQ(two_to(100).str(), "1267650600228229401496703205376");
   EXPECT_EQ(integer(0).pow(0), integer(1));
   EXPECT_EQ(integer(-3).pow(3), integer(-27));
-  expect_failure<std::overflow_error>([] { integer(5) / integer(0); },
-                                      "Integer Division by zero.");
+  expect_failure<std::overflow_error>([] { integer(5) / integer(0); }, "Integer Division by zero.");
   integer kept(5);
   expect_failure<std::overflow_error>([&] { kept /= integer(0); }, "Integer Division by zero.");
   EXPECT_EQ(kept, integer(5));

@@ -20,15 +20,21 @@ std::tm fixed_time(int year, int month, int day, int hour, int minute, int secon
   return time;
 }
 
-std::tm march_morning() { return fixed_time(2025, 3, 7, 9, 5, 2); }
-std::tm new_year_midnight() { return fixed_time(2026, 1, 10, 0, 0, 0); }
+std::tm march_morning() {
+  return fixed_time(2025, 3, 7, 9, 5, 2);
+}
+std::tm new_year_midnight() {
+  return fixed_time(2026, 1, 10, 0, 0, 0);
+}
 
 // Points the process-wide log at a string stream with a fixed clock, and puts
 // level, stream and clock back afterwards.
 class LogTest : public testing::Test {
  protected:
   LogTest()
-      : saved_level_(Log::reporting_level_), saved_stream_(Log::stream_), saved_clock_(Log::clock_) {
+      : saved_level_(Log::reporting_level_),
+        saved_stream_(Log::stream_),
+        saved_clock_(Log::clock_) {
     Log::stream_ = &out_;
     Log::clock_ = &march_morning;
   }

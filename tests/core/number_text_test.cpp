@@ -10,7 +10,9 @@
 namespace dravo {
 namespace {
 
-rational fraction(long n, long d) { return rational(integer(n), integer(d)); }
+rational fraction(long n, long d) {
+  return rational(integer(n), integer(d));
+}
 
 std::string failure_of(const std::function<void()>& call) {
   try {
@@ -29,10 +31,10 @@ TEST(FractionText, ReadsIntegerPiecesWithTheIntegerRules) {
     const char* text;
     rational value;
   };
-  for (const Case& c : {Case{"3/6", fraction(1, 2)}, Case{"-4", rational(-4)},
-                        Case{"1/-2", fraction(-1, 2)}, Case{"6/-4", fraction(-3, 2)},
-                        Case{"0x10/4", rational(4)}, Case{"010", rational(8)},
-                        Case{"/5", rational(0)}, Case{"", rational(0)}}) {
+  for (const Case& c :
+       {Case{"3/6", fraction(1, 2)}, Case{"-4", rational(-4)}, Case{"1/-2", fraction(-1, 2)},
+        Case{"6/-4", fraction(-3, 2)}, Case{"0x10/4", rational(4)}, Case{"010", rational(8)},
+        Case{"/5", rational(0)}, Case{"", rational(0)}}) {
     EXPECT_EQ(rational(std::string(c.text)), c.value) << c.text;
     EXPECT_EQ(rational(c.text), c.value) << c.text;
   }
@@ -72,12 +74,12 @@ TEST(DecimalText, ReadsExactDecimalValues) {
     const char* text;
     rational value;
   };
-  for (const Case& c : {Case{"0.01", fraction(1, 100)}, Case{"12.5", fraction(25, 2)},
-                        Case{"1.05", fraction(21, 20)}, Case{".5", fraction(1, 2)},
-                        Case{"007.25", fraction(29, 4)}, Case{"2.50", fraction(5, 2)},
-                        Case{"0.000", rational(0)}, Case{"3.000", rational(3)},
-                        Case{"10", rational(10)}, Case{"12", rational(12)},
-                        Case{"3/4", fraction(3, 4)}, Case{"08.5", fraction(17, 2)}}) {
+  for (const Case& c :
+       {Case{"0.01", fraction(1, 100)}, Case{"12.5", fraction(25, 2)},
+        Case{"1.05", fraction(21, 20)}, Case{".5", fraction(1, 2)}, Case{"007.25", fraction(29, 4)},
+        Case{"2.50", fraction(5, 2)}, Case{"0.000", rational(0)}, Case{"3.000", rational(3)},
+        Case{"10", rational(10)}, Case{"12", rational(12)}, Case{"3/4", fraction(3, 4)},
+        Case{"08.5", fraction(17, 2)}}) {
     EXPECT_EQ(rational_from_string(c.text), c.value) << c.text;
   }
 }
@@ -89,11 +91,11 @@ TEST(DecimalText, LeadingZerosAndSignsKeepTheDecimalValue) {
     const char* text;
     rational value;
   };
-  for (const Case& c : {Case{"010", rational(10)}, Case{"09", rational(9)},
-                        Case{"-010", rational(-10)}, Case{"010/04", fraction(5, 2)},
-                        Case{"-1.5", fraction(-3, 2)}, Case{"-0.5", fraction(-1, 2)},
-                        Case{"-.25", fraction(-1, 4)}, Case{"-12.05", fraction(-241, 20)},
-                        Case{"-3", rational(-3)}, Case{"-0.0", rational(0)}}) {
+  for (const Case& c :
+       {Case{"010", rational(10)}, Case{"09", rational(9)}, Case{"-010", rational(-10)},
+        Case{"010/04", fraction(5, 2)}, Case{"-1.5", fraction(-3, 2)},
+        Case{"-0.5", fraction(-1, 2)}, Case{"-.25", fraction(-1, 4)},
+        Case{"-12.05", fraction(-241, 20)}, Case{"-3", rational(-3)}, Case{"-0.0", rational(0)}}) {
     EXPECT_EQ(rational_from_string(c.text), c.value) << c.text;
   }
   // Integer text read directly keeps its own rules.

@@ -85,11 +85,16 @@ const std::vector<Row>& option_table() {
 // Reads the option under the given kind (0 Boolean ... 4 list), as a variant.
 Default read(const Configuration& configuration, const std::string& name, std::size_t kind) {
   switch (kind) {
-    case 0: return configuration.get_boolean_value(name);
-    case 1: return configuration.get_integer_value(name);
-    case 2: return configuration.get_float_value(name);
-    case 3: return configuration.get_string_value(name);
-    default: return configuration.get_vector_string_value(name);
+    case 0:
+      return configuration.get_boolean_value(name);
+    case 1:
+      return configuration.get_integer_value(name);
+    case 2:
+      return configuration.get_float_value(name);
+    case 3:
+      return configuration.get_string_value(name);
+    default:
+      return configuration.get_vector_string_value(name);
   }
 }
 

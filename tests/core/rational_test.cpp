@@ -21,7 +21,9 @@ void expect_failure(Call&& call, const std::string& text) {
   }
 }
 
-rational fraction(long n, long d) { return rational(integer(n), integer(d)); }
+rational fraction(long n, long d) {
+  return rational(integer(n), integer(d));
+}
 
 TEST(Rational, PairsAreNormalisedWithThePositiveDenominator) {
   struct Case {
@@ -86,8 +88,8 @@ TEST(Rational, DoubleConversionIsNearest) {
                                 fraction(123456789, 1000), rational(integer(2).pow(80) + 1)}) {
     const double converted = static_cast<double>(value);
     const rational error = rational(converted) - value;
-    for (double neighbour : {std::nextafter(converted, -INFINITY),
-                             std::nextafter(converted, INFINITY)}) {
+    for (double neighbour :
+         {std::nextafter(converted, -INFINITY), std::nextafter(converted, INFINITY)}) {
       const rational other = rational(neighbour) - value;
       EXPECT_LE(error < rational(0) ? -error : error, other < rational(0) ? -other : other)
           << value;
@@ -122,9 +124,9 @@ TEST(Rational, HashIsTheWholePartOfTheMagnitude) {
 TEST(Rational, TextHonoursStreamFlags) {
   std::ostringstream out;
   out << rational(5) << ' ' << fraction(-3, 4) << ' ' << rational(0) << ' ' << std::showpos
-      << fraction(3, 4) << std::noshowpos << ' ' << std::hex << fraction(255, 16) << std::dec
-      << '|' << std::setw(6) << fraction(1, 2) << '|' << std::left << std::setw(5)
-      << fraction(1, 2) << '|';
+      << fraction(3, 4) << std::noshowpos << ' ' << std::hex << fraction(255, 16) << std::dec << '|'
+      << std::setw(6) << fraction(1, 2) << '|' << std::left << std::setw(5) << fraction(1, 2)
+      << '|';
   EXPECT_EQ(out.str(), "5 -3/4 0 +3/+4 ff/10|   1/2|1/2  |");
 }
 
