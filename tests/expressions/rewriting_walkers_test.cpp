@@ -137,9 +137,11 @@ TEST_F(RewritingTest, EmptyMapsRewriteArgumentsOfUnresolvedSymbols) {
 TEST_F(RewritingTest, SymbolMapReplacesHeads) {
   auto h_fluent = stand_in<FluentImpl>();
   auto k_constant = stand_in<ConstantImpl>();
+  auto instance = stand_in<InstanceImpl>();
+  auto parameter = stand_in<ParameterImpl>();
   Node* h = f.make_fluent_reference(h_fluent, {});
-  Node* o = f.make_instance_reference(stand_in<InstanceImpl>());
-  Node* p = f.make_parameter_reference(stand_in<ParameterImpl>());
+  Node* o = f.make_instance_reference(instance);
+  Node* p = f.make_parameter_reference(parameter);
   ExpressionSubstituter substituter(
       env, NodeMap{},
       NodeMap{{symbol("g"), h},
