@@ -81,6 +81,9 @@ void walk_graph(benchmark::State& state) {
   Environment env;
   ExpressionFactory& f = env.expression_factory;
   Node* root = build_graph(f, static_cast<int>(state.range(0)));
+  // A first walk creates the nodes a rewriting walker builds (the sums become
+  // chains); the timed walks then measure traversal, memo and store lookups.
+  Walker{env}(root);
   for (auto _ : state) {
     Walker walker(env);
     benchmark::DoNotOptimize(&walker(root));
