@@ -105,7 +105,9 @@ struct ContainsTime : dravo::model::CheckContainsWalker {
   explicit ContainsTime(Environment& env) : CheckContainsWalker(env, dravo::TIME_ANCHOR) {}
 };
 
-void BM_WalkContains(benchmark::State& state) { walk_graph<ContainsTime>(state); }
+void BM_WalkContains(benchmark::State& state) {
+  walk_graph<ContainsTime>(state);
+}
 BENCHMARK(BM_WalkContains)->Arg(1 << 12)->Arg(1 << 16);
 
 }  // namespace

@@ -21,11 +21,23 @@ namespace {
 
 }  // namespace
 
-const std::string& fluent_name(const FluentImpl&) { not_available(); }
-const std::string& constant_name(const ConstantImpl&) { not_available(); }
-const std::string& parameter_name(const ParameterImpl&) { not_available(); }
-const std::string& instance_name(const InstanceImpl&) { not_available(); }
-const std::string& action_name(const ActionImpl&) { not_available(); }
-void write_parameter_type(std::ostream&, const ParameterImpl&) { not_available(); }
+const std::string& fluent_name(const FluentImpl&) {
+  not_available();
+}
+const std::string& constant_name(const ConstantImpl&) {
+  not_available();
+}
+const std::string& parameter_name(const ParameterImpl&) {
+  not_available();
+}
+const std::string& instance_name(const InstanceImpl&) {
+  not_available();
+}
+const std::string& action_name(const ActionImpl&) {
+  not_available();
+}
+void write_parameter_type(std::ostream&, const ParameterImpl&) {
+  not_available();
+}
 
 }  // namespace dravo::model
