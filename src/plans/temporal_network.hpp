@@ -164,8 +164,8 @@ template <typename L, typename T>
 bool TemporalNetwork<L, T>::incremental_check(std::uint32_t a, std::uint32_t b,
                                               const Bound<T>& bound) const {
   const T& w = bound.value;
-  // Potentials are copied out: reading an unknown point inserts it and moves
-  // the others.
+  // Reading a point without a potential gives it 0, which moves the others:
+  // values are copied out and positions found again after an insertion.
   T raised = potentials[a] - w;
   if (!(raised - potentials[b] > tolerance)) return true;
   potentials[b] = raised;
@@ -177,15 +177,21 @@ bool TemporalNetwork<L, T>::incremental_check(std::uint32_t a, std::uint32_t b,
     const std::uint32_t g = queue[front];
     const auto list = neighbors.find(g);
     if (list == neighbors.end()) continue;
+    auto g_time = potentials.find(g);
     for (const Neighbors* node = list->second.get(); node != nullptr; node = node->next.get()) {
       const std::uint32_t t = node->target;
       const T& v = node->bound.value;
-      T pushed = potentials[g] - v;
-      if (!(pushed - potentials[t] > tolerance)) continue;
+      auto t_time = potentials.find(t);
+      if (t_time == potentials.end()) {
+        t_time = potentials.emplace(t, T()).first;
+        g_time = potentials.find(g);
+      }
+      T pushed = g_time->second - v;
+      if (!(pushed - t_time->second > tolerance)) continue;
       if (g == a && t == b && v == w) return false;  // back at the new edge
       const std::size_t length = path_length[g] + 1;
       if (length > potentials.size()) return false;  // the path went around a negative cycle
-      potentials[t] = std::move(pushed);
+      t_time->second = std::move(pushed);
       path_length[t] = length;
       queue.push_back(t);
     }

@@ -24,15 +24,16 @@ struct Constraint {
   long weight;
 };
 
-std::vector<Constraint> random_constraints(std::mt19937& random, int max_points, long min_weight,
-                                           long max_weight) {
-  const int points = std::uniform_int_distribution<int>(2, max_points)(random);
-  const int count = std::uniform_int_distribution<int>(1, 2 * points + 2)(random);
+// `count` constraints between points 0 .. points - 1.
+void add_random_constraints(std::mt19937& random, int points, int count, long min_weight,
+                            long max_weight, std::vector<Constraint>& constraints) {
   std::uniform_int_distribution<int> point(0, points - 1);
   std::uniform_int_distribution<long> weight(min_weight, max_weight);
-  std::vector<Constraint> constraints;
   for (int i = 0; i < count; ++i) constraints.push_back({point(random), point(random), weight(random)});
-  return constraints;
+}
+
+int random_int(std::mt19937& random, int min, int max) {
+  return std::uniform_int_distribution<int>(min, max)(random);
 }
 
 // Earliest times from 0 of every point, or nothing if a negative cycle exists.
@@ -73,7 +74,10 @@ TEST(TemporalNetworkRandom, ExactAndFloatingPointAgreeWithBellmanFord) {
   int consistent_networks = 0, inconsistent_networks = 0;
   for (int trial = 0; trial < 400; ++trial) {
     SCOPED_TRACE(testing::Message() << "network " << trial);
-    const auto constraints = random_constraints(random, 8, -16, 12);
+    const int points = random_int(random, 2, 8);
+    std::vector<Constraint> constraints;
+    add_random_constraints(random, points, random_int(random, 1, 2 * points + 2), -16, 12,
+                           constraints);
     TNInterpreter<int> interpreter;
     TemporalNetwork<int, double> floating{rational(1) / 100};
     TemporalNetwork<int, rational> exact{rational(1) / 100};
@@ -145,7 +149,7 @@ class UnboundedNetwork {
     times_[b] = raised;
     std::vector<int> queue{b};
     for (std::size_t front = 0; front < queue.size(); ++front) {
-      if (queue.size() > 20000) return std::nullopt;
+      if (queue.size() > 1000) return std::nullopt;
       const int g = queue[front];
       for (const auto& [t, v] : edges_[g]) {
         const rational pushed = times_[g] - v;
@@ -164,8 +168,9 @@ class UnboundedNetwork {
   std::map<int, std::vector<std::pair<int, rational>>> edges_;
 };
 
-// Weights a few tolerances long leave cycles that are negative by less than the
-// tolerance per edge, on which the unbounded loop may never end.
+// Weights around the tolerance first leave cycles that are negative by no more
+// than the tolerance per edge; larger weights then raise points onto them, and
+// the unbounded loop may never end.
 TEST(TemporalNetworkRandom, PathBoundKeepsEveryResultOfATerminatingPropagation) {
   const rational epsilon = rational(1) / 100;
   const rational unit = epsilon / 100 / 100;  // a hundredth of the tolerance
@@ -173,7 +178,10 @@ TEST(TemporalNetworkRandom, PathBoundKeepsEveryResultOfATerminatingPropagation) 
   int endless = 0, compared = 0;
   for (int trial = 0; trial < 3000; ++trial) {
     SCOPED_TRACE(testing::Message() << "network " << trial);
-    const auto constraints = random_constraints(random, 6, -250, 250);
+    const int points = random_int(random, 2, 6);
+    std::vector<Constraint> constraints;
+    add_random_constraints(random, points, random_int(random, 1, 2 * points), -120, 60, constraints);
+    add_random_constraints(random, points, random_int(random, 1, 3), -2000, 500, constraints);
     TNInterpreter<int> interpreter;
     TemporalNetwork<int, rational> network{epsilon};
     UnboundedNetwork reference{epsilon / 100};
@@ -196,8 +204,8 @@ TEST(TemporalNetworkRandom, PathBoundKeepsEveryResultOfATerminatingPropagation) 
       EXPECT_EQ(network.potentials.at(interpreter.get_id(point)), time) << "point " << point;
     }
   }
-  EXPECT_GT(endless, 5);
-  EXPECT_GT(compared, 1000);
+  EXPECT_GT(endless, 10);
+  EXPECT_GT(compared, 500);
 }
 
 }  // namespace

@@ -75,14 +75,14 @@ TYPED_TEST(TemporalNetworkTest, UpperBoundAgainstLowerBound) {
 TYPED_TEST(TemporalNetworkTest, RiseSpreadsAlongChains) {
   // c after b after a, and d after c; then a is pushed to 10 by x.
   this->add_le("a", "b", this->number(-1));
-  this->add_le("b", "c", this->number(-2, 3));
+  this->add_le("b", "c", this->number(-3, 4));
   this->add_le("c", "d", this->number(-5));
   this->add_le("x", "a", this->number(-10));
   EXPECT_TRUE(this->network.consistent);
   EXPECT_EQ(this->time("a"), this->number(10));
   EXPECT_EQ(this->time("b"), this->number(11));
-  EXPECT_EQ(this->time("c"), this->number(35, 3));
-  EXPECT_EQ(this->time("d"), this->number(50, 3));
+  EXPECT_EQ(this->time("c"), this->number(47, 4));
+  EXPECT_EQ(this->time("d"), this->number(67, 4));
   EXPECT_EQ(this->time("x"), this->number(0));
 }
 
