@@ -99,8 +99,8 @@ class TemporalNetwork {
   T epsilon;    // read by the users: -epsilon puts one point strictly after another
   T tolerance;  // a constraint counts as violated only by more than this
   bool consistent = true;
-  // Earliest time of every point. Raising potentials does not change which
-  // constraints hold, so the const consistency check updates them.
+  // Earliest time of every point; the const consistency check, which records
+  // no edge, still raises them.
   mutable boost::container::flat_map<std::uint32_t, T> potentials;
   // Head of each point's outgoing edge list; no entry without outgoing edges.
   boost::container::flat_map<std::uint32_t, std::shared_ptr<Neighbors>> neighbors;
