@@ -1,0 +1,31 @@
+#pragma once
+
+// The root of one planning context. Everything built in the library refers to
+// exactly one environment, which therefore never moves and is never copied,
+// and is destroyed last. Members are public and used directly.
+
+#include "core/configuration.hpp"
+#include "core/version.hpp"
+#include "core/warning_manager.hpp"
+
+namespace dravo {
+
+class Environment {
+ public:
+  // Constructs the members in declaration order, then registers the library's
+  // options with their defaults.
+  Environment();
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+  // Members in construction order. The model factory (a shared object made with
+  // this environment), the expression factory and the type checker come first,
+  // in that order, each constructed with *this:
+  //   std::shared_ptr<model::ModelFactory> model_factory;
+  //   model::ExpressionFactory expression_factory;
+  //   model::ExpressionTypeChecker type_checker;
+  WarningManager warning_manager;
+  Configuration configuration;
+};
+
+}  // namespace dravo
