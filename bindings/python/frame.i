@@ -46,9 +46,15 @@ static int dravo_py_kept_for_this_entry(void) {
   return dravo_py_keeping() && dravo_py_kept.depth == dravo_py_call_depth + 1;
 }
 
-static PyObject *dravo_py_raise_kept(void) {
-  PyErr_Restore(dravo_py_kept.type, dravo_py_kept.value, dravo_py_kept.traceback);
+/* Releases the entry's result and raises the kept exception instead. The
+   exception leaves the keep first: releasing a handle proxy runs its deleter,
+   an entry of its own, which must not take it. */
+static PyObject *dravo_py_discard_and_raise_kept(PyObject *result) {
+  PyObject *type = dravo_py_kept.type, *value = dravo_py_kept.value,
+           *traceback = dravo_py_kept.traceback;
   dravo_py_kept.type = dravo_py_kept.value = dravo_py_kept.traceback = NULL;
+  Py_XDECREF(result);
+  PyErr_Restore(type, value, traceback);
   return NULL;
 }
 
@@ -110,8 +116,5 @@ static int dravo_py_c_call_failed(void) {
    released (a handle proxy destroys its handle as it dies). */
 %typemap(ret, noblock=1) SWIGTYPE, SWIGTYPE *, void, int, unsigned int, long, double, float *,
                          char *, const char * {
-  if (dravo_py_kept_for_this_entry()) {
-    Py_XDECREF(resultobj);
-    return dravo_py_raise_kept();
-  }
+  if (dravo_py_kept_for_this_entry()) return dravo_py_discard_and_raise_kept(resultobj);
 }

@@ -59,8 +59,17 @@ def test_handle_result_of_an_entry_whose_callable_failed_is_released():
     def heuristic(state, interpretation):
         raise RuntimeError("no score")
 
-    with pytest.raises(RuntimeError, match="no score"):
-        probe.py_dravo_probe_env_after_heuristic(heuristic)
+    # The environment's deleter is an entry of the same module, which must not
+    # take the kept exception while the result is released.
+    class Env:
+        __swig_destroy__ = probe.delete_dravo_env
+
+    probe.dravo_env_swigregister(Env)
+    try:
+        with pytest.raises(RuntimeError, match="no score"):
+            probe.py_dravo_probe_env_after_heuristic(heuristic)
+    finally:
+        rivoded._rivoded.dravo_env_swigregister(rivoded.dravo_env)
 
 
 def test_none_callable_is_refused():
