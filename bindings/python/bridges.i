@@ -2,7 +2,8 @@
    Python callable passed as their user data.
 
    The callable receives views: non-owning pointer objects (wrapped in the
-   registered proxy classes) of the trampoline's own copies of the handles.
+   registered proxy classes) of the trampoline's own copies of the handles
+   (its by-value parameters).
    When the call returns, the views forget their address, so a view that the
    callable kept fails cleanly when used later.
 
@@ -40,12 +41,15 @@ static void dravo_py_view_close(dravo_py_view *view) {
   Py_XDECREF(view->pointer);
 }
 
-/* Calls the callable with the views and returns its result, or NULL with the
-   exception kept. The views are closed in any case. */
-static PyObject *dravo_py_call_with_views(PyObject *callable, dravo_py_view *views, int count) {
+/* Calls the callable with views of the handle copies and returns its result,
+   or NULL with the exception kept. The views are closed in any case. */
+static PyObject *dravo_py_call_with_views(PyObject *callable, void **records,
+                                          swig_type_info **types, int count) {
+  dravo_py_view views[4] = {{NULL, NULL}, {NULL, NULL}, {NULL, NULL}, {NULL, NULL}};
   PyObject *arguments = NULL, *result = NULL;
   int opened = 0, i;
-  while (opened < count && views[opened].view != NULL) ++opened;
+  while (opened < count && dravo_py_view_open(&views[opened], records[opened], types[opened]))
+    ++opened;
   if (opened == count) arguments = PyTuple_New(count);
   if (arguments != NULL) {
     for (i = 0; i < count; ++i) {
@@ -63,31 +67,21 @@ static PyObject *dravo_py_call_with_views(PyObject *callable, dravo_py_view *vie
 static void PythonCallBack(dravo_classical_state state, dravo_interpretation interpretation,
                            dravo_vector_expr arguments, dravo_vector_expr output,
                            void *user_data) {
-  dravo_classical_state state_copy = state;
-  dravo_interpretation interpretation_copy = interpretation;
-  dravo_vector_expr arguments_copy = arguments, output_copy = output;
-  dravo_py_view views[4] = {{NULL, NULL}, {NULL, NULL}, {NULL, NULL}, {NULL, NULL}};
-  PyObject *result;
+  void *records[4] = {&state, &interpretation, &arguments, &output};
+  swig_type_info *types[4] = {SWIGTYPE_p_dravo_classical_state, SWIGTYPE_p_dravo_interpretation,
+                              SWIGTYPE_p_dravo_vector_expr, SWIGTYPE_p_dravo_vector_expr};
   if (dravo_py_keeping()) return;
-  dravo_py_view_open(&views[0], &state_copy, SWIGTYPE_p_dravo_classical_state) &&
-      dravo_py_view_open(&views[1], &interpretation_copy, SWIGTYPE_p_dravo_interpretation) &&
-      dravo_py_view_open(&views[2], &arguments_copy, SWIGTYPE_p_dravo_vector_expr) &&
-      dravo_py_view_open(&views[3], &output_copy, SWIGTYPE_p_dravo_vector_expr);
-  result = dravo_py_call_with_views((PyObject *)user_data, views, 4);
-  Py_XDECREF(result);
+  Py_XDECREF(dravo_py_call_with_views((PyObject *)user_data, records, types, 4));
 }
 
 static double PythonHeuristic(dravo_classical_state state, dravo_interpretation interpretation,
                               void *user_data) {
-  dravo_classical_state state_copy = state;
-  dravo_interpretation interpretation_copy = interpretation;
-  dravo_py_view views[2] = {{NULL, NULL}, {NULL, NULL}};
+  void *records[2] = {&state, &interpretation};
+  swig_type_info *types[2] = {SWIGTYPE_p_dravo_classical_state, SWIGTYPE_p_dravo_interpretation};
   PyObject *result;
   double value;
   if (dravo_py_keeping()) return -1.0;
-  dravo_py_view_open(&views[0], &state_copy, SWIGTYPE_p_dravo_classical_state) &&
-      dravo_py_view_open(&views[1], &interpretation_copy, SWIGTYPE_p_dravo_interpretation);
-  result = dravo_py_call_with_views((PyObject *)user_data, views, 2);
+  result = dravo_py_call_with_views((PyObject *)user_data, records, types, 2);
   if (result == NULL) return -1.0;
   value = PyFloat_AsDouble(result);
   Py_DECREF(result);

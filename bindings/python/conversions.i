@@ -178,7 +178,7 @@ static PyObject *dravo_py_owned_text(char *text) {
 
 /* A list of texts, followed by its count. */
 %typemap(in, noblock=1) const char ** {
-  $1 = dravo_py_text_array($input);
+  $1 = ($1_ltype)dravo_py_text_array($input);
   if ($1 == NULL) SWIG_fail;
 }
 %typemap(freearg, noblock=1) const char ** {

@@ -29,7 +29,9 @@ std::string text_arg(const char* text) {
 
 extern "C" {
 
-const char* dravo_get_last_error_message(void) { return last_error_message; }
+const char* dravo_get_last_error_message(void) {
+  return last_error_message;
+}
 
 void dravo_reset_error_message(void) {
   std::free(last_error_message);

@@ -18,7 +18,9 @@ using dravo::api::to_env;
 
 namespace dravo::api {
 
-void release(dravo_env handle) { delete static_cast<Environment*>(handle.repr); }
+void release(dravo_env handle) {
+  delete static_cast<Environment*>(handle.repr);
+}
 
 }  // namespace dravo::api
 
@@ -82,22 +84,21 @@ int dravo_env_set_vector_string_option(dravo_env env, const char* name, const ch
     dravo::Environment& environment = to_env(env);
     std::string key = text_arg(name);
     std::vector<std::string> list;
-    for (int i = 0; i < count; ++i) list.push_back(text_arg(values != nullptr ? values[i] : nullptr));
+    for (int i = 0; i < count; ++i)
+      list.push_back(text_arg(values != nullptr ? values[i] : nullptr));
     environment.configuration.set_value(key, list);
     return 0;
   });
 }
 
 int dravo_env_get_warnings_num(dravo_env env) {
-  return guard(kFailure, [&] {
-    return static_cast<int>(to_env(env).warning_manager.warnings_.size());
-  });
+  return guard(kFailure,
+               [&] { return static_cast<int>(to_env(env).warning_manager.warnings_.size()); });
 }
 
 const char* dravo_env_get_warning(dravo_env env, unsigned int index) {
-  return guard(static_cast<const char*>(nullptr), [&] {
-    return to_env(env).warning_manager.warnings_.at(index).c_str();
-  });
+  return guard(static_cast<const char*>(nullptr),
+               [&] { return to_env(env).warning_manager.warnings_.at(index).c_str(); });
 }
 
 }  // extern "C"

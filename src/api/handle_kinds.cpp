@@ -8,7 +8,9 @@
 
 namespace dravo::api {
 
-void throw_error_object() { throw InternalError("Error-object passed to deref function"); }
+void throw_error_object() {
+  throw InternalError("Error-object passed to deref function");
+}
 
 }  // namespace dravo::api
 
@@ -17,21 +19,25 @@ using dravo::api::release;
 
 // Destroying an error object does nothing; destructors of library objects do
 // not throw, but the border still guards the release.
-#define DRAVO_DESTROY(function, handle_type)                       \
-  int function(handle_type handle) {                               \
-    if (handle.repr == nullptr) return 0;                          \
-    return guard(dravo::api::kFailure, [&] {                       \
-      release(handle);                                             \
-      return 0;                                                    \
-    });                                                            \
+#define DRAVO_DESTROY(function, handle_type) \
+  int function(handle_type handle) {         \
+    if (handle.repr == nullptr) return 0;    \
+    return guard(dravo::api::kFailure, [&] { \
+      release(handle);                       \
+      return 0;                              \
+    });                                      \
   }
 
-#define DRAVO_IS_ERROR(kind) \
-  int dravo_##kind##_is_error(dravo_##kind handle) { return handle.repr == nullptr ? 1 : 0; }
+#define DRAVO_IS_ERROR(kind)                         \
+  int dravo_##kind##_is_error(dravo_##kind handle) { \
+    return handle.repr == nullptr ? 1 : 0;           \
+  }
 
 extern "C" {
 
-const char* dravo_get_version(void) { return dravo::dravo_version_string(); }
+const char* dravo_get_version(void) {
+  return dravo::dravo_version_string();
+}
 
 DRAVO_IS_ERROR(env)
 DRAVO_IS_ERROR(problem)

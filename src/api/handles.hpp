@@ -74,7 +74,9 @@ inline Environment& to_env(dravo_env handle) {
   if (handle.repr == nullptr) throw_error_object();
   return *static_cast<Environment*>(handle.repr);
 }
-inline dravo_env make_env_handle(Environment* env) { return dravo_env{env}; }
+inline dravo_env make_env_handle(Environment* env) {
+  return dravo_env{env};
+}
 void release(dravo_env handle);
 
 // --- expressions ---------------------------------------------------------
@@ -83,24 +85,28 @@ inline Node* to_expr(dravo_expr handle) {
   if (handle.repr == nullptr) throw_error_object();
   return static_cast<Node*>(handle.repr);
 }
-inline dravo_expr make_expr_handle(Node* node) { return dravo_expr{node}; }
+inline dravo_expr make_expr_handle(Node* node) {
+  return dravo_expr{node};
+}
 
 // --- holders -------------------------------------------------------------
 
-#define DRAVO_HOLDER_KIND(kind, Object)                                    \
-  inline std::shared_ptr<Object> to_##kind(dravo_##kind handle) {          \
-    auto* holder = static_cast<Holder<Object>*>(handle.repr);              \
-    if (holder == nullptr || !holder->ref) throw_error_object();           \
-    return holder->ref;                                                    \
-  }                                                                        \
+#define DRAVO_HOLDER_KIND(kind, Object)                                      \
+  inline std::shared_ptr<Object> to_##kind(dravo_##kind handle) {            \
+    auto* holder = static_cast<Holder<Object>*>(handle.repr);                \
+    if (holder == nullptr || !holder->ref) throw_error_object();             \
+    return holder->ref;                                                      \
+  }                                                                          \
   inline dravo_##kind make_##kind##_handle(std::shared_ptr<Object> object) { \
-    return dravo_##kind{new Holder<Object>{std::move(object)}};            \
-  }                                                                        \
-  inline bool holds_nothing(dravo_##kind handle) {                         \
-    auto* holder = static_cast<Holder<Object>*>(handle.repr);              \
-    return holder == nullptr || !holder->ref;                              \
-  }                                                                        \
-  inline void release(dravo_##kind handle) { delete static_cast<Holder<Object>*>(handle.repr); }
+    return dravo_##kind{new Holder<Object>{std::move(object)}};              \
+  }                                                                          \
+  inline bool holds_nothing(dravo_##kind handle) {                           \
+    auto* holder = static_cast<Holder<Object>*>(handle.repr);                \
+    return holder == nullptr || !holder->ref;                                \
+  }                                                                          \
+  inline void release(dravo_##kind handle) {                                 \
+    delete static_cast<Holder<Object>*>(handle.repr);                        \
+  }
 
 DRAVO_HOLDER_KIND(action, model::ActionImpl)
 DRAVO_HOLDER_KIND(type, model::TypeBase)
@@ -123,16 +129,18 @@ DRAVO_HOLDER_KIND(state, tp::ftp::SearchState<double>)
 // --- iteration cursors ---------------------------------------------------
 // to_X<C>(handle) gives the cursor as its concrete class C (a Cursor).
 
-#define DRAVO_CURSOR_KIND(kind)                                            \
-  template <typename C>                                                    \
-  C& to_##kind(dravo_##kind handle) {                                      \
-    if (handle.repr == nullptr) throw_error_object();                      \
-    return static_cast<C&>(*static_cast<Cursor*>(handle.repr));            \
-  }                                                                        \
+#define DRAVO_CURSOR_KIND(kind)                                              \
+  template <typename C>                                                      \
+  C& to_##kind(dravo_##kind handle) {                                        \
+    if (handle.repr == nullptr) throw_error_object();                        \
+    return static_cast<C&>(*static_cast<Cursor*>(handle.repr));              \
+  }                                                                          \
   inline dravo_##kind make_##kind##_handle(std::unique_ptr<Cursor> cursor) { \
-    return dravo_##kind{cursor.release()};                                 \
-  }                                                                        \
-  inline void release(dravo_##kind handle) { delete static_cast<Cursor*>(handle.repr); }
+    return dravo_##kind{cursor.release()};                                   \
+  }                                                                          \
+  inline void release(dravo_##kind handle) {                                 \
+    delete static_cast<Cursor*>(handle.repr);                                \
+  }
 
 DRAVO_CURSOR_KIND(action_iter)
 DRAVO_CURSOR_KIND(fluent_iter)

@@ -61,10 +61,11 @@ TEST_F(Border, CatchesEveryKindOfException) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dravo_reset_error_message();
-    EXPECT_EQ(guard(-1, [&] {
-                c.thrower();
-                return 0;
-              }),
+    EXPECT_EQ(guard(-1,
+                    [&] {
+                      c.thrower();
+                      return 0;
+                    }),
               -1);
     EXPECT_EQ(last_message(), c.message);
   }
@@ -72,12 +73,31 @@ TEST_F(Border, CatchesEveryKindOfException) {
 
 TEST_F(Border, FailureValuesOfEveryResultType) {
   auto fail = [] { throw std::runtime_error("x"); };
-  EXPECT_EQ(guard(static_cast<const char*>(nullptr), [&]() -> const char* { fail(); return "a"; }),
+  EXPECT_EQ(guard(static_cast<const char*>(nullptr),
+                  [&]() -> const char* {
+                    fail();
+                    return "a";
+                  }),
             nullptr);
-  EXPECT_EQ(guard(dravo_problem{}, [&]() -> dravo_problem { fail(); return {nullptr}; }).repr,
+  EXPECT_EQ(guard(dravo_problem{},
+                  [&]() -> dravo_problem {
+                    fail();
+                    return {nullptr};
+                  })
+                .repr,
             nullptr);
-  EXPECT_EQ(guard(-1.0, [&] { fail(); return 1.0; }), -1.0);
-  EXPECT_EQ(guard(~0u, [&] { fail(); return 1u; }), 4294967295u);
+  EXPECT_EQ(guard(-1.0,
+                  [&] {
+                    fail();
+                    return 1.0;
+                  }),
+            -1.0);
+  EXPECT_EQ(guard(~0u,
+                  [&] {
+                    fail();
+                    return 1u;
+                  }),
+            4294967295u);
 }
 
 TEST_F(Border, SecondFailureReplacesTheFirst) {

@@ -35,6 +35,7 @@ extern "C" {
 /* Handles                                                                   */
 /* ------------------------------------------------------------------------ */
 
+/* clang-format off */
 /* The environment itself; owned by the handle. */
 typedef struct { void* repr; } dravo_env;
 /* An expression node owned by its environment. */
@@ -70,6 +71,7 @@ typedef struct { void* repr; } dravo_instance_iter;
 typedef struct { void* repr; } dravo_expr_iter;
 typedef struct { void* repr; } dravo_ttplan_step_iter;
 typedef struct { void* repr; } dravo_potplan_step_iter;
+/* clang-format on */
 
 /* Computes the values a simulated effect writes: reads the state through the
    interpretation and the argument values, appends one value per written
@@ -83,8 +85,7 @@ typedef void (*dravo_simulated_effect_callback)(dravo_classical_state state,
 /* Scores a search state; exactly -1 marks a dead end. The handles are valid
    only during the call. */
 typedef double (*dravo_heuristic_callback)(dravo_classical_state state,
-                                           dravo_interpretation interpretation,
-                                           void* user_data);
+                                           dravo_interpretation interpretation, void* user_data);
 
 /* ------------------------------------------------------------------------ */
 /* Last error message                                                        */

@@ -23,9 +23,13 @@ char* dravo_probe_join(const char** texts, int count) {
   return joined;
 }
 
-char* dravo_probe_invalid_owned_text(void) { return strdup("bad \xff text"); }
+char* dravo_probe_invalid_owned_text(void) {
+  return strdup("bad \xff text");
+}
 
-const char* dravo_probe_invalid_borrowed_text(void) { return "bad \xff text"; }
+const char* dravo_probe_invalid_borrowed_text(void) {
+  return "bad \xff text";
+}
 
 int dravo_probe_divide(int value, int divisor, long* quotient, long* remainder) {
   *quotient = value / divisor;
@@ -44,13 +48,14 @@ int dravo_probe_optional(dravo_env env, int ground_fluents, int prune_actions) {
   return 10 * ground_fluents + prune_actions;
 }
 
-int dravo_probe_reference(dravo_env env, dravo_expr* reference_args,
-                          unsigned int reference_count) {
+int dravo_probe_reference(dravo_env env, dravo_expr* reference_args, unsigned int reference_count) {
   (void)env;
   return 1000 * (reference_args != 0) + (int)reference_count;
 }
 
-int dravo_probe_state_value(dravo_classical_state state) { return *(int*)state.repr; }
+int dravo_probe_state_value(dravo_classical_state state) {
+  return *(int*)state.repr;
+}
 
 double dravo_probe_run_heuristic(dravo_heuristic_callback callback, void* user_data, int times) {
   dravo_classical_state state = {&fake_state};

@@ -21,8 +21,7 @@ int dravo_probe_field(dravo_instance* instances, dravo_function_value values[], 
 /* 10 * ground_fluents + prune_actions. */
 int dravo_probe_optional(dravo_env env, int ground_fluents, int prune_actions);
 /* 1000 * (reference_args != 0) + reference_count. */
-int dravo_probe_reference(dravo_env env, dravo_expr* reference_args,
-                          unsigned int reference_count);
+int dravo_probe_reference(dravo_env env, dravo_expr* reference_args, unsigned int reference_count);
 /* The int a fake search state view points to. */
 int dravo_probe_state_value(dravo_classical_state state);
 
