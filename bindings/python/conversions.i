@@ -187,6 +187,9 @@ static PyObject *dravo_py_owned_text(char *text) {
 
 /* The values of a constant field: one function value proxy, or None, counted
    together with the instances before it. */
+%typemap(arginit, noblock=1) dravo_function_value [] {
+  $1 = NULL; /* SWIG leaves array parameters uninitialised; freearg reads it */
+}
 %typemap(in, noblock=1) dravo_function_value [] (void *items = 0) {
   if (!dravo_py_single_handle_array($input, $descriptor(dravo_function_value *),
                                     sizeof(dravo_function_value), &items)) {
