@@ -37,7 +37,8 @@ struct Domain {
 };
 
 Domain make_domain(const Instances& instances, const std::shared_ptr<TypeBase>& type) {
-  Domain domain{type};
+  Domain domain;
+  domain.type = type;
   switch (type->kind()) {
     case TypeBase::BOOLEAN:
       domain.size = 2;
