@@ -128,10 +128,14 @@ std::ostream& operator<<(std::ostream& out, const rational& value);
 std::istream& operator>>(std::istream& in, integer& value);
 std::istream& operator>>(std::istream& in, rational& value);
 
-// Decimal text ("0.01", "12.5", "-1.5") or, without a point, fraction text.
+// Decimal text ("0.01", "12.5", "-1.5") or, without a point, fraction text
+// ("3/4"). Digits are always decimal ("010" is 10), unlike the integer text read
+// by integer(std::string) and rational(std::string), where 010 is octal 8.
 rational rational_from_string(const std::string& text);
 
-// The value rounded to `digits` decimal places; halfway goes to the larger neighbour.
+// The value rounded to `digits` decimal places; halfway goes to the larger
+// neighbour. A value with at most `digits` decimal places (the exact value of
+// any double, for large enough `digits`) is returned as it is.
 rational round(const rational& value, unsigned long digits);
 
 }  // namespace dravo

@@ -1,0 +1,32 @@
+#pragma once
+
+// The root of one planning context. Everything built in the library refers to
+// exactly one environment, which therefore never moves and is never copied,
+// and is destroyed last. Members are public and used directly.
+
+#include "core/configuration.hpp"
+#include "core/version.hpp"
+#include "core/warning_manager.hpp"
+#include "expressions/expression_factory.hpp"
+
+namespace dravo {
+
+class Environment {
+ public:
+  // Constructs the members in declaration order, then registers the library's
+  // options with their defaults.
+  Environment();
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+  // Members in construction order. The model factory (a shared object made with
+  // this environment) and the type checker take their places around the
+  // expression factory, each constructed with *this:
+  //   std::shared_ptr<model::ModelFactory> model_factory;
+  model::ExpressionFactory expression_factory;  // owns every expression node
+  //   model::ExpressionTypeChecker type_checker;
+  WarningManager warning_manager;
+  Configuration configuration;
+};
+
+}  // namespace dravo

@@ -1,0 +1,169 @@
+// Readers of number text (fraction text "n/d" and decimal text "12.5"), the
+// stream reader of rationals, and decimal rounding.
+
+#include <istream>
+#include <stdexcept>
+
+#include "core/numbers_impl.hpp"
+
+namespace dravo {
+
+namespace {
+
+// How the integer pieces of a fraction are read: with the integer text rules
+// (0x hexadecimal, leading-0 octal) or as plain decimal digits.
+enum class Digits { kIntegerText, kDecimal };
+
+[[noreturn]] void throw_unparsable(const std::string& text) {
+  throw std::runtime_error("Could not parse the string \"" + text +
+                           "\" as a valid rational number.");
+}
+
+[[noreturn]] void throw_unexpected_character() {
+  throw std::runtime_error("Unexpected character encountered in input.");
+}
+
+bool is_decimal_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool all_decimal_digits(const std::string& text) {
+  for (char c : text) {
+    if (!is_decimal_digit(c)) return false;
+  }
+  return true;
+}
+
+std::string without_leading_zeros(const std::string& text) {
+  const auto first = text.find_first_not_of('0');
+  return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+// Plain decimal digits; leading zeros never switch to octal.
+BoostInteger decimal_digits_value(const std::string& digits) {
+  if (!all_decimal_digits(digits)) throw_unexpected_character();
+  const std::string significant = without_leading_zeros(digits);
+  return significant.empty() ? BoostInteger(0) : BoostInteger(significant);
+}
+
+// Decimal integer with an optional leading minus sign.
+BoostInteger signed_decimal_value(const std::string& text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  BoostInteger value = decimal_digits_value(negative ? text.substr(1) : text);
+  return negative ? BoostInteger(-value) : value;
+}
+
+BoostInteger integer_piece(const std::string& text, Digits digits) {
+  return digits == Digits::kDecimal ? signed_decimal_value(text) : BoostInteger(text);
+}
+
+// Takes the longest run of characters that can belong to an integer piece:
+// signs, decimal digits, x/X and, once an x has been seen, hexadecimal letters.
+std::string scan_integer_piece(const std::string& text, std::size_t& position, bool& hex) {
+  const std::size_t start = position;
+  for (; position < text.size(); ++position) {
+    const char c = text[position];
+    const bool hex_letter = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (c == 'x' || c == 'X') {
+      hex = true;
+    } else if (!(c == '-' || c == '+' || is_decimal_digit(c) || (hex && hex_letter))) {
+      break;
+    }
+  }
+  return text.substr(start, position - start);
+}
+
+BoostRational fraction_value(const std::string& text, Digits digits) {
+  std::size_t position = 0;
+  bool hex = false;
+  BoostInteger numerator = integer_piece(scan_integer_piece(text, position, hex), digits);
+  BoostInteger denominator(1);
+  if (position < text.size() && text[position] == '/') {
+    ++position;
+    denominator = integer_piece(scan_integer_piece(text, position, hex), digits);
+  }
+  if (position < text.size()) throw_unparsable(text);
+  return normalised_fraction(std::move(numerator), std::move(denominator));
+}
+
+// Whether the value has at most `digits` decimal places, that is whether its
+// denominator is 2^a * 5^b with a and b both at most `digits`.
+bool has_exact_decimal_form(const BoostRational& value, unsigned long digits) {
+  BoostInteger denominator = boost::multiprecision::denominator(value);
+  if (denominator == 1) return true;
+  const unsigned long twos = boost::multiprecision::lsb(denominator);
+  if (twos > digits) return false;
+  denominator >>= twos;
+  unsigned long fives = 0;
+  while (denominator != 1) {
+    if (fives == digits || denominator % 5 != 0) return false;
+    denominator /= 5;
+    ++fives;
+  }
+  return true;
+}
+
+BoostInteger power_of_ten(unsigned long exponent) {
+  return integer(10).pow(exponent).impl().value;
+}
+
+}  // namespace
+
+BoostRational parse_fraction_text(const std::string& text) {
+  return fraction_value(text, Digits::kIntegerText);
+}
+
+// Decimal text is read as decimal throughout ("010" is 10, "08.5" is 17/2), and
+// a leading minus sign negates the whole value ("-1.5" is -3/2).
+rational rational_from_string(const std::string& text) {
+  const auto point = text.find('.');
+  if (point == std::string::npos || point + 1 == text.size()) {
+    return make_rational(fraction_value(text, Digits::kDecimal));
+  }
+  std::string whole = text.substr(0, point);
+  const bool negative = !whole.empty() && whole[0] == '-';
+  if (negative) whole.erase(0, 1);
+  BoostRational value(decimal_digits_value(whole));
+
+  const std::string fraction = text.substr(point + 1);
+  const std::string significant = without_leading_zeros(fraction);
+  if (!significant.empty()) {
+    if (!all_decimal_digits(significant)) {
+      // Let the fraction reader name the fault ("1.2.3", "1.5x"); text that it
+      // would accept as a fraction ("1.-5", "1.5/2") is still no decimal.
+      fraction_value(significant, Digits::kDecimal);
+      throw_unparsable(significant);
+    }
+    value += normalised_fraction(BoostInteger(significant), power_of_ten(fraction.size()));
+  }
+  return make_rational(negative ? BoostRational(-value) : value);
+}
+
+rational round(const rational& value, unsigned long digits) {
+  // A value that already has at most `digits` decimal places is its own
+  // rounding; returning it directly also spares building 10^digits for huge
+  // precisions (a double's exact value always has a power-of-two denominator).
+  if (has_exact_decimal_form(value.impl().value, digits)) return value;
+
+  const BoostInteger scale = power_of_ten(digits);
+  const BoostInteger& denominator = boost::multiprecision::denominator(value.impl().value);
+  const BoostInteger scaled = boost::multiprecision::numerator(value.impl().value) * scale;
+  BoostInteger lower = scaled / denominator;  // truncated toward zero
+  BoostInteger remainder = scaled - lower * denominator;
+  if (remainder.sign() < 0) {  // floor for negative values
+    --lower;
+    remainder += denominator;
+  }
+  // remainder / denominator is the distance above the lower neighbour; exactly
+  // halfway goes to the upper one.
+  if (remainder * 2 >= denominator) ++lower;
+  return make_rational(normalised_fraction(std::move(lower), scale));
+}
+
+std::istream& operator>>(std::istream& in, rational& value) {
+  std::string word;
+  if (in >> word) value = rational(word);
+  return in;
+}
+
+}  // namespace dravo
