@@ -1,0 +1,224 @@
+#pragma once
+
+// Simple temporal network: time points joined by difference constraints
+// t(a) - t(b) <= w, kept consistent incrementally, with the earliest time of
+// every point always at hand. The distance type T is double (fast, for search)
+// or the exact dravo::rational (for scheduling a plan that is handed out).
+//
+// Ids and labels. Callers name time points by labels of a hashable type L (a
+// plan step with its start/end flag, a search event with its occurrence
+// number). A TNInterpreter owned by the caller turns labels into small
+// consecutive ids; the network itself only knows ids. One interpreter numbers
+// the points of many networks, so ids mean the same point in all of them.
+//
+// Persistent shared edge lists. The forward planner keeps one network per
+// search state, copies it for every successor and adds a few constraints to the
+// copy. The outgoing edges of a point form a linked list of immutable
+// TNNeighbors nodes, newest first. A new edge is prepended, changing only this
+// network's list head, so copying a network copies one flat-map entry per point
+// and shares every edge node with the network it came from. An edge that a
+// tighter one to the same target supersedes stays in the list behind it: the
+// first node met for a target is the tightest.
+//
+// Incremental consistency. `potentials` holds the earliest time of every point
+// (0 for a point nothing pushes later; there is no origin point). The edge
+// a -> b with weight w requires t(b) >= t(a) - w. When a new edge raises b, the
+// rise spreads first-in first-out along outgoing edges, as in Bellman-Ford from
+// b; coming back to the new edge closes a negative cycle. A violation no larger
+// than `tolerance` (a hundredth of the time quantum) is not propagated, so that
+// floating-point rounding does not ripple through the network. Because of that
+// slack, a cycle already in the network may be slightly negative without any
+// edge looking violated; so the propagation also counts the edges of the path
+// that raised each point: a path longer than the number of points repeats a
+// point, which then rose around a negative cycle.
+//
+// The first negative cycle turns `consistent` false for good: the network then
+// records no more constraints, and asking it for its solution throws
+// TemporalNetworkIsUnsat.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <boost/container/flat_map.hpp>
+
+#include "core/errors.hpp"
+#include "core/numbers.hpp"
+#include "plans/bound.hpp"
+#include "plans/label_hash.hpp"
+#include "plans/tn_interpreter.hpp"
+
+namespace dravo {
+
+// One edge source -> target of a point's edge list; never changed once built,
+// since copies of a network share it.
+template <typename T>
+struct TNNeighbors {
+  TNNeighbors(std::uint32_t target, const Bound<T>& bound, std::shared_ptr<TNNeighbors> next)
+      : target(target), bound(bound), next(std::move(next)) {}
+  TNNeighbors(const TNNeighbors&) = delete;
+  TNNeighbors& operator=(const TNNeighbors&) = delete;
+  ~TNNeighbors();
+
+  std::uint32_t target;
+  Bound<T> bound;
+  std::shared_ptr<TNNeighbors> next;  // the next older edge; null at the end
+};
+
+template <typename L, typename T>
+class TemporalNetwork {
+ public:
+  using Neighbors = TNNeighbors<T>;
+  using Interpreter = TNInterpreter<L>;
+  using Solution = std::unordered_map<L, T, TNLabelHash<L>>;
+
+  // `epsilon` is the time quantum; the tolerance is a hundredth of it,
+  // computed exactly before the conversion to T.
+  explicit TemporalNetwork(const rational& epsilon);
+
+  // Gives the point potential 0 unless it has one already.
+  void add_time_point(std::uint32_t id);
+
+  // Records the edge a -> b unless an edge a -> b at least as tight exists;
+  // true if it was recorded. Both points must have potentials.
+  bool add_constraint(std::uint32_t a, std::uint32_t b, const Bound<T>& bound);
+
+  // Propagates the edge a -> b just recorded through the potentials; false if
+  // it closed a negative cycle. Requires a network consistent before the edge.
+  bool incremental_check(std::uint32_t a, std::uint32_t b, const Bound<T>& bound) const;
+
+  // States t(a) - t(b) <= w: a is at most w after b.
+  void add_le(Interpreter& interpreter, const L& a, const L& b, const T& w);
+
+  // The earliest time of every point, by label; TemporalNetworkIsUnsat when
+  // the network is inconsistent.
+  Solution get_min_makespan_solution(const Interpreter& interpreter) const;
+
+  T epsilon;    // read by the users: -epsilon puts one point strictly after another
+  T tolerance;  // a constraint counts as violated only by more than this
+  bool consistent = true;
+  // Earliest time of every point; the const consistency check, which records
+  // no edge, still raises them.
+  mutable boost::container::flat_map<std::uint32_t, T> potentials;
+  // Head of each point's outgoing edge list; no entry without outgoing edges.
+  boost::container::flat_map<std::uint32_t, std::shared_ptr<Neighbors>> neighbors;
+};
+
+// The label types the library schedules: a plan step with true for its start
+// and false for its end, and a search event with the occurrence number of its
+// action instance.
+class POTStep;
+namespace tp {
+class Event;
+}
+using StepTimePoint = std::pair<std::shared_ptr<POTStep>, bool>;
+using EventTimePoint = std::pair<tp::Event*, unsigned long>;
+
+extern template struct TNNeighbors<double>;
+extern template struct TNNeighbors<rational>;
+extern template class TNInterpreter<StepTimePoint>;
+extern template class TNInterpreter<EventTimePoint>;
+extern template class TemporalNetwork<StepTimePoint, rational>;
+extern template class TemporalNetwork<EventTimePoint, double>;
+extern template class TemporalNetwork<EventTimePoint, rational>;
+
+// ---------------------------------------------------------------------------
+
+template <typename T>
+TNNeighbors<T>::~TNNeighbors() {
+  // Free the rest of the list one node at a time: left to the members, a long
+  // list would be freed by one nested destructor call per node.
+  std::shared_ptr<TNNeighbors> rest = std::move(next);
+  while (rest && rest.use_count() == 1) rest = std::move(rest->next);
+}
+
+template <typename L, typename T>
+TemporalNetwork<L, T>::TemporalNetwork(const rational& epsilon)
+    : epsilon(static_cast<T>(epsilon)), tolerance(static_cast<T>(epsilon / 100)) {}
+
+template <typename L, typename T>
+void TemporalNetwork<L, T>::add_time_point(std::uint32_t id) {
+  potentials.try_emplace(id);
+}
+
+template <typename L, typename T>
+bool TemporalNetwork<L, T>::add_constraint(std::uint32_t a, std::uint32_t b,
+                                           const Bound<T>& bound) {
+  std::shared_ptr<Neighbors>& head = neighbors[a];
+  for (const Neighbors* node = head.get(); node != nullptr; node = node->next.get()) {
+    if (node->target != b) continue;
+    // The first edge to b is the tightest; keep it unless the new one is tighter.
+    const Bound<T>& old = node->bound;
+    if (old.value == bound.value && old.strict == bound.strict) return false;
+    if (old.value < bound.value) return false;
+    if (old.value == bound.value && old.strict && !bound.strict) return false;
+    break;
+  }
+  head = std::make_shared<Neighbors>(b, bound, head);
+  return true;
+}
+
+template <typename L, typename T>
+bool TemporalNetwork<L, T>::incremental_check(std::uint32_t a, std::uint32_t b,
+                                              const Bound<T>& bound) const {
+  const T& w = bound.value;
+  // Reading a point without a potential gives it 0, which moves the others:
+  // values are copied out and positions found again after an insertion.
+  T raised = potentials[a] - w;
+  if (!(raised - potentials[b] > tolerance)) return true;
+  potentials[b] = raised;
+
+  // Number of edges of the path from a that last raised each point.
+  std::unordered_map<std::uint32_t, std::size_t> path_length{{b, 1}};
+  std::vector<std::uint32_t> queue{b};
+  for (std::size_t front = 0; front < queue.size(); ++front) {
+    const std::uint32_t g = queue[front];
+    const auto list = neighbors.find(g);
+    if (list == neighbors.end()) continue;
+    auto g_time = potentials.find(g);
+    for (const Neighbors* node = list->second.get(); node != nullptr; node = node->next.get()) {
+      const std::uint32_t t = node->target;
+      const T& v = node->bound.value;
+      auto t_time = potentials.find(t);
+      if (t_time == potentials.end()) {
+        t_time = potentials.emplace(t, T()).first;
+        g_time = potentials.find(g);
+      }
+      T pushed = g_time->second - v;
+      if (!(pushed - t_time->second > tolerance)) continue;
+      if (g == a && t == b && v == w) return false;  // back at the new edge
+      const std::size_t length = path_length[g] + 1;
+      if (length > potentials.size()) return false;  // the path went around a negative cycle
+      t_time->second = std::move(pushed);
+      path_length[t] = length;
+      queue.push_back(t);
+    }
+  }
+  return true;
+}
+
+template <typename L, typename T>
+void TemporalNetwork<L, T>::add_le(Interpreter& interpreter, const L& a, const L& b,
+                                   const T& w) {
+  const std::uint32_t ia = interpreter.get_id(a);
+  const std::uint32_t ib = interpreter.get_id(b);
+  add_time_point(ia);
+  add_time_point(ib);
+  const Bound<T> bound{w, false};
+  if (!consistent) return;
+  if (add_constraint(ia, ib, bound)) consistent = incremental_check(ia, ib, bound);
+}
+
+template <typename L, typename T>
+typename TemporalNetwork<L, T>::Solution TemporalNetwork<L, T>::get_min_makespan_solution(
+    const Interpreter& interpreter) const {
+  if (!consistent) throw TemporalNetworkIsUnsat("");
+  Solution solution;
+  solution.reserve(potentials.size());
+  for (const auto& [id, time] : potentials) solution[interpreter.get_label(id)] = time;
+  return solution;
+}
+
+}  // namespace dravo

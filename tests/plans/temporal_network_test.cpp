@@ -1,0 +1,297 @@
+#include "plans/temporal_network.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dravo {
+namespace {
+
+// Networks over readable labels, once with floating-point and once with exact
+// distances; every case below must hold for both.
+template <typename T>
+class TemporalNetworkTest : public ::testing::Test {
+ protected:
+  using Network = TemporalNetwork<std::string, T>;
+
+  static T number(int numerator, int denominator = 1) {
+    return static_cast<T>(rational(numerator) / rational(denominator));
+  }
+
+  void add_le(const std::string& a, const std::string& b, const T& w) {
+    network.add_le(interpreter, a, b, w);
+  }
+
+  T time(const std::string& label) { return network.get_min_makespan_solution(interpreter).at(label); }
+
+  // Targets of a point's edge list, newest first.
+  std::vector<std::uint32_t> targets(const Network& of, const std::string& label) {
+    std::vector<std::uint32_t> result;
+    const auto list = of.neighbors.find(interpreter.get_id(label));
+    if (list == of.neighbors.end()) return result;
+    for (auto* node = list->second.get(); node != nullptr; node = node->next.get()) {
+      result.push_back(node->target);
+    }
+    return result;
+  }
+
+  TNInterpreter<std::string> interpreter;
+  Network network{rational(1) / 100};
+};
+
+using DistanceTypes = ::testing::Types<double, rational>;
+TYPED_TEST_SUITE(TemporalNetworkTest, DistanceTypes);
+
+TYPED_TEST(TemporalNetworkTest, EmptyNetworkAndUnconstrainedPoints) {
+  EXPECT_TRUE(this->network.get_min_makespan_solution(this->interpreter).empty());
+  this->network.add_time_point(this->interpreter.get_id("lonely"));
+  EXPECT_EQ(this->time("lonely"), this->number(0));
+  EXPECT_TRUE(this->network.consistent);
+}
+
+TYPED_TEST(TemporalNetworkTest, FixedDistanceBetweenTwoPoints) {
+  this->add_le("s", "e", this->number(-3));
+  this->add_le("e", "s", this->number(3));
+  EXPECT_TRUE(this->network.consistent);
+  EXPECT_EQ(this->time("s"), this->number(0));
+  EXPECT_EQ(this->time("e"), this->number(3));
+}
+
+TYPED_TEST(TemporalNetworkTest, UpperBoundAgainstLowerBound) {
+  this->add_le("a", "b", this->number(-2));
+  this->add_le("b", "a", this->number(2));
+  EXPECT_TRUE(this->network.consistent);
+  EXPECT_EQ(this->time("a"), this->number(0));
+  EXPECT_EQ(this->time("b"), this->number(2));
+
+  auto tight = this->network;
+  tight.add_le(this->interpreter, "b", "a", this->number(1));
+  EXPECT_FALSE(tight.consistent);
+  EXPECT_TRUE(this->network.consistent);
+}
+
+TYPED_TEST(TemporalNetworkTest, RiseSpreadsAlongChains) {
+  // c after b after a, and d after c; then a is pushed to 10 by x.
+  this->add_le("a", "b", this->number(-1));
+  this->add_le("b", "c", this->number(-3, 4));
+  this->add_le("c", "d", this->number(-5));
+  this->add_le("x", "a", this->number(-10));
+  EXPECT_TRUE(this->network.consistent);
+  EXPECT_EQ(this->time("a"), this->number(10));
+  EXPECT_EQ(this->time("b"), this->number(11));
+  EXPECT_EQ(this->time("c"), this->number(47, 4));
+  EXPECT_EQ(this->time("d"), this->number(67, 4));
+  EXPECT_EQ(this->time("x"), this->number(0));
+}
+
+TYPED_TEST(TemporalNetworkTest, SelfEdges) {
+  const auto tolerance = this->network.tolerance;
+  for (const auto& w : {this->number(5), this->number(0), TypeParam(-tolerance)}) {
+    auto network = this->network;
+    network.add_le(this->interpreter, "x", "x", w);
+    EXPECT_TRUE(network.consistent) << w;
+    EXPECT_EQ(this->targets(network, "x").size(), 1u) << w;
+    EXPECT_EQ(network.potentials.at(this->interpreter.get_id("x")), this->number(0)) << w;
+  }
+  this->add_le("x", "x", this->number(-1, 5000));
+  EXPECT_FALSE(this->network.consistent);
+}
+
+TYPED_TEST(TemporalNetworkTest, ViolationWithinToleranceIsNotPropagated) {
+  this->add_le("a", "b", this->number(-1, 20000));
+  EXPECT_TRUE(this->network.consistent);
+  EXPECT_EQ(this->time("a"), this->number(0));
+  EXPECT_EQ(this->time("b"), this->number(0));
+  EXPECT_EQ(this->targets(this->network, "a").size(), 1u);
+}
+
+TYPED_TEST(TemporalNetworkTest, OnlyTighterEdgesAreRecorded) {
+  this->add_le("a", "b", this->number(7));
+  this->add_le("a", "b", this->number(5));
+  EXPECT_EQ(this->targets(this->network, "a").size(), 2u);
+
+  this->add_le("c", "d", this->number(5));
+  this->add_le("c", "d", this->number(7));
+  this->add_le("c", "d", this->number(5));
+  EXPECT_EQ(this->targets(this->network, "c").size(), 1u);
+  EXPECT_EQ(this->network.neighbors.at(this->interpreter.get_id("c"))->bound.value,
+            this->number(5));
+}
+
+TYPED_TEST(TemporalNetworkTest, StrictnessBreaksTiesBetweenEqualBounds) {
+  struct Case {
+    bool old_strict;
+    int new_value;
+    bool new_strict;
+    bool recorded;
+  };
+  const Case cases[] = {
+      {false, 4, false, false},  // equal
+      {false, 4, true, true},    // strict over non-strict
+      {true, 4, false, false},   // non-strict over strict
+      {true, 4, true, false},    // equal strict
+      {true, 3, false, true},    // smaller value
+      {false, 5, true, false},   // larger value
+  };
+  for (const Case& c : cases) {
+    typename TestFixture::Network network{rational(1) / 100};
+    network.add_time_point(0);
+    network.add_time_point(1);
+    ASSERT_TRUE(network.add_constraint(0, 1, {this->number(4), c.old_strict}));
+    EXPECT_EQ(network.add_constraint(0, 1, {this->number(c.new_value), c.new_strict}), c.recorded)
+        << "old strict " << c.old_strict << ", new " << c.new_value << " strict " << c.new_strict;
+  }
+}
+
+TYPED_TEST(TemporalNetworkTest, InconsistentNetworkStillNumbersPointsButRecordsNothing) {
+  this->add_le("a", "b", this->number(-2));
+  this->add_le("b", "a", this->number(1));
+  ASSERT_FALSE(this->network.consistent);
+  const auto edges_before = this->targets(this->network, "a");
+
+  this->add_le("p", "q", this->number(-4));
+  this->add_le("a", "q", this->number(-4));
+  EXPECT_FALSE(this->network.consistent);
+  EXPECT_EQ(this->interpreter.get_id("p"), 2u);
+  EXPECT_EQ(this->interpreter.get_id("q"), 3u);
+  EXPECT_EQ(this->network.potentials.at(2), this->number(0));
+  EXPECT_EQ(this->network.potentials.at(3), this->number(0));
+  EXPECT_EQ(this->targets(this->network, "a"), edges_before);
+  EXPECT_FALSE(this->network.neighbors.contains(2));
+
+  try {
+    this->network.get_min_makespan_solution(this->interpreter);
+    FAIL() << "an inconsistent network has no solution";
+  } catch (const TemporalNetworkIsUnsat& error) {
+    EXPECT_STREQ(error.what(), "TemporalNetworkIsUnsat: ");
+  }
+}
+
+TYPED_TEST(TemporalNetworkTest, CopiesShareEdgesAndEvolveApart) {
+  this->add_le("a", "b", this->number(-2));
+  this->add_le("b", "c", this->number(-3));
+  const auto original = this->network;
+  auto copy = this->network;
+  const auto a = this->interpreter.get_id("a");
+  EXPECT_EQ(copy.neighbors.at(a).get(), original.neighbors.at(a).get());
+
+  copy.add_le(this->interpreter, "a", "c", this->number(-9));
+  copy.add_le(this->interpreter, "x", "a", this->number(-1));
+  EXPECT_EQ(this->targets(copy, "a").size(), 2u);
+  EXPECT_EQ(copy.potentials.at(this->interpreter.get_id("c")), this->number(10));
+
+  // Neither the network the copy came from nor an older copy moved.
+  for (const auto* network : {&std::as_const(this->network), &original}) {
+    EXPECT_EQ(this->targets(*network, "a").size(), 1u);
+    EXPECT_FALSE(network->potentials.contains(this->interpreter.get_id("x")));
+    EXPECT_EQ(network->potentials.at(this->interpreter.get_id("c")), this->number(5));
+  }
+}
+
+// With the tolerance, an edge may stay violated by up to the tolerance, so two
+// points can already sit on a slightly negative cycle; a later rise must end in
+// inconsistency instead of raising them around the cycle forever.
+TYPED_TEST(TemporalNetworkTest, RiseAroundToleratedNegativeCycleIsInconsistent) {
+  this->add_le("a", "b", this->number(-9, 100000));
+  this->add_le("b", "a", this->number(-9, 100000));
+  EXPECT_TRUE(this->network.consistent);
+  EXPECT_EQ(this->time("a"), this->number(0));
+  EXPECT_EQ(this->time("b"), this->number(0));
+
+  this->add_le("x", "a", this->number(-1));
+  EXPECT_FALSE(this->network.consistent);
+}
+
+TYPED_TEST(TemporalNetworkTest, RiseAroundLongerToleratedCycleIsInconsistent) {
+  const char* ring[] = {"p0", "p1", "p2", "p3", "p4"};
+  for (int i = 0; i < 5; ++i) this->add_le(ring[i], ring[(i + 1) % 5], this->number(-1, 20000));
+  this->add_le("q", "r", this->number(-3));
+  EXPECT_TRUE(this->network.consistent);
+  this->add_le("r", "p2", this->number(-1));
+  EXPECT_FALSE(this->network.consistent);
+}
+
+TYPED_TEST(TemporalNetworkTest, ToleranceIsAHundredthOfEpsilonComputedExactly) {
+  const typename TestFixture::Network network{rational(7) / 100};
+  EXPECT_EQ(network.epsilon, static_cast<TypeParam>(rational(7) / 100));
+  EXPECT_EQ(network.tolerance, static_cast<TypeParam>(rational(7) / 10000));
+}
+
+TEST(TemporalNetworkDouble, ToleranceIsNotRoundedTwice) {
+  const TemporalNetwork<int, double> network{rational(7) / 100};
+  EXPECT_EQ(network.tolerance, 0.0007);
+  EXPECT_NE(network.tolerance, 0.07 / 100);
+}
+
+TEST(TNInterpreter, NumbersLabelsInOrderOfFirstUse) {
+  TNInterpreter<std::string> interpreter;
+  EXPECT_EQ(interpreter.get_id("b"), 0u);
+  EXPECT_EQ(interpreter.get_id("a"), 1u);
+  EXPECT_EQ(interpreter.get_id("b"), 0u);
+  EXPECT_EQ(interpreter.get_id("c"), 2u);
+  EXPECT_EQ(interpreter.next_id, 3u);
+  EXPECT_EQ(interpreter.get_label(1), "a");
+  EXPECT_THROW(interpreter.get_label(3), InternalError);
+}
+
+TEST(TNInterpreter, SolutionOfPointWithoutLabelIsAnInternalError) {
+  TNInterpreter<std::string> interpreter;
+  TemporalNetwork<std::string, double> network{rational(1) / 100};
+  network.add_le(interpreter, "a", "b", -1.0);
+  network.add_time_point(7);
+  try {
+    network.get_min_makespan_solution(interpreter);
+    FAIL() << "point 7 has no label";
+  } catch (const InternalError& error) {
+    EXPECT_STREQ(error.what(), "InternalError: ");
+  }
+}
+
+TEST(TNInterpreter, PairLabelsHashByTheCombiningRule) {
+  int storage;
+  auto* event = reinterpret_cast<tp::Event*>(&storage);
+  const auto h1 = reinterpret_cast<std::size_t>(event);
+  const std::size_t expected = h1 ^ (5 + 0x9e3779b9 + (h1 << 6) + (h1 >> 2));
+  EXPECT_EQ(TNLabelHash<EventTimePoint>{}({event, 5}), expected);
+  EXPECT_EQ(TNLabelHash<EventTimePoint>{}({nullptr, 1}), 1 + 0x9e3779b9);
+}
+
+TEST(TemporalNetworkEvents, SchedulesEventOccurrences) {
+  TNInterpreter<EventTimePoint> interpreter;
+  TemporalNetwork<EventTimePoint, double> search{rational(1) / 100};
+  TemporalNetwork<EventTimePoint, rational> replay{rational(1) / 100};
+  const EventTimePoint start{nullptr, 0}, end{nullptr, 1}, later{nullptr, 2};
+  search.add_le(interpreter, start, end, -2.5);
+  search.add_le(interpreter, end, later, -search.epsilon);
+  replay.add_le(interpreter, start, end, rational(-5) / 2);
+  replay.add_le(interpreter, end, later, -replay.epsilon);
+  const auto times = search.get_min_makespan_solution(interpreter);
+  const auto exact = replay.get_min_makespan_solution(interpreter);
+  EXPECT_EQ(times.at(end), 2.5);
+  EXPECT_DOUBLE_EQ(times.at(later), 2.51);
+  EXPECT_EQ(exact.at(later), rational(251) / 100);
+}
+
+TEST(TemporalNetworkEdges, LongEdgeListsAreFreedWithoutDeepRecursion) {
+  constexpr std::uint32_t kEdges = 300000;
+  auto network = std::make_unique<TemporalNetwork<int, double>>(rational(1) / 100);
+  network->add_time_point(0);
+  network->add_time_point(1);
+  std::unique_ptr<TemporalNetwork<int, double>> copy;
+  for (std::uint32_t i = 1; i <= kEdges; ++i) {
+    network->add_constraint(0, 1, {static_cast<double>(kEdges - i)});  // each one tighter
+    if (i == kEdges / 2) copy = std::make_unique<TemporalNetwork<int, double>>(*network);
+  }
+  network.reset();  // frees the newer half; the older half stays with the copy
+  std::size_t remaining = 0;
+  for (auto* node = copy->neighbors.at(0).get(); node != nullptr; node = node->next.get()) {
+    ++remaining;
+  }
+  EXPECT_EQ(remaining, kEdges / 2);
+  copy.reset();
+}
+
+}  // namespace
+}  // namespace dravo
