@@ -36,9 +36,9 @@ void BM_GroundActionsCreateAndRelease(benchmark::State& state) {
     Node* at = ef.make_fluent_reference(fluent, {ef.make_integer_constant(dravo::integer(i))});
     conditions.push_back(
         ef.make_temporal_expression(ef.make_point_interval(ef.make_start_anchor()), at));
-    effects.push_back(ef.make_temporal_expression(
-        ef.make_point_interval(ef.make_end_anchor()),
-        ef.make_assign(at, ef.make_boolean_constant(false))));
+    effects.push_back(
+        ef.make_temporal_expression(ef.make_point_interval(ef.make_end_anchor()),
+                                    ef.make_assign(at, ef.make_boolean_constant(false))));
   }
   std::vector<std::string> names;
   for (std::size_t i = 0; i < count; ++i) names.push_back("move_" + std::to_string(i));

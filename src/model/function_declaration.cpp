@@ -15,7 +15,9 @@ FunctionDeclaration::FunctionDeclaration(ModelFactory& factory, const std::strin
       value_type(type),
       declaration_path(std::move(path)) {}
 
-std::shared_ptr<TypeBase> FunctionDeclaration::type() const { return lock_or_throw(value_type); }
+std::shared_ptr<TypeBase> FunctionDeclaration::type() const {
+  return lock_or_throw(value_type);
+}
 
 void FunctionDeclaration::add_parameter(const std::shared_ptr<ParameterImpl>& parameter) {
   check_new_parameter(declaration_parameters, *parameter, kind);

@@ -17,7 +17,9 @@ InstanceImpl::~InstanceImpl() {
   if (auto owner = factory.lock()) owner->remove_instance(this);
 }
 
-std::shared_ptr<UserTypeImpl> InstanceImpl::type() const { return lock_or_throw(user_type); }
+std::shared_ptr<UserTypeImpl> InstanceImpl::type() const {
+  return lock_or_throw(user_type);
+}
 
 bool InstanceImpl::operator==(const InstanceImpl& other) const {
   return instance_name == other.instance_name && user_type.lock() == other.user_type.lock();
