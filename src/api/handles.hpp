@@ -25,7 +25,7 @@
 
 namespace dravo {
 class Environment;
-class Node;
+struct Node;
 class SearchState;
 class TimeTriggeredPlan;
 class TimeTriggeredStep;
@@ -40,7 +40,7 @@ class ConstantImpl;
 class FunctionValueImpl;
 class ParameterImpl;
 class InstanceImpl;
-class SimulatedEffectImpl;
+struct SimulatedEffectImpl;
 }  // namespace model
 namespace tp::ftp {
 class RLSimulator;
