@@ -4,7 +4,7 @@
 
 namespace dravo {
 
-Environment::Environment() {
+Environment::Environment() : expression_factory(*this) {
   register_library_options(configuration);
 }
 

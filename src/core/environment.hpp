@@ -7,6 +7,7 @@
 #include "core/configuration.hpp"
 #include "core/version.hpp"
 #include "core/warning_manager.hpp"
+#include "expressions/expression_factory.hpp"
 
 namespace dravo {
 
@@ -19,10 +20,10 @@ class Environment {
   Environment& operator=(const Environment&) = delete;
 
   // Members in construction order. The model factory (a shared object made with
-  // this environment), the expression factory and the type checker come first,
-  // in that order, each constructed with *this:
+  // this environment) and the type checker take their places around the
+  // expression factory, each constructed with *this:
   //   std::shared_ptr<model::ModelFactory> model_factory;
-  //   model::ExpressionFactory expression_factory;
+  model::ExpressionFactory expression_factory;  // owns every expression node
   //   model::ExpressionTypeChecker type_checker;
   WarningManager warning_manager;
   Configuration configuration;

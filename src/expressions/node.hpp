@@ -1,0 +1,180 @@
+#pragma once
+
+// Hash-consed expression nodes and the store that creates them.
+//
+// A node is an operator or leaf value (its payload) plus an ordered list of
+// children. A NodeManager keeps exactly one node per structure: asking for a
+// node whose payload pointer and children equal those of a known node returns
+// the known node. Structural equality is therefore pointer equality, and the
+// hash of a node pointer is its creation number, so hash containers keyed by
+// nodes iterate in an order fixed by creation, never by memory addresses.
+//
+// The store compares payloads by pointer and never looks inside them: whoever
+// creates payloads must create one object per distinct value.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <unordered_set>
+#include <vector>
+
+namespace dravo {
+
+// The library's hash combining: seed xor (h + 0x9e3779b9 + (seed << 6) + (seed >> 2)),
+// in unsigned 64-bit arithmetic with wrap-around.
+inline std::uint64_t hash_combine(std::uint64_t seed, std::uint64_t h) {
+  return seed ^ (h + 0x9e3779b9ULL + (seed << 6) + (seed >> 2));
+}
+
+// Polymorphic base of every payload family (model expressions, temporal logic
+// formulas, SMT formulas). `kind` is the node kind of the family.
+class Payload {
+ public:
+  explicit Payload(std::int32_t kind) : kind(kind) {}
+  virtual ~Payload();
+
+  std::int32_t kind;
+};
+
+// The kinds of model expression nodes: the value of Payload::kind for the
+// payloads of the expression factory.
+enum NodeType : std::int32_t {
+  AND = 0,
+  OR = 1,
+  NOT = 2,
+  IMPLY = 3,
+  EQUALS = 4,
+  IFF = 5,
+  LT = 6,
+  LE = 7,
+  GT = 8,
+  GE = 9,
+  TIMES = 10,
+  PLUS = 11,
+  DIV = 12,
+  MINUS = 13,
+  SQRT = 14,
+  ASSIGN = 15,
+  INCREASE = 16,
+  DECREASE = 17,
+  IN_ASSIGN = 18,
+  INTERVAL = 19,
+  TEMPORAL_EXPRESSION = 20,
+  START_ANCHOR = 21,
+  END_ANCHOR = 22,
+  DURATION_ANCHOR = 23,
+  TIME_ANCHOR = 24,
+  SCOPING = 25,
+  TRUE_CONSTANT = 26,
+  FALSE_CONSTANT = 27,
+  RATIONAL_CONSTANT = 28,
+  INTEGER_CONSTANT = 29,
+  UNRESOLVED_SYMBOL = 30,
+  FLUENT_REFERENCE = 31,
+  CONSTANT_REFERENCE = 32,
+  PARAMETER_REFERENCE = 33,
+  INSTANCE_REFERENCE = 34,
+  LABEL_REFERENCE = 35,
+  ACTION_STATUS_IS = 36,
+  CONTAINS = 37,
+  IN = 38,
+  SUBSET = 39,
+  UNION = 40,
+  INTERSECTION = 41,
+  DIFFERENCE = 42,
+  SET_CONSTANT = 43,
+  FORALL = 44,
+};
+
+// Number of model node kinds; a kind outside [0, NODE_TYPE_COUNT) is a bug.
+inline constexpr std::uint32_t NODE_TYPE_COUNT = 45;
+
+// Immutable once returned by a store. Allocated as one raw block together with
+// its children (a trailing array of `n` pointers), so it is never copied,
+// moved or created on the stack.
+struct Node {
+  Node(Payload* payload, std::uint64_t n) : payload(payload), n(n) {}
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  std::uint64_t id = 0;
+  Payload* payload;
+  std::uint64_t n;
+  Node* children[];  // n entries (GNU flexible array member)
+};
+
+// A structure looked up without building a node first.
+struct NodeProbe {
+  Payload* payload;
+  Node* const* children;
+  std::uint64_t n;
+};
+
+// The node store. Owns every node it returns; nodes die with the store.
+class NodeManager {
+ public:
+  // Hash of a node's structure: the payload address combined with the ids of
+  // the children (0 for a null child). Deliberately not noexcept: that keeps
+  // the set storing each entry's hash code beside it, so growing the table
+  // never rehashes nodes.
+  struct NodeHash {
+    using is_transparent = void;
+    std::size_t operator()(const Node* node) const;
+    std::size_t operator()(const NodeProbe& probe) const;
+  };
+  struct NodeEquality {
+    using is_transparent = void;
+    bool operator()(const Node* a, const Node* b) const;
+    bool operator()(const NodeProbe& probe, const Node* node) const;
+    bool operator()(const Node* node, const NodeProbe& probe) const;
+  };
+
+  NodeManager();
+  NodeManager(const NodeManager&) = delete;
+  NodeManager& operator=(const NodeManager&) = delete;
+  virtual ~NodeManager();
+
+  // Allocates a node with room for n children; the caller fills the children
+  // and hands the node to cache_node. Not canonical until then.
+  Node* alloc(Payload* payload, std::uint64_t n);
+
+  // Takes ownership of a freshly allocated node and returns the canonical node
+  // equal to it. The argument is released when an equal node exists already.
+  Node* cache_node(Node* node);
+
+  Node* make_node(Payload* payload);
+  Node* make_node(Payload* payload, Node* a);
+  Node* make_node(Payload* payload, Node* a, Node* b);
+  Node* make_node(Payload* payload, Node* a, Node* b, Node* c);
+  Node* make_node(Payload* payload, Node* a, Node* b, Node* c, Node* d);
+
+  // The canonical node with `payload` and the n children at `children`. Looks
+  // the structure up before allocating, so a hit costs no allocation.
+  Node* make_node(Payload* payload, Node* const* children, std::uint64_t n);
+
+  // Number of distinct nodes kept so far (also the id of the next new node).
+  std::uint64_t size() const { return next_id_; }
+
+ private:
+  static void release(Node* node);
+
+  std::uint64_t next_id_ = 0;
+  std::unordered_set<Node*, NodeHash, NodeEquality> nodes_;
+};
+
+}  // namespace dravo
+
+// The hash of a node pointer is the node's id (0 for a null pointer).
+template <>
+struct std::hash<dravo::Node*> {
+  std::size_t operator()(const dravo::Node* node) const noexcept {
+    return node == nullptr ? 0 : static_cast<std::size_t>(node->id);
+  }
+};
+
+// A tuple of nodes: the node hashes combined from 0. Keys function values and
+// every other hash container of node tuples.
+template <>
+struct std::hash<std::vector<dravo::Node*>> {
+  std::size_t operator()(const std::vector<dravo::Node*>& nodes) const noexcept;
+};

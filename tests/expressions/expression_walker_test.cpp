@@ -1,0 +1,170 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "expression_test_support.hpp"
+#include "expressions/expression_walker_impl.hpp"
+
+namespace dravo::testing {
+namespace {
+
+using model::FluentImpl;
+
+// Records the order of walk operations; each value is the number of walk
+// operations run before it. `hook` may intervene in any walk operation.
+class RecordingWalker : public model::ExpressionWalker<int> {
+ public:
+  explicit RecordingWalker(Environment& env) : ExpressionWalker<int>(env) {}
+
+  mutable std::vector<Node*> visited;
+  std::function<void(Node*)> hook;
+
+#define RECORD(operation) \
+  int operation(Node* e) const override { return record(e); }
+  RECORD(walk_and) RECORD(walk_or) RECORD(walk_not) RECORD(walk_imply) RECORD(walk_iff)
+  RECORD(walk_equals) RECORD(walk_lt) RECORD(walk_le) RECORD(walk_gt) RECORD(walk_ge)
+  RECORD(walk_times) RECORD(walk_plus) RECORD(walk_div) RECORD(walk_minus) RECORD(walk_sqrt)
+  RECORD(walk_in) RECORD(walk_subset) RECORD(walk_union) RECORD(walk_intersection)
+  RECORD(walk_difference) RECORD(walk_assign) RECORD(walk_increase) RECORD(walk_decrease)
+  RECORD(walk_in_assign) RECORD(walk_interval) RECORD(walk_temporal_expression)
+  RECORD(walk_start) RECORD(walk_end) RECORD(walk_duration) RECORD(walk_time) RECORD(walk_true)
+  RECORD(walk_false) RECORD(walk_rational_constant) RECORD(walk_set_constant)
+  RECORD(walk_integer_constant) RECORD(walk_dot) RECORD(walk_forall)
+  RECORD(walk_unresolved_symbol) RECORD(walk_fluent_reference) RECORD(walk_constant_reference)
+  RECORD(walk_parameter_reference) RECORD(walk_instance_reference) RECORD(walk_label_reference)
+  RECORD(walk_contains) RECORD(walk_action_status_is)
+#undef RECORD
+
+ private:
+  int record(Node* e) const {
+    if (hook) hook(e);
+    visited.push_back(e);
+    return static_cast<int>(visited.size()) - 1;
+  }
+};
+
+class WalkerTest : public ExpressionTest {
+ protected:
+  std::shared_ptr<FluentImpl> x_fluent = stand_in<FluentImpl>();
+  std::shared_ptr<FluentImpl> y_fluent = stand_in<FluentImpl>();
+  Node* x = f.make_fluent_reference(x_fluent, {});
+  Node* y = f.make_fluent_reference(y_fluent, {});
+  RecordingWalker walker{env};
+};
+
+TEST_F(WalkerTest, LastChildsSubtreeIsWalkedFirst) {
+  Node* not_x = f.make_not(x);
+  Node* root = f.make_and(not_x, y);
+  EXPECT_EQ(walker(root), 3);
+  EXPECT_EQ(walker.visited, (std::vector<Node*>{y, x, not_x, root}));
+  EXPECT_EQ(walker.memoized_value(y), 0);
+  EXPECT_EQ(walker.memoized_value(not_x), 2);
+}
+
+TEST_F(WalkerTest, EachNodeIsEvaluatedOncePerWalker) {
+  Node* twice = f.make_and(x, x);
+  walker(twice);
+  EXPECT_EQ(walker.visited, (std::vector<Node*>{x, twice}));
+
+  // A later walk skips the whole subtree of a memoised node.
+  Node* bigger = f.make_or(twice, y);
+  walker(bigger);
+  EXPECT_EQ(walker.visited, (std::vector<Node*>{x, twice, y, bigger}));
+  walker(bigger);
+  EXPECT_EQ(walker.visited.size(), 4u);
+
+  walker.clear_memoization();
+  EXPECT_FALSE(walker.is_memoized(x));
+  walker(bigger);
+  EXPECT_EQ(walker.visited.size(), 8u);
+}
+
+TEST_F(WalkerTest, LeafRootRunsOnlyItsOwnOperation) {
+  EXPECT_EQ(walker(x), 0);
+  EXPECT_EQ(walker.visited, (std::vector<Node*>{x}));
+}
+
+TEST_F(WalkerTest, UnknownKindFailsAfterItsChildrenWereStored) {
+  NodeManager foreign;
+  Payload bogus(45);
+  Node* strange = foreign.make_node(&bogus, x, y);
+  EXPECT_EQ(error_text([&] { walker(strange); }),
+            "InternalError: Unknown node type encountered in walking "
+            "(bug in expression_walker.template)");
+  EXPECT_TRUE(walker.is_memoized(x));
+  EXPECT_TRUE(walker.is_memoized(y));
+  EXPECT_FALSE(walker.is_memoized(strange));
+}
+
+TEST_F(WalkerTest, UnwalkedNodeHasNoValue) {
+  Node* sum = f.make_plus(symbol("a"), integer_constant(1));
+  EXPECT_EQ(error_text([&] { walker.memoized_value(sum); }),
+            "InternalError: Unexplored expression queried to 'memoized_value': "
+            "(unresolved<a> + 1)");
+}
+
+TEST_F(WalkerTest, FirstStoredValueStays) {
+  walker.do_memoize_value(x, 7);
+  walker.do_memoize_value(x, 8);
+  EXPECT_EQ(walker.memoized_value(x), 7);
+  EXPECT_EQ(walker(x), 7) << "a memoised root runs no walk operation";
+  EXPECT_TRUE(walker.visited.empty());
+}
+
+TEST_F(WalkerTest, NestedWalksShareTheMemo) {
+  // While walking not(c), the walker walks a node built on the spot; the
+  // outer walk then skips everything the nested walk stored.
+  Node* c = symbol("c");
+  Node* a = symbol("a");
+  Node* not_c = f.make_not(c);
+  Node* built = nullptr;
+  int nested_value = -1;
+  walker.hook = [&](Node* e) {
+    if (e != not_c) return;
+    built = f.make_and(a, c);
+    nested_value = walker(built);
+  };
+  Node* root = f.make_or(a, not_c);
+  walker(root);
+  EXPECT_EQ(walker.visited, (std::vector<Node*>{c, a, built, not_c, root}));
+  EXPECT_EQ(nested_value, 2);
+}
+
+TEST_F(WalkerTest, FailingNodeGetsNoValueAndIsRetried) {
+  Node* root = f.make_not(x);
+  bool fail = true;
+  walker.hook = [&](Node* e) {
+    if (e == root && fail) throw InvalidParameterError("boom");
+  };
+  EXPECT_THROW(walker(root), InvalidParameterError);
+  EXPECT_TRUE(walker.is_memoized(x));
+  EXPECT_FALSE(walker.is_memoized(root));
+  fail = false;
+  EXPECT_EQ(walker(root), 1);
+  EXPECT_EQ(walker.visited, (std::vector<Node*>{x, root}));
+}
+
+TEST_F(WalkerTest, StoredValuesDoNotMove) {
+  const int& first = walker(x);
+  for (int i = 0; i < 5000; ++i) walker(integer_constant(i));
+  EXPECT_EQ(&first, &walker.memoized_value(x));
+  EXPECT_EQ(first, 0);
+}
+
+TEST_F(WalkerTest, NullNodesAreInternalErrors) {
+  Node* with_null = f.make_and(x, nullptr);
+  EXPECT_EQ(error_text([&] { walker(with_null); }),
+            "InternalError: Null expression encountered in walking");
+  EXPECT_FALSE(walker.is_memoized(with_null));
+  EXPECT_EQ(error_text([&] { walker(nullptr); }),
+            "InternalError: Null expression encountered in walking");
+}
+
+TEST_F(WalkerTest, DeepExpressionsDoNotOverflowTheStack) {
+  Node* e = x;
+  for (int i = 0; i < 200000; ++i) e = f.make_not(e);
+  EXPECT_EQ(walker(e), 200000);
+}
+
+}  // namespace
+}  // namespace dravo::testing
