@@ -81,6 +81,9 @@ void walk_graph(benchmark::State& state) {
   Environment env;
   ExpressionFactory& f = env.expression_factory;
   Node* root = build_graph(f, static_cast<int>(state.range(0)));
+  // A first walk creates the nodes a rewriting walker builds (the sums become
+  // chains); the timed walks then measure traversal, memo and store lookups.
+  Walker{env}(root);
   for (auto _ : state) {
     Walker walker(env);
     benchmark::DoNotOptimize(&walker(root));
@@ -102,7 +105,9 @@ struct ContainsTime : dravo::model::CheckContainsWalker {
   explicit ContainsTime(Environment& env) : CheckContainsWalker(env, dravo::TIME_ANCHOR) {}
 };
 
-void BM_WalkContains(benchmark::State& state) { walk_graph<ContainsTime>(state); }
+void BM_WalkContains(benchmark::State& state) {
+  walk_graph<ContainsTime>(state);
+}
 BENCHMARK(BM_WalkContains)->Arg(1 << 12)->Arg(1 << 16);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/errors.hpp"
 #include "expressions/expression_factory.hpp"
+#include "expressions/lock_reference.hpp"
 #include "expressions/print_expression.hpp"
 
 namespace dravo::model {
@@ -77,8 +78,7 @@ const std::string& ExpressionFactory::get_label_from_contains(Node* e) const {
   return payload_of<IdentifierPayload>(e)->name;
 }
 
-std::shared_ptr<InstanceImpl> ExpressionFactory::get_instance_from_action_status_is(
-    Node* e) const {
+std::shared_ptr<InstanceImpl> ExpressionFactory::get_instance_from_action_status_is(Node* e) const {
   if (!is_action_status_is(e)) {
     throw InvalidParameterError("An 'action status is' node was expected");
   }

@@ -67,14 +67,14 @@ ExpressionFactory::ExpressionFactory(Environment& env)
 ExpressionFactory::~ExpressionFactory() = default;
 
 Node* ExpressionFactory::make_rational_constant(const rational& value) {
-  auto* payload = intern(caches_->rational_payloads, value,
-                         [&] { return new RationalPayload(value); });
+  auto* payload =
+      intern(caches_->rational_payloads, value, [&] { return new RationalPayload(value); });
   return manager_.make_node(payload);
 }
 
 Node* ExpressionFactory::make_integer_constant(const integer& value) {
-  auto* payload = intern(caches_->integer_payloads, value,
-                         [&] { return new IntegerPayload(value); });
+  auto* payload =
+      intern(caches_->integer_payloads, value, [&] { return new IntegerPayload(value); });
   return manager_.make_node(payload);
 }
 
@@ -95,8 +95,7 @@ Node* ExpressionFactory::make_label_reference(const std::string& label) {
   return manager_.make_node(payload);
 }
 
-Node* ExpressionFactory::make_contains(Node* interval, Node* expression,
-                                       const std::string& label) {
+Node* ExpressionFactory::make_contains(Node* interval, Node* expression, const std::string& label) {
   auto* payload = intern(caches_->contains_payloads, label,
                          [&] { return new IdentifierPayload(CONTAINS, label); });
   if (expression == nullptr) return manager_.make_node(payload, interval);
@@ -106,21 +105,18 @@ Node* ExpressionFactory::make_contains(Node* interval, Node* expression,
 Node* ExpressionFactory::make_fluent_reference(const std::shared_ptr<FluentImpl>& fluent,
                                                const std::vector<Node*>& args) {
   std::weak_ptr<FluentImpl> key = fluent;
-  auto* payload =
-      intern(caches_->fluent_payloads, key, [&] { return new FluentPayload(key); });
+  auto* payload = intern(caches_->fluent_payloads, key, [&] { return new FluentPayload(key); });
   return make(payload, args);
 }
 
 Node* ExpressionFactory::make_constant_reference(const std::shared_ptr<ConstantImpl>& constant,
                                                  const std::vector<Node*>& args) {
   std::weak_ptr<ConstantImpl> key = constant;
-  auto* payload =
-      intern(caches_->constant_payloads, key, [&] { return new ConstantPayload(key); });
+  auto* payload = intern(caches_->constant_payloads, key, [&] { return new ConstantPayload(key); });
   return make(payload, args);
 }
 
-Node* ExpressionFactory::make_parameter_reference(
-    const std::shared_ptr<ParameterImpl>& parameter) {
+Node* ExpressionFactory::make_parameter_reference(const std::shared_ptr<ParameterImpl>& parameter) {
   std::weak_ptr<ParameterImpl> key = parameter;
   auto* payload =
       intern(caches_->parameter_payloads, key, [&] { return new ParameterPayload(key); });
@@ -129,8 +125,7 @@ Node* ExpressionFactory::make_parameter_reference(
 
 Node* ExpressionFactory::make_instance_reference(const std::shared_ptr<InstanceImpl>& instance) {
   std::weak_ptr<InstanceImpl> key = instance;
-  auto* payload =
-      intern(caches_->instance_payloads, key, [&] { return new InstancePayload(key); });
+  auto* payload = intern(caches_->instance_payloads, key, [&] { return new InstancePayload(key); });
   return manager_.make_node(payload);
 }
 
@@ -152,8 +147,8 @@ Node* ExpressionFactory::make_action_status_is(const std::shared_ptr<ActionImpl>
 
 Node* ExpressionFactory::make_forall(const std::vector<std::shared_ptr<ParameterImpl>>& parameters,
                                      const std::vector<Node*>& body) {
-  auto* payload = intern(caches_->forall_payloads, parameters,
-                         [&] { return new ForallPayload(parameters); });
+  auto* payload =
+      intern(caches_->forall_payloads, parameters, [&] { return new ForallPayload(parameters); });
   return make(payload, body);
 }
 

@@ -42,10 +42,8 @@ class ExpressionFactory : public EnvObject {
   Node* make_parameter_reference(const std::shared_ptr<ParameterImpl>& parameter);
   Node* make_instance_reference(const std::shared_ptr<InstanceImpl>& instance);
   Node* make_action_status_is(const std::shared_ptr<InstanceImpl>& instance,
-                              const std::shared_ptr<ActionImpl>& action,
-                              const std::string& status);
-  Node* make_action_status_is(const std::shared_ptr<ActionImpl>& action,
-                              const std::string& status);
+                              const std::shared_ptr<ActionImpl>& action, const std::string& status);
+  Node* make_action_status_is(const std::shared_ptr<ActionImpl>& action, const std::string& status);
   Node* make_forall(const std::vector<std::shared_ptr<ParameterImpl>>& parameters,
                     const std::vector<Node*>& body);
 

@@ -5,6 +5,8 @@
 
 namespace dravo::model {
 
-ExpressionFactory& expression_factory_of(Environment& env) { return env.expression_factory; }
+ExpressionFactory& expression_factory_of(Environment& env) {
+  return env.expression_factory;
+}
 
 }  // namespace dravo::model

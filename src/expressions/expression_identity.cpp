@@ -23,8 +23,12 @@ std::vector<Node*> ExpressionIdentity::children_values(Node* e) const {
 Node* ExpressionIdentity::walk_and(Node* e) const {
   return factory().make_and(children_values(e));
 }
-Node* ExpressionIdentity::walk_or(Node* e) const { return factory().make_or(children_values(e)); }
-Node* ExpressionIdentity::walk_not(Node* e) const { return factory().make_not(child_value(e, 0)); }
+Node* ExpressionIdentity::walk_or(Node* e) const {
+  return factory().make_or(children_values(e));
+}
+Node* ExpressionIdentity::walk_not(Node* e) const {
+  return factory().make_not(child_value(e, 0));
+}
 Node* ExpressionIdentity::walk_imply(Node* e) const {
   return factory().make_imply(child_value(e, 0), child_value(e, 1));
 }

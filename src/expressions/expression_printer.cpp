@@ -9,6 +9,7 @@
 
 #include "core/errors.hpp"
 #include "expressions/expression.hpp"
+#include "expressions/lock_reference.hpp"
 #include "expressions/model_names.hpp"
 #include "expressions/print_expression.hpp"
 
@@ -122,55 +123,87 @@ class Printer {
   void expand(Node* e) {
     if (e == nullptr) throw InternalError("Null expression encountered in expression printing");
     switch (static_cast<std::uint32_t>(e->payload->kind)) {
-      case AND: return list(e, " and ");
-      case OR: return list(e, " or ");
+      case AND:
+        return list(e, " and ");
+      case OR:
+        return list(e, " or ");
       case NOT:
         text("(not ");
         node(child(e, 0));
         return text(")");
-      case IMPLY: return binary(e, " implies ");
-      case EQUALS: return binary(e, " == ");
-      case IFF: return binary(e, " == ");
-      case LT: return binary(e, " < ");
-      case LE: return binary(e, " <= ");
-      case GT: return binary(e, " > ");
-      case GE: return binary(e, " >= ");
-      case TIMES: return list(e, " * ");
-      case PLUS: return list(e, " + ");
-      case DIV: return binary(e, " / ");
-      case MINUS: return binary(e, " - ");
+      case IMPLY:
+        return binary(e, " implies ");
+      case EQUALS:
+        return binary(e, " == ");
+      case IFF:
+        return binary(e, " == ");
+      case LT:
+        return binary(e, " < ");
+      case LE:
+        return binary(e, " <= ");
+      case GT:
+        return binary(e, " > ");
+      case GE:
+        return binary(e, " >= ");
+      case TIMES:
+        return list(e, " * ");
+      case PLUS:
+        return list(e, " + ");
+      case DIV:
+        return binary(e, " / ");
+      case MINUS:
+        return binary(e, " - ");
       case SQRT:
         text("(sqrt(");
         node(child(e, 0));
         text(", ");
         node(child(e, 1));
         return text("))");
-      case ASSIGN: return binary(e, " := ");
-      case INCREASE: return binary(e, " :+= ");
-      case DECREASE: return binary(e, " :-= ");
-      case IN_ASSIGN: return binary(e, " :in ");
-      case INTERVAL: return interval(e);
+      case ASSIGN:
+        return binary(e, " := ");
+      case INCREASE:
+        return binary(e, " :+= ");
+      case DECREASE:
+        return binary(e, " :-= ");
+      case IN_ASSIGN:
+        return binary(e, " :in ");
+      case INTERVAL:
+        return interval(e);
       case TEMPORAL_EXPRESSION:
         node(child(e, 0));
         text(" ");
         return node(child(e, 1));
-      case START_ANCHOR: out_ << "start"; return;
-      case END_ANCHOR: out_ << "end"; return;
-      case DURATION_ANCHOR: out_ << "duration"; return;
-      case TIME_ANCHOR: out_ << "#t"; return;
+      case START_ANCHOR:
+        out_ << "start";
+        return;
+      case END_ANCHOR:
+        out_ << "end";
+        return;
+      case DURATION_ANCHOR:
+        out_ << "duration";
+        return;
+      case TIME_ANCHOR:
+        out_ << "#t";
+        return;
       case SCOPING:
         node(child(e, 0));
         text(".");
         return node(child(e, 1));
-      case TRUE_CONSTANT: out_ << "true"; return;
-      case FALSE_CONSTANT: out_ << "false"; return;
+      case TRUE_CONSTANT:
+        out_ << "true";
+        return;
+      case FALSE_CONSTANT:
+        out_ << "false";
+        return;
       case RATIONAL_CONSTANT: {
         const rational& value = static_cast<RationalPayload*>(e->payload)->value;
         out_ << value;
         if (value.denominator() == integer(1)) out_ << ".0";
         return;
       }
-      case INTEGER_CONSTANT: out_ << static_cast<IntegerPayload*>(e->payload)->value; return;
+      case INTEGER_CONSTANT:
+        out_ << static_cast<IntegerPayload*>(e->payload)->value;
+        return;
       case UNRESOLVED_SYMBOL:
         out_ << "unresolved<" << static_cast<IdentifierPayload*>(e->payload)->name << ">";
         return arguments(e);
@@ -178,16 +211,14 @@ class Printer {
         out_ << fluent_name(*lock_reference(static_cast<FluentPayload*>(e->payload)->fluent));
         return arguments(e);
       case CONSTANT_REFERENCE:
-        out_ << constant_name(
-            *lock_reference(static_cast<ConstantPayload*>(e->payload)->constant));
+        out_ << constant_name(*lock_reference(static_cast<ConstantPayload*>(e->payload)->constant));
         return arguments(e);
       case PARAMETER_REFERENCE:
         out_ << parameter_name(
             *lock_reference(static_cast<ParameterPayload*>(e->payload)->parameter));
         return;
       case INSTANCE_REFERENCE:
-        out_ << instance_name(
-            *lock_reference(static_cast<InstancePayload*>(e->payload)->instance));
+        out_ << instance_name(*lock_reference(static_cast<InstancePayload*>(e->payload)->instance));
         return;
       case LABEL_REFERENCE:
         out_ << "start(" << static_cast<IdentifierPayload*>(e->payload)->name << ")";
@@ -201,12 +232,18 @@ class Printer {
              << payload->status << ")";
         return;
       }
-      case CONTAINS: return contains(e);
-      case IN: return binary(e, " in ");
-      case SUBSET: return binary(e, " subset ");
-      case UNION: return binary(e, " union ");
-      case INTERSECTION: return binary(e, " intersection ");
-      case DIFFERENCE: return binary(e, " \\ ");
+      case CONTAINS:
+        return contains(e);
+      case IN:
+        return binary(e, " in ");
+      case SUBSET:
+        return binary(e, " subset ");
+      case UNION:
+        return binary(e, " union ");
+      case INTERSECTION:
+        return binary(e, " intersection ");
+      case DIFFERENCE:
+        return binary(e, " \\ ");
       case SET_CONSTANT:
         text("{");
         for (std::uint64_t i = 0; i < e->n; ++i) {

@@ -62,60 +62,63 @@ bool ExpressionWalker<T>::is_memoized(Node* expression) const {
   return memo_.find(expression) != memo_.end();
 }
 
+// The walk operation of each node kind, indexed by the kind.
 template <typename T>
 void ExpressionWalker<T>::evaluate_and_cache_expression(Node* e) const {
-  T (ExpressionWalker::*walk)(Node*) const = nullptr;
-  switch (static_cast<std::uint32_t>(e->payload->kind)) {
-    case AND: walk = &ExpressionWalker::walk_and; break;
-    case OR: walk = &ExpressionWalker::walk_or; break;
-    case NOT: walk = &ExpressionWalker::walk_not; break;
-    case IMPLY: walk = &ExpressionWalker::walk_imply; break;
-    case EQUALS: walk = &ExpressionWalker::walk_equals; break;
-    case IFF: walk = &ExpressionWalker::walk_iff; break;
-    case LT: walk = &ExpressionWalker::walk_lt; break;
-    case LE: walk = &ExpressionWalker::walk_le; break;
-    case GT: walk = &ExpressionWalker::walk_gt; break;
-    case GE: walk = &ExpressionWalker::walk_ge; break;
-    case TIMES: walk = &ExpressionWalker::walk_times; break;
-    case PLUS: walk = &ExpressionWalker::walk_plus; break;
-    case DIV: walk = &ExpressionWalker::walk_div; break;
-    case MINUS: walk = &ExpressionWalker::walk_minus; break;
-    case SQRT: walk = &ExpressionWalker::walk_sqrt; break;
-    case ASSIGN: walk = &ExpressionWalker::walk_assign; break;
-    case INCREASE: walk = &ExpressionWalker::walk_increase; break;
-    case DECREASE: walk = &ExpressionWalker::walk_decrease; break;
-    case IN_ASSIGN: walk = &ExpressionWalker::walk_in_assign; break;
-    case INTERVAL: walk = &ExpressionWalker::walk_interval; break;
-    case TEMPORAL_EXPRESSION: walk = &ExpressionWalker::walk_temporal_expression; break;
-    case START_ANCHOR: walk = &ExpressionWalker::walk_start; break;
-    case END_ANCHOR: walk = &ExpressionWalker::walk_end; break;
-    case DURATION_ANCHOR: walk = &ExpressionWalker::walk_duration; break;
-    case TIME_ANCHOR: walk = &ExpressionWalker::walk_time; break;
-    case SCOPING: walk = &ExpressionWalker::walk_dot; break;
-    case TRUE_CONSTANT: walk = &ExpressionWalker::walk_true; break;
-    case FALSE_CONSTANT: walk = &ExpressionWalker::walk_false; break;
-    case RATIONAL_CONSTANT: walk = &ExpressionWalker::walk_rational_constant; break;
-    case INTEGER_CONSTANT: walk = &ExpressionWalker::walk_integer_constant; break;
-    case UNRESOLVED_SYMBOL: walk = &ExpressionWalker::walk_unresolved_symbol; break;
-    case FLUENT_REFERENCE: walk = &ExpressionWalker::walk_fluent_reference; break;
-    case CONSTANT_REFERENCE: walk = &ExpressionWalker::walk_constant_reference; break;
-    case PARAMETER_REFERENCE: walk = &ExpressionWalker::walk_parameter_reference; break;
-    case INSTANCE_REFERENCE: walk = &ExpressionWalker::walk_instance_reference; break;
-    case LABEL_REFERENCE: walk = &ExpressionWalker::walk_label_reference; break;
-    case ACTION_STATUS_IS: walk = &ExpressionWalker::walk_action_status_is; break;
-    case CONTAINS: walk = &ExpressionWalker::walk_contains; break;
-    case IN: walk = &ExpressionWalker::walk_in; break;
-    case SUBSET: walk = &ExpressionWalker::walk_subset; break;
-    case UNION: walk = &ExpressionWalker::walk_union; break;
-    case INTERSECTION: walk = &ExpressionWalker::walk_intersection; break;
-    case DIFFERENCE: walk = &ExpressionWalker::walk_difference; break;
-    case SET_CONSTANT: walk = &ExpressionWalker::walk_set_constant; break;
-    case FORALL: walk = &ExpressionWalker::walk_forall; break;
-    default:
-      throw InternalError(
-          "Unknown node type encountered in walking (bug in expression_walker.template)");
+  using Walk = T (ExpressionWalker::*)(Node*) const;
+  static constexpr Walk walks[NODE_TYPE_COUNT] = {
+      &ExpressionWalker::walk_and,                  // AND
+      &ExpressionWalker::walk_or,                   // OR
+      &ExpressionWalker::walk_not,                  // NOT
+      &ExpressionWalker::walk_imply,                // IMPLY
+      &ExpressionWalker::walk_equals,               // EQUALS
+      &ExpressionWalker::walk_iff,                  // IFF
+      &ExpressionWalker::walk_lt,                   // LT
+      &ExpressionWalker::walk_le,                   // LE
+      &ExpressionWalker::walk_gt,                   // GT
+      &ExpressionWalker::walk_ge,                   // GE
+      &ExpressionWalker::walk_times,                // TIMES
+      &ExpressionWalker::walk_plus,                 // PLUS
+      &ExpressionWalker::walk_div,                  // DIV
+      &ExpressionWalker::walk_minus,                // MINUS
+      &ExpressionWalker::walk_sqrt,                 // SQRT
+      &ExpressionWalker::walk_assign,               // ASSIGN
+      &ExpressionWalker::walk_increase,             // INCREASE
+      &ExpressionWalker::walk_decrease,             // DECREASE
+      &ExpressionWalker::walk_in_assign,            // IN_ASSIGN
+      &ExpressionWalker::walk_interval,             // INTERVAL
+      &ExpressionWalker::walk_temporal_expression,  // TEMPORAL_EXPRESSION
+      &ExpressionWalker::walk_start,                // START_ANCHOR
+      &ExpressionWalker::walk_end,                  // END_ANCHOR
+      &ExpressionWalker::walk_duration,             // DURATION_ANCHOR
+      &ExpressionWalker::walk_time,                 // TIME_ANCHOR
+      &ExpressionWalker::walk_dot,                  // SCOPING
+      &ExpressionWalker::walk_true,                 // TRUE_CONSTANT
+      &ExpressionWalker::walk_false,                // FALSE_CONSTANT
+      &ExpressionWalker::walk_rational_constant,    // RATIONAL_CONSTANT
+      &ExpressionWalker::walk_integer_constant,     // INTEGER_CONSTANT
+      &ExpressionWalker::walk_unresolved_symbol,    // UNRESOLVED_SYMBOL
+      &ExpressionWalker::walk_fluent_reference,     // FLUENT_REFERENCE
+      &ExpressionWalker::walk_constant_reference,   // CONSTANT_REFERENCE
+      &ExpressionWalker::walk_parameter_reference,  // PARAMETER_REFERENCE
+      &ExpressionWalker::walk_instance_reference,   // INSTANCE_REFERENCE
+      &ExpressionWalker::walk_label_reference,      // LABEL_REFERENCE
+      &ExpressionWalker::walk_action_status_is,     // ACTION_STATUS_IS
+      &ExpressionWalker::walk_contains,             // CONTAINS
+      &ExpressionWalker::walk_in,                   // IN
+      &ExpressionWalker::walk_subset,               // SUBSET
+      &ExpressionWalker::walk_union,                // UNION
+      &ExpressionWalker::walk_intersection,         // INTERSECTION
+      &ExpressionWalker::walk_difference,           // DIFFERENCE
+      &ExpressionWalker::walk_set_constant,         // SET_CONSTANT
+      &ExpressionWalker::walk_forall,               // FORALL
+  };
+  const auto kind = static_cast<std::uint32_t>(e->payload->kind);
+  if (kind >= NODE_TYPE_COUNT) {
+    throw InternalError(
+        "Unknown node type encountered in walking (bug in expression_walker.template)");
   }
-  do_memoize_value(e, (this->*walk)(e));
+  do_memoize_value(e, (this->*walks[kind])(e));
 }
 
 }  // namespace dravo::model

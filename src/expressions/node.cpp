@@ -47,7 +47,9 @@ bool NodeManager::NodeEquality::operator()(const Node* node, const NodeProbe& pr
   return same_structure(node, probe.payload, probe.children, probe.n);
 }
 
-NodeManager::NodeManager() { nodes_.max_load_factor(1.0f); }
+NodeManager::NodeManager() {
+  nodes_.max_load_factor(1.0f);
+}
 
 NodeManager::~NodeManager() {
   for (Node* node : nodes_) release(node);

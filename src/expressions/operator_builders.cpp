@@ -7,37 +7,57 @@
 
 namespace dravo::model {
 
-Node* ExpressionFactory::make_and(Node* a, Node* b) { return manager_.make_node(&and_, a, b); }
+Node* ExpressionFactory::make_and(Node* a, Node* b) {
+  return manager_.make_node(&and_, a, b);
+}
 Node* ExpressionFactory::make_and(const std::vector<Node*>& operands) {
   return make(&and_, operands);
 }
-Node* ExpressionFactory::make_or(Node* a, Node* b) { return manager_.make_node(&or_, a, b); }
+Node* ExpressionFactory::make_or(Node* a, Node* b) {
+  return manager_.make_node(&or_, a, b);
+}
 Node* ExpressionFactory::make_or(const std::vector<Node*>& operands) {
   return make(&or_, operands);
 }
-Node* ExpressionFactory::make_not(Node* a) { return manager_.make_node(&not_, a); }
+Node* ExpressionFactory::make_not(Node* a) {
+  return manager_.make_node(&not_, a);
+}
 Node* ExpressionFactory::make_imply(Node* a, Node* b) {
   return manager_.make_node(&imply_, a, b);
 }
 Node* ExpressionFactory::make_equals(Node* a, Node* b) {
   return manager_.make_node(&equals_, a, b);
 }
-Node* ExpressionFactory::make_iff(Node* a, Node* b) { return manager_.make_node(&iff_, a, b); }
-Node* ExpressionFactory::make_lt(Node* a, Node* b) { return manager_.make_node(&lt_, a, b); }
-Node* ExpressionFactory::make_le(Node* a, Node* b) { return manager_.make_node(&le_, a, b); }
-Node* ExpressionFactory::make_gt(Node* a, Node* b) { return manager_.make_node(&gt_, a, b); }
-Node* ExpressionFactory::make_ge(Node* a, Node* b) { return manager_.make_node(&ge_, a, b); }
+Node* ExpressionFactory::make_iff(Node* a, Node* b) {
+  return manager_.make_node(&iff_, a, b);
+}
+Node* ExpressionFactory::make_lt(Node* a, Node* b) {
+  return manager_.make_node(&lt_, a, b);
+}
+Node* ExpressionFactory::make_le(Node* a, Node* b) {
+  return manager_.make_node(&le_, a, b);
+}
+Node* ExpressionFactory::make_gt(Node* a, Node* b) {
+  return manager_.make_node(&gt_, a, b);
+}
+Node* ExpressionFactory::make_ge(Node* a, Node* b) {
+  return manager_.make_node(&ge_, a, b);
+}
 Node* ExpressionFactory::make_times(Node* a, Node* b) {
   return manager_.make_node(&times_, a, b);
 }
 Node* ExpressionFactory::make_times(const std::vector<Node*>& factors) {
   return make(&times_, factors);
 }
-Node* ExpressionFactory::make_plus(Node* a, Node* b) { return manager_.make_node(&plus_, a, b); }
+Node* ExpressionFactory::make_plus(Node* a, Node* b) {
+  return manager_.make_node(&plus_, a, b);
+}
 Node* ExpressionFactory::make_plus(const std::vector<Node*>& addends) {
   return make(&plus_, addends);
 }
-Node* ExpressionFactory::make_div(Node* a, Node* b) { return manager_.make_node(&div_, a, b); }
+Node* ExpressionFactory::make_div(Node* a, Node* b) {
+  return manager_.make_node(&div_, a, b);
+}
 Node* ExpressionFactory::make_minus(Node* a, Node* b) {
   return manager_.make_node(&minus_, a, b);
 }
@@ -84,10 +104,18 @@ Node* ExpressionFactory::make_point_interval(Node* t) {
 Node* ExpressionFactory::make_temporal_expression(Node* qualifier, Node* expression) {
   return manager_.make_node(&temporal_expression_, qualifier, expression);
 }
-Node* ExpressionFactory::make_start_anchor() { return manager_.make_node(&start_); }
-Node* ExpressionFactory::make_end_anchor() { return manager_.make_node(&end_); }
-Node* ExpressionFactory::make_duration_anchor() { return manager_.make_node(&duration_); }
-Node* ExpressionFactory::make_time_anchor() { return manager_.make_node(&time_); }
+Node* ExpressionFactory::make_start_anchor() {
+  return manager_.make_node(&start_);
+}
+Node* ExpressionFactory::make_end_anchor() {
+  return manager_.make_node(&end_);
+}
+Node* ExpressionFactory::make_duration_anchor() {
+  return manager_.make_node(&duration_);
+}
+Node* ExpressionFactory::make_time_anchor() {
+  return manager_.make_node(&time_);
+}
 Node* ExpressionFactory::make_scoping(Node* scope, Node* member) {
   return manager_.make_node(&scoping_, scope, member);
 }

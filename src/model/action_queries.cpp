@@ -80,8 +80,12 @@ std::unordered_set<Node*> ActionImpl::intermediate_expressions() const {
   return result;
 }
 
-bool ActionImpl::has_continuous_change() const { return contains_kind(env_, *this, TIME_ANCHOR); }
+bool ActionImpl::has_continuous_change() const {
+  return contains_kind(env_, *this, TIME_ANCHOR);
+}
 
-bool ActionImpl::has_forall() const { return contains_kind(env_, *this, FORALL); }
+bool ActionImpl::has_forall() const {
+  return contains_kind(env_, *this, FORALL);
+}
 
 }  // namespace dravo::model

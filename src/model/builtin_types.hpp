@@ -66,8 +66,8 @@ std::ostream& operator<<(std::ostream& out, std::shared_ptr<TypeBase> type);
 // the standard operator that prints the address. A user type pointer has its
 // own operator that writes the declaration (user_type.hpp).
 template <typename T>
-  requires(std::is_base_of_v<TypeBase, T> && !std::is_base_of_v<UserTypeImpl, T>)
-std::ostream& operator<<(std::ostream& out, const std::shared_ptr<T>& type) {
+requires(std::is_base_of_v<TypeBase, T> && !std::is_base_of_v<UserTypeImpl, T>) std::ostream&
+operator<<(std::ostream& out, const std::shared_ptr<T>& type) {
   return out << std::shared_ptr<TypeBase>(type);
 }
 
@@ -126,7 +126,8 @@ class IntegerTypeBase : public NumericTypeBase<integer> {
       : NumericTypeBase(INTEGER, lower, upper) {}
   // Only a true bool selects the one-bound form: (0, 10) must not read as (0, true).
   template <std::same_as<bool> Bool>
-  IntegerTypeBase(const integer& bound, Bool is_lower) : NumericTypeBase(INTEGER, bound, is_lower) {}
+  IntegerTypeBase(const integer& bound, Bool is_lower)
+      : NumericTypeBase(INTEGER, bound, is_lower) {}
 };
 
 class RationalTypeBase : public NumericTypeBase<rational> {

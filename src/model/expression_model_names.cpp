@@ -13,11 +13,21 @@
 
 namespace dravo::model {
 
-const std::string& fluent_name(const FluentImpl& fluent) { return fluent.name(); }
-const std::string& constant_name(const ConstantImpl& constant) { return constant.name(); }
-const std::string& parameter_name(const ParameterImpl& parameter) { return parameter.name(); }
-const std::string& instance_name(const InstanceImpl& instance) { return instance.name(); }
-const std::string& action_name(const ActionImpl& action) { return action.name(); }
+const std::string& fluent_name(const FluentImpl& fluent) {
+  return fluent.name();
+}
+const std::string& constant_name(const ConstantImpl& constant) {
+  return constant.name();
+}
+const std::string& parameter_name(const ParameterImpl& parameter) {
+  return parameter.name();
+}
+const std::string& instance_name(const InstanceImpl& instance) {
+  return instance.name();
+}
+const std::string& action_name(const ActionImpl& action) {
+  return action.name();
+}
 
 void write_parameter_type(std::ostream& out, const ParameterImpl& parameter) {
   out << parameter.type()->reference_name();

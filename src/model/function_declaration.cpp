@@ -1,8 +1,8 @@
 #include "model/function_declaration.hpp"
 
+#include "expressions/lock_reference.hpp"
 #include "model/builtin_types.hpp"
 #include "model/model_factory.hpp"
-#include "model/weak_lock.hpp"
 
 namespace dravo::model {
 
@@ -15,7 +15,9 @@ FunctionDeclaration::FunctionDeclaration(ModelFactory& factory, const std::strin
       value_type(type),
       declaration_path(std::move(path)) {}
 
-std::shared_ptr<TypeBase> FunctionDeclaration::type() const { return lock_or_throw(value_type); }
+std::shared_ptr<TypeBase> FunctionDeclaration::type() const {
+  return lock_reference(value_type);
+}
 
 void FunctionDeclaration::add_parameter(const std::shared_ptr<ParameterImpl>& parameter) {
   check_new_parameter(declaration_parameters, *parameter, kind);

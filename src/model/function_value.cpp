@@ -21,7 +21,9 @@ bool is_ground_value(const Node* node) {
 
 }  // namespace
 
-FunctionValueImpl::FunctionValueImpl(Node* default_value) { table.emplace(Tuple{}, default_value); }
+FunctionValueImpl::FunctionValueImpl(Node* default_value) {
+  table.emplace(Tuple{}, default_value);
+}
 
 Node* FunctionValueImpl::default_value() const {
   auto entry = table.find(Tuple{});

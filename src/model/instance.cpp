@@ -2,9 +2,9 @@
 
 #include <functional>
 
+#include "expressions/lock_reference.hpp"
 #include "model/model_factory.hpp"
 #include "model/user_type.hpp"
-#include "model/weak_lock.hpp"
 
 namespace dravo::model {
 
@@ -17,7 +17,9 @@ InstanceImpl::~InstanceImpl() {
   if (auto owner = factory.lock()) owner->remove_instance(this);
 }
 
-std::shared_ptr<UserTypeImpl> InstanceImpl::type() const { return lock_or_throw(user_type); }
+std::shared_ptr<UserTypeImpl> InstanceImpl::type() const {
+  return lock_reference(user_type);
+}
 
 bool InstanceImpl::operator==(const InstanceImpl& other) const {
   return instance_name == other.instance_name && user_type.lock() == other.user_type.lock();

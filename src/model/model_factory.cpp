@@ -116,8 +116,7 @@ void adopt_parameters(const std::shared_ptr<T>& object) {
 
 std::shared_ptr<FluentImpl> ModelFactory::make_fluent(const std::string& name,
                                                       const std::shared_ptr<TypeBase>& type,
-                                                      const Path& path,
-                                                      const Parameters& params) {
+                                                      const Path& path, const Parameters& params) {
   auto candidate = std::make_shared<FluentImpl>(*this, name, type, path);
   for (const auto& parameter : params) candidate->add_parameter(parameter);
   auto fluent = intern(fluent_registry, candidate);

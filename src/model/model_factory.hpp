@@ -73,8 +73,8 @@ class ModelFactory : public EnvObject, public std::enable_shared_from_this<Model
   std::shared_ptr<SetTypeBase> make_set_type(const std::shared_ptr<TypeBase>& element);
 
   std::shared_ptr<FluentImpl> make_fluent(const std::string& name,
-                                          const std::shared_ptr<TypeBase>& type,
-                                          const Path& path, const Parameters& params);
+                                          const std::shared_ptr<TypeBase>& type, const Path& path,
+                                          const Parameters& params);
   std::shared_ptr<ConstantImpl> make_constant(const std::string& name,
                                               const std::shared_ptr<TypeBase>& type,
                                               const Path& path, const Parameters& params,

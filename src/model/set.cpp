@@ -20,7 +20,9 @@ const std::string& SetTypeBase::reference_name() const {
   return cached_name;
 }
 
-bool SetTypeBase::is_finite_domain() const { return element_type->is_finite_domain(); }
+bool SetTypeBase::is_finite_domain() const {
+  return element_type->is_finite_domain();
+}
 
 std::size_t SetTypeHash::operator()(const SetTypeBase* type) const {
   return reinterpret_cast<std::size_t>(type->type().get());

@@ -12,7 +12,8 @@ std::size_t hash_signature(const std::string& name, const Path& path,
   std::hash<std::string> hash_string;
   std::uint64_t hash = hash_string(name);
   for (const auto& element : path) hash = hash_combine(hash, hash_string(element));
-  for (const auto& parameter : parameters) hash = hash_combine(hash, hash_string(parameter->name()));
+  for (const auto& parameter : parameters)
+    hash = hash_combine(hash, hash_string(parameter->name()));
   return hash;
 }
 

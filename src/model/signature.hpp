@@ -15,8 +15,7 @@ using Path = std::vector<std::string>;
 
 // Name, then each path element, then each parameter name, combined with the
 // library's hash combining.
-std::size_t hash_signature(const std::string& name, const Path& path,
-                           const Parameters& parameters);
+std::size_t hash_signature(const std::string& name, const Path& path, const Parameters& parameters);
 
 // Equal names and paths, and the very same parameter objects in order.
 bool same_signature(const std::string& name_a, const Path& path_a, const Parameters& parameters_a,

@@ -19,9 +19,9 @@ class SearchState;
 namespace dravo::model {
 
 struct SimulatedEffectImpl {
-  using Callback = std::function<std::vector<Node*>(
-      const SearchState*, const std::unordered_map<Node*, std::size_t>&,
-      const std::vector<Node*>&)>;
+  using Callback = std::function<std::vector<Node*>(const SearchState*,
+                                                    const std::unordered_map<Node*, std::size_t>&,
+                                                    const std::vector<Node*>&)>;
 
   Node* timing;                // when the effect happens
   std::vector<Node*> fluents;  // fluent references whose values it sets

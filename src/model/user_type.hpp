@@ -73,8 +73,8 @@ class UnresolvedType : public UserTypeImpl {
 std::ostream& operator<<(std::ostream& out, const std::shared_ptr<UserTypeImpl>& type);
 
 template <typename T>
-  requires(std::is_base_of_v<UserTypeImpl, T> && !std::is_same_v<UserTypeImpl, T>)
-std::ostream& operator<<(std::ostream& out, const std::shared_ptr<T>& type) {
+requires(std::is_base_of_v<UserTypeImpl, T> && !std::is_same_v<UserTypeImpl, T>) std::ostream&
+operator<<(std::ostream& out, const std::shared_ptr<T>& type) {
   return out << std::shared_ptr<UserTypeImpl>(type);
 }
 

@@ -152,7 +152,8 @@ TEST_F(ExpressionTest, InAssignNeedsTheDurationAndAClosedInterval) {
 
   EXPECT_EQ(error_text([&] { f.make_in_assign(duration, f.make_right_open_interval(one, two)); }),
             "InternalError: Found an :in assign having non-compatible operands: [1, 2)");
-  EXPECT_EQ(error_text([&] { f.make_in_assign(f.make_start_anchor(), f.make_closed_interval(one, two)); }),
+  EXPECT_EQ(error_text(
+                [&] { f.make_in_assign(f.make_start_anchor(), f.make_closed_interval(one, two)); }),
             "InternalError: Found an :in assign having non-compatible operands: [1, 2]");
   EXPECT_EQ(error_text([&] { f.make_in_assign(duration, one); }),
             "InternalError: Found an :in assign having non-compatible operands: 1");
@@ -225,7 +226,8 @@ TEST_F(ExpressionTest, ForallPayloadIsSharedByParameterList) {
   EXPECT_EQ(over_a->payload, over_b->payload);
   EXPECT_EQ(f.make_forall({p, q}, {a}), over_a);
   EXPECT_NE(f.make_forall({q, p}, {a}), over_a);
-  EXPECT_EQ(f.get_parameters_from_forall(over_a), (std::vector<std::shared_ptr<ParameterImpl>>{p, q}));
+  EXPECT_EQ(f.get_parameters_from_forall(over_a),
+            (std::vector<std::shared_ptr<ParameterImpl>>{p, q}));
 }
 
 TEST_F(ExpressionTest, ForallKeepsItsParametersAlive) {

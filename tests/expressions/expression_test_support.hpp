@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/environment.hpp"
+#include "core/errors.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/print_expression.hpp"
 

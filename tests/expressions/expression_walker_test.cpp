@@ -19,6 +19,7 @@ class RecordingWalker : public model::ExpressionWalker<int> {
   mutable std::vector<Node*> visited;
   std::function<void(Node*)> hook;
 
+  // clang-format off
 #define RECORD(operation) \
   int operation(Node* e) const override { return record(e); }
   RECORD(walk_and) RECORD(walk_or) RECORD(walk_not) RECORD(walk_imply) RECORD(walk_iff)
@@ -34,14 +35,94 @@ class RecordingWalker : public model::ExpressionWalker<int> {
   RECORD(walk_parameter_reference) RECORD(walk_instance_reference) RECORD(walk_label_reference)
   RECORD(walk_contains) RECORD(walk_action_status_is)
 #undef RECORD
+      // clang-format on
 
- private:
-  int record(Node* e) const {
+      private : int record(Node* e) const {
     if (hook) hook(e);
     visited.push_back(e);
     return static_cast<int>(visited.size()) - 1;
   }
 };
+
+// Answers the name of the walk operation that the dispatch chose.
+class DispatchWalker : public model::ExpressionWalker<std::string> {
+ public:
+  explicit DispatchWalker(Environment& env) : ExpressionWalker<std::string>(env) {}
+
+  // clang-format off
+#define NAME(operation) \
+  std::string operation(Node*) const override { return #operation; }
+  NAME(walk_and) NAME(walk_or) NAME(walk_not) NAME(walk_imply) NAME(walk_iff)
+  NAME(walk_equals) NAME(walk_lt) NAME(walk_le) NAME(walk_gt) NAME(walk_ge)
+  NAME(walk_times) NAME(walk_plus) NAME(walk_div) NAME(walk_minus) NAME(walk_sqrt)
+  NAME(walk_in) NAME(walk_subset) NAME(walk_union) NAME(walk_intersection)
+  NAME(walk_difference) NAME(walk_assign) NAME(walk_increase) NAME(walk_decrease)
+  NAME(walk_in_assign) NAME(walk_interval) NAME(walk_temporal_expression)
+  NAME(walk_start) NAME(walk_end) NAME(walk_duration) NAME(walk_time) NAME(walk_true)
+  NAME(walk_false) NAME(walk_rational_constant) NAME(walk_set_constant)
+  NAME(walk_integer_constant) NAME(walk_dot) NAME(walk_forall)
+  NAME(walk_unresolved_symbol) NAME(walk_fluent_reference) NAME(walk_constant_reference)
+  NAME(walk_parameter_reference) NAME(walk_instance_reference) NAME(walk_label_reference)
+  NAME(walk_contains) NAME(walk_action_status_is)
+#undef NAME
+  // clang-format on
+};
+
+TEST_F(ExpressionTest, EachKindIsDispatchedToItsWalkOperation) {
+  const std::vector<std::string> expected{"walk_and",
+                                          "walk_or",
+                                          "walk_not",
+                                          "walk_imply",
+                                          "walk_equals",
+                                          "walk_iff",
+                                          "walk_lt",
+                                          "walk_le",
+                                          "walk_gt",
+                                          "walk_ge",
+                                          "walk_times",
+                                          "walk_plus",
+                                          "walk_div",
+                                          "walk_minus",
+                                          "walk_sqrt",
+                                          "walk_assign",
+                                          "walk_increase",
+                                          "walk_decrease",
+                                          "walk_in_assign",
+                                          "walk_interval",
+                                          "walk_temporal_expression",
+                                          "walk_start",
+                                          "walk_end",
+                                          "walk_duration",
+                                          "walk_time",
+                                          "walk_dot",
+                                          "walk_true",
+                                          "walk_false",
+                                          "walk_rational_constant",
+                                          "walk_integer_constant",
+                                          "walk_unresolved_symbol",
+                                          "walk_fluent_reference",
+                                          "walk_constant_reference",
+                                          "walk_parameter_reference",
+                                          "walk_instance_reference",
+                                          "walk_label_reference",
+                                          "walk_action_status_is",
+                                          "walk_contains",
+                                          "walk_in",
+                                          "walk_subset",
+                                          "walk_union",
+                                          "walk_intersection",
+                                          "walk_difference",
+                                          "walk_set_constant",
+                                          "walk_forall"};
+  ASSERT_EQ(expected.size(), NODE_TYPE_COUNT);
+  NodeManager store;
+  std::vector<std::unique_ptr<Payload>> payloads;
+  DispatchWalker walker(env);
+  for (std::int32_t kind = 0; kind < static_cast<std::int32_t>(NODE_TYPE_COUNT); ++kind) {
+    payloads.push_back(std::make_unique<Payload>(kind));
+    EXPECT_EQ(walker(store.make_node(payloads.back().get())), expected[kind]) << kind;
+  }
+}
 
 class WalkerTest : public ExpressionTest {
  protected:

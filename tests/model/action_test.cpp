@@ -21,7 +21,9 @@ class ActionTest : public ModelTest {
   Node* at_start(Node* body) {
     return ef.make_temporal_expression(ef.make_point_interval(ef.make_start_anchor()), body);
   }
-  Node* start_plus(long offset) { return ef.make_plus(ef.make_start_anchor(), integer_constant(offset)); }
+  Node* start_plus(long offset) {
+    return ef.make_plus(ef.make_start_anchor(), integer_constant(offset));
+  }
 
   std::shared_ptr<model::FluentImpl> x = mf.make_fluent("x", mf.make_integer_type(), {}, {});
   Node* x_ref = ef.make_fluent_reference(x, {});

@@ -97,11 +97,13 @@ TEST_F(FluentConstantTest, ConstantEqualityLooksAtValues) {
   reversed->add_assignment({a}, integer_constant(1));
   reversed->default_value(integer_constant(0));
 
-  auto c = mf.make_constant("c", mf.make_integer_type(), {}, {p}, {{"", value(integer_constant(2))}});
+  auto c =
+      mf.make_constant("c", mf.make_integer_type(), {}, {p}, {{"", value(integer_constant(2))}});
   EXPECT_EQ(mf.make_constant("c", mf.make_integer_type(), {}, {p}, {{"", reversed}}), c)
       << "entries set in another order";
-  EXPECT_NE(mf.make_constant("c", mf.make_integer_type(), {}, {p}, {{"", value(integer_constant(3))}}),
-            c);
+  EXPECT_NE(
+      mf.make_constant("c", mf.make_integer_type(), {}, {p}, {{"", value(integer_constant(3))}}),
+      c);
   EXPECT_NE(mf.make_constant("c", mf.make_integer_type(), {}, {p},
                              {{"", value(integer_constant(2))}, {"x", value(integer_constant(2))}}),
             c);

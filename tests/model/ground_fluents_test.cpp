@@ -60,8 +60,9 @@ TEST_F(GroundFluentsTest, SmallCases) {
                    ef.make_fluent_reference(level, {integer_constant(4)}),
                    ef.make_fluent_reference(level, {integer_constant(5)})}));
 
-  auto half = mf.make_fluent("half", mf.make_integer_type(), {},
-                             {parameter("x", mf.make_rational_type(rational(1, 2), rational(1, 2)))});
+  auto half =
+      mf.make_fluent("half", mf.make_integer_type(), {},
+                     {parameter("x", mf.make_rational_type(rational(1, 2), rational(1, 2)))});
   EXPECT_EQ(problem_with({half})->all_ground_fluents(false),
             (Nodes{ef.make_fluent_reference(half, {ef.make_rational_constant(rational(1, 2))})}));
 
@@ -71,8 +72,8 @@ TEST_F(GroundFluentsTest, SmallCases) {
 }
 
 TEST_F(GroundFluentsTest, Failures) {
-  auto numeric = mf.make_fluent("n", mf.make_integer_type(), {},
-                                {parameter("i", mf.make_integer_type())});
+  auto numeric =
+      mf.make_fluent("n", mf.make_integer_type(), {}, {parameter("i", mf.make_integer_type())});
   auto problem = problem_with({numeric});
   EXPECT_TRUE(problem->all_ground_fluents(true).empty()) << "numeric fluents are skipped";
   EXPECT_EQ(error_text([&] { problem->all_ground_fluents(false); }),

@@ -28,7 +28,8 @@ class ProblemTest : public ModelTest {
 TEST_F(ProblemTest, Text) {
   auto f = boolean_fluent("f");
   auto r1 = mf.make_instance("r1", robot);
-  Node* init = at_start(ef.make_assign(ef.make_fluent_reference(f, {}), ef.make_boolean_constant(true)));
+  Node* init =
+      at_start(ef.make_assign(ef.make_fluent_reference(f, {}), ef.make_boolean_constant(true)));
   auto problem = mf.make_problem_instance({}, {f}, {}, {r1}, {robot}, {init}, {}, {});
   EXPECT_EQ(text_of(problem),
             "fluent boolean f;\n\ntype Robot;\n\ninstance Robot r1;\n\n[start] (f := true);\n");
@@ -44,12 +45,13 @@ TEST_F(ProblemTest, ConstantValueLines) {
   Node* ref2 = ef.make_instance_reference(r2);
   auto distance_value = std::make_shared<model::FunctionValueImpl>();
   distance_value->add_assignment({ref1, ref2}, integer_constant(4));
-  auto distance = mf.make_constant("distance", mf.make_integer_type(), {},
-                                   {parameter("a", robot), parameter("b", robot)},
-                                   {{"", distance_value}});
-  auto speed = mf.make_constant("speed", mf.make_integer_type(), {}, {},
-                                {{"", std::make_shared<model::FunctionValueImpl>(integer_constant(2))},
-                                 {"r1", std::make_shared<model::FunctionValueImpl>()}});
+  auto distance =
+      mf.make_constant("distance", mf.make_integer_type(), {},
+                       {parameter("a", robot), parameter("b", robot)}, {{"", distance_value}});
+  auto speed =
+      mf.make_constant("speed", mf.make_integer_type(), {}, {},
+                       {{"", std::make_shared<model::FunctionValueImpl>(integer_constant(2))},
+                        {"r1", std::make_shared<model::FunctionValueImpl>()}});
   auto problem = mf.make_problem_instance({}, {}, {distance, speed}, {r1, r2}, {robot}, {}, {}, {});
   EXPECT_EQ(text_of(problem),
             "constant integer distance(Robot a, Robot b);\n"
@@ -65,8 +67,9 @@ TEST_F(ProblemTest, ConstantValueLines) {
 
   // Shorter tuples stand for all their continuations.
   auto partial = std::make_shared<model::FunctionValueImpl>(integer_constant(0));
-  auto lengths = mf.make_constant("lengths", mf.make_integer_type(), {},
-                                  {parameter("a", robot), parameter("b", robot)}, {{"r2", partial}});
+  auto lengths =
+      mf.make_constant("lengths", mf.make_integer_type(), {},
+                       {parameter("a", robot), parameter("b", robot)}, {{"r2", partial}});
   partial->add_assignment({ref1}, integer_constant(1));
   auto with_partial = mf.make_problem_instance({}, {}, {lengths}, {r1, r2}, {robot}, {}, {}, {});
   std::string text = text_of(with_partial);
@@ -136,7 +139,8 @@ TEST_F(ProblemTest, ActionCosts) {
   problem->add_action_cost(mf.make_action("wait", {}, false, {}, {}, {}), integer_constant(4));
   EXPECT_EQ(costs.size(), 3u) << "only the first action-cost metric receives costs";
 
-  EXPECT_EQ(text_of(model::MAXIMIZE_EXPRESSION_ON_FINAL_VALUE), "MAXIMIZE_EXPRESSION_ON_FINAL_VALUE");
+  EXPECT_EQ(text_of(model::MAXIMIZE_EXPRESSION_ON_FINAL_VALUE),
+            "MAXIMIZE_EXPRESSION_ON_FINAL_VALUE");
   EXPECT_EQ(text_of(model::MINIMIZE_MAKESPAN), "MINIMIZE_MAKESPAN");
 }
 
@@ -146,11 +150,11 @@ TEST_F(ProblemTest, InstancesByType) {
   auto big_truck = mf.make_user_type("BigTruck");
   truck->add_base_type(vehicle);
   big_truck->add_base_type(truck);
-  auto problem = mf.make_problem_instance(
-      {}, {}, {},
-      {mf.make_instance("t2", truck), mf.make_instance("b1", big_truck),
-       mf.make_instance("v1", vehicle), mf.make_instance("r1", robot)},
-      {vehicle, truck, big_truck, robot}, {}, {}, {});
+  auto problem =
+      mf.make_problem_instance({}, {}, {},
+                               {mf.make_instance("t2", truck), mf.make_instance("b1", big_truck),
+                                mf.make_instance("v1", vehicle), mf.make_instance("r1", robot)},
+                               {vehicle, truck, big_truck, robot}, {}, {}, {});
   const auto& vehicles = problem->instances(vehicle);
   std::vector<std::string> names;
   for (const auto& [name, instance] : vehicles) names.push_back(name);
@@ -171,8 +175,8 @@ TEST_F(ProblemTest, InstancesEndOnBaseCycles) {
   auto b = mf.make_user_type("B");
   a->add_base_type(b);
   b->add_base_type(a);
-  auto problem = mf.make_problem_instance({}, {}, {}, {mf.make_instance("x", a)}, {a, b}, {}, {},
-                                          {});
+  auto problem =
+      mf.make_problem_instance({}, {}, {}, {mf.make_instance("x", a)}, {a, b}, {}, {}, {});
   EXPECT_EQ(problem->instances(robot).size(), 0u);
   EXPECT_EQ(problem->instances(b).size(), 1u);
   b->resolve_base_type(a, robot);  // breaks the ownership cycle
@@ -203,11 +207,11 @@ TEST_F(ProblemTest, InterningEqualInputs) {
   auto r1 = mf.make_instance("r1", robot);
   Node* goal = ef.make_fluent_reference(f, {});
   std::shared_ptr<model::PlanQualityMetric> makespan = std::make_shared<model::MinimizeMakespan>();
-  auto first = mf.make_problem_instance({go}, {f}, {}, {r1}, {robot}, {goal}, {{goal, goal}},
-                                        {makespan});
-  EXPECT_EQ(mf.make_problem_instance({go}, {f}, {}, {r1}, {robot}, {goal}, {{goal, goal}},
-                                     {makespan}),
-            first);
+  auto first =
+      mf.make_problem_instance({go}, {f}, {}, {r1}, {robot}, {goal}, {{goal, goal}}, {makespan});
+  EXPECT_EQ(
+      mf.make_problem_instance({go}, {f}, {}, {r1}, {robot}, {goal}, {{goal, goal}}, {makespan}),
+      first);
 
   auto empty = empty_problem();
   EXPECT_EQ(empty_problem(), empty);
@@ -240,16 +244,17 @@ TEST_F(ProblemTest, InterningNeverReturnsOtherDeclarations) {
 
   // Other objects of the same names.
   auto other_robot = mf.make_user_type("Robot2");
-  auto problem_r = mf.make_problem_instance({}, {}, {}, {mf.make_instance("r", robot)}, {}, {}, {},
-                                            {});
-  auto problem_r2 = mf.make_problem_instance({}, {}, {}, {mf.make_instance("r", other_robot)}, {},
-                                             {}, {}, {});
+  auto problem_r =
+      mf.make_problem_instance({}, {}, {}, {mf.make_instance("r", robot)}, {}, {}, {}, {});
+  auto problem_r2 =
+      mf.make_problem_instance({}, {}, {}, {mf.make_instance("r", other_robot)}, {}, {}, {}, {});
   EXPECT_NE(problem_r, problem_r2);
 }
 
 TEST_F(ProblemTest, ProblemsLeaveTheRegistryWhenReleased) {
   auto f = boolean_fluent("f");
-  std::weak_ptr<ProblemInstanceImpl> weak = mf.make_problem_instance({}, {f}, {}, {}, {}, {}, {}, {});
+  std::weak_ptr<ProblemInstanceImpl> weak =
+      mf.make_problem_instance({}, {f}, {}, {}, {}, {}, {}, {});
   EXPECT_TRUE(weak.expired());
   auto problem = mf.make_problem_instance({}, {f}, {}, {}, {}, {}, {}, {});
   // Filled after registration: still found by identity when it dies.

@@ -28,8 +28,9 @@ TEST_F(ScopeTest, NamesClashWithinOneScopeOnly) {
   robot->add_fluent(boolean_fluent("go"));  // a nested scope does not see its parent
   scope->add_user_type(robot);
   EXPECT_TRUE(scope->has_name("Robot"));
-  EXPECT_EQ(error_text([&] { scope->add_constant(mf.make_constant("Robot", mf.make_boolean_type(),
-                                                                 {}, {}, {})); }),
+  EXPECT_EQ(error_text([&] {
+              scope->add_constant(mf.make_constant("Robot", mf.make_boolean_type(), {}, {}, {}));
+            }),
             "RedefinitionError: Name 'Robot' already defined in this scope");
 }
 
@@ -59,8 +60,8 @@ TEST_F(ScopeTest, TextSections) {
   EXPECT_EQ(text_of(scope), "action a() {\n};\n") << "no leading empty line";
 
   auto robot = mf.make_user_type("Robot");
-  scope->add_constant(mf.make_constant("c", mf.make_integer_type(), {}, {parameter("r", robot)},
-                                       {}));
+  scope->add_constant(
+      mf.make_constant("c", mf.make_integer_type(), {}, {parameter("r", robot)}, {}));
   scope->add_fluent(boolean_fluent("f"));
   scope->add_user_type(robot);
   scope->add_set_type(mf.make_set_type(robot));

@@ -176,10 +176,11 @@ TEST_F(TypesTest, DeclarationTextWithConstantValues) {
   auto distances = std::make_shared<model::FunctionValueImpl>(integer_constant(0));
   distances->add_assignment({ef.make_instance_reference(a)}, integer_constant(3));
   auto speed_value = std::make_shared<model::FunctionValueImpl>(integer_constant(2));
-  auto distance = mf.make_constant("distance", mf.make_integer_type(), {"Robot"}, {p, q},
-                                   {{"r1", distances}});
-  auto speed = mf.make_constant("speed", mf.make_integer_type(), {"Robot"}, {},
-                                {{"", speed_value}, {"r1", std::make_shared<model::FunctionValueImpl>()}});
+  auto distance =
+      mf.make_constant("distance", mf.make_integer_type(), {"Robot"}, {p, q}, {{"r1", distances}});
+  auto speed =
+      mf.make_constant("speed", mf.make_integer_type(), {"Robot"}, {},
+                       {{"", speed_value}, {"r1", std::make_shared<model::FunctionValueImpl>()}});
   robot->add_constant(distance);
   robot->add_constant(speed);
   std::string text = text_of(robot);
