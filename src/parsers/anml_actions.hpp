@@ -54,13 +54,19 @@ void apply_problem_annotation(AnmlParser& reader, const AnnotationList& annotati
 void apply_action_annotation(AnmlParser& reader, const ActionPtr& action,
                              const AnnotationList& annotation);
 
+// A user type that came back from an earlier parse keeps its own actions
+// (see dravo_anml_parser_user_type): their costs move from the parsed ones.
+void adopt_kept_action_costs(AnmlParser& reader, const UserTypePtr& type,
+                             const StatementList& statements);
+
 }  // namespace dravo::anml
 
 // The user type `name` with its direct bases and the members of its class
 // body, each added to the type's own scope in source order. User types are
 // one object per name in an environment, so the type may come back from an
-// earlier parse already holding these members: a member equal to the one it
-// holds is then kept as it is (see anml_actions.cpp).
+// earlier parse already holding resolved members: a declaration that says the
+// same takes that type unchanged, any other is a RedefinitionError (see
+// anml_user_type.cpp).
 dravo::anml::UserTypePtr dravo_anml_parser_user_type(dravo::Environment& env,
                                                      const std::string& name,
                                                      const dravo::anml::BaseTypeList& bases,

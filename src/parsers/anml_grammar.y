@@ -53,19 +53,29 @@ void dravo_anml_parser_error(DRAVO_ANML_PARSER_LTYPE*, void*, dravo::AnmlParser*
   reader->handle_error(message);
 }
 
+// The next token; its text, if any, passes into the reader's arena at once.
+int read_token(dravo::AnmlParser& reader, DRAVO_ANML_PARSER_STYPE* value,
+               DRAVO_ANML_PARSER_LTYPE* location, void* scanner) {
+  int token = dravo_anml_parser_lex(value, location, scanner);
+  if (token == TK_IDENTIFIER || token == TK_NATURAL || token == TK_RATIONAL || token == TK_STRING) {
+    reader.values().adopt(value->text);
+  }
+  return token;
+}
+
 }  // namespace
 
-// Token texts pass into the reader's arena the moment they are read.
 #undef yylex
-#define yylex(value, location, scanner) dravo::anml::read_token(*reader, value, location, scanner)
+#define yylex(value, location, scanner) read_token(*reader, value, location, scanner)
 
 // The parser's stacks grow in the reader's arena, doubling each time and
 // bounded by memory only: long right-recursive lists (statements of a body or
 // a goal) keep one stack entry per element until the list is complete.
-#define yyoverflow(message, states, states_bytes, values, values_bytes, locations, \
-                   locations_bytes, capacity)                                       \
-  dravo::anml::grow_parser_stacks(*reader, message, states, values, locations,     \
-                                  (states_bytes) / sizeof(**(states)), capacity)
+#define yyoverflow(message, ss, ss_bytes, vs, vs_bytes, ls, ls_bytes, size)                 \
+  do {                                                                                      \
+    if (!reader->values().grow_parser_stacks(ss, vs, ls, (ss_bytes) / sizeof(**(ss)), size)) \
+      reader->handle_error(message);                                                        \
+  } while (0)
 
 #define EF reader->expressions()
 #define MF reader->models()
@@ -192,6 +202,7 @@ type_decl:
     }
   | TK_TYPE TK_IDENTIFIER opt_inheritance_list TK_WITH TK_L_BRACE class_body TK_R_BRACE {
       $$ = KEEP<UserTypePtr>(dravo_anml_parser_user_type(reader->environment(), *$2, *$3, *$6));
+      adopt_kept_action_costs(*reader, *$$, *$6);
     }
   ;
 

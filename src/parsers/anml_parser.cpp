@@ -59,6 +59,12 @@ void AnmlParser::reset() {
 }
 
 std::shared_ptr<model::ProblemInstanceImpl> AnmlParser::parse(std::istream& in) {
+  auto problem = parse_unresolved(in);
+  NameResolver resolver(env_);
+  return resolver(problem);
+}
+
+std::shared_ptr<model::ProblemInstanceImpl> AnmlParser::parse_unresolved(std::istream& in) {
   reset();
   problem_ = std::make_shared<model::ProblemInstanceImpl>(env_);
   {
@@ -68,8 +74,7 @@ std::shared_ptr<model::ProblemInstanceImpl> AnmlParser::parse(std::istream& in) 
   add_cost_metric();
   auto problem = problem_;
   reset();
-  NameResolver resolver(env_);
-  return resolver(problem);
+  return problem;
 }
 
 void AnmlParser::add_cost_metric() {

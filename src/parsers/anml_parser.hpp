@@ -38,6 +38,9 @@ class AnmlParser : public EnvObject {
 
   // Reads the whole stream and returns the resolved problem.
   std::shared_ptr<model::ProblemInstanceImpl> parse(std::istream& in);
+  // The problem as the grammar built it, with the action-cost metric the
+  // text asked for, before its names are resolved.
+  std::shared_ptr<model::ProblemInstanceImpl> parse_unresolved(std::istream& in);
 
   // Forgets the problem under construction, the cost table, the flag and the
   // default cost.

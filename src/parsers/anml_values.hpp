@@ -27,10 +27,10 @@ class UserTypeImpl;
 // One statement of a class body (one of the first four members set) or of an
 // action body (the expression only).
 struct DravoStatementSupport {
-  std::shared_ptr<dravo::model::ActionImpl> action;
-  std::shared_ptr<dravo::model::UserTypeImpl> user_type;
-  std::shared_ptr<dravo::model::FluentImpl> fluent;
-  std::shared_ptr<dravo::model::ConstantImpl> constant;
+  std::shared_ptr<dravo::model::ActionImpl> action{};
+  std::shared_ptr<dravo::model::UserTypeImpl> user_type{};
+  std::shared_ptr<dravo::model::FluentImpl> fluent{};
+  std::shared_ptr<dravo::model::ConstantImpl> constant{};
   dravo::Node* expression = nullptr;
 };
 
@@ -38,7 +38,7 @@ struct DravoStatementSupport {
 struct ExprOrString {
   bool is_string = false;
   dravo::Node* expression = nullptr;
-  std::string text;
+  std::string text{};
 };
 
 namespace dravo::anml {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -53,6 +54,26 @@ class ParseArena {
     std::memcpy(static_cast<void*>(grown), static_cast<const void*>(*stack), count * sizeof(T));
     release(*stack);
     *stack = grown;
+  }
+
+  // Doubles the three stacks of a bison parser (states, values, locations)
+  // that hold `count` live entries; false when they cannot grow any more.
+  template <typename State, typename Value, typename Location, typename Size>
+  bool grow_parser_stacks(State** states, Value** values, Location** locations,
+                          std::size_t count, Size* capacity) {
+    constexpr Size limit = std::numeric_limits<Size>::max() /
+                           static_cast<Size>(4 * (sizeof(State) + sizeof(Value) + sizeof(Location)));
+    if (*capacity >= limit) return false;
+    const Size grown = *capacity * 2;
+    try {
+      grow_stack(states, count, static_cast<std::size_t>(grown));
+      grow_stack(values, count, static_cast<std::size_t>(grown));
+      grow_stack(locations, count, static_cast<std::size_t>(grown));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    *capacity = grown;
+    return true;
   }
 
   // Releases every value and stack block.
