@@ -73,9 +73,12 @@ class NameResolver : private EnvObject {
   std::shared_ptr<model::ProblemInstanceImpl> resolve_types(
       std::shared_ptr<model::ProblemInstanceImpl> problem) const;
   // Inside one user type's scope; restores the table and the path on return.
-  // Costs of the type's actions move to their rebuilt actions in `costs`.
+  // With cost tables, the cost that `parsed_costs` gives an action of the
+  // type goes to its rebuilt action in `new_costs`.
   void resolve_types(std::shared_ptr<model::UserTypeImpl> type, resolution::TypeTable& table,
-                     resolution::ScopePath& path, resolution::CostTable* costs = nullptr) const;
+                     resolution::ScopePath& path,
+                     const resolution::CostTable* parsed_costs = nullptr,
+                     resolution::CostTable* new_costs = nullptr) const;
 
   std::shared_ptr<model::FluentImpl> resolve_fluent(std::shared_ptr<model::FluentImpl> fluent,
                                                     const resolution::TypeTable& table,
