@@ -145,7 +145,7 @@ TEST_F(PddlReaderTest, MalformedEffectsReportTheirLine) {
   // the action's closing parenthesis.
   for (const auto& c : {Case{"(not (not (visited ?to)))", 5}, Case{"(<= (f) 3)", 5},
                         Case{"(not (= (f) 3))", 5}, Case{"(and (at end (or (p) (q))))", 5},
-                        Case{"(and (at start (not (p)))\n(at end 3))\n", 6}}) {
+                        Case{"(and (at start (not (p)))\n(at end 3))\n", 7}}) {
     SCOPED_TRACE(c.effect);
     std::string domain =
         "(define (domain d)\n(:predicates (visited ?l - loc))\n"
