@@ -262,5 +262,22 @@ TEST_F(PddlGrammarTest, SyntaxErrorsCarryTheLineOfTheTokenRefused) {
   }
 }
 
+TEST_F(PddlGrammarTest, TheDebugFlagTracesTheParseByRuleNumber) {
+  ::testing::internal::CaptureStderr();
+  dravo_pddl_parser_debug = 1;
+  parse_unresolved("(define (domain d) (:types t))");
+  dravo_pddl_parser_debug = 0;
+  std::string trace = ::testing::internal::GetCapturedStderr();
+  for (const auto* line : {"Starting parse", "Reducing stack by rule 80", "Reducing stack by rule 78",
+                           "Reducing stack by rule 22", "Reducing stack by rule 4",
+                           "Reducing stack by rule 3", "Reducing stack by rule 1",
+                           "Now at end of input."}) {
+    EXPECT_NE(trace.find(line), std::string::npos) << line;
+  }
+  ::testing::internal::CaptureStderr();
+  parse_unresolved("(define (domain d))");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 }  // namespace
 }  // namespace dravo::testing
