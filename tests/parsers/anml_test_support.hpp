@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/environment.hpp"
 #include "core/errors.hpp"
@@ -35,6 +37,16 @@ std::string text_of(const T& value) {
   std::ostringstream out;
   out << value;
   return out.str();
+}
+
+// The lines of a text, sorted: printed problems compare this way where the
+// order of lines may change (constant values print in hash order).
+inline std::vector<std::string> sorted_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
 }
 
 class AnmlTest : public ::testing::Test {
