@@ -262,9 +262,15 @@ TEST_F(NameResolution, ActionParametersHideOuterNames) {
 TEST_F(NameResolution, StatementsMustBeBooleanOrVoid) {
   EXPECT_EQ(parse_error("fluent integer x; x;"),
             "TypeCheckingError: The expression 'x' should be boolean or void, but it is integer");
+  EXPECT_EQ(parse_error("fluent integer[0, 5] x; action a() { x * 2; };"),
+            "TypeCheckingError: The expression '(x * 2)' should be boolean or void, but it is "
+            "integer [0, 10]");
+  EXPECT_EQ(parse_error("fluent set(integer) s; s union {1};"),
+            "TypeCheckingError: The expression '(s union {1})' should be boolean or void, but it is "
+            "set(integer)");
   EXPECT_EQ(parse_error("fluent integer x; action a() { [all] x + 1; };"),
-            "TypeCheckingError: The expression '[all] (x + 1)' should be boolean or void, but it is "
-            "integer");
+            "TypeCheckingError: Found a temporal expression having a non-boolean and non-void as "
+            "second operand: [all] (x + 1)");
   EXPECT_EQ(parse_error("[end] y;"), "InternalError: Not implemented 'unresolved_symbol': unresolved<y>");
 }
 
