@@ -13,6 +13,18 @@
 
 namespace dravo::anml {
 
+TypePtr bounded_integer_type(AnmlParser& reader, Node* lower, Node* upper) {
+  const integer& low = reader.expressions().get_integer_constant(lower);
+  const integer& high = reader.expressions().get_integer_constant(upper);
+  return reader.models().make_integer_type(low, high);
+}
+
+TypePtr bounded_rational_type(AnmlParser& reader, Node* lower, Node* upper) {
+  const rational& low = reader.expressions().get_rational_constant(lower);
+  const rational& high = reader.expressions().get_rational_constant(upper);
+  return reader.models().make_rational_type(low, high);
+}
+
 std::shared_ptr<model::ParameterImpl> new_parameter(const std::string& name, const TypePtr& type) {
   return std::make_shared<model::ParameterImpl>(name, type);
 }

@@ -24,6 +24,11 @@ std::vector<typename List::value_type> in_order(const List* list) {
   return std::vector<typename List::value_type>(list->begin(), list->end());
 }
 
+// integer[lower, upper] and float[lower, upper]; the bounds are read lower
+// first, so a bound of the wrong kind is reported in source order.
+TypePtr bounded_integer_type(AnmlParser& reader, Node* lower, Node* upper);
+TypePtr bounded_rational_type(AnmlParser& reader, Node* lower, Node* upper);
+
 std::shared_ptr<model::ParameterImpl> new_parameter(const std::string& name, const TypePtr& type);
 
 // fluent T f := e;  declares f and adds [start] f := e.

@@ -255,11 +255,11 @@ primitive_type:
     TK_BOOLEAN { $$ = KEEP<TypePtr>(MF.make_boolean_type()); }
   | TK_INTEGER { $$ = KEEP<TypePtr>(MF.make_integer_type()); }
   | TK_INTEGER TK_L_BRACKET integer_const TK_COMMA integer_const TK_R_BRACKET {
-      $$ = KEEP<TypePtr>(MF.make_integer_type(EF.get_integer_constant($3), EF.get_integer_constant($5)));
+      $$ = KEEP<TypePtr>(bounded_integer_type(*reader, $3, $5));
     }
   | TK_FLOAT { $$ = KEEP<TypePtr>(MF.make_rational_type()); }
   | TK_FLOAT TK_L_BRACKET float_const TK_COMMA float_const TK_R_BRACKET {
-      $$ = KEEP<TypePtr>(MF.make_rational_type(EF.get_rational_constant($3), EF.get_rational_constant($5)));
+      $$ = KEEP<TypePtr>(bounded_rational_type(*reader, $3, $5));
     }
   ;
 

@@ -141,7 +141,7 @@ void NameResolver::scan_initialisations(const model::ProblemInstanceImpl& proble
   }
 
   const TypeTable no_types;
-  NameResolverExpressionSubstituter substituter(env_, symbols, no_types);
+  NameResolverExpressionSubstituter substituter(env_, symbols, no_types, /*lenient=*/true);
   model::CheckContainsWalker has_forall(env_, FORALL);
   using Values = std::map<std::string, std::shared_ptr<model::FunctionValueImpl>>;
   std::map<std::shared_ptr<model::ConstantImpl>, Values> values;

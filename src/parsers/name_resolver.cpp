@@ -42,12 +42,57 @@ bool resolved_earlier(const Member& member, const ScopePath& path) {
   return !path.empty() && member->path() == path;
 }
 
+// The base a declared base stands for once bound: placeholders through the
+// table (a name missing there is reported when the bases are bound).
+const model::TypeBase* bound_base(const std::shared_ptr<model::TypeBase>& base,
+                                  const TypeTable& table) {
+  if (!base->is_unresolved()) return base.get();
+  auto found = table.find(static_cast<const model::UserTypeImpl&>(*base).name);
+  return found == table.end() ? nullptr : found->second.get();
+}
+
 // Inheritance must end somewhere: a type that derives from itself would send
-// every walk over its bases round in circles.
-void check_acyclic(const std::shared_ptr<model::UserTypeImpl>& type) {
-  if (type->is_derived_from(type, true)) {
-    throw InvalidParameterError("Cyclic inheritance: type '")
-        << type->name << "' derives from itself";
+// every walk over its bases round in circles (and, as types hold their bases,
+// never be released). Checked before the bases are bound, so that a cycle is
+// never built.
+void check_acyclic(const std::vector<std::shared_ptr<model::UserTypeImpl>>& types,
+                   const TypeTable& table) {
+  enum class Mark { kOnPath, kDone };
+  std::unordered_map<const model::TypeBase*, Mark> marks;
+  // Iterative depth-first walk; each frame is a type and its bases still to visit.
+  struct Frame {
+    const model::UserTypeImpl* type;
+    std::vector<const model::TypeBase*> bases;
+  };
+  auto frame_of = [&](const model::UserTypeImpl* type) {
+    Frame frame{type, {}};
+    for (const auto& base : type->base_types()) {
+      if (const auto* bound = bound_base(base, table)) frame.bases.push_back(bound);
+    }
+    return frame;
+  };
+  for (const auto& root : types) {
+    if (marks.count(root.get())) continue;
+    std::vector<Frame> path{frame_of(root.get())};
+    marks[root.get()] = Mark::kOnPath;
+    while (!path.empty()) {
+      Frame& top = path.back();
+      if (top.bases.empty()) {
+        marks[top.type] = Mark::kDone;
+        path.pop_back();
+        continue;
+      }
+      const model::TypeBase* base = top.bases.back();
+      top.bases.pop_back();
+      auto mark = marks.find(base);
+      if (mark != marks.end() && mark->second == Mark::kOnPath) {
+        throw InvalidParameterError("Cyclic inheritance: type '")
+            << static_cast<const model::UserTypeImpl*>(base)->name << "' derives from itself";
+      }
+      if (mark != marks.end() || !base->is_user_defined()) continue;
+      marks[base] = Mark::kOnPath;
+      path.push_back(frame_of(static_cast<const model::UserTypeImpl*>(base)));
+    }
   }
 }
 
@@ -100,8 +145,8 @@ std::shared_ptr<model::ProblemInstanceImpl> NameResolver::resolve_types(
     table[set_type_name(type->name)] = factory.make_set_type(type);
   }
   table["object"] = factory.make_object_type();
+  check_acyclic(user_types, table);
   for (const auto& type : user_types) bind_inheritance(type, table);
-  for (const auto& type : user_types) check_acyclic(type);
 
   const ScopePath top_level;
   std::vector<std::shared_ptr<model::ConstantImpl>> constants;
@@ -172,8 +217,8 @@ void NameResolver::resolve_types(std::shared_ptr<model::UserTypeImpl> type, Type
     if (!type->has_set_type(nested)) type->add_set_type(set_type);
   }
   add_type(table, scope.saved, scope.added, "object", factory.make_object_type());
+  check_acyclic(nested_types, table);
   for (const auto& nested : nested_types) bind_inheritance(nested, table);
-  for (const auto& nested : nested_types) check_acyclic(nested);
 
   for (const auto& constant : in_name_order(type->constants)) {
     if (!resolved_earlier(constant, path)) type->resolve_constant(resolve_constant(constant, table, path));

@@ -37,8 +37,8 @@ std::string member_name(model::ExpressionFactory& ef, Node* right, Node* scoping
 
 NameResolverExpressionSubstituter::NameResolverExpressionSubstituter(
     Environment& env, const resolution::SubstitutionMap& symbols,
-    const resolution::TypeTable& types)
-    : ExpressionSubstituter(env, {}, symbols), types_(types) {}
+    const resolution::TypeTable& types, bool lenient)
+    : ExpressionSubstituter(env, {}, symbols), types_(types), lenient_(lenient) {}
 
 Node* NameResolverExpressionSubstituter::walk_dot(Node* expression) const {
   auto& ef = factory();
@@ -47,6 +47,7 @@ Node* NameResolverExpressionSubstituter::walk_dot(Node* expression) const {
 
   Node* scope = ef.is_scoping(left) ? left->children[1] : left;
   if (ef.is_unresolved_symbol(scope)) {
+    if (lenient_) return ef.make_scoping(left, right);
     throw UnresolvedSymbolError(ef.get_name_from_unresolved_symbol(scope))
         << " in expression " << print_expression(expression);
   }

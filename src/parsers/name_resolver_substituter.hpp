@@ -23,14 +23,19 @@ namespace dravo {
 class NameResolverExpressionSubstituter : public model::ExpressionSubstituter {
  public:
   // Copies the map; the table is referred to and must outlive the walker.
+  // A lenient walker leaves a scoped name whose left side it cannot resolve
+  // as it is, where a strict one reports it: the scan for constant
+  // initialisations knows no fluents yet and must not reject a scoped name
+  // such as my_truck.position that the binding of names resolves later.
   NameResolverExpressionSubstituter(Environment& env, const resolution::SubstitutionMap& symbols,
-                                    const resolution::TypeTable& types);
+                                    const resolution::TypeTable& types, bool lenient = false);
 
   Node* walk_dot(Node* expression) const override;
   Node* walk_forall(Node* expression) const override;
 
  private:
   const resolution::TypeTable& types_;
+  bool lenient_;
 };
 
 }  // namespace dravo
