@@ -59,10 +59,11 @@ class ParseArena {
   // Doubles the three stacks of a bison parser (states, values, locations)
   // that hold `count` live entries; false when they cannot grow any more.
   template <typename State, typename Value, typename Location, typename Size>
-  bool grow_parser_stacks(State** states, Value** values, Location** locations,
-                          std::size_t count, Size* capacity) {
-    constexpr Size limit = std::numeric_limits<Size>::max() /
-                           static_cast<Size>(4 * (sizeof(State) + sizeof(Value) + sizeof(Location)));
+  bool grow_parser_stacks(State** states, Value** values, Location** locations, std::size_t count,
+                          Size* capacity) {
+    constexpr Size limit =
+        std::numeric_limits<Size>::max() /
+        static_cast<Size>(4 * (sizeof(State) + sizeof(Value) + sizeof(Location)));
     if (*capacity >= limit) return false;
     const Size grown = *capacity * 2;
     try {
