@@ -7,6 +7,22 @@
 // exception: an exception thrown from a grammar action or the scanner unwinds
 // straight through the generated parser, which would otherwise leak whatever
 // its stacks still held.
+//
+// A bison grammar (yacc.c skeleton) whose parse parameter `reader` offers
+// values() and handle_error() plugs it in with two macros in its %code block:
+// token texts are adopted as they are read, and the stacks grow in the arena
+// (which also lifts bison's fixed depth limit: growth is bounded by memory):
+//
+//   #undef yylex
+//   #define yylex(value, location, scanner) read_token(*reader, value, location, scanner)
+//   #define yyoverflow(message, ss, ss_bytes, vs, vs_bytes, ls, ls_bytes, size)       \
+//     do {                                                                             \
+//       if (!reader->values().grow_parser_stacks(ss, vs, ls, (ss_bytes) / sizeof(**(ss)), \
+//                                                size))                               \
+//         reader->handle_error(message);                                               \
+//     } while (0)
+//
+// where read_token calls the scanner and adopts the text of text tokens.
 
 #include <cstddef>
 #include <cstring>
