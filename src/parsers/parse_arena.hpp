@@ -9,20 +9,11 @@
 // its stacks still held.
 //
 // A bison grammar (yacc.c skeleton) whose parse parameter `reader` offers
-// values() and handle_error() plugs it in with two macros in its %code block:
-// token texts are adopted as they are read, and the stacks grow in the arena
-// (which also lifts bison's fixed depth limit: growth is bounded by memory):
-//
-//   #undef yylex
-//   #define yylex(value, location, scanner) read_token(*reader, value, location, scanner)
-//   #define yyoverflow(message, ss, ss_bytes, vs, vs_bytes, ls, ls_bytes, size)       \
-//     do {                                                                             \
-//       if (!reader->values().grow_parser_stacks(ss, vs, ls, (ss_bytes) / sizeof(**(ss)), \
-//                                                size))                               \
-//         reader->handle_error(message);                                               \
-//     } while (0)
-//
-// where read_token calls the scanner and adopts the text of text tokens.
+// values() and handle_error() plugs it in with two macros in its %code block,
+// as anml_grammar.y does: yylex, redefined to call the scanner and adopt the
+// text of text tokens, and yyoverflow, defined to call grow_parser_stacks and
+// report its "memory exhausted" through handle_error. The stacks then grow in
+// the arena, bounded by memory only instead of bison's fixed depth.
 
 #include <cstddef>
 #include <cstring>
