@@ -1,10 +1,12 @@
 #include "core/environment.hpp"
 
 #include "core/options.hpp"
+#include "model/model_factory.hpp"
 
 namespace dravo {
 
-Environment::Environment() : expression_factory(*this) {
+Environment::Environment()
+    : model_factory(std::make_shared<model::ModelFactory>(*this)), expression_factory(*this) {
   register_library_options(configuration);
 }
 

@@ -4,12 +4,18 @@
 // exactly one environment, which therefore never moves and is never copied,
 // and is destroyed last. Members are public and used directly.
 
+#include <memory>
+
 #include "core/configuration.hpp"
 #include "core/version.hpp"
 #include "core/warning_manager.hpp"
 #include "expressions/expression_factory.hpp"
 
 namespace dravo {
+
+namespace model {
+class ModelFactory;
+}
 
 class Environment {
  public:
@@ -19,12 +25,13 @@ class Environment {
   Environment(const Environment&) = delete;
   Environment& operator=(const Environment&) = delete;
 
-  // Members in construction order. The model factory (a shared object made with
-  // this environment) and the type checker take their places around the
-  // expression factory, each constructed with *this:
-  //   std::shared_ptr<model::ModelFactory> model_factory;
-  model::ExpressionFactory expression_factory;  // owns every expression node
+  // Members in construction order. The type checker takes its place after the
+  // expression factory, constructed with *this:
   //   model::ExpressionTypeChecker type_checker;
+  // The model factory is shared because it hands out references to itself;
+  // model objects still held elsewhere may outlive the environment.
+  std::shared_ptr<model::ModelFactory> model_factory;
+  model::ExpressionFactory expression_factory;  // owns every expression node
   WarningManager warning_manager;
   Configuration configuration;
 };

@@ -1,43 +1,36 @@
 // The expression printer's view of model objects (declared in
 // expressions/model_names.hpp).
-//
-// TO BE COMPLETED BY THE PROBLEM MODEL: each function must return the
-// object's name (write_parameter_type: stream the parameter's type, locking
-// its weak reference). Until the model classes exist, printing an expression
-// that refers to a model object fails with an internal error.
 
 #include <ostream>
 
-#include "core/errors.hpp"
 #include "expressions/model_names.hpp"
+#include "model/action.hpp"
+#include "model/builtin_types.hpp"
+#include "model/constant.hpp"
+#include "model/fluent.hpp"
+#include "model/instance.hpp"
+#include "model/parameter.hpp"
 
 namespace dravo::model {
 
-namespace {
-
-[[noreturn]] void not_available() {
-  throw InternalError("Printing of model objects is not available");
+const std::string& fluent_name(const FluentImpl& fluent) {
+  return fluent.name();
+}
+const std::string& constant_name(const ConstantImpl& constant) {
+  return constant.name();
+}
+const std::string& parameter_name(const ParameterImpl& parameter) {
+  return parameter.name();
+}
+const std::string& instance_name(const InstanceImpl& instance) {
+  return instance.name();
+}
+const std::string& action_name(const ActionImpl& action) {
+  return action.name();
 }
 
-}  // namespace
-
-const std::string& fluent_name(const FluentImpl&) {
-  not_available();
-}
-const std::string& constant_name(const ConstantImpl&) {
-  not_available();
-}
-const std::string& parameter_name(const ParameterImpl&) {
-  not_available();
-}
-const std::string& instance_name(const InstanceImpl&) {
-  not_available();
-}
-const std::string& action_name(const ActionImpl&) {
-  not_available();
-}
-void write_parameter_type(std::ostream&, const ParameterImpl&) {
-  not_available();
+void write_parameter_type(std::ostream& out, const ParameterImpl& parameter) {
+  out << parameter.type()->reference_name();
 }
 
 }  // namespace dravo::model

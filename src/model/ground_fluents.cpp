@@ -1,0 +1,154 @@
+// Finite domains and the enumeration of the ground fluents of a flat problem.
+
+#include <limits>
+#include <vector>
+
+#include "core/environment.hpp"
+#include "core/errors.hpp"
+#include "expressions/expression_factory.hpp"
+#include "model/builtin_types.hpp"
+#include "model/finite_domain.hpp"
+#include "model/fluent.hpp"
+#include "model/instance.hpp"
+#include "model/parameter.hpp"
+#include "model/problem_instance.hpp"
+#include "model/user_type.hpp"
+
+namespace dravo::model {
+
+namespace {
+
+using Instances = ProblemInstanceImpl::Instances;
+
+[[noreturn]] void throw_undefined_domain() {
+  throw InternalError("Found an undefined finite-domain type");
+}
+
+[[noreturn]] void throw_not_groundable() {
+  throw InvalidParameterError("The problem instance contains a non-groundable fluent.");
+}
+
+// The domain of one parameter type: its size, and for a user type its objects
+// in order, so that positions need no walk over all objects.
+struct Domain {
+  std::shared_ptr<TypeBase> type;
+  std::uint64_t size = 0;
+  std::vector<std::shared_ptr<InstanceImpl>> objects;
+};
+
+Domain make_domain(const Instances& instances, const std::shared_ptr<TypeBase>& type) {
+  Domain domain;
+  domain.type = type;
+  switch (type->kind()) {
+    case TypeBase::BOOLEAN:
+      domain.size = 2;
+      break;
+    case TypeBase::INTEGER: {
+      const auto& integer_type = static_cast<const IntegerTypeBase&>(*type);
+      integer count = integer_type.upper_bound() - integer_type.lower_bound() + 1;
+      // An empty range has no values; a range wider than 64 bits cannot be ground.
+      if (count <= 0) break;
+      if (count > integer(std::numeric_limits<unsigned long>::max())) throw_not_groundable();
+      domain.size = static_cast<unsigned long>(count);
+      break;
+    }
+    case TypeBase::RATIONAL:
+      domain.size = 1;
+      break;
+    case TypeBase::USER_DEFINED:
+      for (const auto& [name, instance] : instances) {
+        if (instance->type() == type) domain.objects.push_back(instance);
+      }
+      domain.size = domain.objects.size();
+      break;
+    default:
+      throw_undefined_domain();
+  }
+  return domain;
+}
+
+Node* domain_value(Environment& env, const Domain& domain, std::uint64_t i) {
+  auto& factory = env.expression_factory;
+  if (domain.type->is_user_defined()) return factory.make_instance_reference(domain.objects[i]);
+  if (domain.type->is_boolean()) return factory.make_boolean_constant(i == 0);
+  if (domain.type->is_integer()) {
+    const auto& integer_type = static_cast<const IntegerTypeBase&>(*domain.type);
+    return factory.make_integer_constant(integer_type.lower_bound() + integer(i));
+  }
+  const auto& rational_type = static_cast<const RationalTypeBase&>(*domain.type);
+  return factory.make_rational_constant(rational_type.lower_bound());
+}
+
+}  // namespace
+
+Node* domain_item(Environment& env, const Instances& instances,
+                  const std::shared_ptr<TypeBase>& type, std::uint64_t i) {
+  auto& factory = env.expression_factory;
+  switch (type->kind()) {
+    case TypeBase::RATIONAL:
+      return factory.make_rational_constant(
+          static_cast<const RationalTypeBase&>(*type).lower_bound());
+    case TypeBase::USER_DEFINED: {
+      std::uint64_t count = 0;
+      for (const auto& [name, instance] : instances) {
+        if (instance->type() != type) continue;
+        if (count == i) return factory.make_instance_reference(instance);
+        ++count;
+      }
+      throw InternalError("Required element is out-of-bounds!");
+    }
+    case TypeBase::BOOLEAN:
+      return factory.make_boolean_constant(i == 0);
+    case TypeBase::INTEGER:
+      return factory.make_integer_constant(
+          static_cast<const IntegerTypeBase&>(*type).lower_bound() + integer(i));
+    default:
+      throw_undefined_domain();
+  }
+}
+
+std::unordered_set<Node*> ProblemInstanceImpl::all_ground_fluents(bool only_boolean) const {
+  for (const auto& [name, type] : user_types) {
+    if (!type->actions.empty() || !type->user_types.empty() || !type->fluents.empty()) {
+      throw InvalidParameterError("The problem instance is not flat!");
+    }
+  }
+  // Keeps the problem alive while nodes are built.
+  auto self = shared_from_this();
+  auto& factory = env_.expression_factory;
+  std::unordered_set<Node*> result;
+  for (const auto& [name, fluent] : fluents) {
+    if (only_boolean && !fluent->type()->is_boolean()) continue;
+    if (!fluent->has_parameters()) {
+      result.insert(factory.make_fluent_reference(fluent, {}));
+      continue;
+    }
+    std::vector<Domain> domains;
+    bool empty = false;
+    for (const auto& parameter : fluent->parameters()) {
+      auto type = parameter->type();
+      if (!type->is_finite_domain()) throw_not_groundable();
+      domains.push_back(make_domain(instances_by_name, type));
+      empty = empty || domains.back().size == 0;
+    }
+    if (empty) continue;
+    // More ground applications than a 64-bit count can hold cannot be enumerated.
+    std::uint64_t product = 1;
+    for (const auto& domain : domains) {
+      if (__builtin_mul_overflow(product, domain.size, &product)) throw_not_groundable();
+    }
+    // Mixed radix over the domain sizes, the first parameter varying fastest.
+    std::vector<Node*> arguments(domains.size());
+    for (std::uint64_t k = 0; k < product; ++k) {
+      std::uint64_t rest = k;
+      for (std::size_t j = 0; j < domains.size(); ++j) {
+        arguments[j] = domain_value(env_, domains[j], rest % domains[j].size);
+        rest /= domains[j].size;
+      }
+      result.insert(factory.make_fluent_reference(fluent, arguments));
+    }
+  }
+  return result;
+}
+
+}  // namespace dravo::model

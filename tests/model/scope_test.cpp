@@ -1,0 +1,112 @@
+#include "model/action.hpp"
+#include "model/expression_scope.hpp"
+#include "model/type_scope.hpp"
+#include "model/user_type.hpp"
+#include "model_test_support.hpp"
+
+namespace dravo::testing {
+namespace {
+
+class ScopeTest : public ModelTest {
+ protected:
+  std::shared_ptr<model::ActionImpl> action(const std::string& name,
+                                            const std::vector<Node*>& body = {},
+                                            const model::Parameters& params = {}) {
+    return mf.make_action(name, {}, false, params, body, {});
+  }
+
+  std::shared_ptr<model::TypeScope> scope = std::make_shared<model::TypeScope>(env);
+};
+
+TEST_F(ScopeTest, NamesClashWithinOneScopeOnly) {
+  scope->add_action(action("go"));
+  EXPECT_EQ(error_text([&] { scope->add_fluent(boolean_fluent("go")); }),
+            "RedefinitionError: Name 'go' already defined in this scope");
+  EXPECT_FALSE(scope->has_fluent("go"));
+
+  auto robot = mf.make_user_type("Robot");
+  robot->add_fluent(boolean_fluent("go"));  // a nested scope does not see its parent
+  scope->add_user_type(robot);
+  EXPECT_TRUE(scope->has_name("Robot"));
+  EXPECT_EQ(error_text([&] {
+              scope->add_constant(mf.make_constant("Robot", mf.make_boolean_type(), {}, {}, {}));
+            }),
+            "RedefinitionError: Name 'Robot' already defined in this scope");
+}
+
+TEST_F(ScopeTest, SetTypesOnePerUserType) {
+  auto robot = mf.make_user_type("Robot");
+  scope->add_set_type(mf.make_set_type(robot));
+  EXPECT_TRUE(scope->has_set_type(robot));
+  EXPECT_EQ(error_text([&] { scope->add_set_type(mf.make_set_type(robot)); }),
+            "RedefinitionError: Set type 'set(Robot)' already defined in this scope");
+}
+
+TEST_F(ScopeTest, StatementsFollowNodeCreationOrder) {
+  model::ExpressionScope statements(env);
+  Node* b = ef.make_unresolved_symbol("b", {});
+  Node* a = ef.make_unresolved_symbol("a", {});
+  statements.add_expression(a);
+  statements.add_expression(b);
+  statements.add_expression(a);
+  EXPECT_EQ(statements.expressions.size(), 2u);
+  std::ostringstream out;
+  model::write_statements(out, statements);
+  EXPECT_EQ(out.str(), "unresolved<b>;\nunresolved<a>;\n");
+}
+
+TEST_F(ScopeTest, TextSections) {
+  scope->add_action(action("a"));
+  EXPECT_EQ(text_of(scope), "action a() {\n};\n") << "no leading empty line";
+
+  auto robot = mf.make_user_type("Robot");
+  scope->add_constant(
+      mf.make_constant("c", mf.make_integer_type(), {}, {parameter("r", robot)}, {}));
+  scope->add_fluent(boolean_fluent("f"));
+  scope->add_user_type(robot);
+  scope->add_set_type(mf.make_set_type(robot));
+  EXPECT_EQ(text_of(scope),
+            "constant integer c(Robot r);\n"
+            "\n"
+            "fluent boolean f;\n"
+            "\n"
+            "type Robot;\n"
+            "\n"
+            "action a() {\n"
+            "};\n");
+}
+
+TEST_F(ScopeTest, WholeTreePredicates) {
+  auto robot = mf.make_user_type("Robot");
+  auto f = boolean_fluent("f", {parameter("r", robot)});
+  scope->add_fluent(f);
+  scope->add_action(action("idle"));
+  EXPECT_TRUE(scope->is_ground(true));
+  EXPECT_FALSE(scope->is_ground(false));
+  EXPECT_FALSE(scope->has_sets());
+
+  // Found in a nested user type's scope.
+  Node* intermediate = ef.make_temporal_expression(
+      ef.make_closed_interval(ef.make_start_anchor(),
+                              ef.make_plus(ef.make_start_anchor(), integer_constant(3))),
+      ef.make_fluent_reference(boolean_fluent("g"), {}));
+  robot->add_action(action("move", {intermediate}));
+  scope->add_user_type(robot);
+  EXPECT_TRUE(scope->has_intermediate_effects());
+  EXPECT_FALSE(scope->has_processes());
+  EXPECT_FALSE(scope->has_temporal_uncertainty());
+
+  // Only fluent and constant value types count as sets, not parameters.
+  auto robots = mf.make_set_type(robot);
+  scope->add_set_type(robots);
+  scope->add_action(action("take", {}, {parameter("s", robots)}));
+  EXPECT_FALSE(scope->has_sets());
+  EXPECT_FALSE(scope->is_ground(true));
+  scope->add_fluent(mf.make_fluent("crew", robots, {}, {}));
+  EXPECT_TRUE(scope->has_sets());
+  scope->add_action(mf.make_action("flow", {}, true, {}, {}, {}));
+  EXPECT_TRUE(scope->has_processes());
+}
+
+}  // namespace
+}  // namespace dravo::testing
