@@ -16,10 +16,14 @@ namespace dravo::model {
 
 namespace {
 
+// The line names the constant without the error's class-name prefix.
 void log_pruning(const std::string& action, const UndefinedConstantError& error) {
+  static const std::string prefix = "UndefinedConstantError: ";
+  std::string text = error.message();
+  if (text.starts_with(prefix)) text.erase(0, prefix.size());
   DRAVO_LOG(LogLevel::DEBUG) << "--> Pruning action " << action
                              << " because it contains a constant that "
-                             << "is not initialized: " << error.message();
+                             << "is not initialized: " << text;
 }
 
 // New parameters with the names and types of the given ones.
