@@ -86,7 +86,8 @@ void Grounder::ground_action_without_finite_parameters(Run& run,
   auto ground = run.models.make_action(action->name(), {}, action->is_process(), parameters,
                                        statements, action->simulated_effects());
   record_ground_action(run, ground, Origin(action, {}));
-  if (run.lifted_costs) run.ground_costs->add_cost(ground, instantiate(lifted_cost(*run.lifted_costs, action)));
+  if (run.lifted_costs)
+    run.ground_costs->add_cost(ground, instantiate(lifted_cost(*run.lifted_costs, action)));
 }
 
 namespace {

@@ -81,15 +81,15 @@ TEST_F(MoveTest, TwoAssignmentsToOneFluentAtOneTimePrune) {
   auto counter = mf.make_fluent("n", mf.make_integer_type(), {}, {parameter("l", loc)});
   Node* n_from = ef.make_fluent_reference(counter, {ref(from)});
   Node* n_to = ef.make_fluent_reference(counter, {ref(to)});
-  auto increases = mf.make_action(
-      "inc", {}, false, {r, from, to},
-      {ef.make_increase(n_from, number(1)), ef.make_increase(n_to, number(1))}, {});
+  auto increases =
+      mf.make_action("inc", {}, false, {r, from, to},
+                     {ef.make_increase(n_from, number(1)), ef.make_increase(n_to, number(1))}, {});
   auto input = problem({same_time, other_time, increases}, {at, counter}, {}, {});
 
   auto pruned = Grounder(input, false, true).get_problem();
-  EXPECT_EQ(action_names(*pruned), (std::vector<std::string>{"inc_0", "inc_1", "inc_2", "inc_3",
-                                                             "other_0", "other_1", "other_2",
-                                                             "other_3", "same_0", "same_1"}));
+  EXPECT_EQ(action_names(*pruned),
+            (std::vector<std::string>{"inc_0", "inc_1", "inc_2", "inc_3", "other_0", "other_1",
+                                      "other_2", "other_3", "same_0", "same_1"}));
   auto kept = Grounder(input, false, false).get_problem();
   EXPECT_EQ(kept->actions.size(), 12u);
 }
@@ -97,8 +97,8 @@ TEST_F(MoveTest, TwoAssignmentsToOneFluentAtOneTimePrune) {
 TEST_F(MoveTest, ACombinationNeedingAConstantWithoutValueIsAlwaysPruned) {
   auto value = std::make_shared<model::FunctionValueImpl>();
   value->add_assignment({ref(l1)}, number(4));
-  auto distance =
-      mf.make_constant("distance", mf.make_integer_type(), {}, {parameter("l", loc)}, {{"", value}});
+  auto distance = mf.make_constant("distance", mf.make_integer_type(), {}, {parameter("l", loc)},
+                                   {{"", value}});
   auto to = parameter("to", loc);
   Node* needs = ef.make_ge(ef.make_constant_reference(distance, {ref(to)}), number(1));
   auto go = mf.make_action("go", {}, false, {to}, {at_start(needs)}, {});
@@ -171,8 +171,7 @@ TEST_F(MoveTest, GroundSimulatedEffectsCallTheLiftedOneWithTheirCombination) {
   lifted->timing = ef.make_end_anchor();
   auto to = parameter("to", loc);
   lifted->fluents = {ef.make_fluent_reference(at, {ref(r1), ref(to)})};
-  lifted->callback = [&](const SearchState*, const FluentIndex&,
-                         const std::vector<Node*>& values) {
+  lifted->callback = [&](const SearchState*, const FluentIndex&, const std::vector<Node*>& values) {
     calls.push_back(values);
     return std::vector<Node*>{ef.make_boolean_constant(true)};
   };
@@ -182,7 +181,8 @@ TEST_F(MoveTest, GroundSimulatedEffectsCallTheLiftedOneWithTheirCombination) {
   const auto& effects = output->actions.at("go_1")->simulated_effects();
   ASSERT_EQ(effects.size(), 1u);
   EXPECT_EQ(effects[0]->timing, lifted->timing);
-  EXPECT_EQ(effects[0]->fluents, std::vector<Node*>{ef.make_fluent_reference(at, {ref(r1), ref(l2)})});
+  EXPECT_EQ(effects[0]->fluents,
+            std::vector<Node*>{ef.make_fluent_reference(at, {ref(r1), ref(l2)})});
   SearchState state(0, 0);
   auto values = effects[0]->callback(&state, {}, {ref(l1), ref(l1)});
   EXPECT_EQ(values, std::vector<Node*>{ef.make_boolean_constant(true)});

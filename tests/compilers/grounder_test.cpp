@@ -32,8 +32,8 @@ TEST_F(RobotsTest, GroundFluentsAreNumberedWithTheFirstParameterFastest) {
   EXPECT_EQ(fluent_names(*output),
             (std::vector<std::string>{"at_0", "at_1", "at_2", "at_3", "at_4", "at_5"}));
   ASSERT_EQ(output->expressions.size(), 1u);
-  EXPECT_EQ(printed(*output->expressions.begin()), printed(at_end(ef.make_fluent_reference(
-                                                       output->fluents.at("at_1"), {}))));
+  EXPECT_EQ(printed(*output->expressions.begin()),
+            printed(at_end(ef.make_fluent_reference(output->fluents.at("at_1"), {}))));
   EXPECT_NE(printed(*output->expressions.begin()).find("at_1"), std::string::npos);
   // The input is unchanged.
   EXPECT_EQ(*input->expressions.begin(), goal);
@@ -44,8 +44,8 @@ TEST_F(RobotsTest, GroundNamesSkipNamesTheInputDeclares) {
   auto taken = mf.make_fluent("at_1", mf.make_boolean_type(), {}, {});
   auto output = Grounder(problem({}, {at, taken}, {}, {}), true, true).get_problem();
   // at_1 is the input's own; the ground fluents are at_0, at_2, ..., at_6.
-  EXPECT_EQ(fluent_names(*output), (std::vector<std::string>{"at_0", "at_1", "at_2", "at_3",
-                                                             "at_4", "at_5", "at_6"}));
+  EXPECT_EQ(fluent_names(*output),
+            (std::vector<std::string>{"at_0", "at_1", "at_2", "at_3", "at_4", "at_5", "at_6"}));
   EXPECT_EQ(output->fluents.at("at_1"), taken);
 }
 
@@ -91,9 +91,9 @@ TEST_F(CompilerTest, FluentsOverEmptyOrInfiniteDomains) {
   auto unbounded = parameter("n", mf.make_integer_type());
   auto f = mf.make_fluent("f", mf.make_boolean_type(), {}, {parameter("e", empty)});
   auto g = mf.make_fluent("g", mf.make_boolean_type(), {}, {unbounded});
-  auto h = mf.make_fluent("h", mf.make_integer_type(), {},
-                          {parameter("b", mf.make_boolean_type()),
-                           parameter("n", mf.make_integer_type())});
+  auto h = mf.make_fluent(
+      "h", mf.make_integer_type(), {},
+      {parameter("b", mf.make_boolean_type()), parameter("n", mf.make_integer_type())});
   Node* h_true = ef.make_fluent_reference(h, {ef.make_boolean_constant(true), number(7)});
   auto output = Grounder(problem({}, {f, g, h}, {}, {h_true}), true, true).get_problem();
   // f disappears, g stays as it is, h keeps its unbounded parameter as a new one.
