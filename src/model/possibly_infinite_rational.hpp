@@ -41,8 +41,7 @@ class PossiblyInfiniteRational {
   bool precedes(const PossiblyInfiniteRational& other) const;
 
  private:
-  explicit PossiblyInfiniteRational(bool plus)
-      : value(0), infinite(true), non_negative(plus) {}
+  explicit PossiblyInfiniteRational(bool plus) : value(0), infinite(true), non_negative(plus) {}
 
   rational value;  // 0 for an infinity
   bool infinite;

@@ -27,8 +27,10 @@ template <typename Number>
 class Hull {
  public:
   void add(const NumericTypeBase<Number>& type) {
-    widen(lower_, type.has_lower_bound(), [&] { return type.lower_bound(); }, true);
-    widen(upper_, type.has_upper_bound(), [&] { return type.upper_bound(); }, false);
+    widen(
+        lower_, type.has_lower_bound(), [&] { return type.lower_bound(); }, true);
+    widen(
+        upper_, type.has_upper_bound(), [&] { return type.upper_bound(); }, false);
     first_ = false;
   }
 
@@ -105,13 +107,11 @@ TypePtr ExpressionTypeChecker::numeric_hull(Node* e) const {
   }
   ModelFactory& types = *env_.model_factory;
   if constexpr (std::is_same_v<Number, integer>) {
-    return hull.make([&types](auto... bounds) -> TypePtr {
-      return types.make_integer_type(bounds...);
-    });
+    return hull.make(
+        [&types](auto... bounds) -> TypePtr { return types.make_integer_type(bounds...); });
   } else {
-    return hull.make([&types](auto... bounds) -> TypePtr {
-      return types.make_rational_type(bounds...);
-    });
+    return hull.make(
+        [&types](auto... bounds) -> TypePtr { return types.make_rational_type(bounds...); });
   }
 }
 
@@ -132,9 +132,8 @@ TypePtr ExpressionTypeChecker::walk_set_constant(Node* e) const {
   const TypePtr& first = child_type(e, 0);
   for (std::uint64_t i = 0; i < e->n; ++i) {
     const TypePtr& element = child_type(e, i);
-    const bool numbers_of_both_kinds =
-        (first->is_integer() && element->is_rational()) ||
-        (first->is_rational() && element->is_integer());
+    const bool numbers_of_both_kinds = (first->is_integer() && element->is_rational()) ||
+                                       (first->is_rational() && element->is_integer());
     if (numbers_of_both_kinds || (i > 0 && !compatible_operands(first, element, false))) {
       throw TypeCheckingError(kNonCompatible) << print_expression(e);
     }
