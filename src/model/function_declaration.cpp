@@ -1,8 +1,8 @@
 #include "model/function_declaration.hpp"
 
+#include "expressions/lock_reference.hpp"
 #include "model/builtin_types.hpp"
 #include "model/model_factory.hpp"
-#include "model/weak_lock.hpp"
 
 namespace dravo::model {
 
@@ -16,7 +16,7 @@ FunctionDeclaration::FunctionDeclaration(ModelFactory& factory, const std::strin
       declaration_path(std::move(path)) {}
 
 std::shared_ptr<TypeBase> FunctionDeclaration::type() const {
-  return lock_or_throw(value_type);
+  return lock_reference(value_type);
 }
 
 void FunctionDeclaration::add_parameter(const std::shared_ptr<ParameterImpl>& parameter) {

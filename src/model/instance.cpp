@@ -2,9 +2,9 @@
 
 #include <functional>
 
+#include "expressions/lock_reference.hpp"
 #include "model/model_factory.hpp"
 #include "model/user_type.hpp"
-#include "model/weak_lock.hpp"
 
 namespace dravo::model {
 
@@ -18,7 +18,7 @@ InstanceImpl::~InstanceImpl() {
 }
 
 std::shared_ptr<UserTypeImpl> InstanceImpl::type() const {
-  return lock_or_throw(user_type);
+  return lock_reference(user_type);
 }
 
 bool InstanceImpl::operator==(const InstanceImpl& other) const {

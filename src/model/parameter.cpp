@@ -2,8 +2,8 @@
 
 #include <ostream>
 
+#include "expressions/lock_reference.hpp"
 #include "model/builtin_types.hpp"
-#include "model/weak_lock.hpp"
 
 namespace dravo::model {
 
@@ -11,7 +11,7 @@ ParameterImpl::ParameterImpl(const std::string& name, const std::shared_ptr<Type
     : parameter_name(name), parameter_type(type) {}
 
 std::shared_ptr<TypeBase> ParameterImpl::type() const {
-  return lock_or_throw(parameter_type);
+  return lock_reference(parameter_type);
 }
 
 void write_parameter_list(std::ostream& out, const Parameters& parameters) {
