@@ -18,13 +18,9 @@
 #include <unordered_set>
 #include <vector>
 
-namespace dravo {
+#include "core/hash.hpp"
 
-// The library's hash combining: seed xor (h + 0x9e3779b9 + (seed << 6) + (seed >> 2)),
-// in unsigned 64-bit arithmetic with wrap-around.
-inline std::uint64_t hash_combine(std::uint64_t seed, std::uint64_t h) {
-  return seed ^ (h + 0x9e3779b9ULL + (seed << 6) + (seed >> 2));
-}
+namespace dravo {
 
 // Polymorphic base of every payload family (model expressions, temporal logic
 // formulas, SMT formulas). `kind` is the node kind of the family.

@@ -7,11 +7,9 @@
 #include <functional>
 #include <utility>
 
-namespace dravo {
+#include "core/hash.hpp"
 
-inline std::size_t combine_hash(std::size_t seed, std::size_t hash) {
-  return seed ^ (hash + 0x9e3779b9 + (seed << 6) + (seed >> 2));
-}
+namespace dravo {
 
 template <typename L>
 struct TNLabelHash : std::hash<L> {};
@@ -19,7 +17,7 @@ struct TNLabelHash : std::hash<L> {};
 template <typename A, typename B>
 struct TNLabelHash<std::pair<A, B>> {
   std::size_t operator()(const std::pair<A, B>& label) const {
-    return combine_hash(std::hash<A>{}(label.first), std::hash<B>{}(label.second));
+    return hash_combine(std::hash<A>{}(label.first), std::hash<B>{}(label.second));
   }
 };
 
