@@ -15,7 +15,7 @@ namespace dravo {
 class PossiblyInfiniteRational {
  public:
   // A finite value.
-  PossiblyInfiniteRational(const rational& value)  // NOLINT(google-explicit-constructor)
+  explicit PossiblyInfiniteRational(const rational& value)
       : value(value), infinite(false), non_negative(value >= rational(0)) {}
 
   static PossiblyInfiniteRational plus_infinity() { return PossiblyInfiniteRational(true); }

@@ -1,5 +1,6 @@
 // Set membership, set operations and set constants.
 
+#include <algorithm>
 #include <optional>
 #include <type_traits>
 
@@ -27,11 +28,20 @@ template <typename Number>
 class Hull {
  public:
   void add(const NumericTypeBase<Number>& type) {
-    widen(
-        lower_, type.has_lower_bound(), [&] { return type.lower_bound(); }, true);
-    widen(
-        upper_, type.has_upper_bound(), [&] { return type.upper_bound(); }, false);
-    first_ = false;
+    std::optional<Number> lower;
+    std::optional<Number> upper;
+    if (type.has_lower_bound()) lower = type.lower_bound();
+    if (type.has_upper_bound()) upper = type.upper_bound();
+    if (first_) {
+      lower_ = lower;
+      upper_ = upper;
+      first_ = false;
+      return;
+    }
+    if (lower_ && lower) lower_ = std::min(*lower_, *lower);
+    if (!lower) lower_.reset();
+    if (upper_ && upper) upper_ = std::max(*upper_, *upper);
+    if (!upper) upper_.reset();
   }
 
   template <typename Make>
@@ -43,17 +53,6 @@ class Hull {
   }
 
  private:
-  template <typename Bound>
-  void widen(std::optional<Number>& side, bool has_bound, Bound bound, bool is_lower) {
-    if (!has_bound) {
-      side.reset();
-    } else if (first_) {
-      side = bound();
-    } else if (side && (is_lower ? bound() < *side : bound() > *side)) {
-      side = bound();
-    }
-  }
-
   bool first_ = true;
   std::optional<Number> lower_;
   std::optional<Number> upper_;
