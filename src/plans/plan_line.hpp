@@ -24,7 +24,7 @@ namespace dravo {
 
 struct StepLine {
   std::string_view start_time;
-  std::optional<std::string_view> object;     // present with an object prefix
+  std::optional<std::string_view> object;  // present with an object prefix
   std::string_view action;
   std::optional<std::string_view> arguments;  // absent for "()"
   std::string_view duration;

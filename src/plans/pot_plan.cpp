@@ -19,10 +19,9 @@ std::vector<POTPlan::StepPtr> by_id(const POTPlan::StepSet& steps) {
 
 }  // namespace
 
-POTStep::POTStep(unsigned long id, const rational& delay,
-                 std::shared_ptr<model::ActionImpl> action, const std::vector<Node*>& parameters,
-                 const rational& duration, Node* post_condition,
-                 std::shared_ptr<model::InstanceImpl> instance)
+POTStep::POTStep(unsigned long id, const rational& delay, std::shared_ptr<model::ActionImpl> action,
+                 const std::vector<Node*>& parameters, const rational& duration,
+                 Node* post_condition, std::shared_ptr<model::InstanceImpl> instance)
     : delay(delay),
       action(std::move(action)),
       parameters(parameters),
@@ -32,9 +31,9 @@ POTStep::POTStep(unsigned long id, const rational& delay,
       id(id),
       instance(std::move(instance)) {}
 
-POTStep::POTStep(unsigned long id, const rational& delay,
-                 std::shared_ptr<model::ActionImpl> action, const std::vector<Node*>& parameters,
-                 Node* post_condition, std::shared_ptr<model::InstanceImpl> instance)
+POTStep::POTStep(unsigned long id, const rational& delay, std::shared_ptr<model::ActionImpl> action,
+                 const std::vector<Node*>& parameters, Node* post_condition,
+                 std::shared_ptr<model::InstanceImpl> instance)
     : delay(delay),
       action(std::move(action)),
       parameters(parameters),
@@ -46,8 +45,7 @@ POTStep::POTStep(unsigned long id, const rational& delay,
 
 POTPlan::POTPlan(Environment& env) : Plan(env) {}
 
-POTPlan::StepPtr POTPlan::add_step(const rational& delay,
-                                   std::shared_ptr<model::ActionImpl> action,
+POTPlan::StepPtr POTPlan::add_step(const rational& delay, std::shared_ptr<model::ActionImpl> action,
                                    const std::vector<Node*>& parameters, const rational& duration,
                                    Node* post_condition,
                                    std::shared_ptr<model::InstanceImpl> instance) {
@@ -55,8 +53,7 @@ POTPlan::StepPtr POTPlan::add_step(const rational& delay,
                                           duration, post_condition, std::move(instance)));
 }
 
-POTPlan::StepPtr POTPlan::add_step(const rational& delay,
-                                   std::shared_ptr<model::ActionImpl> action,
+POTPlan::StepPtr POTPlan::add_step(const rational& delay, std::shared_ptr<model::ActionImpl> action,
                                    const std::vector<Node*>& parameters, Node* post_condition,
                                    std::shared_ptr<model::InstanceImpl> instance) {
   return insert(std::make_shared<POTStep>(steps.size() + 1, delay, std::move(action), parameters,

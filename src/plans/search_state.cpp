@@ -1,6 +1,7 @@
 #include "plans/search_state.hpp"
 
 #include "core/errors.hpp"
+#include "core/hash.hpp"
 #include "core/numbers.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/print_expression.hpp"

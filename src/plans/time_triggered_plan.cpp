@@ -12,8 +12,8 @@ Plan::~Plan() = default;
 
 TimeTriggeredStep::TimeTriggeredStep(const rational& start_time,
                                      std::shared_ptr<model::ActionImpl> action,
-                                     const std::vector<Node*>& parameters,
-                                     const rational& duration, Node* post_condition,
+                                     const std::vector<Node*>& parameters, const rational& duration,
+                                     Node* post_condition,
                                      std::shared_ptr<model::InstanceImpl> instance)
     : start_time(start_time),
       action(std::move(action)),

@@ -86,7 +86,8 @@ class StepReader {
     const std::string text(argument.text);
     switch (argument.kind) {
       case StepArgument::Kind::kNumber:
-        if (argument.has_fraction) return factory_.make_rational_constant(rational_from_string(text));
+        if (argument.has_fraction)
+          return factory_.make_rational_constant(rational_from_string(text));
         return factory_.make_integer_constant(integer(std::stoi(text)));
       case StepArgument::Kind::kTrue:
         return factory_.make_boolean_constant(true);

@@ -54,13 +54,13 @@ TEST_F(PlanConversionTest, TimeTriggeredCopySharesSteps) {
 
 TEST_F(PlanConversionTest, SchedulesPredecessorsEpsilonApart) {
   auto first = pot->add_step(0, actions["a"], {}, 2, nullptr, nullptr);
-  auto second = pot->add_step(1, actions["load"], {ref("truck1"), ref("pkg1")}, 3, nullptr, nullptr);
+  auto second =
+      pot->add_step(1, actions["load"], {ref("truck1"), ref("pkg1")}, 3, nullptr, nullptr);
   pot->add_precedence(first, second);
 
   TimeTriggeredPlan scheduled(pot);
   using Schedule = decltype(schedule(scheduled));
-  EXPECT_EQ(schedule(scheduled),
-            (Schedule{{0, "a", 2}, {rational(301) / 100, "load", 3}}));
+  EXPECT_EQ(schedule(scheduled), (Schedule{{0, "a", 2}, {rational(301) / 100, "load", 3}}));
   EXPECT_EQ(text_of(scheduled), "0: a() [2]\n3.01: load(truck1, pkg1) [3]\n");
   set_rational_precision(true);
   EXPECT_EQ(text_of(scheduled), "0: a() [2]\n301/100: load(truck1, pkg1) [3]\n");
@@ -100,12 +100,11 @@ TEST_F(PlanConversionTest, CycleOfPrecedencesCannotBeScheduled) {
 TEST_F(PlanConversionTest, TimeTriggeredToPartialOrder) {
   auto source = std::make_shared<TimeTriggeredPlan>(env);
   Node* post = ef.make_boolean_constant(true);
-  source->add_step(std::make_shared<TimeTriggeredStep>(2, actions["a"], std::vector<Node*>{},
-                                                       post, nullptr));
+  source->add_step(
+      std::make_shared<TimeTriggeredStep>(2, actions["a"], std::vector<Node*>{}, post, nullptr));
   source->add_step(load_at(0, 1));
   source->add_step(std::make_shared<TimeTriggeredStep>(
-      0, actions["move"], std::vector<Node*>{ref("loc1"), ref("loc2")}, 4, nullptr,
-      objects["r1"]));
+      0, actions["move"], std::vector<Node*>{ref("loc1"), ref("loc2")}, 4, nullptr, objects["r1"]));
 
   POTPlan converted(source);
   EXPECT_EQ(text_of(converted),
@@ -123,8 +122,8 @@ TEST_F(PlanConversionTest, TimeTriggeredToPartialOrder) {
 TEST_F(PlanConversionTest, ThereAndBackKeepsTheSchedule) {
   auto source = std::make_shared<TimeTriggeredPlan>(env);
   source->add_step(load_at(rational(10) / 3, 2));
-  source->add_step(std::make_shared<TimeTriggeredStep>(0, actions["a"], std::vector<Node*>{},
-                                                       nullptr, nullptr));
+  source->add_step(
+      std::make_shared<TimeTriggeredStep>(0, actions["a"], std::vector<Node*>{}, nullptr, nullptr));
   source->add_step(load_at(0, 5));
   source->add_step(load_at(rational(10) / 3, 1));
 

@@ -33,7 +33,7 @@ std::vector<std::string> regex_arguments(const std::string& text, bool& rest) {
   std::string remaining = text;
   std::smatch match;
   while (std::regex_search(remaining, match, kArgument)) {
-    std::string kind = match[2].length() > 0 ? (match[3].length() > 0 ? "rational " : "integer ")
+    std::string kind = match[2].length() > 0   ? (match[3].length() > 0 ? "rational " : "integer ")
                        : match[6].length() > 0 ? "true "
                        : match[7].length() > 0 ? "false "
                                                : "word ";
@@ -93,8 +93,8 @@ TEST(PlanLineTest, AgreesWithTheDefiningExpressions) {
       "",
   };
   const std::vector<std::string> pieces = {
-      "0", "12", ".", "/", ":", " ", "\t", "\r", "(", ")", "[", "]", ",", ", ",
-      "a", "x1", "true", "false", "_", ";", "e", "-", "+", "é",
+      "0", "12", ".", "/",  ":",    " ",     "\t", "\r", "(", ")", "[", "]",
+      ",", ", ", "a", "x1", "true", "false", "_",  ";",  "e", "-", "+", "é",
   };
   std::mt19937 random(20240601);
   const auto pick = [&random](std::size_t count) {

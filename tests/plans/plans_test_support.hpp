@@ -60,11 +60,11 @@ class PlanTest : public ::testing::Test {
     objects["r1"] = mf.make_instance("r1", robot);
 
     actions["a"] = mf.make_action("a", {}, false, {}, {}, {});
-    actions["b"] = mf.make_action("b", {}, false,
-                                  {parameter("p", thing), parameter("i", mf.make_integer_type()),
-                                   parameter("q", mf.make_rational_type()),
-                                   parameter("f", mf.make_boolean_type())},
-                                  {}, {});
+    actions["b"] = mf.make_action(
+        "b", {}, false,
+        {parameter("p", thing), parameter("i", mf.make_integer_type()),
+         parameter("q", mf.make_rational_type()), parameter("f", mf.make_boolean_type())},
+        {}, {});
     actions["load"] = mf.make_action(
         "load", {}, false, {parameter("truck", thing), parameter("package", thing)}, {}, {});
     actions["m"] = mf.make_action("m", {"Robot"}, false, {}, {}, {});

@@ -84,7 +84,8 @@ TEST_F(SearchStateTest, ReadingAndWritingFluents) {
 
 TEST_F(SearchStateTest, AsExpression) {
   Node* three = ef.make_integer_constant(3);
-  EXPECT_EQ(SearchState(0, 0).as_expression({}, ef, 3), ef.make_and({ef.make_equals(three, three)}));
+  EXPECT_EQ(SearchState(0, 0).as_expression({}, ef, 3),
+            ef.make_and({ef.make_equals(three, three)}));
 
   SearchState state(2, 0);
   state.set_value(index, at_ref("truck1"), yes);
@@ -125,8 +126,9 @@ TEST_F(SearchStateTest, CheckDomain) {
   for (const auto& c : cases) {
     EXPECT_EQ(check_domain(ef, c.value, c.type), c.inside) << c.type->reference_name();
   }
-  EXPECT_EQ(error_text([&] { check_domain(ef, ref("x1"), small_integer); }).rfind(
-                "InvalidParameterError: A rational constant was expected", 0),
+  EXPECT_EQ(error_text([&] {
+              check_domain(ef, ref("x1"), small_integer);
+            }).rfind("InvalidParameterError: A rational constant was expected", 0),
             0u);
 }
 

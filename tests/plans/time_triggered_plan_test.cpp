@@ -37,9 +37,9 @@ TEST_F(TimeTriggeredPlanTest, StepLineInBothNumberForms) {
 }
 
 TEST_F(TimeTriggeredPlanTest, ObjectActionWithoutDuration) {
-  plan.add_step(std::make_shared<TimeTriggeredStep>(
-      rational(10) / 3, actions["move"], std::vector<Node*>{ref("loc1"), ref("loc2")}, nullptr,
-      objects["r1"]));
+  plan.add_step(std::make_shared<TimeTriggeredStep>(rational(10) / 3, actions["move"],
+                                                    std::vector<Node*>{ref("loc1"), ref("loc2")},
+                                                    nullptr, objects["r1"]));
   EXPECT_EQ(text_of(plan), "3.33: r1.move(loc1, loc2)\n");
   set_rational_precision(true);
   EXPECT_EQ(text_of(plan), "10/3: r1.move(loc1, loc2)\n");

@@ -55,10 +55,9 @@ TEST_F(TTPParserTest, ArgumentsOfEveryKind) {
   EXPECT_EQ(step->action, actions["b"]);
   EXPECT_EQ(step->start_time, rational(3) / 2);
   EXPECT_EQ(step->duration, rational(1) / 4);
-  EXPECT_EQ(step->parameters,
-            (std::vector<Node*>{ref("x1"), ef.make_integer_constant(2),
-                                ef.make_rational_constant(rational(5) / 2),
-                                ef.make_boolean_constant(true)}));
+  EXPECT_EQ(step->parameters, (std::vector<Node*>{ref("x1"), ef.make_integer_constant(2),
+                                                  ef.make_rational_constant(rational(5) / 2),
+                                                  ef.make_boolean_constant(true)}));
 
   step = only_step("0: b(pkg1,007,3.0,false) [1]");
   EXPECT_EQ(step->parameters,
@@ -126,7 +125,8 @@ TEST_F(TTPParserTest, PrintedPlansReadBack) {
   plan.add_step(std::make_shared<TimeTriggeredStep>(
       rational(5) / 2, actions["b"],
       std::vector<Node*>{ref("x1"), ef.make_integer_constant(3),
-                         ef.make_rational_constant(rational(3) / 4), ef.make_boolean_constant(true)},
+                         ef.make_rational_constant(rational(3) / 4),
+                         ef.make_boolean_constant(true)},
       1, nullptr, nullptr));
 
   for (bool exact : {false, true}) {
@@ -154,7 +154,8 @@ TEST_F(TTPParserTest, Files) {
   EXPECT_EQ(plan->size(), 1u);
 
   EXPECT_EQ(parser.parse_file("/missing.plan"), nullptr);
-  EXPECT_EQ(TTPParser::missing_file_message("/missing.plan"), "File '/missing.plan' does not exist!");
+  EXPECT_EQ(TTPParser::missing_file_message("/missing.plan"),
+            "File '/missing.plan' does not exist!");
 
   // A directory opens but cannot be read: that is no empty plan.
   EXPECT_EQ(error_text([&] { parser.parse_file(fs::temp_directory_path().string()); }),
