@@ -44,8 +44,9 @@ using ActionInstance =
 
 // An action instance of the output that may stand for an input instance, and
 // the condition under which it does (null: unconditionally).
-using ConditionalActionInstance = std::tuple<std::shared_ptr<InstanceImpl>,
-                                             std::shared_ptr<ActionImpl>, std::vector<Node*>, Node*>;
+using ConditionalActionInstance =
+    std::tuple<std::shared_ptr<InstanceImpl>, std::shared_ptr<ActionImpl>, std::vector<Node*>,
+               Node*>;
 
 class BasicTransformer {
  public:

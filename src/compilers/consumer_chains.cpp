@@ -166,7 +166,9 @@ TransformerChain smt_planner_chain(const ProblemPtr& problem) {
   return finish(std::move(chain));
 }
 
-TransformerChain validator_chain(const ProblemPtr& problem) { return smt_planner_chain(problem); }
+TransformerChain validator_chain(const ProblemPtr& problem) {
+  return smt_planner_chain(problem);
+}
 
 TransformerChain pddl_printer_chain(const ProblemPtr& problem) {
   TransformerChain chain(problem);

@@ -25,7 +25,7 @@ class FluentImpl;
 struct Effect {
   Node* time;  // the point of a timed effect; the start anchor for an untimed one
   std::shared_ptr<model::FluentImpl> fluent;
-  Node* value;  // as written
+  Node* value;                                // as written
   std::shared_ptr<model::ActionImpl> action;  // as given to get_effect; may be empty
   std::vector<Node*> args;                    // the arguments of the assigned application
   std::string text;                           // left empty

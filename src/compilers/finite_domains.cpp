@@ -91,8 +91,7 @@ const FiniteDomain& FiniteDomains::of(const std::shared_ptr<TypeBase>& type) {
   return domains.try_emplace(type.get(), factory, instances, type).first->second;
 }
 
-ParameterCombinations::ParameterCombinations(FiniteDomains& domains,
-                                             const Parameters& parameters,
+ParameterCombinations::ParameterCombinations(FiniteDomains& domains, const Parameters& parameters,
                                              const std::string& owner) {
   finite_flags.reserve(parameters.size());
   for (const auto& parameter : parameters) {

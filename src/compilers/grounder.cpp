@@ -45,8 +45,8 @@ void Grounder::do_computation() {
     for (const auto& [name, fluent] : input->fluents) run.fluents.push_back(fluent);
     for (const auto& [name, constant] : input->constants) run.constants.push_back(constant);
   }
-  run.substituter = std::make_unique<FunApplySubstituter>(
-      run.env, run.factory, fluent_groundings, constant_groundings, ground_fluents);
+  run.substituter = std::make_unique<FunApplySubstituter>(run.env, run.factory, fluent_groundings,
+                                                          constant_groundings, ground_fluents);
   FunApplySubstituter& substitute = *run.substituter;
 
   DRAVO_LOG(LogLevel::DEBUG) << "--> Re-introduce the user types";
@@ -110,8 +110,8 @@ void Grounder::ground_fluents_of_input(Run& run) {
         const auto& lifted = fluent->parameters()[i];
         parameters.push_back(std::make_shared<ParameterImpl>(lifted->name(), lifted->type()));
       }
-      auto ground = run.models.make_fluent(next_free_name(name, fluent_counter), fluent->type(),
-                                           {}, parameters);
+      auto ground = run.models.make_fluent(next_free_name(name, fluent_counter), fluent->type(), {},
+                                           parameters);
       run.fluents.push_back(ground);
       combinations.decode(k, values);
       fluent_groundings[{fluent, values}] = ground;

@@ -16,10 +16,14 @@ namespace dravo::model {
 
 namespace {
 
+// The line names the constant without the error's class-name prefix.
 void log_pruning(const std::string& action, const UndefinedConstantError& error) {
+  static const std::string prefix = "UndefinedConstantError: ";
+  std::string text = error.message();
+  if (text.starts_with(prefix)) text.erase(0, prefix.size());
   DRAVO_LOG(LogLevel::DEBUG) << "--> Pruning action " << action
                              << " because it contains a constant that "
-                             << "is not initialized: " << error.message();
+                             << "is not initialized: " << text;
 }
 
 // New parameters with the names and types of the given ones.
@@ -82,7 +86,8 @@ void Grounder::ground_action_without_finite_parameters(Run& run,
   auto ground = run.models.make_action(action->name(), {}, action->is_process(), parameters,
                                        statements, action->simulated_effects());
   record_ground_action(run, ground, Origin(action, {}));
-  if (run.lifted_costs) run.ground_costs->add_cost(ground, instantiate(lifted_cost(*run.lifted_costs, action)));
+  if (run.lifted_costs)
+    run.ground_costs->add_cost(ground, instantiate(lifted_cost(*run.lifted_costs, action)));
 }
 
 namespace {

@@ -35,7 +35,8 @@ Grounder::Origin Grounder::lift(const std::shared_ptr<ActionImpl>& action,
 ActionInstance Grounder::map_back(const std::shared_ptr<InstanceImpl>& instance,
                                   const std::shared_ptr<ActionImpl>& action,
                                   const std::vector<Node*>& parameters) const {
-  auto [lifted, actual] = lift(action, parameters, "Found an action that is unknown to the transformer!");
+  auto [lifted, actual] =
+      lift(action, parameters, "Found an action that is unknown to the transformer!");
   return ActionInstance(instance, lifted, std::move(actual));
 }
 

@@ -10,8 +10,10 @@
 // effect with the values of that combination, whatever values it is given.
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include "expressions/node.hpp"  // the hash of Node* keys, before any map of them
 #include "model/simulated_effect.hpp"
 
 namespace dravo::model {
