@@ -16,10 +16,18 @@ Flattener::Flattener(const std::shared_ptr<ProblemInstanceImpl>& problem)
 Flattener::~Flattener() = default;
 
 std::shared_ptr<TypeBase> Flattener::flat_type(const std::shared_ptr<TypeBase>& type) const {
-  auto user_type = std::dynamic_pointer_cast<UserTypeImpl>(type);
-  if (!user_type) return type;
-  auto flat = types_map.find(user_type);
-  return flat == types_map.end() ? type : flat->second;
+  if (auto user_type = std::dynamic_pointer_cast<UserTypeImpl>(type)) {
+    auto flat = types_map.find(user_type);
+    return flat == types_map.end() ? type : flat->second;
+  }
+  // A set over a user type would keep elements of a type the flat problem
+  // has no objects of.
+  if (auto set_type = std::dynamic_pointer_cast<SetTypeBase>(type)) {
+    auto element = std::dynamic_pointer_cast<UserTypeImpl>(set_type->type());
+    auto flat = element ? set_types_map.find(element) : set_types_map.end();
+    if (flat != set_types_map.end()) return flat->second;
+  }
+  return type;
 }
 
 void Flattener::do_computation() {
@@ -69,6 +77,7 @@ void Flattener::do_computation() {
 // A computation that failed left its entries behind; a new one starts afresh.
 void Flattener::clear_tables() {
   types_map.clear();
+  set_types_map.clear();
   fluents_map.clear();
   constants_map.clear();
   actions_map.clear();
@@ -91,6 +100,7 @@ void Flattener::build_types(std::vector<std::string>& path, const TypeScope& sco
     auto flat = run.models.make_user_type(Run::scoped_name(path, name));
     run.user_types.push_back(flat);
     types_map[type] = flat;
+    set_types_map[type] = run.models.make_set_type(flat);
     path.push_back(name);
     build_types(path, *type, run);
     path.pop_back();

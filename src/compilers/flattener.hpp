@@ -74,7 +74,8 @@ class Flattener : public BasicTransformer {
                             const std::shared_ptr<UserTypeImpl>& type, Run& run);
   void rewrite_metrics(Run& run);
 
-  // The type itself when it is no user type of the input, else its flat type.
+  // The flat type of a user type of the input, the set type over it of a set
+  // type over one; any other type itself.
   std::shared_ptr<TypeBase> flat_type(const std::shared_ptr<TypeBase>& type) const;
   // An action instance of the flat problem as one of the input problem.
   ActionInstance lift(const std::shared_ptr<ActionImpl>& action,
@@ -88,6 +89,9 @@ class Flattener : public BasicTransformer {
 
   // Every user type of the input, at any depth, to its flat type.
   std::map<std::shared_ptr<UserTypeImpl>, std::shared_ptr<UserTypeImpl>> types_map;
+  // The set type over each flat type, by the input type (declarations hold
+  // their types weakly, so the flattener keeps these alive).
+  std::map<std::shared_ptr<UserTypeImpl>, std::shared_ptr<TypeBase>> set_types_map;
   // Member fluents and constants to their flat forms.
   ObjectMap<FluentImpl> fluents_map;
   ObjectMap<ConstantImpl> constants_map;

@@ -290,6 +290,28 @@ TEST_F(FlattenerTest, QuantifiersRangeOverTheFlatObjects) {
   EXPECT_EQ(flat->instances(quantified[0]->type()).size(), 1u);
 }
 
+TEST_F(FlattenerTest, SetsOverAUserTypeBecomeSetsOverItsFlatType) {
+  auto o = mf.make_instance("o", T);
+  auto set_of_T = mf.make_set_type(T);  // declarations hold their types weakly
+  auto route = mf.make_fluent("route", set_of_T, {}, {parameter("n", integer_type())});
+  auto counts = mf.make_fluent("counts", mf.make_set_type(integer_type()), {}, {});
+  ProblemParts parts;
+  parts.types = {T};
+  parts.objects = {o};
+  parts.fluents = {route, counts};
+  parts.statements = {
+      ef.make_assign(apply(route, {integer_constant(1)}), ef.make_set_constant({ref(o)}))};
+  auto flat = flatten(parts);
+
+  auto flat_T = flat->user_types.at("_T");
+  EXPECT_EQ(flat->fluents.at("route")->type(),
+            std::shared_ptr<model::TypeBase>(mf.make_set_type(flat_T)));
+  EXPECT_EQ(flat->fluents.at("counts"), counts);
+  EXPECT_EQ(only_statement(*flat),
+            ef.make_assign(apply(flat->fluents.at("route"), {integer_constant(1)}),
+                           ef.make_set_constant({ref(flat->instances_by_name.at("o"))})));
+}
+
 TEST_F(FlattenerTest, MetricsAreRewrittenOrKept) {
   auto f = member_fluent(T, {"T"}, "f", integer_type());
   auto move = member_action(T, {"T"}, "move", {}, {});
