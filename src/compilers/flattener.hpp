@@ -8,9 +8,9 @@
 //   member m becomes a top-level _T_m whose first parameter "object" stands
 //   for its owner, and o.m(a) becomes _T_m(o, a) everywhere.
 // Keeps: the names of objects and of top-level declarations, the statements,
-//   label orderings and metrics (rewritten). Declarations that refer to a
-//   user type are re-created over the flat type; the factory's interning
-//   hands back the input's own object wherever nothing changes.
+//   label orderings and metrics (rewritten). Objects, declarations, sets and
+//   quantifiers over a user type are re-created over the flat type; the
+//   factory's interning hands back the input's own object where nothing changes.
 // Plans map back: a flat member step _T_m(o, a) becomes m(a) on o, a flat
 //   top-level action its input action, flat objects the input's, and member
 //   fluents in post-conditions o.g(a) == v; forward the reverse.
@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "compilers/basic_transformer.hpp"
 
