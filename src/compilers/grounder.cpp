@@ -31,6 +31,12 @@ void Grounder::do_computation() {
     throw InternalError("The grounding phase can be only applied to flattened models!");
   }
   DRAVO_LOG(LogLevel::DEBUG) << "Grounder started!";
+  // A computation that failed before may have left entries behind.
+  ground_actions.clear();
+  action_groundings.clear();
+  fluent_groundings.clear();
+  constant_groundings.clear();
+  lifted_expressions.clear();
   Run run(*input);
 
   DRAVO_LOG(LogLevel::DEBUG) << "--> Re-introduce the top-level instances";
