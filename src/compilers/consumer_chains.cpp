@@ -1,5 +1,6 @@
 #include "compilers/consumer_chains.hpp"
 
+#include "compilers/flattener.hpp"
 #include "compilers/grounder.hpp"
 #include "compilers/problem_shape.hpp"
 #include "core/environment.hpp"
@@ -23,7 +24,9 @@ using ProblemPtr = std::shared_ptr<ProblemInstanceImpl>;
 
 ChainStep flattener() {
   return {"Flattener", [](const ProblemInstanceImpl& p) { return !is_flat(p); },
-          [](const ProblemPtr&) -> TransformerPtr { missing("Flattener"); }};
+          [](const ProblemPtr& problem) -> TransformerPtr {
+            return std::make_shared<Flattener>(problem);
+          }};
 }
 
 ChainStep forall_compiler() {
