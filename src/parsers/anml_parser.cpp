@@ -25,7 +25,8 @@ namespace {
 class ScanRun {
  public:
   ScanRun(void*& handle, ParseArena& values, std::istream& in) : handle_(handle), values_(values) {
-    if (dravo_anml_parser_lex_init(&handle_) != 0) throw InternalError("Cannot start the ANML scanner");
+    if (dravo_anml_parser_lex_init(&handle_) != 0)
+      throw InternalError("Cannot start the ANML scanner");
     dravo_anml_parser_set_extra(&in, handle_);
   }
   ScanRun(const ScanRun&) = delete;
@@ -45,14 +46,23 @@ class ScanRun {
 
 AnmlParser::AnmlParser(Environment& env) : EnvObject(env) {}
 
-AnmlParser::~AnmlParser() { reset(); }
+AnmlParser::~AnmlParser() {
+  reset();
+}
 
-model::ExpressionFactory& AnmlParser::expressions() const { return env_.expression_factory; }
+model::ExpressionFactory& AnmlParser::expressions() const {
+  return env_.expression_factory;
+}
 
-model::ModelFactory& AnmlParser::models() const { return *env_.model_factory; }
+model::ModelFactory& AnmlParser::models() const {
+  return *env_.model_factory;
+}
 
 void AnmlParser::reset() {
   problem_.reset();
+  braces_.clear();
+  body_depth_ = 0;
+  body_pending_ = false;
   minimize_cost_ = false;
   costs_.clear();
   default_cost_ = nullptr;
@@ -85,11 +95,28 @@ void AnmlParser::add_cost_metric() {
   problem_->add_metric(metric);
 }
 
+void AnmlParser::open_brace() {
+  braces_.push_back(body_pending_);
+  if (body_pending_ && ++body_depth_ > kMaxBodyNesting) {
+    raise_error("Types and quantifiers nested more than " + std::to_string(kMaxBodyNesting) +
+                " levels deep");
+  }
+  body_pending_ = false;
+}
+
+void AnmlParser::close_brace() {
+  if (braces_.empty()) return;
+  if (braces_.back()) --body_depth_;
+  braces_.pop_back();
+}
+
 void AnmlParser::raise_error(const std::string& message) const {
   if (scanner_ == nullptr) throw ParserError(message);
   throw ParserError(message) << " at line " << dravo_anml_parser_get_lineno(scanner_);
 }
 
-void AnmlParser::handle_error(const std::string& message) const { raise_error(message); }
+void AnmlParser::handle_error(const std::string& message) const {
+  raise_error(message);
+}
 
 }  // namespace dravo
