@@ -96,13 +96,25 @@ std::vector<Node*> uncontrollable_duration(PddlParser& reader, Node* duration) {
   Node* target = nullptr;
   for (std::uint64_t i = 0; i < duration->n; ++i) {
     Node* bound = duration->children[i];
+    if (!ef.is_le(bound) && !ef.is_ge(bound)) continue;
+    Node* left = bound->children[0];
+    Node* right = bound->children[1];
     if (ef.is_le(bound)) {
-      bool duration_left = ef.is_duration_anchor(bound->children[0]);
-      (duration_left ? upper : lower) = bound->children[duration_left ? 1 : 0];
-      target = bound->children[duration_left ? 0 : 1];
-    } else if (ef.is_ge(bound)) {
-      bool duration_left = ef.is_duration_anchor(bound->children[0]);
-      (duration_left ? lower : upper) = bound->children[duration_left ? 1 : 0];
+      // (<= ?duration U) or (<= L ?duration)
+      if (ef.is_duration_anchor(left)) {
+        upper = right;
+        target = left;
+      } else {
+        lower = left;
+        target = right;
+      }
+    } else {
+      // (>= ?duration L) or (>= U ?duration)
+      if (ef.is_duration_anchor(left)) {
+        lower = right;
+      } else {
+        upper = left;
+      }
     }
   }
   // Without both bounds there is no interval to draw the duration from.

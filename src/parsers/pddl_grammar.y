@@ -166,7 +166,9 @@ pddl_requirements_list:
   ;
 
 pddl_types:
-    TK_L_PARENTHESIS TK_TYPES pddl_typed_names_list TK_R_PARENTHESIS { declare_types(*reader, *$3); }
+    TK_L_PARENTHESIS TK_TYPES pddl_typed_names_list TK_R_PARENTHESIS {
+      declare_types(*reader, *$3);
+    }
   ;
 
 pddl_predicates:
@@ -249,10 +251,18 @@ pddl_expression:
   | TK_L_PARENTHESIS TK_EQUALS pddl_expression pddl_expression TK_R_PARENTHESIS {
       $$ = EF.make_equals($3, $4);
     }
-  | TK_L_PARENTHESIS TK_LE pddl_expression pddl_expression TK_R_PARENTHESIS { $$ = EF.make_le($3, $4); }
-  | TK_L_PARENTHESIS TK_GE pddl_expression pddl_expression TK_R_PARENTHESIS { $$ = EF.make_ge($3, $4); }
-  | TK_L_PARENTHESIS TK_LT pddl_expression pddl_expression TK_R_PARENTHESIS { $$ = EF.make_lt($3, $4); }
-  | TK_L_PARENTHESIS TK_GT pddl_expression pddl_expression TK_R_PARENTHESIS { $$ = EF.make_gt($3, $4); }
+  | TK_L_PARENTHESIS TK_LE pddl_expression pddl_expression TK_R_PARENTHESIS {
+      $$ = EF.make_le($3, $4);
+    }
+  | TK_L_PARENTHESIS TK_GE pddl_expression pddl_expression TK_R_PARENTHESIS {
+      $$ = EF.make_ge($3, $4);
+    }
+  | TK_L_PARENTHESIS TK_LT pddl_expression pddl_expression TK_R_PARENTHESIS {
+      $$ = EF.make_lt($3, $4);
+    }
+  | TK_L_PARENTHESIS TK_GT pddl_expression pddl_expression TK_R_PARENTHESIS {
+      $$ = EF.make_gt($3, $4);
+    }
   | TK_L_PARENTHESIS TK_PLUS pddl_expression_list TK_R_PARENTHESIS { $$ = EF.make_plus(*$3); }
   | TK_L_PARENTHESIS TK_TIMES pddl_expression_list TK_R_PARENTHESIS { $$ = EF.make_times(*$3); }
   | TK_L_PARENTHESIS TK_MINUS pddl_expression pddl_expression TK_R_PARENTHESIS {
@@ -311,7 +321,9 @@ pddl_domain_ref:
   ;
 
 pddl_objects:
-    TK_L_PARENTHESIS TK_OBJECTS pddl_typed_names_list TK_R_PARENTHESIS { add_objects(*reader, *$3); }
+    TK_L_PARENTHESIS TK_OBJECTS pddl_typed_names_list TK_R_PARENTHESIS {
+      add_objects(*reader, *$3);
+    }
   ;
 
 pddl_either_list:
