@@ -193,7 +193,14 @@ TEST_F(PddlReaderTest, ReadsAHundredThousandInitialFacts) {
   }
   auto problem = parse(pddl_text("(:types t) (:predicates (p ?x ?y - t))",
                                  "(:objects" + objects + " - t) (:init " + facts + ")"));
-  EXPECT_EQ(problem->expressions.size(), static_cast<std::size_t>(side * side));
+  ASSERT_EQ(problem->expressions.size(), static_cast<std::size_t>(side * side));
+  // Statements are ordered by creation, which follows the written order of
+  // the facts only if the grown stacks kept the list in order.
+  std::vector<Node*> in_order(problem->expressions.begin(), problem->expressions.end());
+  for (int k = 0; k < side * side; k += 997) {
+    EXPECT_EQ(printed(in_order[k]), "[start] (p(o" + std::to_string(k / side) + ", o" +
+                                        std::to_string(k % side) + ") := true)");
+  }
 }
 
 class PddlFileTest : public PddlReaderTest {
