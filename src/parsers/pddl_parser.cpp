@@ -92,9 +92,9 @@ void PddlParser::add_either_type(const std::shared_ptr<model::UserTypeImpl>& eit
 // The grammar makes the either type a base of the placeholders of its
 // alternatives, which the name resolver never looks at: it binds the bases
 // of declared types only. Without this link the objects of the alternatives
-// would not be objects of the either type, and nothing over a parameter of
-// that type could ever be instantiated. The link is made once the whole
-// text is read, since the alternatives may be declared after their use.
+// would not be among the objects of the either type (instances() of the
+// problem). The link is made once the whole text is read, since the
+// alternatives may be declared after their use.
 void PddlParser::link_either_types() {
   for (const auto& either : either_types_) {
     for (const auto& name : either.alternatives) {

@@ -57,8 +57,8 @@ class PddlParser : public EnvObject {
   std::vector<Node*> condition_to_effect(Node* formula) const;
 
   // Records a type made for (either a b ...): once the text is read, the
-  // declared types a, b, ... get it as a base type, so their objects are
-  // objects of the either type too.
+  // declared types a, b, ... get it as a base type, so that the problem
+  // counts their objects among the objects of the either type.
   void add_either_type(const std::shared_ptr<model::UserTypeImpl>& either,
                        const std::vector<std::string>& alternatives);
 
