@@ -6,7 +6,9 @@
 namespace dravo {
 
 Environment::Environment()
-    : model_factory(std::make_shared<model::ModelFactory>(*this)), expression_factory(*this) {
+    : model_factory(std::make_shared<model::ModelFactory>(*this)),
+      expression_factory(*this),
+      type_checker(*this) {
   register_library_options(configuration);
 }
 

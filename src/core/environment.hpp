@@ -10,6 +10,7 @@
 #include "core/version.hpp"
 #include "core/warning_manager.hpp"
 #include "expressions/expression_factory.hpp"
+#include "model/type_checker.hpp"
 
 namespace dravo {
 
@@ -25,13 +26,13 @@ class Environment {
   Environment(const Environment&) = delete;
   Environment& operator=(const Environment&) = delete;
 
-  // Members in construction order. The type checker takes its place after the
-  // expression factory, constructed with *this:
-  //   model::ExpressionTypeChecker type_checker;
-  // The model factory is shared because it hands out references to itself;
-  // model objects still held elsewhere may outlive the environment.
+  // Members in construction order. The model factory is shared because it
+  // hands out references to itself; model objects still held elsewhere may
+  // outlive the environment.
   std::shared_ptr<model::ModelFactory> model_factory;
   model::ExpressionFactory expression_factory;  // owns every expression node
+  // Types every expression built in this environment, each node once.
+  model::ExpressionTypeChecker type_checker;
   WarningManager warning_manager;
   Configuration configuration;
 };
