@@ -1,0 +1,48 @@
+#pragma once
+
+// The line grammar of time-triggered plan text, matched by hand in one pass
+// over the line (no regular-expression engine: its recursion overflows the
+// stack on long lines, and plan files are outside input).
+//
+// A skipped line is blank, or blank up to ";" and a comment:  \s*(;.*)?
+// A step line is, with blanks (\s) allowed where shown as " ":
+//   time " : " [object "."] action " (" [arg {"," " " arg}] ") [ " duration " ] "
+// where a time or duration is digits with an optional ".digits" or "/digits",
+// names are words (letters, digits, "_"), and an argument is a run of word
+// characters, "/" and ".". No blank may stand before a comma.
+// Each argument is then read from the front of the text "," + arguments as
+// " , " followed by a number (as above), "true", "false" or a word, and " ".
+//
+// \s is the ASCII white space of the C locale; "." in a comment is any
+// character but a line end (carriage return or newline).
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace dravo {
+
+struct StepLine {
+  std::string_view start_time;
+  std::optional<std::string_view> object;  // present with an object prefix
+  std::string_view action;
+  std::optional<std::string_view> arguments;  // absent for "()"
+  std::string_view duration;
+};
+
+bool is_skipped_line(std::string_view line);
+std::optional<StepLine> match_step_line(std::string_view line);
+
+struct StepArgument {
+  enum class Kind { kNumber, kTrue, kFalse, kWord };
+  Kind kind;
+  std::string_view text;      // the number, "true", "false" or the word
+  bool has_fraction = false;  // a number with ".digits" or "/digits"
+};
+
+// Matches one argument at `position` of `text` (the argument text with a
+// leading comma) and advances `position` past it and the blanks after it.
+// Nothing when no argument starts there.
+std::optional<StepArgument> match_step_argument(std::string_view text, std::size_t& position);
+
+}  // namespace dravo

@@ -1,0 +1,64 @@
+#include "plans/search_state.hpp"
+
+#include "core/errors.hpp"
+#include "core/hash.hpp"
+#include "core/numbers.hpp"
+#include "expressions/expression_factory.hpp"
+#include "expressions/print_expression.hpp"
+
+namespace dravo {
+
+namespace {
+
+unsigned long slot_of(const FluentIndex& index, Node* fluent) {
+  const auto entry = index.find(fluent);
+  if (entry == index.end()) {
+    throw InternalError("Found an unexpected fluent: ") << print_expression(fluent);
+  }
+  return entry->second;
+}
+
+}  // namespace
+
+SearchState::SearchState(unsigned long n_values, unsigned long n_heuristics)
+    : values_(n_values, nullptr), f_(n_heuristics, 0.0) {}
+
+Node* SearchState::value(const FluentIndex& index, Node* fluent) const {
+  Node* value = values_.at(slot_of(index, fluent));
+  if (value == nullptr) {
+    throw InternalError("Found an uninitialized fluent: ") << print_expression(fluent);
+  }
+  return value;
+}
+
+void SearchState::set_value(const FluentIndex& index, Node* fluent, Node* value) {
+  Node*& slot = values_.at(slot_of(index, fluent));
+  if (slot != nullptr) {
+    throw InternalError("Found a double-initialization of fluent: ") << print_expression(fluent);
+  }
+  slot = value;
+}
+
+void SearchState::override_value(const FluentIndex& index, Node* fluent, Node* value) {
+  values_.at(slot_of(index, fluent)) = value;
+}
+
+std::uint64_t SearchState::hash() const {
+  std::uint64_t seed = 0;
+  for (const Node* value : values_) seed = hash_combine(seed, value == nullptr ? 0 : value->id);
+  return seed;
+}
+
+Node* SearchState::as_expression(const FluentIndex& index, model::ExpressionFactory& factory,
+                                 int n) const {
+  std::vector<Node*> conjuncts;
+  conjuncts.reserve(index.size() + 1);
+  for (const auto& [fluent, slot] : index) {
+    conjuncts.push_back(factory.make_equals(fluent, values_.at(slot)));
+  }
+  Node* counter = factory.make_integer_constant(integer(n));
+  conjuncts.push_back(factory.make_equals(counter, counter));
+  return factory.make_and(conjuncts);
+}
+
+}  // namespace dravo

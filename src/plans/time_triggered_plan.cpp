@@ -1,0 +1,73 @@
+#include "plans/time_triggered_plan.hpp"
+
+#include <ostream>
+
+#include "core/environment.hpp"
+#include "plans/plan_number.hpp"
+#include "plans/step_text.hpp"
+
+namespace dravo {
+
+Plan::~Plan() = default;
+
+TimeTriggeredStep::TimeTriggeredStep(const rational& start_time,
+                                     std::shared_ptr<model::ActionImpl> action,
+                                     const std::vector<Node*>& parameters, const rational& duration,
+                                     Node* post_condition,
+                                     std::shared_ptr<model::InstanceImpl> instance)
+    : start_time(start_time),
+      action(std::move(action)),
+      parameters(parameters),
+      duration(duration),
+      has_duration(true),
+      post_condition(post_condition),
+      instance(std::move(instance)) {}
+
+TimeTriggeredStep::TimeTriggeredStep(const rational& start_time,
+                                     std::shared_ptr<model::ActionImpl> action,
+                                     const std::vector<Node*>& parameters, Node* post_condition,
+                                     std::shared_ptr<model::InstanceImpl> instance)
+    : start_time(start_time),
+      action(std::move(action)),
+      parameters(parameters),
+      duration(0),
+      has_duration(false),
+      post_condition(post_condition),
+      instance(std::move(instance)) {}
+
+TimeTriggeredPlan::TimeTriggeredPlan(Environment& env) : Plan(env) {}
+
+void TimeTriggeredPlan::add_step(std::shared_ptr<TimeTriggeredStep> step) {
+  steps[step->start_time].push_back(std::move(step));
+}
+
+unsigned long TimeTriggeredPlan::size() const {
+  unsigned long count = 0;
+  for (const auto& [time, at_time] : steps) count += at_time.size();
+  return count;
+}
+
+std::string TimeTriggeredPlan::kind() const {
+  return "Time-Triggered Plan";
+}
+
+std::ostream& TimeTriggeredPlan::print(std::ostream& out) const {
+  const bool exact = env_.configuration.get_boolean_value("rational-precision");
+  const auto write_time = exact ? write_exact_time : write_rounded_time;
+  for (const auto& [time, at_time] : steps) {
+    for (const auto& step : at_time) {
+      write_time(out, step->start_time);
+      out << ": ";
+      write_action_call(out, step->instance.get(), *step->action, step->parameters);
+      if (step->has_duration) {
+        out << " [";
+        write_time(out, step->duration);
+        out << ']';
+      }
+      out << std::endl;
+    }
+  }
+  return out;
+}
+
+}  // namespace dravo

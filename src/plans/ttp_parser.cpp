@@ -1,0 +1,153 @@
+#include "plans/ttp_parser.hpp"
+
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+#include "core/environment.hpp"
+#include "core/errors.hpp"
+#include "core/numbers.hpp"
+#include "model/action.hpp"
+#include "model/instance.hpp"
+#include "model/problem_instance.hpp"
+#include "model/user_type.hpp"
+#include "plans/plan_line.hpp"
+#include "plans/time_triggered_plan.hpp"
+
+namespace dravo {
+
+namespace {
+
+using model::ActionImpl;
+using model::InstanceImpl;
+using model::ProblemInstanceImpl;
+
+// Reads the steps of one stream; one per parse call.
+class StepReader {
+ public:
+  StepReader(Environment& env, const ProblemInstanceImpl& problem)
+      : factory_(env.expression_factory), problem_(problem) {}
+
+  std::shared_ptr<TimeTriggeredStep> read(const StepLine& line, unsigned long number) const {
+    const rational start = rational_from_string(std::string(line.start_time));
+    std::shared_ptr<InstanceImpl> instance;
+    if (line.object) {
+      instance = find_object(*line.object);
+      if (!instance) throw ParserError("Object not found at line ") << number;
+    }
+    const std::shared_ptr<ActionImpl> action = find_action(line.action);
+    if (!action) throw ParserError("Action not found at line ") << number;
+    const std::vector<Node*> arguments = read_arguments(line.arguments, number);
+    if (arguments.size() != action->parameters().size()) {
+      throw ParserError("Wrong number of parameters at line ") << number;
+    }
+    const rational duration = rational_from_string(std::string(line.duration));
+    return std::make_shared<TimeTriggeredStep>(start, action, arguments, duration, nullptr,
+                                               instance);
+  }
+
+ private:
+  std::shared_ptr<InstanceImpl> find_object(std::string_view name) const {
+    const auto object = problem_.instances_by_name.find(std::string(name));
+    return object == problem_.instances_by_name.end() ? nullptr : object->second;
+  }
+
+  // The problem's own action, else the first user type (in name order) that
+  // declares one of that name.
+  std::shared_ptr<ActionImpl> find_action(std::string_view text) const {
+    const std::string name(text);
+    if (const auto action = problem_.actions.find(name); action != problem_.actions.end()) {
+      return action->second;
+    }
+    for (const auto& [type_name, type] : problem_.user_types) {
+      if (const auto action = type->actions.find(name); action != type->actions.end()) {
+        return action->second;
+      }
+    }
+    return nullptr;
+  }
+
+  std::vector<Node*> read_arguments(const std::optional<std::string_view>& text,
+                                    unsigned long number) const {
+    std::vector<Node*> arguments;
+    if (!text || text->empty()) return arguments;
+    const std::string remaining = "," + std::string(*text);
+    std::size_t position = 0;
+    while (const auto argument = match_step_argument(remaining, position)) {
+      arguments.push_back(to_expression(*argument, number));
+    }
+    if (position != remaining.size()) {
+      throw ParserError("Action parameters not correct at line ") << number;
+    }
+    return arguments;
+  }
+
+  Node* to_expression(const StepArgument& argument, unsigned long number) const {
+    const std::string text(argument.text);
+    switch (argument.kind) {
+      case StepArgument::Kind::kNumber:
+        if (argument.has_fraction)
+          return factory_.make_rational_constant(rational_from_string(text));
+        return factory_.make_integer_constant(integer(std::stoi(text)));
+      case StepArgument::Kind::kTrue:
+        return factory_.make_boolean_constant(true);
+      case StepArgument::Kind::kFalse:
+        return factory_.make_boolean_constant(false);
+      case StepArgument::Kind::kWord:
+        break;
+    }
+    const std::shared_ptr<InstanceImpl> object = find_object(text);
+    if (!object) {
+      throw ParserError("Parameter not correct: ") << text << " at line " << number;
+    }
+    return factory_.make_instance_reference(object);
+  }
+
+  model::ExpressionFactory& factory_;
+  const ProblemInstanceImpl& problem_;
+};
+
+// The line without its line end: getline removed the newline, and a carriage
+// return before it belongs to the line end too.
+std::string_view without_line_end(const std::string& line) {
+  std::string_view text(line);
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+TTPParser::TTPParser(Environment& env, const std::shared_ptr<ProblemInstanceImpl>& problem)
+    : EnvObject(env), problem_(problem) {}
+
+TTPParser::~TTPParser() = default;
+
+std::shared_ptr<TimeTriggeredPlan> TTPParser::parse(std::istream& in) const {
+  auto plan = std::make_shared<TimeTriggeredPlan>(env_);
+  const StepReader reader(env_, *problem_);
+  std::string line;
+  unsigned long number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const std::string_view text = without_line_end(line);
+    if (is_skipped_line(text)) continue;
+    const std::optional<StepLine> step = match_step_line(text);
+    if (!step) throw ParserError("at line ") << number;
+    plan->add_step(reader.read(*step, number));
+  }
+  if (in.bad()) throw ParserError("Could not read the plan text at line ") << number + 1;
+  return plan;
+}
+
+std::shared_ptr<TimeTriggeredPlan> TTPParser::parse_file(const std::string& path) const {
+  std::ifstream in(path);
+  if (!in.is_open()) return nullptr;
+  in >> std::noskipws;
+  return parse(in);
+}
+
+std::string TTPParser::missing_file_message(const std::string& path) {
+  return "File '" + path + "' does not exist!";
+}
+
+}  // namespace dravo

@@ -1,0 +1,54 @@
+#pragma once
+
+// The reader of time-triggered plan text (the form TimeTriggeredPlan::print
+// writes, with a bracketed duration on every step). Actions, objects and
+// object arguments are looked up by name in the problem the plan is for.
+//
+//   ; comment lines and blank lines are skipped
+//   1.5 : b(x1, 2, 5/2, true) [0.25]
+//   0: x1.m() [1]
+//
+// A line ends at a newline, optionally preceded by a carriage return. An
+// action is looked up among the problem's actions first, then among those
+// declared directly in its user types, in name order. Arguments are
+// unsigned numbers (integers, or decimals and fractions as rationals), true,
+// false, or object names; they are not checked against the parameter types.
+//
+// Errors are ParserErrors naming the line ("Action not found at line 3");
+// an integer argument beyond 32 bits raises std::out_of_range "stoi".
+
+#include <istream>
+#include <memory>
+#include <string>
+
+#include "core/env_object.hpp"
+
+namespace dravo {
+
+namespace model {
+class ProblemInstanceImpl;
+}
+
+class TimeTriggeredPlan;
+
+class TTPParser : public EnvObject {
+ public:
+  TTPParser(Environment& env, const std::shared_ptr<model::ProblemInstanceImpl>& problem);
+  ~TTPParser() override;
+
+  // A new plan in the parser's environment, one step per step line. A stream
+  // that fails while being read (a directory opened as a file) throws
+  // ParserError "Could not read the plan text at line " and the line number.
+  std::shared_ptr<TimeTriggeredPlan> parse(std::istream& in) const;
+
+  // The plan in the file at `path`; null when the file cannot be opened, which
+  // the caller reports with missing_file_message.
+  std::shared_ptr<TimeTriggeredPlan> parse_file(const std::string& path) const;
+  // "File '<path>' does not exist!"
+  static std::string missing_file_message(const std::string& path);
+
+ private:
+  std::shared_ptr<model::ProblemInstanceImpl> problem_;
+};
+
+}  // namespace dravo

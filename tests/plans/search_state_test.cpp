@@ -1,0 +1,136 @@
+#include "plans/search_state.hpp"
+
+#include <stdexcept>
+
+#include "model/builtin_types.hpp"
+#include "model/fluent.hpp"
+#include "plans/check_domain.hpp"
+#include "plans_test_support.hpp"
+
+namespace dravo::testing {
+namespace {
+
+class SearchStateTest : public PlanTest {
+ protected:
+  SearchStateTest() {
+    auto thing = objects["x1"]->type();
+    at = mf.make_fluent("at", mf.make_boolean_type(), {}, {parameter("t", thing)});
+    for (const char* name : {"truck1", "pkg1"}) {
+      index[ef.make_fluent_reference(at, {ref(name)})] = index.size();
+    }
+  }
+
+  Node* at_ref(const char* object) { return ef.make_fluent_reference(at, {ref(object)}); }
+
+  std::shared_ptr<model::FluentImpl> at;
+  FluentIndex index;
+  Node* yes = ef.make_boolean_constant(true);
+  Node* no = ef.make_boolean_constant(false);
+};
+
+TEST_F(SearchStateTest, NewState) {
+  SearchState state(2, 3);
+  EXPECT_EQ(state.assignments(), (std::vector<Node*>{nullptr, nullptr}));
+  EXPECT_EQ(state.g(), 0.0);
+  EXPECT_EQ(state.f(2), 0.0);
+}
+
+TEST_F(SearchStateTest, HashAndEqualityReadTheValuesOnly) {
+  EXPECT_EQ(SearchState(0, 1).hash(), 0u);
+  EXPECT_EQ(SearchState(1, 1).hash(), 0x9e3779b9u);
+
+  SearchState a(2, 1);
+  a.set_value(index, at_ref("truck1"), yes);
+  a.set_value(index, at_ref("pkg1"), no);
+  SearchState b = a;
+  b.set_g(4);
+  b.set_f(2.5, 0);
+  b.override_f(1.5, 0);
+  EXPECT_EQ(b.f(0), 1.5);
+  EXPECT_TRUE(a == b);
+  EXPECT_EQ(a.hash(), b.hash());
+  EXPECT_EQ(a.hash(), hash_combine(hash_combine(0, yes->id), no->id));
+
+  SearchState swapped(2, 1);
+  swapped.set_value(index, at_ref("truck1"), no);
+  swapped.set_value(index, at_ref("pkg1"), yes);
+  EXPECT_FALSE(a == swapped);
+  EXPECT_FALSE(a == SearchState(3, 1));
+}
+
+TEST_F(SearchStateTest, ReadingAndWritingFluents) {
+  SearchState state(2, 0);
+  EXPECT_EQ(error_text([&] { state.value(index, at_ref("truck1")); }),
+            "InternalError: Found an uninitialized fluent: at(truck1)");
+  state.set_value(index, at_ref("truck1"), yes);
+  EXPECT_EQ(state.value(index, at_ref("truck1")), yes);
+  EXPECT_EQ(state.value(0), yes);
+
+  EXPECT_EQ(error_text([&] { state.set_value(index, at_ref("truck1"), no); }),
+            "InternalError: Found a double-initialization of fluent: at(truck1)");
+  EXPECT_EQ(state.value(0), yes);
+  state.override_value(index, at_ref("truck1"), no);
+  EXPECT_EQ(state.value(0), no);
+
+  const std::string unexpected = "InternalError: Found an unexpected fluent: at(x1)";
+  EXPECT_EQ(error_text([&] { state.value(index, at_ref("x1")); }), unexpected);
+  EXPECT_EQ(error_text([&] { state.set_value(index, at_ref("x1"), yes); }), unexpected);
+  EXPECT_EQ(error_text([&] { state.override_value(index, at_ref("x1"), yes); }), unexpected);
+
+  SearchState small(1, 0);
+  EXPECT_THROW(small.value(index, at_ref("pkg1")), std::out_of_range);
+  EXPECT_THROW(small.set_value(index, at_ref("pkg1"), yes), std::out_of_range);
+}
+
+TEST_F(SearchStateTest, AsExpression) {
+  Node* three = ef.make_integer_constant(3);
+  EXPECT_EQ(SearchState(0, 0).as_expression({}, ef, 3),
+            ef.make_and({ef.make_equals(three, three)}));
+
+  SearchState state(2, 0);
+  state.set_value(index, at_ref("truck1"), yes);
+  state.set_value(index, at_ref("pkg1"), no);
+  std::vector<Node*> conjuncts;
+  for (const auto& [fluent, slot] : index) {
+    conjuncts.push_back(ef.make_equals(fluent, state.value(slot)));
+  }
+  Node* zero = ef.make_integer_constant(0);
+  conjuncts.push_back(ef.make_equals(zero, zero));
+  EXPECT_EQ(state.as_expression(index, ef, 0), ef.make_and(conjuncts));
+  EXPECT_NE(state.as_expression(index, ef, 0), state.as_expression(index, ef, 1));
+}
+
+TEST_F(SearchStateTest, CheckDomain) {
+  auto small_integer = mf.make_integer_type(0, 10);
+  auto unit = mf.make_rational_type(0, 1);
+  auto at_least_two = mf.make_integer_type(2, true);
+  const struct {
+    Node* value;
+    std::shared_ptr<model::TypeBase> type;
+    bool inside;
+  } cases[] = {
+      {ef.make_integer_constant(0), small_integer, true},
+      {ef.make_integer_constant(10), small_integer, true},
+      {ef.make_integer_constant(11), small_integer, false},
+      {ef.make_integer_constant(-1), small_integer, false},
+      {ef.make_rational_constant(rational(5) / 2), small_integer, true},
+      {ef.make_rational_constant(rational(21) / 2), small_integer, false},
+      {ef.make_integer_constant(1), unit, true},
+      {ef.make_rational_constant(rational(3) / 2), unit, false},
+      {ef.make_integer_constant(1), at_least_two, false},
+      {ef.make_integer_constant(100), at_least_two, true},
+      {ef.make_boolean_constant(true), mf.make_integer_type(), true},
+      {ef.make_integer_constant(99), mf.make_boolean_type(), true},
+      {ref("x1"), objects["x1"]->type(), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(check_domain(ef, c.value, c.type), c.inside) << c.type->reference_name();
+  }
+  EXPECT_EQ(error_text([&] {
+              check_domain(ef, ref("x1"), small_integer);
+            }).rfind("InvalidParameterError: A rational constant was expected", 0),
+            0u);
+}
+
+}  // namespace
+}  // namespace dravo::testing
