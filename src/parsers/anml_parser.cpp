@@ -1,0 +1,95 @@
+#include "parsers/anml_parser.hpp"
+
+#include <istream>
+
+#include "core/environment.hpp"
+#include "core/errors.hpp"
+#include "model/metrics.hpp"
+#include "model/model_factory.hpp"
+#include "model/problem_instance.hpp"
+#include "parsers/anml_grammar.hpp"
+#include "parsers/name_resolver.hpp"
+
+// The scanner's entry points (anml_lexer.l).
+int dravo_anml_parser_lex_init(void** scanner);
+int dravo_anml_parser_lex_destroy(void* scanner);
+void dravo_anml_parser_set_extra(std::istream* in, void* scanner);
+int dravo_anml_parser_get_lineno(void* scanner);
+
+namespace dravo {
+
+namespace {
+
+// One scanner instance over one stream, recorded in the reader while it lives,
+// together with the grammar's values: both go when the run ends, however it ends.
+class ScanRun {
+ public:
+  ScanRun(void*& handle, ParseArena& values, std::istream& in) : handle_(handle), values_(values) {
+    if (dravo_anml_parser_lex_init(&handle_) != 0) throw InternalError("Cannot start the ANML scanner");
+    dravo_anml_parser_set_extra(&in, handle_);
+  }
+  ScanRun(const ScanRun&) = delete;
+  ScanRun& operator=(const ScanRun&) = delete;
+  ~ScanRun() {
+    dravo_anml_parser_lex_destroy(handle_);
+    handle_ = nullptr;
+    values_.clear();
+  }
+
+ private:
+  void*& handle_;
+  ParseArena& values_;
+};
+
+}  // namespace
+
+AnmlParser::AnmlParser(Environment& env) : EnvObject(env) {}
+
+AnmlParser::~AnmlParser() { reset(); }
+
+model::ExpressionFactory& AnmlParser::expressions() const { return env_.expression_factory; }
+
+model::ModelFactory& AnmlParser::models() const { return *env_.model_factory; }
+
+void AnmlParser::reset() {
+  problem_.reset();
+  minimize_cost_ = false;
+  costs_.clear();
+  default_cost_ = nullptr;
+}
+
+std::shared_ptr<model::ProblemInstanceImpl> AnmlParser::parse(std::istream& in) {
+  auto problem = parse_unresolved(in);
+  NameResolver resolver(env_);
+  return resolver(problem);
+}
+
+std::shared_ptr<model::ProblemInstanceImpl> AnmlParser::parse_unresolved(std::istream& in) {
+  reset();
+  problem_ = std::make_shared<model::ProblemInstanceImpl>(env_);
+  {
+    ScanRun run(scanner_, values_, in);
+    dravo_anml_parser_parse(scanner_, this);
+  }
+  add_cost_metric();
+  auto problem = problem_;
+  reset();
+  return problem;
+}
+
+void AnmlParser::add_cost_metric() {
+  if (!minimize_cost_) return;
+  for (const auto& [name, action] : problem_->actions) costs_.emplace(action, default_cost_);
+  auto metric = std::make_shared<model::MinimizeActionCost>();
+  metric->costs = costs_;
+  problem_->add_metric(metric);
+}
+
+void AnmlParser::raise_error(const std::string& message) const {
+  if (scanner_ == nullptr) throw ParserError(message);
+  throw ParserError(message) << " at line " << dravo_anml_parser_get_lineno(scanner_);
+}
+
+void AnmlParser::handle_error(const std::string& message) const { raise_error(message); }
+
+}  // namespace dravo

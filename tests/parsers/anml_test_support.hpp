@@ -1,0 +1,86 @@
+#pragma once
+
+// Shared set-up of the reader tests: an environment, a reader, and short ways
+// to read text and to look at what came out.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/environment.hpp"
+#include "core/errors.hpp"
+#include "expressions/expression_factory.hpp"
+#include "expressions/print_expression.hpp"
+#include "model/model_factory.hpp"
+#include "model/problem_instance.hpp"
+#include "parsers/anml_parser.hpp"
+
+namespace dravo::testing {
+
+// The text of the exception that `action` throws, or "" when it throws none.
+template <typename Action>
+std::string error_text(Action action) {
+  try {
+    action();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "";
+}
+
+template <typename T>
+std::string text_of(const T& value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+// The lines of a text, sorted: printed problems compare this way where the
+// order of lines may change (constant values print in hash order).
+inline std::vector<std::string> sorted_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+class AnmlTest : public ::testing::Test {
+ protected:
+  using Problem = std::shared_ptr<model::ProblemInstanceImpl>;
+
+  Problem parse(const std::string& text) {
+    std::istringstream in(text);
+    return reader.parse(in);
+  }
+  Problem parse_unresolved(const std::string& text) {
+    std::istringstream in(text);
+    return reader.parse_unresolved(in);
+  }
+  std::string parse_error(const std::string& text) {
+    return error_text([&] { parse(text); });
+  }
+  std::string printed(Node* e) { return text_of(print_expression(e)); }
+  // The problem's statements in their order, printed, one per line.
+  std::string statements(const Problem& problem) {
+    std::string text;
+    for (Node* e : problem->expressions) text += printed(e) + "\n";
+    return text;
+  }
+  // The only statement of the problem.
+  Node* single_statement(const Problem& problem) {
+    EXPECT_EQ(problem->expressions.size(), 1u);
+    return problem->expressions.empty() ? nullptr : *problem->expressions.begin();
+  }
+
+  Environment env;
+  model::ExpressionFactory& ef = env.expression_factory;
+  model::ModelFactory& mf = *env.model_factory;
+  AnmlParser reader{env};
+};
+
+}  // namespace dravo::testing
