@@ -1,0 +1,157 @@
+#include "parsers/pddl_actions.hpp"
+
+#include "core/environment.hpp"
+#include "core/numbers.hpp"
+#include "expressions/expression_factory.hpp"
+#include "expressions/node.hpp"
+#include "model/model_factory.hpp"
+#include "model/parameter.hpp"
+#include "model/problem_instance.hpp"
+#include "parsers/pddl_parser.hpp"
+
+namespace dravo::pddl {
+
+std::vector<Node*> written_order(const NodeList& list) { return {list.rbegin(), list.rend()}; }
+
+// Not integer(digits), which reads a leading 0 as the mark of an octal number
+// (010 would be 8, and 08 no number at all): PDDL numbers are decimal.
+rational natural_value(const std::string& digits) { return rational_from_string(digits); }
+
+void declare_types(PddlParser& reader, const TypedNameList& names) {
+  auto& problem = *reader.result();
+  auto declare = [&](const std::string& name, const std::shared_ptr<model::TypeBase>& base) {
+    if (problem.has_user_type(name)) return;
+    auto type = reader.models().make_user_type(name);
+    if (base) type->add_base_type(base);
+    problem.add_user_type(type);
+  };
+  std::shared_ptr<model::TypeBase> parent;
+  for (const auto& element : names) {
+    if (element.type) {
+      parent = element.type;
+      declare(element.type->name, nullptr);
+    } else {
+      declare(element.name, parent);
+    }
+  }
+}
+
+void add_objects(PddlParser& reader, const TypedNameList& names) {
+  auto& models = reader.models();
+  std::shared_ptr<model::UserTypeImpl> type;
+  for (const auto& element : names) {
+    if (element.type) {
+      type = element.type;
+    } else {
+      reader.result()->add_instance(
+          models.make_instance(element.name, type ? type : models.make_object_type()));
+    }
+  }
+}
+
+ParameterList* typed_parameters(PddlParser& reader, const NameList& names,
+                                const std::shared_ptr<model::TypeBase>& type,
+                                const ParameterList& rest) {
+  auto* parameters = reader.values().make<ParameterList>();
+  parameters->reserve(names.size() + rest.size());
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    parameters->push_back(std::make_shared<model::ParameterImpl>(*name, type));
+  }
+  parameters->insert(parameters->end(), rest.begin(), rest.end());
+  return parameters;
+}
+
+std::shared_ptr<model::UserTypeImpl> either_type(PddlParser& reader,
+                                                 const EitherList& alternatives) {
+  std::string name = "either";
+  for (const auto& alternative : alternatives) name += "_" + alternative->name;
+  auto& problem = *reader.result();
+  auto type = reader.models().make_user_type(name);
+  if (!problem.has_user_type(name)) {
+    problem.add_user_type(type);
+    std::vector<std::string> names;
+    for (const auto& alternative : alternatives) {
+      alternative->add_base_type(type);
+      names.push_back(alternative->name);
+    }
+    reader.add_either_type(type, names);
+  }
+  return type;
+}
+
+std::vector<Node*> controllable_duration(PddlParser& reader, Node* duration) {
+  if (!reader.expressions().is_and(duration)) return {duration};
+  return {duration->children, duration->children + duration->n};
+}
+
+std::vector<Node*> uncontrollable_duration(PddlParser& reader, Node* duration) {
+  auto& ef = reader.expressions();
+  if (!ef.is_and(duration)) return {duration};
+  Node* lower = nullptr;
+  Node* upper = nullptr;
+  Node* target = nullptr;
+  for (std::uint64_t i = 0; i < duration->n; ++i) {
+    Node* bound = duration->children[i];
+    if (ef.is_le(bound)) {
+      bool duration_left = ef.is_duration_anchor(bound->children[0]);
+      (duration_left ? upper : lower) = bound->children[duration_left ? 1 : 0];
+      target = bound->children[duration_left ? 0 : 1];
+    } else if (ef.is_ge(bound)) {
+      bool duration_left = ef.is_duration_anchor(bound->children[0]);
+      (duration_left ? lower : upper) = bound->children[duration_left ? 1 : 0];
+    }
+  }
+  // Without both bounds there is no interval to draw the duration from.
+  if (lower == nullptr) reader.raise_error("Found an uncontrollable duration without a lower bound");
+  if (upper == nullptr) reader.raise_error("Found an uncontrollable duration without an upper bound");
+  if (target == nullptr) target = ef.make_duration_anchor();
+  return {ef.make_in_assign(target, ef.make_closed_interval(lower, upper))};
+}
+
+void add_durative_action(PddlParser& reader, const std::string& name,
+                         const ParameterList& parameters, const std::vector<Node*>& duration,
+                         Node* condition, Node* effect) {
+  auto& ef = reader.expressions();
+  std::vector<Node*> body = duration;
+  if (ef.is_and(condition)) {
+    body.insert(body.end(), condition->children, condition->children + condition->n);
+  } else {
+    body.push_back(condition);
+  }
+  auto effects = reader.condition_to_effect(effect);
+  body.insert(body.end(), effects.begin(), effects.end());
+  reader.result()->add_action(
+      reader.models().make_action("action_" + name, {}, false, parameters, body, {}));
+}
+
+void add_initial_state(PddlParser& reader, const NodeList& facts) {
+  auto& ef = reader.expressions();
+  Node* at_start = ef.make_point_interval(ef.make_start_anchor());
+  auto& problem = *reader.result();
+  for (auto fact = facts.rbegin(); fact != facts.rend(); ++fact) {
+    Node* when = at_start;
+    Node* body = *fact;
+    if (ef.is_temporal_expression(body)) {
+      when = body->children[0];
+      body = body->children[1];
+    }
+    for (Node* e : reader.condition_to_effect(body)) {
+      problem.add_expression(ef.make_temporal_expression(when, e));
+    }
+  }
+}
+
+void add_goal(PddlParser& reader, Node* goal) {
+  auto& ef = reader.expressions();
+  Node* at_end = ef.make_point_interval(ef.make_end_anchor());
+  auto& problem = *reader.result();
+  if (!ef.is_and(goal)) {
+    problem.add_expression(ef.make_temporal_expression(at_end, goal));
+    return;
+  }
+  for (std::uint64_t i = 0; i < goal->n; ++i) {
+    problem.add_expression(ef.make_temporal_expression(at_end, goal->children[i]));
+  }
+}
+
+}  // namespace dravo::pddl

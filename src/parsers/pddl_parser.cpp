@@ -1,0 +1,107 @@
+#include "parsers/pddl_parser.hpp"
+
+#include <istream>
+
+#include "core/environment.hpp"
+#include "core/errors.hpp"
+#include "model/model_factory.hpp"
+#include "model/problem_instance.hpp"
+#include "model/user_type.hpp"
+#include "parsers/name_resolver.hpp"
+#include "parsers/pddl_grammar.hpp"
+
+// The scanner's entry points (pddl_lexer.l).
+int dravo_pddl_parser_lex_init(void** scanner);
+int dravo_pddl_parser_lex_destroy(void* scanner);
+void dravo_pddl_parser_set_extra(std::istream* in, void* scanner);
+int dravo_pddl_parser_get_lineno(void* scanner);
+
+namespace dravo {
+
+namespace {
+
+// One scanner instance over one stream, recorded in the reader while it lives,
+// together with the grammar's values: both go when the run ends, however it ends.
+class ScanRun {
+ public:
+  ScanRun(void*& handle, ParseArena& values, std::istream& in) : handle_(handle), values_(values) {
+    if (dravo_pddl_parser_lex_init(&handle_) != 0) throw InternalError("Cannot start the PDDL scanner");
+    dravo_pddl_parser_set_extra(&in, handle_);
+  }
+  ScanRun(const ScanRun&) = delete;
+  ScanRun& operator=(const ScanRun&) = delete;
+  ~ScanRun() {
+    dravo_pddl_parser_lex_destroy(handle_);
+    handle_ = nullptr;
+    values_.clear();
+  }
+
+ private:
+  void*& handle_;
+  ParseArena& values_;
+};
+
+}  // namespace
+
+PddlParser::PddlParser(Environment& env) : EnvObject(env) {}
+
+PddlParser::~PddlParser() { reset(); }
+
+model::ExpressionFactory& PddlParser::expressions() const { return env_.expression_factory; }
+
+model::ModelFactory& PddlParser::models() const { return *env_.model_factory; }
+
+void PddlParser::reset() {
+  problem_.reset();
+  either_types_.clear();
+}
+
+std::shared_ptr<model::ProblemInstanceImpl> PddlParser::parse(std::istream& in) {
+  auto parsed = parse_unresolved(in);
+  NameResolver resolver(env_);
+  auto resolved = resolver(parsed);
+  parsed.reset();
+  return close_initial_state(env_, resolved);
+}
+
+std::shared_ptr<model::ProblemInstanceImpl> PddlParser::parse_unresolved(std::istream& in) {
+  reset();
+  problem_ = std::make_shared<model::ProblemInstanceImpl>(env_);
+  {
+    ScanRun run(scanner_, values_, in);
+    dravo_pddl_parser_parse(scanner_, this);
+  }
+  link_either_types();
+  auto problem = problem_;
+  reset();
+  return problem;
+}
+
+void PddlParser::add_either_type(const std::shared_ptr<model::UserTypeImpl>& either,
+                                 const std::vector<std::string>& alternatives) {
+  either_types_.push_back({either, alternatives});
+}
+
+// The grammar makes the either type a base of the placeholders of its
+// alternatives, which the name resolver never looks at: it binds the bases
+// of declared types only. Without this link the objects of the alternatives
+// would not be objects of the either type, and nothing over a parameter of
+// that type could ever be instantiated. The link is made once the whole
+// text is read, since the alternatives may be declared after their use.
+void PddlParser::link_either_types() {
+  for (const auto& either : either_types_) {
+    for (const auto& name : either.alternatives) {
+      auto declared = problem_->user_types.find(name);
+      if (declared != problem_->user_types.end()) declared->second->add_base_type(either.type);
+    }
+  }
+}
+
+void PddlParser::raise_error(const std::string& message) const {
+  if (scanner_ == nullptr) throw ParserError(message);
+  throw ParserError(message) << " at line " << dravo_pddl_parser_get_lineno(scanner_);
+}
+
+void PddlParser::handle_error(const std::string& message) const { raise_error(message); }
+
+}  // namespace dravo

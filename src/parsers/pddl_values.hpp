@@ -1,0 +1,39 @@
+#pragma once
+
+// The values that the PDDL grammar's symbols carry. Every list lives in the
+// reader's ParseArena for the length of one parse, so the grammar passes plain
+// pointers around and never deletes anything itself.
+//
+// Lists are built by right-recursive rules: the innermost (last written)
+// element's list is made first and each enclosing rule appends its own
+// element, so every list holds its elements last-written first. Consumers
+// that need the written order walk the list backwards.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dravo {
+struct Node;
+namespace model {
+class ParameterImpl;
+class UnresolvedType;
+}  // namespace model
+}  // namespace dravo
+
+namespace dravo::pddl {
+
+// One element of a typed list such as "a b - T c": a name (type empty) or
+// the marker "- T" (type set, name empty).
+struct PDDLTypedString {
+  std::shared_ptr<model::UnresolvedType> type;
+  std::string name;
+};
+
+using NodeList = std::vector<Node*>;
+using NameList = std::vector<std::string>;
+using ParameterList = std::vector<std::shared_ptr<model::ParameterImpl>>;
+using TypedNameList = std::vector<PDDLTypedString>;
+using EitherList = std::vector<std::shared_ptr<model::UnresolvedType>>;
+
+}  // namespace dravo::pddl
