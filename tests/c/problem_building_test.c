@@ -1,7 +1,7 @@
-/* A problem built object by object through the C header alone, from C99:
-   every expression is type-checked as it is built; the problem's actions are
-   walked in name order, its text is printed and dumped, and everything is
-   destroyed again, the environment last. */
+/* Problems through the C header alone, from C99: one built object by object,
+   with every expression type-checked as it is built, its actions walked in
+   name order, its text printed and dumped; others read from ANML and PDDL
+   files. Everything is destroyed again, each environment last. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -242,8 +242,55 @@ static void test_build_a_problem(void) {
   CHECK(dravo_env_destroy(env) == 0);
 }
 
+/* Reads the ANML file and the PDDL domain and problem files of the fixtures. */
+static void test_parse_problems(void) {
+  dravo_env env = dravo_env_new();
+  dravo_problem anml = dravo_parse_anml(env, DRAVO_FIXTURES_DIR "/api/robots.anml");
+  dravo_problem pddl = dravo_parse_pddl(env, DRAVO_FIXTURES_DIR "/api/robots_domain.pddl",
+                                        DRAVO_FIXTURES_DIR "/api/robots_problem.pddl");
+  dravo_problem missing;
+  dravo_action_iter actions;
+  dravo_action action;
+  dravo_fluent_iter fluents;
+  dravo_fluent fluent;
+  int count = 0;
+  BUILT(anml);
+  BUILT(pddl);
+
+  actions = dravo_problem_get_actions(anml);
+  for (action = dravo_action_iter_next(actions); !dravo_action_is_error(action);
+       action = dravo_action_iter_next(actions)) {
+    CHECK(same_text(dravo_action_get_name(action), count == 0 ? "charge" : "move"));
+    ++count;
+    CHECK(dravo_action_destroy(action) == 0);
+  }
+  CHECK(count == 2);
+  CHECK(dravo_action_iter_destroy(actions) == 0);
+
+  count = 0;
+  fluents = dravo_problem_get_fluents(pddl);
+  for (fluent = dravo_fluent_iter_next(fluents); !dravo_fluent_is_error(fluent);
+       fluent = dravo_fluent_iter_next(fluents)) {
+    ++count;
+    CHECK(dravo_fluent_destroy(fluent) == 0);
+  }
+  CHECK(count == 2);
+  CHECK(dravo_fluent_iter_destroy(fluents) == 0);
+
+  dravo_reset_error_message();
+  missing = dravo_parse_anml(env, DRAVO_FIXTURES_DIR "/api/missing.anml");
+  CHECK(dravo_problem_is_error(missing) == 1);
+  CHECK(same_text(dravo_get_last_error_message(),
+                  "File '" DRAVO_FIXTURES_DIR "/api/missing.anml' does not exist!"));
+
+  CHECK(dravo_problem_destroy(anml) == 0);
+  CHECK(dravo_problem_destroy(pddl) == 0);
+  CHECK(dravo_env_destroy(env) == 0);
+}
+
 int main(void) {
   test_build_a_problem();
+  test_parse_problems();
   dravo_reset_error_message();
   printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;

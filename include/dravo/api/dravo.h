@@ -219,13 +219,18 @@ dravo_problem dravo_problem_new(dravo_env env, dravo_action* actions, int action
 /* Problem files and texts                                                   */
 /* ------------------------------------------------------------------------ */
 
-/* The problem read from an ANML file, or the error object: "File '<path>'
-   does not exist!" when the file cannot be opened or read, else the reader's
-   error. */
+/* The problem read from an ANML file, resolved and type-checked, or the
+   error object: "File '<path>' does not exist!" when the file cannot be
+   opened, "File '<path>' cannot be read!" when it opens but cannot be read
+   (a directory), else the reader's error. */
+dravo_problem dravo_parse_anml(dravo_env env, const char* path);
 
-/* The problem read from a PDDL domain file followed by a problem file. A file
-   that cannot be opened fails with "InvalidParameterError: Input file
-   '<path>' does not exist!" and a newline. */
+/* The problem read from a PDDL domain file followed by a problem file, with
+   its closed-world initial state. A file that cannot be opened fails with
+   "InvalidParameterError: Input file '<path>' does not exist!" and a newline
+   (the domain file is tried first); one that cannot be read as
+   dravo_parse_anml says. */
+dravo_problem dravo_parse_pddl(dravo_env env, const char* domain_path, const char* problem_path);
 
 /* Writes the problem's text (as dravo_problem_get_anml) and a newline to the
    file, replacing its content; 0, or -1 with "Unable to open file '<path>'
