@@ -37,7 +37,8 @@ dravo_expr build(dravo_env env, Make make) {
 // The constant builders make their value before the environment is looked
 // at, so that a bad value is what a call with two faults reports.
 dravo_expr build_rational(dravo_env env, const dravo::rational& value) {
-  return build(env, [&](ExpressionFactory& factory) { return factory.make_rational_constant(value); });
+  return build(env,
+               [&](ExpressionFactory& factory) { return factory.make_rational_constant(value); });
 }
 
 std::vector<Node*> arguments_of(const dravo_expr* args, unsigned int count) {
@@ -47,20 +48,20 @@ std::vector<Node*> arguments_of(const dravo_expr* args, unsigned int count) {
 
 }  // namespace
 
-#define DRAVO_UNARY_BUILDER(name, operation)                                            \
-  dravo_expr dravo_expr_make_##name(dravo_env env, dravo_expr a) {                      \
+#define DRAVO_UNARY_BUILDER(name, operation)                                                      \
+  dravo_expr dravo_expr_make_##name(dravo_env env, dravo_expr a) {                                \
     return build(env, [&](ExpressionFactory& factory) { return factory.operation(to_expr(a)); }); \
   }
 
-#define DRAVO_BINARY_BUILDER(name, operation)                                     \
-  dravo_expr dravo_expr_make_##name(dravo_env env, dravo_expr a, dravo_expr b) {  \
-    return build(env, [&](ExpressionFactory& factory) {                           \
-      return factory.operation(to_expr(a), to_expr(b));                           \
-    });                                                                           \
+#define DRAVO_BINARY_BUILDER(name, operation)                                    \
+  dravo_expr dravo_expr_make_##name(dravo_env env, dravo_expr a, dravo_expr b) { \
+    return build(env, [&](ExpressionFactory& factory) {                          \
+      return factory.operation(to_expr(a), to_expr(b));                          \
+    });                                                                          \
   }
 
-#define DRAVO_LEAF_BUILDER(name, operation)                                           \
-  dravo_expr dravo_expr_make_##name(dravo_env env) {                                  \
+#define DRAVO_LEAF_BUILDER(name, operation)                                          \
+  dravo_expr dravo_expr_make_##name(dravo_env env) {                                 \
     return build(env, [](ExpressionFactory& factory) { return factory.operation; }); \
   }
 

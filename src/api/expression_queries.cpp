@@ -36,19 +36,19 @@ auto ask(dravo_env env, dravo_expr e, Query query) {
 
 }  // namespace
 
-#define DRAVO_KIND_TEST(kind)                                                       \
-  int dravo_expr_is_##kind(dravo_env env, dravo_expr e) {                           \
-    return guard(kFailure, [&] {                                                    \
+#define DRAVO_KIND_TEST(kind)                                                                   \
+  int dravo_expr_is_##kind(dravo_env env, dravo_expr e) {                                       \
+    return guard(kFailure, [&] {                                                                \
       return ask(env, e, [](ExpressionFactory& f, Node* n) { return f.is_##kind(n); }) ? 1 : 0; \
-    });                                                                             \
+    });                                                                                         \
   }
 
-#define DRAVO_OBJECT_GETTER(kind, handle_type, accessor)                            \
-  handle_type dravo_expr_get_##kind(dravo_env env, dravo_expr e) {                  \
-    return guard(handle_type{}, [&] {                                               \
-      return dravo::api::make_##kind##_handle(                                      \
-          ask(env, e, [](ExpressionFactory& f, Node* n) { return f.accessor(n); }));  \
-    });                                                                             \
+#define DRAVO_OBJECT_GETTER(kind, handle_type, accessor)                             \
+  handle_type dravo_expr_get_##kind(dravo_env env, dravo_expr e) {                   \
+    return guard(handle_type{}, [&] {                                                \
+      return dravo::api::make_##kind##_handle(                                       \
+          ask(env, e, [](ExpressionFactory& f, Node* n) { return f.accessor(n); })); \
+    });                                                                              \
   }
 
 namespace dravo::api {
@@ -62,7 +62,7 @@ extern "C" {
 
 DRAVO_KIND_TEST(or)
 DRAVO_KIND_TEST(and)
-DRAVO_KIND_TEST(not)
+DRAVO_KIND_TEST(not )
 DRAVO_KIND_TEST(imply)
 DRAVO_KIND_TEST(iff)
 DRAVO_KIND_TEST(equals)
@@ -101,9 +101,8 @@ DRAVO_OBJECT_GETTER(instance, dravo_instance, get_instance_from_reference)
 
 int dravo_expr_get_boolean_constant(dravo_env env, dravo_expr e) {
   return guard(kFailure, [&] {
-    return ask(env, e, [](ExpressionFactory& f, Node* n) { return f.get_boolean_constant(n); })
-               ? 1
-               : 0;
+    return ask(env, e, [](ExpressionFactory& f, Node* n) { return f.get_boolean_constant(n); }) ? 1
+                                                                                                : 0;
   });
 }
 
@@ -125,9 +124,10 @@ int dravo_expr_get_rational_constant(dravo_env env, dravo_expr e, long* numerato
 
 int dravo_expr_get_integer_constant(dravo_env env, dravo_expr e, long* value) {
   return guard(kFailure, [&] {
-    *value = static_cast<long>(ask(env, e, [](ExpressionFactory& f, Node* n) -> const dravo::integer& {
-      return f.get_integer_constant(n);
-    }));
+    *value =
+        static_cast<long>(ask(env, e, [](ExpressionFactory& f, Node* n) -> const dravo::integer& {
+          return f.get_integer_constant(n);
+        }));
     return 0;
   });
 }
@@ -170,8 +170,9 @@ int dravo_vector_add_expr(dravo_vector_expr vector, dravo_expr e) {
 }
 
 dravo_expr dravo_vector_get_expr(dravo_vector_expr vector, unsigned int index) {
-  return guard(dravo_expr{},
-               [&] { return dravo::api::make_expr_handle(dravo::api::to_vector_expr(vector).at(index)); });
+  return guard(dravo_expr{}, [&] {
+    return dravo::api::make_expr_handle(dravo::api::to_vector_expr(vector).at(index));
+  });
 }
 
 }  // extern "C"

@@ -15,15 +15,14 @@ using dravo::api::guard;
 
 // Equality and hash of one holder kind: both handles are dereferenced, so an
 // error object fails either.
-#define DRAVO_IDENTITY(kind)                                                      \
-  unsigned int dravo_##kind##_get_hash(dravo_##kind handle) {                     \
-    return guard(dravo::api::kHashFailure,                                        \
+#define DRAVO_IDENTITY(kind)                                                                     \
+  unsigned int dravo_##kind##_get_hash(dravo_##kind handle) {                                    \
+    return guard(dravo::api::kHashFailure,                                                       \
                  [&] { return dravo::api::address_hash(dravo::api::to_##kind(handle).get()); }); \
-  }                                                                               \
-  int dravo_##kind##_equality(dravo_##kind a, dravo_##kind b) {                   \
-    return guard(dravo::api::kFailure, [&] {                                      \
-      return dravo::api::to_##kind(a) == dravo::api::to_##kind(b) ? 1 : 0;        \
-    });                                                                           \
+  }                                                                                              \
+  int dravo_##kind##_equality(dravo_##kind a, dravo_##kind b) {                                  \
+    return guard(dravo::api::kFailure,                                                           \
+                 [&] { return dravo::api::to_##kind(a) == dravo::api::to_##kind(b) ? 1 : 0; });  \
   }
 
 namespace {

@@ -66,10 +66,9 @@ dravo_constant dravo_constant_new(dravo_env env, const char* name, dravo_type ty
 }
 
 dravo_constant dravo_constant_field_new(dravo_env env, const char* name, dravo_type type,
-                                        const char** path, int path_count,
-                                        dravo_param* parameters, int parameter_count,
-                                        dravo_instance* instances, dravo_function_value values[],
-                                        int value_count) {
+                                        const char** path, int path_count, dravo_param* parameters,
+                                        int parameter_count, dravo_instance* instances,
+                                        dravo_function_value values[], int value_count) {
   return guard(dravo_constant{}, [&] {
     auto constant_path = text_list(path, path_count);
     auto constant_parameters = handle_list(parameters, parameter_count, to_param);
@@ -94,10 +93,9 @@ dravo_action dravo_action_new(dravo_env env, const char* name, const char** path
     auto action_parameters = handle_list(parameters, parameter_count, to_param);
     auto body = handle_list(expressions, expression_count,
                             [](dravo_expr handle) { return dravo::api::to_expr(handle); });
-    auto effects = handle_list(simulated_effects, simulated_effect_count,
-                               [](dravo_simulated_effect handle) {
-                                 return dravo::api::to_simulated_effect(handle);
-                               });
+    auto effects = handle_list(
+        simulated_effects, simulated_effect_count,
+        [](dravo_simulated_effect handle) { return dravo::api::to_simulated_effect(handle); });
     dravo::Environment& environment = to_env(env);
     return dravo::api::make_action_handle(environment.model_factory->make_action(
         text_arg(name), action_path, false, action_parameters, body, effects));

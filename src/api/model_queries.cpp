@@ -53,12 +53,12 @@ const char* dravo_instance_get_name(dravo_instance instance) {
 }
 
 dravo_type dravo_fluent_get_type(dravo_fluent fluent) {
-  return guard(dravo_type{}, [&] { return make_type_handle(dravo::api::to_fluent(fluent)->type()); });
+  return guard(dravo_type{},
+               [&] { return make_type_handle(dravo::api::to_fluent(fluent)->type()); });
 }
 
 int dravo_fluent_get_arity(dravo_fluent fluent) {
-  return guard(kFailure,
-               [&] { return static_cast<int>(dravo::api::to_fluent(fluent)->arity()); });
+  return guard(kFailure, [&] { return static_cast<int>(dravo::api::to_fluent(fluent)->arity()); });
 }
 
 dravo_type dravo_constant_get_type(dravo_constant constant) {
@@ -89,8 +89,9 @@ dravo_type dravo_instance_get_type(dravo_instance instance) {
 }
 
 int dravo_action_is_temporally_uncertain(dravo_action action) {
-  return guard(kFailure,
-               [&] { return dravo::api::to_action(action)->is_temporally_uncertain(false) ? 1 : 0; });
+  return guard(kFailure, [&] {
+    return dravo::api::to_action(action)->is_temporally_uncertain(false) ? 1 : 0;
+  });
 }
 
 dravo_expr_iter dravo_action_get_expressions(dravo_action action) {

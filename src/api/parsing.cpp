@@ -63,7 +63,8 @@ dravo_problem dravo_parse_pddl(dravo_env env, const char* domain_path, const cha
     in.unsetf(std::ios::skipws);
     auto problem = parser.parse(in);
     if (in.bad()) {
-      throw std::runtime_error("Reading the files '" + files[0] + "' and '" + files[1] + "' failed!");
+      throw std::runtime_error("Reading the files '" + files[0] + "' and '" + files[1] +
+                               "' failed!");
     }
     return dravo::api::make_problem_handle(std::move(problem));
   });

@@ -53,13 +53,13 @@ extern "C" {
 dravo_problem dravo_problem_new(dravo_env env, dravo_action* actions, int action_count,
                                 dravo_fluent* fluents, int fluent_count, dravo_constant* constants,
                                 int constant_count, dravo_instance* instances, int instance_count,
-                                dravo_type* user_types, int user_type_count, dravo_expr* expressions,
-                                int expression_count) {
+                                dravo_type* user_types, int user_type_count,
+                                dravo_expr* expressions, int expression_count) {
   return guard(dravo_problem{}, [&] {
-    auto action_list = handle_list(actions, action_count,
-                                   [](dravo_action handle) { return dravo::api::to_action(handle); });
-    auto fluent_list = handle_list(fluents, fluent_count,
-                                   [](dravo_fluent handle) { return dravo::api::to_fluent(handle); });
+    auto action_list = handle_list(
+        actions, action_count, [](dravo_action handle) { return dravo::api::to_action(handle); });
+    auto fluent_list = handle_list(
+        fluents, fluent_count, [](dravo_fluent handle) { return dravo::api::to_fluent(handle); });
     auto constant_list = handle_list(constants, constant_count, [](dravo_constant handle) {
       return dravo::api::to_constant(handle);
     });
@@ -89,7 +89,8 @@ int dravo_problem_is_flat(dravo_problem problem) {
 dravo_action_iter dravo_problem_get_actions(dravo_problem problem) {
   return guard(dravo_action_iter{}, [&] {
     auto owner = to_problem(problem);
-    return dravo::api::make_action_iter_handle(names_of<dravo::model::ActionImpl>(owner, owner->actions));
+    return dravo::api::make_action_iter_handle(
+        names_of<dravo::model::ActionImpl>(owner, owner->actions));
   });
 }
 
@@ -104,7 +105,8 @@ dravo_expr_iter dravo_problem_get_expressions(dravo_problem problem) {
 dravo_fluent_iter dravo_problem_get_fluents(dravo_problem problem) {
   return guard(dravo_fluent_iter{}, [&] {
     auto owner = to_problem(problem);
-    return dravo::api::make_fluent_iter_handle(names_of<dravo::model::FluentImpl>(owner, owner->fluents));
+    return dravo::api::make_fluent_iter_handle(
+        names_of<dravo::model::FluentImpl>(owner, owner->fluents));
   });
 }
 

@@ -69,9 +69,9 @@ dravo_simulated_effect dravo_simulated_effect_new(dravo_expr timing, dravo_expr*
         fluents, count, [](dravo_expr handle) { return dravo::api::to_expr(handle); });
     Node* when = dravo::api::to_expr(timing);
     const std::size_t fluent_count = written.size();
-    auto effect = std::make_shared<dravo::model::SimulatedEffectImpl>(
-        dravo::model::SimulatedEffectImpl{when, std::move(written),
-                                          CallerCallback(callback, user_data, fluent_count)});
+    auto effect =
+        std::make_shared<dravo::model::SimulatedEffectImpl>(dravo::model::SimulatedEffectImpl{
+            when, std::move(written), CallerCallback(callback, user_data, fluent_count)});
     return dravo::api::make_simulated_effect_handle(std::move(effect));
   });
 }

@@ -80,8 +80,7 @@ int dravo_user_type_add_user_type(dravo_type user_type, dravo_type nested_type) 
     std::shared_ptr<UserTypeImpl> nested = to_user_type(nested_type);
     if (nests(*nested, type)) {
       throw dravo::InvalidParameterError("User type '")
-          << nested->name << "' cannot be nested in '" << type.name
-          << "', which it holds or is";
+          << nested->name << "' cannot be nested in '" << type.name << "', which it holds or is";
     }
     type.add_user_type(nested);
   });
@@ -93,8 +92,8 @@ int dravo_user_type_add_base_type(dravo_type user_type, dravo_type base_type) {
   return add_member(user_type, [&](UserTypeImpl& type) {
     std::shared_ptr<dravo::model::TypeBase> base = dravo::api::to_type(base_type);
     const auto* user_base = dynamic_cast<const UserTypeImpl*>(base.get());
-    if (user_base == &type ||
-        (user_base != nullptr && user_base->is_derived_from(dravo::api::to_type(user_type), true))) {
+    if (user_base == &type || (user_base != nullptr &&
+                               user_base->is_derived_from(dravo::api::to_type(user_type), true))) {
       throw dravo::InvalidParameterError("Base type '")
           << base->reference_name() << "' of '" << type.name << "' would close a cycle of bases";
     }

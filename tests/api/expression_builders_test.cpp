@@ -66,7 +66,8 @@ TEST_F(ExpressionBuilders, EveryNodeIsTypeCheckedAtOnce) {
   dravo_expr t = dravo_expr_make_true(env_);
   dravo_expr three = integer(3);
   EXPECT_EQ(dravo_expr_make_and(env_, t, three).repr, nullptr);
-  EXPECT_TRUE(starts_with(message(), "TypeCheckingError: Found an and having a non-boolean operand: "))
+  EXPECT_TRUE(
+      starts_with(message(), "TypeCheckingError: Found an and having a non-boolean operand: "))
       << message();
   EXPECT_NE(message().find("3"), std::string::npos);  // the whole expression is quoted
 
@@ -128,7 +129,8 @@ TEST_F(ExpressionBuilders, TemporalParts) {
   EXPECT_NE(dravo_expr_make_in_assign(env_, duration, bounds).repr, nullptr) << message();
   dravo_expr open = dravo_expr_make_open_interval(env_, integer(1), integer(2));
   EXPECT_EQ(dravo_expr_make_in_assign(env_, duration, open).repr, nullptr);
-  EXPECT_TRUE(starts_with(message(), "InternalError: Found an :in assign having non-compatible operands: "))
+  EXPECT_TRUE(
+      starts_with(message(), "InternalError: Found an :in assign having non-compatible operands: "))
       << message();
 
   dravo_reset_error_message();
@@ -145,7 +147,8 @@ TEST_F(ExpressionBuilders, BoundWarningsAreLogged) {
   dravo_expr assign = dravo_expr_make_assign(env_, reference(level), reference(big));
   ASSERT_NE(assign.repr, nullptr) << message();
   ASSERT_EQ(dravo_env_get_warnings_num(env_), 1);
-  EXPECT_TRUE(starts_with(dravo_env_get_warning(env_, 0), "Assignment operands bounds not compatible"));
+  EXPECT_TRUE(
+      starts_with(dravo_env_get_warning(env_, 0), "Assignment operands bounds not compatible"));
 }
 
 }  // namespace

@@ -86,9 +86,9 @@ TEST_F(ExpressionQueries, ConstantValues) {
   EXPECT_EQ(denominator, 2);
 
   long value = 42;
-  EXPECT_EQ(dravo_expr_get_integer_constant(env_, dravo_expr_make_rational_constant(env_, 3, 1),
-                                            &value),
-            -1);
+  EXPECT_EQ(
+      dravo_expr_get_integer_constant(env_, dravo_expr_make_rational_constant(env_, 3, 1), &value),
+      -1);
   EXPECT_EQ(message(), "InvalidParameterError: An integer constant was expected");
   EXPECT_EQ(value, 42);
   EXPECT_EQ(dravo_expr_get_rational_constant(env_, integer(3), &numerator, &denominator), -1);

@@ -100,11 +100,11 @@ TEST_F(ModelObjectFunctions, FieldConstantsKeepTheLaterEntryPerObject) {
   dravo_function_value two = keep(dravo_function_value_new_default_value(integer(2)));
   dravo_instance objects[] = {r1, r1};
   dravo_function_value values[] = {one, two};
-  dravo_constant field = keep(
-      dravo_constant_field_new(env_, "speed", integer_type(), nullptr, 0, nullptr, 0, objects, values, 2));
+  dravo_constant field = keep(dravo_constant_field_new(env_, "speed", integer_type(), nullptr, 0,
+                                                       nullptr, 0, objects, values, 2));
   ASSERT_EQ(dravo_constant_is_error(field), 0);
-  char* text = dravo_problem_get_anml(keep(dravo_problem_new(
-      env_, nullptr, 0, nullptr, 0, &field, 1, &r1, 1, &robot, 1, nullptr, 0)));
+  char* text = dravo_problem_get_anml(keep(
+      dravo_problem_new(env_, nullptr, 0, nullptr, 0, &field, 1, &r1, 1, &robot, 1, nullptr, 0)));
   ASSERT_NE(text, nullptr);
   EXPECT_NE(std::string(text).find("r1.speed := 2;"), std::string::npos) << text;
   free(text);

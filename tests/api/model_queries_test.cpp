@@ -87,8 +87,8 @@ TEST_F(ModelObjectQueries, DeclarationTexts) {
   dravo_fluent at = fluent("at", boolean(), {param("r", robot), param("p", place)});
   EXPECT_EQ(owned(dravo_fluent_get_anml(at)), "at(Robot r, Place p)");
   EXPECT_EQ(owned(dravo_fluent_get_anml(fluent("on", boolean()))), "on");
-  dravo_constant size = keep(dravo_constant_new(env_, "size", integer_type(), nullptr, 0, nullptr, 0,
-                                                keep(dravo_function_value_new())));
+  dravo_constant size = keep(dravo_constant_new(env_, "size", integer_type(), nullptr, 0, nullptr,
+                                                0, keep(dravo_function_value_new())));
   EXPECT_EQ(owned(dravo_constant_get_anml(size)), "size");
   EXPECT_STREQ(dravo_constant_get_name(size), "size");
   EXPECT_EQ(dravo_type_equality(keep(dravo_constant_get_type(size)), integer_type()), 1);

@@ -90,7 +90,8 @@ TEST_F(ProblemFiles, FilesThatCannotBeRead) {
   const std::string domain = fixture("robots_domain.pddl");
   const std::string missing_problem = fixture("missing.pddl");
   EXPECT_EQ(dravo_parse_pddl(env_, domain.c_str(), missing_problem.c_str()).repr, nullptr);
-  EXPECT_EQ(message(), "InvalidParameterError: Input file '" + missing_problem + "' does not exist!\n");
+  EXPECT_EQ(message(),
+            "InvalidParameterError: Input file '" + missing_problem + "' does not exist!\n");
   EXPECT_EQ(dravo_parse_pddl(env_, missing.c_str(), missing_problem.c_str()).repr, nullptr);
   EXPECT_EQ(message(), "InvalidParameterError: Input file '" + missing + "' does not exist!\n");
 

@@ -12,7 +12,8 @@ class ProblemFunctions : public dravo::api::testing::CInterfaceTest {
  protected:
   dravo_problem problem(std::vector<dravo_action> actions, std::vector<dravo_fluent> fluents = {},
                         std::vector<dravo_instance> instances = {},
-                        std::vector<dravo_type> types = {}, std::vector<dravo_expr> statements = {}) {
+                        std::vector<dravo_type> types = {},
+                        std::vector<dravo_expr> statements = {}) {
     return dravo_problem_new(env_, actions.data(), static_cast<int>(actions.size()), fluents.data(),
                              static_cast<int>(fluents.size()), nullptr, 0, instances.data(),
                              static_cast<int>(instances.size()), types.data(),
@@ -38,9 +39,8 @@ class ProblemFunctions : public dravo::api::testing::CInterfaceTest {
 };
 
 TEST_F(ProblemFunctions, EmptyProblem) {
-  dravo_problem empty =
-      keep(dravo_problem_new(env_, nullptr, -1, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-                             nullptr, -5));
+  dravo_problem empty = keep(dravo_problem_new(env_, nullptr, -1, nullptr, 0, nullptr, 0, nullptr,
+                                               0, nullptr, 0, nullptr, -5));
   ASSERT_EQ(dravo_problem_is_error(empty), 0);
   EXPECT_EQ(dravo_problem_is_flat(empty), 1);
   EXPECT_EQ(dravo_problem_has_temporal_uncertainty(empty), 0);
@@ -141,21 +141,25 @@ TEST_F(ProblemFunctions, NamesAreUsedOnce) {
 TEST_F(ProblemFunctions, ArraysAreChecked) {
   dravo_action actions[] = {action("a"), dravo_action{}};
   EXPECT_EQ(dravo_problem_new(env_, actions, 2, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-                              nullptr, 0).repr,
+                              nullptr, 0)
+                .repr,
             nullptr);
   EXPECT_EQ(message(), deref);
   dravo_type numbers[] = {integer_type()};
   EXPECT_EQ(dravo_problem_new(env_, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, numbers, 1,
-                              nullptr, 0).repr,
+                              nullptr, 0)
+                .repr,
             nullptr);
   EXPECT_EQ(message(), "InvalidParameterError: The given type is not a user type: integer");
   dravo_expr statements[] = {dravo_expr{}};
   EXPECT_EQ(dravo_problem_new(env_, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-                              statements, 1).repr,
+                              statements, 1)
+                .repr,
             nullptr);
   EXPECT_EQ(message(), deref);
   EXPECT_EQ(dravo_problem_new(dravo_env{}, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
-                              0, nullptr, 0).repr,
+                              0, nullptr, 0)
+                .repr,
             nullptr);
   EXPECT_EQ(dravo_action_iter_next(dravo_action_iter{}).repr, nullptr);
   EXPECT_EQ(message(), deref);

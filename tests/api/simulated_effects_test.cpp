@@ -77,16 +77,16 @@ TEST_F(SimulatedEffectFunctions, WrongNumberOfValuesFails) {
     apply(effect, {dravo::api::to_expr(integer(1))});
     FAIL() << "no error";
   } catch (const dravo::InternalError& error) {
-    EXPECT_STREQ(error.what(), "InternalError: A simulated effect callback gave 2 values for 1 fluents");
+    EXPECT_STREQ(error.what(),
+                 "InternalError: A simulated effect callback gave 2 values for 1 fluents");
   }
   recorder.values_to_write = 0;
   EXPECT_THROW(apply(effect, {dravo::api::to_expr(integer(1))}), dravo::InternalError);
 }
 
 TEST_F(SimulatedEffectFunctions, WithoutCallbackIsAcceptedButCannotBeApplied) {
-  dravo_simulated_effect effect =
-      keep(dravo_simulated_effect_new(dravo_expr_make_start_anchor(env_), nullptr, 0, nullptr,
-                                      nullptr));
+  dravo_simulated_effect effect = keep(
+      dravo_simulated_effect_new(dravo_expr_make_start_anchor(env_), nullptr, 0, nullptr, nullptr));
   ASSERT_EQ(dravo_simulated_effect_is_error(effect), 0);  // no fluents, no callback
   try {
     apply(effect, {});
@@ -100,9 +100,10 @@ TEST_F(SimulatedEffectFunctions, WithoutCallbackIsAcceptedButCannotBeApplied) {
 TEST_F(SimulatedEffectFunctions, ErrorObjects) {
   const std::string deref = "InternalError: Error-object passed to deref function";
   dravo_expr fluents[] = {reference(fluent("level", integer_type())), dravo_expr{}};
-  EXPECT_EQ(dravo_simulated_effect_new(dravo_expr_make_start_anchor(env_), fluents, 2, record,
-                                       nullptr).repr,
-            nullptr);
+  EXPECT_EQ(
+      dravo_simulated_effect_new(dravo_expr_make_start_anchor(env_), fluents, 2, record, nullptr)
+          .repr,
+      nullptr);
   EXPECT_EQ(message(), deref);
   dravo_reset_error_message();
   EXPECT_EQ(dravo_simulated_effect_new(dravo_expr{}, fluents, 1, record, nullptr).repr, nullptr);

@@ -19,15 +19,15 @@ TEST_F(UserTypeFunctions, UserTypesAreInternedByNameWhileHeld) {
   EXPECT_EQ(dravo_user_type_add_fluent(first, fluent("charge", boolean())), 0);
 
   dravo_problem problem = dravo_problem_new(env_, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-                                           &second, 1, nullptr, 0);
+                                            &second, 1, nullptr, 0);
   EXPECT_EQ(dravo_problem_is_flat(problem), 0);  // the fluent added through the other handle
 
   dravo_type_destroy(first);
   dravo_type_destroy(second);
   dravo_problem_destroy(problem);  // the last holder
   dravo_type again = user_type("Robot");
-  dravo_problem empty = keep(dravo_problem_new(env_, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
-                                               0, &again, 1, nullptr, 0));
+  dravo_problem empty = keep(dravo_problem_new(env_, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                                               &again, 1, nullptr, 0));
   EXPECT_EQ(dravo_problem_is_flat(empty), 1);  // a new, empty type
 }
 
@@ -67,9 +67,11 @@ TEST_F(UserTypeFunctions, BasesAreASetWithoutCycles) {
   EXPECT_EQ(message(), "<none>");
 
   EXPECT_EQ(dravo_user_type_add_base_type(thing, robot), -1);
-  EXPECT_EQ(message(), "InvalidParameterError: Base type 'Robot' of 'Thing' would close a cycle of bases");
+  EXPECT_EQ(message(),
+            "InvalidParameterError: Base type 'Robot' of 'Thing' would close a cycle of bases");
   EXPECT_EQ(dravo_user_type_add_base_type(robot, robot), -1);
-  EXPECT_EQ(message(), "InvalidParameterError: Base type 'Robot' of 'Robot' would close a cycle of bases");
+  EXPECT_EQ(message(),
+            "InvalidParameterError: Base type 'Robot' of 'Robot' would close a cycle of bases");
   // Numeric bases stay allowed.
   EXPECT_EQ(dravo_user_type_add_base_type(thing, integer_type()), 0);
 
@@ -79,11 +81,12 @@ TEST_F(UserTypeFunctions, BasesAreASetWithoutCycles) {
   dravo_instance t1 = instance("t1", thing);
   dravo_instance all[] = {r1, m1, t1};
   dravo_type types[] = {robot, machine, thing};
-  dravo_problem problem =
-      keep(dravo_problem_new(env_, nullptr, 0, nullptr, 0, nullptr, 0, all, 3, types, 3, nullptr, 0));
+  dravo_problem problem = keep(
+      dravo_problem_new(env_, nullptr, 0, nullptr, 0, nullptr, 0, all, 3, types, 3, nullptr, 0));
   dravo_instance_iter machines = keep(dravo_problem_get_user_type_instances(problem, machine));
   std::string names;
-  for (dravo_instance i = dravo_instance_iter_next(machines); !dravo_instance_iter_is_error(machines) && i.repr != nullptr;
+  for (dravo_instance i = dravo_instance_iter_next(machines);
+       !dravo_instance_iter_is_error(machines) && i.repr != nullptr;
        i = dravo_instance_iter_next(machines)) {
     names += dravo_instance_get_name(i);
     names += ' ';
@@ -97,8 +100,9 @@ TEST_F(UserTypeFunctions, NestingCannotCloseACycle) {
   dravo_type inner = user_type("Inner");
   EXPECT_EQ(dravo_user_type_add_user_type(outer, inner), 0);
   EXPECT_EQ(dravo_user_type_add_user_type(inner, outer), -1);
-  EXPECT_EQ(message(),
-            "InvalidParameterError: User type 'Outer' cannot be nested in 'Inner', which it holds or is");
+  EXPECT_EQ(
+      message(),
+      "InvalidParameterError: User type 'Outer' cannot be nested in 'Inner', which it holds or is");
   EXPECT_EQ(dravo_user_type_add_user_type(inner, inner), -1);
 }
 

@@ -22,9 +22,9 @@ static int failed = 0;
   } while (0)
 
 /* Fails the check, with the message, when a built handle is an error object. */
-#define BUILT(handle)                                                                   \
-  do {                                                                                  \
-    CHECK((handle).repr != NULL);                                                       \
+#define BUILT(handle)                                                                     \
+  do {                                                                                    \
+    CHECK((handle).repr != NULL);                                                         \
     if ((handle).repr == NULL) fprintf(stderr, "  %s\n", dravo_get_last_error_message()); \
   } while (0)
 
@@ -111,8 +111,8 @@ static void test_build_a_problem(void) {
   pair[1] = l2_ref;
   CHECK(dravo_function_value_add_assignment(distances, pair, 2,
                                             dravo_expr_make_integer_constant(env, 3)) == 0);
-  distance = dravo_constant_new(env, "distance", distance_type, NULL, 0, distance_params, 2,
-                                distances);
+  distance =
+      dravo_constant_new(env, "distance", distance_type, NULL, 0, distance_params, 2, distances);
   BUILT(distance);
 
   /* move(Location from, Location to): duration := 5; [start] at(from);
@@ -126,12 +126,14 @@ static void test_build_a_problem(void) {
   move_body[0] = dravo_expr_make_assign(env, dravo_expr_make_duration_anchor(env),
                                         dravo_expr_make_integer_constant(env, 5));
   move_body[1] = at_point(env, start, dravo_expr_make_fluent_reference(env, at, &from, 1));
-  move_body[2] = at_point(env, start,
-                          dravo_expr_make_assign(env, dravo_expr_make_fluent_reference(env, at, &from, 1),
-                                                 dravo_expr_make_false(env)));
-  move_body[3] = at_point(env, end,
-                          dravo_expr_make_assign(env, dravo_expr_make_fluent_reference(env, at, &to, 1),
-                                                 dravo_expr_make_true(env)));
+  move_body[2] =
+      at_point(env, start,
+               dravo_expr_make_assign(env, dravo_expr_make_fluent_reference(env, at, &from, 1),
+                                      dravo_expr_make_false(env)));
+  move_body[3] =
+      at_point(env, end,
+               dravo_expr_make_assign(env, dravo_expr_make_fluent_reference(env, at, &to, 1),
+                                      dravo_expr_make_true(env)));
   BUILT(move_body[0]);
   BUILT(move_body[1]);
   BUILT(move_body[2]);
@@ -142,12 +144,14 @@ static void test_build_a_problem(void) {
   BUILT(move);
 
   /* charge(): [end] level := 100; [start] level < 100 */
-  charge_body[0] = at_point(env, end,
-                            dravo_expr_make_assign(env, dravo_expr_make_fluent_reference(env, level, NULL, 0),
-                                                   dravo_expr_make_integer_constant(env, 100)));
-  charge_body[1] = at_point(env, start,
-                            dravo_expr_make_lt(env, dravo_expr_make_fluent_reference(env, level, NULL, 0),
-                                               dravo_expr_make_integer_constant(env, 100)));
+  charge_body[0] =
+      at_point(env, end,
+               dravo_expr_make_assign(env, dravo_expr_make_fluent_reference(env, level, NULL, 0),
+                                      dravo_expr_make_integer_constant(env, 100)));
+  charge_body[1] =
+      at_point(env, start,
+               dravo_expr_make_lt(env, dravo_expr_make_fluent_reference(env, level, NULL, 0),
+                                  dravo_expr_make_integer_constant(env, 100)));
   BUILT(charge_body[0]);
   BUILT(charge_body[1]);
   charge = dravo_action_new(env, "charge", NULL, 0, NULL, 0, charge_body, 2, NULL, 0);
@@ -162,12 +166,14 @@ static void test_build_a_problem(void) {
   dravo_reset_error_message();
 
   /* [start] at(l1) := true; [start] level := 20; [end] at(l2) */
-  statements[0] = at_point(env, start,
-                           dravo_expr_make_assign(env, dravo_expr_make_fluent_reference(env, at, &l1_ref, 1),
-                                                  dravo_expr_make_true(env)));
-  statements[1] = at_point(env, start,
-                           dravo_expr_make_assign(env, dravo_expr_make_fluent_reference(env, level, NULL, 0),
-                                                  dravo_expr_make_integer_constant(env, 20)));
+  statements[0] =
+      at_point(env, start,
+               dravo_expr_make_assign(env, dravo_expr_make_fluent_reference(env, at, &l1_ref, 1),
+                                      dravo_expr_make_true(env)));
+  statements[1] =
+      at_point(env, start,
+               dravo_expr_make_assign(env, dravo_expr_make_fluent_reference(env, level, NULL, 0),
+                                      dravo_expr_make_integer_constant(env, 20)));
   statements[2] = at_point(env, end, dravo_expr_make_fluent_reference(env, at, &l2_ref, 1));
   BUILT(statements[0]);
   BUILT(statements[1]);

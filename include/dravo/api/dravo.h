@@ -212,8 +212,8 @@ int dravo_env_set_vector_string_option(dravo_env env, const char* name, const ch
 dravo_problem dravo_problem_new(dravo_env env, dravo_action* actions, int action_count,
                                 dravo_fluent* fluents, int fluent_count, dravo_constant* constants,
                                 int constant_count, dravo_instance* instances, int instance_count,
-                                dravo_type* user_types, int user_type_count, dravo_expr* expressions,
-                                int expression_count);
+                                dravo_type* user_types, int user_type_count,
+                                dravo_expr* expressions, int expression_count);
 
 /* ------------------------------------------------------------------------ */
 /* Problem files and texts                                                   */
@@ -307,10 +307,9 @@ dravo_constant dravo_constant_new(dravo_env env, const char* name, dravo_type ty
 /* A constant of the objects of a user type: values[i] is the value of
    instances[i]; a later entry for one object replaces an earlier one. */
 dravo_constant dravo_constant_field_new(dravo_env env, const char* name, dravo_type type,
-                                        const char** path, int path_count,
-                                        dravo_param* parameters, int parameter_count,
-                                        dravo_instance* instances, dravo_function_value values[],
-                                        int value_count);
+                                        const char** path, int path_count, dravo_param* parameters,
+                                        int parameter_count, dravo_instance* instances,
+                                        dravo_function_value values[], int value_count);
 
 /* A table from argument tuples to value expressions; the default value is
    the entry of the empty tuple. The two mutators return 0, and 1 (not -1)
@@ -558,6 +557,10 @@ char* dravo_expr_get_anml(dravo_expr e);
 unsigned int dravo_expr_get_hash(dravo_expr e);
 int dravo_expr_equality(dravo_expr a, dravo_expr b);
 
+/* ------------------------------------------------------------------------ */
+/* Declaration texts and identities                                          */
+/* ------------------------------------------------------------------------ */
+
 /* Declaration texts: the name, and the typed parameters in parentheses when
    there are any. Heap copies the caller frees. Equalities are identity of
    the objects; hashes are the low 32 bits of their addresses. */
@@ -578,6 +581,10 @@ unsigned int dravo_param_get_hash(dravo_param param);
 int dravo_param_equality(dravo_param a, dravo_param b);
 unsigned int dravo_type_get_hash(dravo_type type);
 int dravo_type_equality(dravo_type a, dravo_type b);
+
+/* ------------------------------------------------------------------------ */
+/* Expression structure and callback vectors                                 */
+/* ------------------------------------------------------------------------ */
 
 /* Children by position, from 0; an index not below the arity fails with the
    standard range message. */
