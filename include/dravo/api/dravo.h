@@ -62,7 +62,7 @@ typedef struct { void* repr; } dravo_state;
 /* The search state being evaluated, lent to a callback. */
 typedef struct { void* repr; } dravo_classical_state;
 typedef struct { void* repr; } dravo_potplan_step;
-/* Iteration cursors over a container borrowed from its owner. */
+/* Iteration cursors over a container of their owner, which they keep alive. */
 typedef struct { void* repr; } dravo_action_iter;
 typedef struct { void* repr; } dravo_fluent_iter;
 typedef struct { void* repr; } dravo_constant_iter;
