@@ -152,3 +152,23 @@ def test_bound_warning_is_logged_on_standard_error():
     import re
     assert re.fullmatch(r"- \d{4}/\d\d/\d\d \d\d:\d\d:\d\d WARNING: " + re.escape(warning) + "\n",
                         result.stderr), result.stderr
+
+
+def test_constant_references(env):
+    robot = m.dravo_user_type_new(env, "Robot")
+    instance = m.dravo_instance_new(env, "r1", robot)
+    r1 = m.dravo_expr_make_instance_reference(env, instance)
+    size = m._dravo_constant_new(env, "size", m.dravo_integer_type(env), [], 0, [], 0,
+                                 m.dravo_function_value_new_default_value(
+                                     m.dravo_expr_make_integer_constant(env, 2)))
+    weight = m._dravo_constant_new(env, "weight", m.dravo_integer_type(env), [], 0,
+                                   [m.dravo_parameter_new("r", robot)], 1, m.dravo_function_value_new())
+    bare = m.dravo_expr_make_constant_reference(env, size)
+    assert m.dravo_expr_is_constant_reference(env, bare) == 1
+    applied = m.dravo_expr_make_constant_reference(env, weight, [r1], 1)
+    assert m.dravo_expr_get_anml(applied) == "weight(r1)"
+    assert m.dravo_constant_equality(m.dravo_expr_get_constant(env, applied), weight) == 1
+    with pytest.raises(rivoded.DravoError, match="^TypeCheckingError: "):
+        m.dravo_expr_make_constant_reference(env, weight)
+    with pytest.raises(TypeError, match="dravo_expr_make_constant_reference expected at most 4 arguments, got 5"):
+        m.dravo_expr_make_constant_reference(env, weight, [r1], 1, 0)
