@@ -47,7 +47,8 @@ Node* ExpressionSimplifier::walk_imply(Node* e) const {
   ExpressionFactory& f = factory();
   Node* a = child_value(e, 0);
   Node* b = child_value(e, 1);
-  if (f.is_boolean_constant(a)) return f.get_boolean_constant(a) ? b : f.make_boolean_constant(true);
+  if (f.is_boolean_constant(a))
+    return f.get_boolean_constant(a) ? b : f.make_boolean_constant(true);
   if (f.is_boolean_constant(b)) return f.get_boolean_constant(b) ? b : f.make_not(a);
   return f.make_imply(a, b);
 }
@@ -91,9 +92,12 @@ Node* ExpressionSimplifier::fold_constant_equality(Node* a, Node* b) const {
   }
   if (f.is_set_constant(a) && f.is_set_constant(b)) {
     switch (compare_set_constants(f, a, b)) {
-      case SetEquality::kEqual: return f.make_boolean_constant(true);
-      case SetEquality::kDifferent: return f.make_boolean_constant(false);
-      case SetEquality::kUnknown: return f.make_equals(a, b);
+      case SetEquality::kEqual:
+        return f.make_boolean_constant(true);
+      case SetEquality::kDifferent:
+        return f.make_boolean_constant(false);
+      case SetEquality::kUnknown:
+        return f.make_equals(a, b);
     }
   }
   return f.make_boolean_constant(false);

@@ -60,13 +60,17 @@ class Converter {
       Node* a = n->children[0];
       Node* b = n->children[1];
       switch (step) {
-        case 0: return Request{b, !p};
-        case 1: return Request{a, false};
+        case 0:
+          return Request{b, !p};
+        case 1:
+          return Request{a, false};
         case 2:
           frame.partial = f_.make_and(frame.results[1], frame.results[0]);
           return Request{b, p};
-        case 3: return Request{a, true};
-        default: result = f_.make_or(f_.make_and(frame.results[3], frame.results[2]), frame.partial);
+        case 3:
+          return Request{a, true};
+        default:
+          result = f_.make_or(f_.make_and(frame.results[3], frame.results[2]), frame.partial);
       }
     } else {
       result = p ? n : f_.make_not(n);
@@ -82,7 +86,8 @@ class Converter {
     if (!f_.is_equals(n)) return false;
     Node* first = n->children[0];
     if (f_.is_boolean_constant(first)) return true;
-    if (f_.is_fluent_reference(first)) return has_boolean_type(*f_.get_fluent_from_reference(first));
+    if (f_.is_fluent_reference(first))
+      return has_boolean_type(*f_.get_fluent_from_reference(first));
     if (f_.is_constant_reference(first)) {
       return has_boolean_type(*f_.get_constant_from_reference(first));
     }

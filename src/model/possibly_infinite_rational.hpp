@@ -15,7 +15,7 @@ namespace dravo {
 class PossiblyInfiniteRational {
  public:
   // A finite value.
-  PossiblyInfiniteRational(const rational& value)  // NOLINT(google-explicit-constructor)
+  explicit PossiblyInfiniteRational(const rational& value)
       : value(value), infinite(false), non_negative(value >= rational(0)) {}
 
   static PossiblyInfiniteRational plus_infinity() { return PossiblyInfiniteRational(true); }
@@ -41,8 +41,7 @@ class PossiblyInfiniteRational {
   bool precedes(const PossiblyInfiniteRational& other) const;
 
  private:
-  explicit PossiblyInfiniteRational(bool plus)
-      : value(0), infinite(true), non_negative(plus) {}
+  explicit PossiblyInfiniteRational(bool plus) : value(0), infinite(true), non_negative(plus) {}
 
   rational value;  // 0 for an infinity
   bool infinite;

@@ -56,6 +56,9 @@ class ExpressionTypeChecker : public ExpressionWalker<std::shared_ptr<TypeBase>>
     const std::string name = "void";
   };
 
+  // The operations whose bounds the arithmetic rules propagate.
+  enum class Arithmetic { kSum, kDifference, kProduct, kQuotient };
+
   explicit ExpressionTypeChecker(Environment& env);
   ~ExpressionTypeChecker() override;
 
@@ -113,8 +116,6 @@ class ExpressionTypeChecker : public ExpressionWalker<std::shared_ptr<TypeBase>>
   TypePtr walk_action_status_is(Node* e) const override;
 
  private:
-  enum class Arithmetic { kSum, kDifference, kProduct, kQuotient };
-
   const TypePtr& child_type(Node* e, std::uint64_t i) const;
   TypePtr boolean_type() const;
   TypePtr unbounded_rational_type() const;
@@ -131,8 +132,7 @@ class ExpressionTypeChecker : public ExpressionWalker<std::shared_ptr<TypeBase>>
   // whose elements are all numbers of the kind `Number`.
   template <typename Number>
   TypePtr numeric_hull(Node* e) const;
-  TypePtr reference(Node* e, const FunctionDeclaration& declaration,
-                    const char* kind) const;
+  TypePtr reference(Node* e, const FunctionDeclaration& declaration, const char* kind) const;
 
   std::shared_ptr<TypeBase> interval_type;
   std::shared_ptr<TypeBase> void_type;

@@ -15,6 +15,7 @@ namespace dravo::model {
 
 using TypePtr = ExpressionTypeChecker::TypePtr;
 using Bound = PossiblyInfiniteRational;
+using Arithmetic = ExpressionTypeChecker::Arithmetic;
 
 namespace {
 
@@ -29,8 +30,8 @@ bool range_of(const TypeBase& type, Range& range, bool& is_integer) {
   const auto read = [&range](const auto& numeric) {
     range.lower = numeric.has_lower_bound() ? Bound(rational(numeric.lower_bound()))
                                             : Bound::minus_infinity();
-    range.upper = numeric.has_upper_bound() ? Bound(rational(numeric.upper_bound()))
-                                            : Bound::plus_infinity();
+    range.upper =
+        numeric.has_upper_bound() ? Bound(rational(numeric.upper_bound())) : Bound::plus_infinity();
   };
   if (const auto* integer_type = dynamic_cast<const IntegerTypeBase*>(&type)) {
     read(*integer_type);
@@ -50,7 +51,7 @@ struct Texts {
   const char* inconsistent;
 };
 
-Texts texts_of(int operation) {
+Texts texts_of(Arithmetic operation) {
   static const Texts texts[] = {
       {"Found a sum having a non-numeric operand: ",
        "Inconsistent upper-lower bound in type-checking sum"},
@@ -61,15 +62,17 @@ Texts texts_of(int operation) {
       {"Found a division having a non-numeric operand: ",
        "Inconsistent upper-lower bound in type-checking division"},
   };
-  return texts[operation];
+  return texts[static_cast<int>(operation)];
 }
 
 // The range of `acc` combined with `operand` by one of the four operations.
-Range combine(int operation, const Range& acc, const Range& operand) {
+Range combine(Arithmetic operation, const Range& acc, const Range& operand) {
   switch (operation) {
-    case 0: return {acc.lower + operand.lower, acc.upper + operand.upper};
-    case 1: return {acc.lower - operand.upper, acc.upper - operand.lower};
-    case 2: {
+    case Arithmetic::kSum:
+      return {acc.lower + operand.lower, acc.upper + operand.upper};
+    case Arithmetic::kDifference:
+      return {acc.lower - operand.upper, acc.upper - operand.lower};
+    case Arithmetic::kProduct: {
       const Bound products[] = {acc.lower * operand.lower, acc.lower * operand.upper,
                                 acc.upper * operand.lower, acc.upper * operand.upper};
       Range result{products[0], products[0]};
@@ -79,6 +82,7 @@ Range combine(int operation, const Range& acc, const Range& operand) {
       }
       return result;
     }
+    case Arithmetic::kQuotient:
     default: {
       // Only a divisor with a single value keeps bounds: a range, even one
       // that excludes zero, may come arbitrarily close to it.
@@ -97,7 +101,9 @@ Range combine(int operation, const Range& acc, const Range& operand) {
 TypePtr numeric_type(ModelFactory& types, bool is_integer, const std::optional<rational>& lower,
                      const std::optional<rational>& upper) {
   if (is_integer) {
-    const auto whole = [](const rational& value) { return value.numerator() / value.denominator(); };
+    const auto whole = [](const rational& value) {
+      return value.numerator() / value.denominator();
+    };
     if (lower && upper) return types.make_integer_type(whole(*lower), whole(*upper));
     if (lower) return types.make_integer_type(whole(*lower), true);
     if (upper) return types.make_integer_type(whole(*upper), false);
@@ -112,8 +118,7 @@ TypePtr numeric_type(ModelFactory& types, bool is_integer, const std::optional<r
 }  // namespace
 
 TypePtr ExpressionTypeChecker::arithmetic(Node* e, Arithmetic operation) const {
-  const int op = static_cast<int>(operation);
-  const Texts texts = texts_of(op);
+  const Texts texts = texts_of(operation);
   // With no operands the accumulators stay at +inf and -inf: no bounds.
   Range acc{Bound::plus_infinity(), Bound::minus_infinity()};
   bool all_integer = true;
@@ -124,7 +129,7 @@ TypePtr ExpressionTypeChecker::arithmetic(Node* e, Arithmetic operation) const {
       throw TypeCheckingError(texts.non_numeric) << print_expression(e);
     }
     all_integer = all_integer && is_integer;
-    acc = i == 0 ? operand : combine(op, acc, operand);
+    acc = i == 0 ? operand : combine(operation, acc, operand);
   }
 
   const Bound& low = acc.lower;
@@ -177,7 +182,8 @@ TypePtr ExpressionTypeChecker::walk_sqrt(Node* e) const {
   ExpressionFactory& f = factory();
   Node* digits = e->children[1];
   if (!f.is_integer_constant(digits) || f.get_integer_constant(digits) < integer(0)) {
-    throw TypeCheckingError("Found a sqrt expression having a non-positive integer second operand: ")
+    throw TypeCheckingError(
+        "Found a sqrt expression having a non-positive integer second operand: ")
         << print_expression(e);
   }
   return env_.model_factory->make_rational_type(rational(0), true);

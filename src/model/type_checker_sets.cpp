@@ -1,5 +1,6 @@
 // Set membership, set operations and set constants.
 
+#include <algorithm>
 #include <optional>
 #include <type_traits>
 
@@ -27,9 +28,20 @@ template <typename Number>
 class Hull {
  public:
   void add(const NumericTypeBase<Number>& type) {
-    widen(lower_, type.has_lower_bound(), [&] { return type.lower_bound(); }, true);
-    widen(upper_, type.has_upper_bound(), [&] { return type.upper_bound(); }, false);
-    first_ = false;
+    std::optional<Number> lower;
+    std::optional<Number> upper;
+    if (type.has_lower_bound()) lower = type.lower_bound();
+    if (type.has_upper_bound()) upper = type.upper_bound();
+    if (first_) {
+      lower_ = lower;
+      upper_ = upper;
+      first_ = false;
+      return;
+    }
+    if (lower_ && lower) lower_ = std::min(*lower_, *lower);
+    if (!lower) lower_.reset();
+    if (upper_ && upper) upper_ = std::max(*upper_, *upper);
+    if (!upper) upper_.reset();
   }
 
   template <typename Make>
@@ -41,17 +53,6 @@ class Hull {
   }
 
  private:
-  template <typename Bound>
-  void widen(std::optional<Number>& side, bool has_bound, Bound bound, bool is_lower) {
-    if (!has_bound) {
-      side.reset();
-    } else if (first_) {
-      side = bound();
-    } else if (side && (is_lower ? bound() < *side : bound() > *side)) {
-      side = bound();
-    }
-  }
-
   bool first_ = true;
   std::optional<Number> lower_;
   std::optional<Number> upper_;
@@ -105,13 +106,11 @@ TypePtr ExpressionTypeChecker::numeric_hull(Node* e) const {
   }
   ModelFactory& types = *env_.model_factory;
   if constexpr (std::is_same_v<Number, integer>) {
-    return hull.make([&types](auto... bounds) -> TypePtr {
-      return types.make_integer_type(bounds...);
-    });
+    return hull.make(
+        [&types](auto... bounds) -> TypePtr { return types.make_integer_type(bounds...); });
   } else {
-    return hull.make([&types](auto... bounds) -> TypePtr {
-      return types.make_rational_type(bounds...);
-    });
+    return hull.make(
+        [&types](auto... bounds) -> TypePtr { return types.make_rational_type(bounds...); });
   }
 }
 
@@ -132,9 +131,8 @@ TypePtr ExpressionTypeChecker::walk_set_constant(Node* e) const {
   const TypePtr& first = child_type(e, 0);
   for (std::uint64_t i = 0; i < e->n; ++i) {
     const TypePtr& element = child_type(e, i);
-    const bool numbers_of_both_kinds =
-        (first->is_integer() && element->is_rational()) ||
-        (first->is_rational() && element->is_integer());
+    const bool numbers_of_both_kinds = (first->is_integer() && element->is_rational()) ||
+                                       (first->is_rational() && element->is_integer());
     if (numbers_of_both_kinds || (i > 0 && !compatible_operands(first, element, false))) {
       throw TypeCheckingError(kNonCompatible) << print_expression(e);
     }

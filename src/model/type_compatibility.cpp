@@ -33,10 +33,8 @@ enum class Fit { kInside, kOverlapping, kDisjoint };
 
 // How the range of `given` lies in the range of `expected`.
 Fit fit_of(const Bounds& expected, const Bounds& given) {
-  const bool lower_fits =
-      !expected.lower || (given.lower && *expected.lower <= *given.lower);
-  const bool upper_fits =
-      !expected.upper || (given.upper && *expected.upper >= *given.upper);
+  const bool lower_fits = !expected.lower || (given.lower && *expected.lower <= *given.lower);
+  const bool upper_fits = !expected.upper || (given.upper && *expected.upper >= *given.upper);
   if (lower_fits && upper_fits) return Fit::kInside;
   const bool disjoint = !lower_fits ? given.upper && *given.upper < *expected.lower
                                     : given.lower && *given.lower > *expected.upper;

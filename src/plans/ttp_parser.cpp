@@ -88,7 +88,7 @@ class StepReader {
       case StepArgument::Kind::kNumber:
         if (argument.has_fraction)
           return factory_.make_rational_constant(rational_from_string(text));
-        return factory_.make_integer_constant(integer(std::stoi(text)));
+        return factory_.make_integer_constant(rational_from_string(text).numerator());
       case StepArgument::Kind::kTrue:
         return factory_.make_boolean_constant(true);
       case StepArgument::Kind::kFalse:
@@ -115,6 +115,19 @@ std::string_view without_line_end(const std::string& line) {
   return text;
 }
 
+// Plan files are outside input: a number the number types refuse (a zero
+// denominator, say) is reported as a reader error with its line.
+std::shared_ptr<TimeTriggeredStep> read_step(const StepReader& reader, const StepLine& step,
+                                             unsigned long number) {
+  try {
+    return reader.read(step, number);
+  } catch (const DravoError&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw ParserError("Number not correct (") << error.what() << ") at line " << number;
+  }
+}
+
 }  // namespace
 
 TTPParser::TTPParser(Environment& env, const std::shared_ptr<ProblemInstanceImpl>& problem)
@@ -133,7 +146,7 @@ std::shared_ptr<TimeTriggeredPlan> TTPParser::parse(std::istream& in) const {
     if (is_skipped_line(text)) continue;
     const std::optional<StepLine> step = match_step_line(text);
     if (!step) throw ParserError("at line ") << number;
-    plan->add_step(reader.read(*step, number));
+    plan->add_step(read_step(reader, *step, number));
   }
   if (in.bad()) throw ParserError("Could not read the plan text at line ") << number + 1;
   return plan;

@@ -81,7 +81,8 @@ TEST_F(SimplifierTest, FoldsEqualitiesAndComparisons) {
       {f.make_equals(integer_constant(2), rational_constant(5, 2)), F},
       {f.make_equals(integer_constant(1), t), F},
       {f.make_equals(integer_constant(1), integer_constant(2)), F},
-      {f.make_equals(f.make_plus(integer_constant(1), integer_constant(1)), integer_constant(2)), t},
+      {f.make_equals(f.make_plus(integer_constant(1), integer_constant(1)), integer_constant(2)),
+       t},
       {f.make_equals(n, integer_constant(2)), f.make_equals(n, integer_constant(2))},
       {f.make_lt(integer_constant(1), rational_constant(3, 2)), t},
       {f.make_ge(integer_constant(2), rational_constant(2, 1)), t},
@@ -136,7 +137,8 @@ TEST_F(SimplifierTest, ReportsOperandsThatAreNotNumbers) {
     std::string error;
   };
   const Case cases[] = {
-      {f.make_lt(t, integer_constant(1)), "InvalidParameterError: An integer constant was expected"},
+      {f.make_lt(t, integer_constant(1)),
+       "InvalidParameterError: An integer constant was expected"},
       {f.make_plus(integer_constant(1), t),
        "InvalidParameterError: An integer constant was expected"},
       {f.make_sqrt(n, n), "InvalidParameterError: An integer constant was expected"},
@@ -156,7 +158,8 @@ TEST_F(SimplifierTest, ReportsOperandsThatAreNotNumbers) {
 TEST_F(SimplifierTest, HugePrecisionsKeepTheDoubleValue) {
   const rational exact(std::sqrt(2.0));
   for (const char* digits : {"1000000000000", "1000000000000000000000000000000"}) {
-    Node* root = f.make_sqrt(integer_constant(2), f.make_integer_constant(integer(std::string(digits))));
+    Node* root =
+        f.make_sqrt(integer_constant(2), f.make_integer_constant(integer(std::string(digits))));
     EXPECT_EQ(simplified(root), f.make_rational_constant(exact)) << digits;
   }
 }
@@ -204,9 +207,9 @@ TEST_F(SimplifierTest, ConstantApplicationsTakeTheirValues) {
   EXPECT_EQ(simplified_text(f.make_constant_reference(c, {f.make_plus(n, integer_constant(0))})),
             "c((n))");
 
-  auto defaulted = mf.make_constant("d", mf.make_integer_type(), {}, {p},
-                                    {{"", std::make_shared<model::FunctionValueImpl>(
-                                              integer_constant(7))}});
+  auto defaulted =
+      mf.make_constant("d", mf.make_integer_type(), {}, {p},
+                       {{"", std::make_shared<model::FunctionValueImpl>(integer_constant(7))}});
   EXPECT_EQ(simplified(f.make_constant_reference(defaulted, {integer_constant(3)})),
             integer_constant(7));
 }

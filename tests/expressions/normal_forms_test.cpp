@@ -95,8 +95,7 @@ TEST_F(DnfTest, DistributesConjunctionsOverDisjunctions) {
   EXPECT_EQ(to_dnf(f.make_and(x, f.make_or(std::vector<Node*>{}))), Disjunction{});
   EXPECT_EQ(to_dnf(f.make_and({x, f.make_not(x), y})), (Disjunction{{x, f.make_not(x), y}}));
   // Truth values are literals like any other.
-  EXPECT_EQ(to_dnf(f.make_boolean_constant(true)),
-            (Disjunction{{f.make_boolean_constant(true)}}));
+  EXPECT_EQ(to_dnf(f.make_boolean_constant(true)), (Disjunction{{f.make_boolean_constant(true)}}));
   EXPECT_EQ(to_dnf(f.make_boolean_constant(false)),
             (Disjunction{{f.make_boolean_constant(false)}}));
 }

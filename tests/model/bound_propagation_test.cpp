@@ -29,15 +29,15 @@ TEST(PossiblyInfiniteRationalTest, Arithmetic) {
     std::string text;
   };
   const Case cases[] = {
-      {two + minus_three, "-1"},       {two + plus, "+inf"},          {minus + two, "-inf"},
-      {plus + plus, "+inf"},           {two - minus_three, "5"},      {plus - two, "+inf"},
-      {two - plus, "-inf"},            {two - minus, "+inf"},         {plus - minus, "+inf"},
-      {minus - plus, "-inf"},          {two * minus_three, "-6"},     {two * minus, "-inf"},
-      {minus_three * minus, "+inf"},   {minus * minus, "+inf"},       {plus * minus, "-inf"},
-      {zero * plus, "-inf"},           {minus * zero, "-inf"},        {minus_three / two, "-3/2"},
-      {plus / minus_three, "-inf"},    {minus / two, "-inf"},         {zero / two, "0"},
-      {two.max(plus), "+inf"},         {two.min(minus), "-inf"},      {two.max(minus_three), "2"},
-      {minus_three.min(two), "-3"},    {plus.min(minus), "-inf"},
+      {two + minus_three, "-1"},     {two + plus, "+inf"},      {minus + two, "-inf"},
+      {plus + plus, "+inf"},         {two - minus_three, "5"},  {plus - two, "+inf"},
+      {two - plus, "-inf"},          {two - minus, "+inf"},     {plus - minus, "+inf"},
+      {minus - plus, "-inf"},        {two * minus_three, "-6"}, {two * minus, "-inf"},
+      {minus_three * minus, "+inf"}, {minus * minus, "+inf"},   {plus * minus, "-inf"},
+      {zero * plus, "-inf"},         {minus * zero, "-inf"},    {minus_three / two, "-3/2"},
+      {plus / minus_three, "-inf"},  {minus / two, "-inf"},     {zero / two, "0"},
+      {two.max(plus), "+inf"},       {two.min(minus), "-inf"},  {two.max(minus_three), "2"},
+      {minus_three.min(two), "-3"},  {plus.min(minus), "-inf"},
   };
   for (const auto& c : cases) EXPECT_EQ(text(c.result), c.text);
   EXPECT_TRUE(zero.is_non_negative());
@@ -148,10 +148,14 @@ TEST_F(BoundPropagationTest, Failures) {
       // bounds, so only a lone factor keeps the inverted bounds.
       {ef.make_times(std::vector<Node*>{inverted}),
        "InternalError: Inconsistent upper-lower bound in type-checking multiplication"},
-      {ef.make_plus({x, p, x}), "TypeCheckingError: Found a sum having a non-numeric operand: (x + p + x)"},
-      {ef.make_minus(p, x), "TypeCheckingError: Found a subtraction having a non-numeric operand: (p - x)"},
-      {ef.make_times(x, p), "TypeCheckingError: Found a multiplication having a non-numeric operand: (x * p)"},
-      {ef.make_div(p, x), "TypeCheckingError: Found a division having a non-numeric operand: (p / x)"},
+      {ef.make_plus({x, p, x}),
+       "TypeCheckingError: Found a sum having a non-numeric operand: (x + p + x)"},
+      {ef.make_minus(p, x),
+       "TypeCheckingError: Found a subtraction having a non-numeric operand: (p - x)"},
+      {ef.make_times(x, p),
+       "TypeCheckingError: Found a multiplication having a non-numeric operand: (x * p)"},
+      {ef.make_div(p, x),
+       "TypeCheckingError: Found a division having a non-numeric operand: (p / x)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(error_text([&] { env.type_checker(c.expression); }), c.error)
@@ -170,9 +174,9 @@ TEST_F(BoundPropagationTest, BoundsReachAssignmentsButNotComparisons) {
   Node* far = ef.make_assign(x, ef.make_plus(x, integer_constant(11)));
   EXPECT_EQ(error_text([&] { env.type_checker(far); }),
             "TypeCheckingError: Found an assign having non-compatible operands: (x := (x + 11))");
-  EXPECT_EQ(env.type_checker(ef.make_lt(ef.make_plus(x, integer_constant(100)), x))
-                ->reference_name(),
-            "boolean");
+  EXPECT_EQ(
+      env.type_checker(ef.make_lt(ef.make_plus(x, integer_constant(100)), x))->reference_name(),
+      "boolean");
   EXPECT_EQ(env.warning_manager.warnings_.size(), 1u);
 }
 

@@ -106,27 +106,37 @@ TEST_F(TypeCheckerTest, ReportsTheWholeOffendingExpression) {
   const Case cases[] = {
       {ef.make_and({t, p, three}),
        "TypeCheckingError: Found an and having a non-boolean operand: (true and p and 3)"},
-      {ef.make_and(t, three), "TypeCheckingError: Found an and having a non-boolean operand: (true and 3)"},
-      {ef.make_or(three, t), "TypeCheckingError: Found an or having a non-boolean operand: (3 or true)"},
+      {ef.make_and(t, three),
+       "TypeCheckingError: Found an and having a non-boolean operand: (true and 3)"},
+      {ef.make_or(three, t),
+       "TypeCheckingError: Found an or having a non-boolean operand: (3 or true)"},
       {ef.make_not(x), "TypeCheckingError: Found a not having a non-boolean operand: (not x)"},
-      {ef.make_imply(p, x), "TypeCheckingError: Found an imply having a non-boolean operand: (p implies x)"},
+      {ef.make_imply(p, x),
+       "TypeCheckingError: Found an imply having a non-boolean operand: (p implies x)"},
       {ef.make_iff(x, p), "TypeCheckingError: Found an iff having a non-boolean operand: (x == p)"},
       {ef.make_lt(p, x), "TypeCheckingError: Found a '<' having a non-numeric operand: (p < x)"},
       {ef.make_le(x, p), "TypeCheckingError: Found a '<=' having a non-numeric operand: (x <= p)"},
-      {ef.make_gt(x, r1_ref), "TypeCheckingError: Found a '>' having a non-numeric operand: (x > r1)"},
-      {ef.make_ge(t, x), "TypeCheckingError: Found a '>=' having a non-numeric operand: (true >= x)"},
+      {ef.make_gt(x, r1_ref),
+       "TypeCheckingError: Found a '>' having a non-numeric operand: (x > r1)"},
+      {ef.make_ge(t, x),
+       "TypeCheckingError: Found a '>=' having a non-numeric operand: (true >= x)"},
       {ef.make_equals(r1_ref, kitchen_ref),
        "TypeCheckingError: Found an equality having non-compatible operands: (r1 == kitchen)"},
-      {ef.make_equals(p, x), "TypeCheckingError: Found an equality having non-compatible operands: (p == x)"},
-      {ef.make_assign(x, q), "TypeCheckingError: Found an assign having non-compatible operands: (x := q)"},
+      {ef.make_equals(p, x),
+       "TypeCheckingError: Found an equality having non-compatible operands: (p == x)"},
+      {ef.make_assign(x, q),
+       "TypeCheckingError: Found an assign having non-compatible operands: (x := q)"},
       {ef.make_assign(x, integer_constant(20)),
        "TypeCheckingError: Found an assign having non-compatible operands: (x := 20)"},
-      {ef.make_increase(p, x), "TypeCheckingError: Found an increase having non-compatible operands: (p :+= x)"},
-      {ef.make_decrease(x, p), "TypeCheckingError: Found an decrease having non-compatible operands: (x :-= p)"},
+      {ef.make_increase(p, x),
+       "TypeCheckingError: Found an increase having non-compatible operands: (p :+= x)"},
+      {ef.make_decrease(x, p),
+       "TypeCheckingError: Found an decrease having non-compatible operands: (x :-= p)"},
       {ef.make_closed_interval(p, x),
        "TypeCheckingError: Found an interval having a non-numeric bound: [p, x]"},
       {ef.make_temporal_expression(p, p),
-       "TypeCheckingError: Found a temporal expression having a non-interval as first operand: p p"},
+       "TypeCheckingError: Found a temporal expression having a non-interval as first operand: p "
+       "p"},
       {ef.make_temporal_expression(all, x),
        "TypeCheckingError: Found a temporal expression having a non-boolean and non-void as "
        "second operand: [all] x"},
@@ -136,8 +146,10 @@ TEST_F(TypeCheckerTest, ReportsTheWholeOffendingExpression) {
       {ef.make_contains(all, p, ""),
        "TypeCheckingError: Found a containment expression having a non-numeric as second "
        "operand: [all] contains [p]"},
-      {ef.make_unresolved_symbol("*", {}), "InternalError: Symbol '*' used in a not allowed position"},
-      {ef.make_unresolved_symbol("f", {x}), "InternalError: Not implemented 'unresolved_symbol': unresolved<f>(x)"},
+      {ef.make_unresolved_symbol("*", {}),
+       "InternalError: Symbol '*' used in a not allowed position"},
+      {ef.make_unresolved_symbol("f", {x}),
+       "InternalError: Not implemented 'unresolved_symbol': unresolved<f>(x)"},
   };
   for (const auto& c : cases) EXPECT_EQ(error_of(c.expression), c.error) << printed(c.expression);
 }
@@ -154,9 +166,10 @@ TEST_F(TypeCheckerTest, ReferencesCheckTheirArguments) {
             "TypeCheckingError: Found a fluent reference having wrong number of parameters");
   EXPECT_EQ(error_of(ef.make_constant_reference(weight, {})),
             "TypeCheckingError: Found a constant reference having wrong number of parameters");
-  EXPECT_EQ(error_of(ef.make_fluent_reference(at, {r1_ref, integer_constant(20)})),
-            "TypeCheckingError: Found a fluent reference having non-compatible children: "
-            "at(r1, 20) type of parameter 2 is integer [20, 20] while it should be integer [0, 10]");
+  EXPECT_EQ(
+      error_of(ef.make_fluent_reference(at, {r1_ref, integer_constant(20)})),
+      "TypeCheckingError: Found a fluent reference having non-compatible children: "
+      "at(r1, 20) type of parameter 2 is integer [20, 20] while it should be integer [0, 10]");
   EXPECT_EQ(error_of(ef.make_constant_reference(weight, {ef.make_instance_reference(kitchen)})),
             "TypeCheckingError: Found a constant reference having non-compatible children: "
             "weight(kitchen) type of parameter 1 is Room while it should be Robot");
@@ -196,7 +209,8 @@ TEST_F(TypeCheckerTest, SetsCompareElementKindsNotBounds) {
   };
   for (const auto& c : cases) EXPECT_EQ(type_of(c.expression), c.type) << printed(c.expression);
 
-  const std::string incompatible = "TypeCheckingError: Found an expression having non-compatible operands: ";
+  const std::string incompatible =
+      "TypeCheckingError: Found an expression having non-compatible operands: ";
   for (Node* e : {ef.make_in(rational_constant(1, 2), numbers), ef.make_in(r1_ref, numbers),
                   ef.make_in(one, one), ef.make_union(robots, numbers), ef.make_subset(one, robots),
                   ef.make_set_constant({r1_ref, ef.make_instance_reference(kitchen)}),
@@ -229,9 +243,9 @@ TEST_F(TypeCheckerTest, SetsOfDistinctNumbersSpanTheirValues) {
   EXPECT_TRUE(env.warning_manager.warnings_.empty());
   for (Node* set : {ef.make_set_constant({integer_constant(1), rational_constant(3, 1)}),
                     ef.make_set_constant({rational_constant(1, 1), integer_constant(1)})}) {
-    EXPECT_EQ(error_of(set),
-              "TypeCheckingError: Found an expression having non-compatible operands: " +
-                  printed(set));
+    EXPECT_EQ(
+        error_of(set),
+        "TypeCheckingError: Found an expression having non-compatible operands: " + printed(set));
   }
 }
 
@@ -242,7 +256,8 @@ TEST_F(TypeCheckerTest, SquareRoots) {
     Node* root = ef.make_sqrt(x, digits);
     EXPECT_EQ(error_of(root),
               "TypeCheckingError: Found a sqrt expression having a non-positive integer second "
-              "operand: " + printed(root));
+              "operand: " +
+                  printed(root));
   }
   EXPECT_EQ(error_of(ef.make_sqrt(p, integer_constant(2))),
             "TypeCheckingError: Found a sqrt expression having a non-numeric first operand: "

@@ -92,10 +92,13 @@ TEST_F(TTPParserTest, CarriageReturnLineEnds) {
   EXPECT_EQ(plan->size(), 2u);
 }
 
-TEST_F(TTPParserTest, IntegerArgumentBeyond32Bits) {
-  EXPECT_THROW(parse("0: b(x1, 2147483648, 1, true) [1]"), std::out_of_range);
+// Integer arguments are read as decimal digits of any size.
+TEST_F(TTPParserTest, IntegerArgumentsOfAnySize) {
   EXPECT_EQ(only_step("0: b(x1, 2147483647, 1, true) [1]")->parameters[1],
             ef.make_integer_constant(2147483647));
+  EXPECT_EQ(only_step("0: b(x1, 99999999999999999999, 1, true) [1]")->parameters[1],
+            ef.make_integer_constant(integer(std::string("99999999999999999999"))));
+  EXPECT_EQ(only_step("0: b(x1, 010, 1, true) [1]")->parameters[1], ef.make_integer_constant(10));
 }
 
 TEST_F(TTPParserTest, LongLinesAreRefusedWithoutCrashing) {
