@@ -16,3 +16,8 @@ if(DRAVO_SANITIZE)
   add_compile_options(${DRAVO_SANITIZER_FLAGS})
   add_link_options(${DRAVO_SANITIZER_FLAGS})
 endif()
+
+# Coverage instrumentation for the libFuzzer harnesses of tests/fuzz.
+if(DRAVO_BUILD_FUZZERS)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -31,7 +31,6 @@ class AnmlParser;
 %code provides {
 int dravo_anml_parser_lex(DRAVO_ANML_PARSER_STYPE* value, DRAVO_ANML_PARSER_LTYPE* location,
                           void* scanner);
-int dravo_anml_parser_parse(void* scanner, dravo::AnmlParser* reader);
 }
 
 %code {
@@ -53,12 +52,24 @@ void dravo_anml_parser_error(DRAVO_ANML_PARSER_LTYPE*, void*, dravo::AnmlParser*
   reader->handle_error(message);
 }
 
-// The next token; its text, if any, passes into the reader's arena at once.
+// The next token; its text, if any, passes into the reader's arena at once,
+// and the reader follows the nesting of braces.
 int read_token(dravo::AnmlParser& reader, DRAVO_ANML_PARSER_STYPE* value,
                DRAVO_ANML_PARSER_LTYPE* location, void* scanner) {
   int token = dravo_anml_parser_lex(value, location, scanner);
-  if (token == TK_IDENTIFIER || token == TK_NATURAL || token == TK_RATIONAL || token == TK_STRING) {
-    reader.values().adopt(value->text);
+  switch (token) {
+    case TK_IDENTIFIER: case TK_NATURAL: case TK_RATIONAL: case TK_STRING:
+      reader.values().adopt(value->text);
+      break;
+    case TK_WITH: case TK_FORALL:
+      reader.expect_body();
+      break;
+    case TK_L_BRACE:
+      reader.open_brace();
+      break;
+    case TK_R_BRACE:
+      reader.close_brace();
+      break;
   }
   return token;
 }

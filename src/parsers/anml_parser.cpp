@@ -53,6 +53,9 @@ model::ModelFactory& AnmlParser::models() const { return *env_.model_factory; }
 
 void AnmlParser::reset() {
   problem_.reset();
+  braces_.clear();
+  body_depth_ = 0;
+  body_pending_ = false;
   minimize_cost_ = false;
   costs_.clear();
   default_cost_ = nullptr;
@@ -83,6 +86,21 @@ void AnmlParser::add_cost_metric() {
   auto metric = std::make_shared<model::MinimizeActionCost>();
   metric->costs = costs_;
   problem_->add_metric(metric);
+}
+
+void AnmlParser::open_brace() {
+  braces_.push_back(body_pending_);
+  if (body_pending_ && ++body_depth_ > kMaxBodyNesting) {
+    raise_error("Types and quantifiers nested more than " + std::to_string(kMaxBodyNesting) +
+                " levels deep");
+  }
+  body_pending_ = false;
+}
+
+void AnmlParser::close_brace() {
+  if (braces_.empty()) return;
+  if (braces_.back()) --body_depth_;
+  braces_.pop_back();
 }
 
 void AnmlParser::raise_error(const std::string& message) const {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/env_object.hpp"
 #include "parsers/parse_arena.hpp"
@@ -64,6 +65,15 @@ class AnmlParser : public EnvObject {
   // Owner of the grammar's values during one parse.
   ParseArena& values() { return values_; }
 
+  // The bodies of types ("with {") and of quantifiers ("forall (...) {") are
+  // walked recursively by later passes, so their nesting is bounded: the
+  // grammar reports each brace it reads, and a body opened deeper than
+  // kMaxBodyNesting is an error. Real problems nest a few levels.
+  static constexpr std::size_t kMaxBodyNesting = 256;
+  void expect_body() { body_pending_ = true; }
+  void open_brace();
+  void close_brace();
+
  private:
   // Adds the action-cost metric that the text asked for, if any.
   void add_cost_metric();
@@ -74,6 +84,9 @@ class AnmlParser : public EnvObject {
   CostTable costs_;
   Node* default_cost_ = nullptr;
   ParseArena values_;
+  std::vector<bool> braces_;  // per open brace: whether it opened a body
+  std::size_t body_depth_ = 0;
+  bool body_pending_ = false;
 };
 
 }  // namespace dravo

@@ -131,6 +131,33 @@ TEST_F(AnmlReader, LongFilesAreBoundedByMemoryOnly) {
   EXPECT_EQ(parse_unresolved(declarations)->fluents.size(), static_cast<std::size_t>(kStatements));
 }
 
+TEST_F(AnmlReader, NestingOfTypesAndQuantifiersIsBounded) {
+  auto nested_types = [](std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += "type t" + std::to_string(i) + " with { ";
+    for (std::size_t i = 0; i < depth; ++i) text += "};";
+    return text;
+  };
+  auto nested_quantifiers = [](std::size_t depth) {
+    std::string text = "type T; instance T t; fluent boolean p(T a);\ngoal ";
+    for (std::size_t i = 0; i < depth; ++i) text += "forall(T x) { ";
+    text += "p(x); ";
+    for (std::size_t i = 0; i < depth; ++i) text += "};";
+    return text;
+  };
+  const auto limit = AnmlParser::kMaxBodyNesting;
+  EXPECT_EQ(parse(nested_types(limit))->user_types.size(), 1u);
+  EXPECT_EQ(parse(nested_quantifiers(limit))->expressions.size(), 1u);
+  const std::string message = "ParserError: Types and quantifiers nested more than 256 levels deep";
+  EXPECT_EQ(parse_error(nested_types(limit + 1)), message + " at line 1");
+  EXPECT_EQ(parse_error(nested_quantifiers(20000)), message + " at line 2");
+  // Braces of sets do not count: the deep set reaches the type checker.
+  std::string sets = "fluent set(integer) s; s == ";
+  for (int i = 0; i < 1000; ++i) sets += "{";
+  for (int i = 0; i < 1000; ++i) sets += "}";
+  EXPECT_EQ(parse_error(sets + ";").rfind("TypeCheckingError: Found an equality", 0), 0u);
+}
+
 TEST_F(AnmlReader, DebugFlagTracesTheGrammar) {
   ::testing::internal::CaptureStderr();
   dravo_anml_parser_debug = 1;
