@@ -60,5 +60,174 @@ TEST_F(PddlReaderTest, ReadsADurativeDomainAndProblem) {
                    "[start] (visited(b) := false)"}));
 }
 
+TEST_F(PddlReaderTest, UnsetBooleanFactsAreFalseAtTheStart) {
+  auto problem = parse(pddl_text(
+      "(:types t) (:predicates (p ?x - t) (q ?x ?y - t) (r)) (:functions (f ?x - t))",
+      "(:objects a b - t) (:init (p a) (not (q a b)) (at 10 (q b a)) (= (f a) 2))"));
+  EXPECT_EQ(sorted(statements(problem)),
+            sorted({"[start] (p(a) := true)", "[start] (q(a, b) := false)",
+                    "[10.0] (q(b, a) := true)", "[start] (f(a) := 2.0)",
+                    // completed, in reading order
+                    "[start] (p(b) := false)", "[start] (q(a, a) := false)",
+                    "[start] (q(b, a) := false)", "[start] (q(b, b) := false)",
+                    "[start] (r := false)"}));
+}
+
+TEST_F(PddlReaderTest, ObjectsOfDerivedAndEitherTypesAreCompletedAndCounted) {
+  auto problem = parse(pddl_text(
+      "(:types truck - vehicle a b c) "
+      "(:predicates (ready ?v - vehicle) (p ?x - (either a b)))",
+      "(:objects t1 - truck v1 - vehicle x - a y - b z - c) (:init (ready t1) (p x))"));
+  EXPECT_EQ(sorted(statements(problem)),
+            sorted({"[start] (ready(t1) := true)", "[start] (p(x) := true)",
+                    "[start] (ready(v1) := false)", "[start] (p(y) := false)"}));
+  Texts either_objects;
+  for (const auto& [name, object] : problem->instances(problem->user_types.at("either_b_a"))) {
+    either_objects.push_back(name);
+  }
+  EXPECT_EQ(either_objects, Texts({"x", "y"}));
+  // An action over an either-typed parameter sees the same objects.
+  const auto& type = problem->fluents.at("p")->parameters()[0]->type();
+  EXPECT_EQ(problem->instances(type).size(), 2u);
+}
+
+TEST_F(PddlReaderTest, EitherAlternativesDeclaredAfterTheirUse) {
+  auto problem = parse(
+      "(define (domain d) (:predicates (p ?x - (either a b))) (:types a b))"
+      "(define (problem q) (:objects x - a y - b) (:init (p y)))");
+  EXPECT_EQ(problem->instances(problem->user_types.at("either_b_a")).size(), 2u);
+  EXPECT_EQ(sorted(statements(problem)),
+            sorted({"[start] (p(y) := true)", "[start] (p(x) := false)"}));
+}
+
+TEST_F(PddlReaderTest, EffectsComeOutInWrittenOrder) {
+  auto symbol = [&](const std::string& name) { return ef.make_unresolved_symbol(name, {}); };
+  Node* start = ef.make_point_interval(ef.make_start_anchor());
+  Node* end = ef.make_point_interval(ef.make_end_anchor());
+  auto effects = [&](Node* formula) { return printed_all(reader.condition_to_effect(formula)); };
+  // Conjunctions as the grammar builds them: children last-written first.
+  // (and (at start (not (p))) (at end (q)))
+  EXPECT_EQ(effects(ef.make_and({ef.make_temporal_expression(end, symbol("q")),
+                                 ef.make_temporal_expression(start, ef.make_not(symbol("p")))})),
+            Texts({"[start] (p := false)", "[end] (q := true)"}));
+  // (at end (= (f) 3))
+  EXPECT_EQ(effects(ef.make_temporal_expression(
+                end, ef.make_equals(symbol("f"), ef.make_rational_constant(3)))),
+            Texts({"[end] (f := 3.0)"}));
+  // (and a (and b c) (at end (and d (at start e))))
+  Node* nested = ef.make_and(
+      {ef.make_temporal_expression(
+           end, ef.make_and({ef.make_temporal_expression(start, symbol("e")), symbol("d")})),
+       ef.make_and({symbol("c"), symbol("b")}), symbol("a")});
+  EXPECT_EQ(effects(nested), Texts({"(a := true)", "(b := true)", "(c := true)",
+                                    "[end] (d := true)", "[end] [start] (e := true)"}));
+  EXPECT_EQ(effects(ef.make_and(std::vector<Node*>{})), Texts());
+  // Outside a parse the message has no line.
+  EXPECT_EQ(pddl_error_text([&] { reader.condition_to_effect(ef.make_not(ef.make_not(symbol("p")))); }),
+            "ParserError: Found a malformed effect");
+}
+
+TEST_F(PddlReaderTest, DeeplyNestedEffectsDoNotExhaustTheStack) {
+  Node* effect = ef.make_unresolved_symbol("p", {});
+  Node* end = ef.make_point_interval(ef.make_end_anchor());
+  for (int i = 0; i < 200000; ++i) {
+    effect = i % 2 == 0 ? ef.make_and({effect}) : ef.make_temporal_expression(end, effect);
+  }
+  EXPECT_EQ(reader.condition_to_effect(effect).size(), 1u);
+}
+
+TEST_F(PddlReaderTest, MalformedEffectsReportTheirLine) {
+  struct Case {
+    std::string effect;
+    int line;
+  };
+  // The error is found when the whole action is read: its line is that of
+  // the action's closing parenthesis.
+  for (const auto& c : {Case{"(not (not (visited ?to)))", 5}, Case{"(<= (f) 3)", 5},
+                        Case{"(not (= (f) 3))", 5}, Case{"(and (at end (or (p) (q))))", 5},
+                        Case{"(and (at start (not (p)))\n(at end 3))\n", 7}}) {
+    SCOPED_TRACE(c.effect);
+    std::string domain =
+        "(define (domain d)\n(:predicates (visited ?l - loc))\n"
+        "(:durative-action move :parameters (?to - loc) :duration (= ?duration 5)\n"
+        ":condition (and)\n:effect " + c.effect + ")\n)";
+    EXPECT_EQ(parse_error(domain),
+              "ParserError: Found a malformed effect at line " + std::to_string(c.line));
+  }
+  EXPECT_EQ(parse_error("(define (problem p)\n(:init (< (f) 3)\n))"),
+            "ParserError: Found a malformed effect at line 3");
+}
+
+TEST_F(PddlReaderTest, ErrorsOfTheResolverPassUnchanged) {
+  EXPECT_EQ(parse_error(pddl_text("(:predicates (p ?x - loc))", "")),
+            "UnresolvedSymbolError: loc: type unknown");
+  EXPECT_EQ(parse_error(pddl_text("(:types t) (:predicates (p ?x - t) (p ?y - t))", "")),
+            "RedefinitionError: Name 'p' already defined in this scope");
+}
+
+TEST_F(PddlReaderTest, OneReaderReadsManyTimes) {
+  auto first = parse(std::string(kMoveDomain) + kMoveProblem);
+  auto second = parse(pddl_text("(:predicates (r))", "(:init (r))"));
+  EXPECT_EQ(first->actions.size(), 1u);
+  EXPECT_EQ(second->actions.size(), 0u);
+  EXPECT_EQ(statements(second), Texts({"[start] (r := true)"}));
+  EXPECT_EQ(parse_error("(:action"), "ParserError: Unknown character ':' at line1");
+  EXPECT_EQ(statements(parse(pddl_text("(:predicates (r))", ""))), Texts({"[start] (r := false)"}));
+}
+
+TEST_F(PddlReaderTest, ReadsAHundredThousandInitialFacts) {
+  // One stack entry per fact until the list is complete: far beyond the
+  // parser's first stack.
+  const int side = 317;
+  std::string objects;
+  std::string facts;
+  for (int i = 0; i < side; ++i) objects += " o" + std::to_string(i);
+  for (int i = 0; i < side; ++i) {
+    for (int j = 0; j < side; ++j) {
+      facts += "(p o" + std::to_string(i) + " o" + std::to_string(j) + ")\n";
+    }
+  }
+  auto problem = parse(pddl_text("(:types t) (:predicates (p ?x ?y - t))",
+                                 "(:objects" + objects + " - t) (:init " + facts + ")"));
+  EXPECT_EQ(problem->expressions.size(), static_cast<std::size_t>(side * side));
+}
+
+class PddlFileTest : public PddlReaderTest {
+ protected:
+  PddlFileTest()
+      : folder_(std::filesystem::temp_directory_path() /
+                ("dravo_pddl_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                 "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    std::filesystem::create_directories(folder_);
+  }
+  ~PddlFileTest() override { std::filesystem::remove_all(folder_); }
+
+  std::string write(const std::string& name, const std::string& text) {
+    auto path = folder_ / name;
+    std::ofstream(path) << text;
+    return path.string();
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(PddlFileTest, ReadsADomainFileAndAProblemFileAsOneStream) {
+  ConcatIfStream files({write("domain.pddl", kMoveDomain), write("problem.pddl", kMoveProblem)});
+  auto problem = reader.parse(*files.input_);
+  EXPECT_EQ(problem->actions.size(), 1u);
+  EXPECT_EQ(problem->expressions.size(), 5u);
+}
+
+TEST_F(PddlFileTest, AFileThatOpensButCannotBeReadFails) {
+  auto folder = folder_ / "not_a_file";
+  std::filesystem::create_directories(folder);
+  ConcatIfStream alone({folder.string()});
+  EXPECT_EQ(pddl_error_text([&] { reader.parse(*alone.input_); }),
+            "ParserError: The input cannot be read");
+  ConcatIfStream after_domain({write("domain.pddl", kMoveDomain), folder.string()});
+  EXPECT_EQ(pddl_error_text([&] { reader.parse(*after_domain.input_); }),
+            "ParserError: The input cannot be read");
+}
+
 }  // namespace
 }  // namespace dravo::testing

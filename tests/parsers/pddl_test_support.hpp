@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,10 +50,12 @@ class PddlTest : public ::testing::Test {
   std::string parse_error(const std::string& text) {
     return pddl_error_text([&] { parse(text); });
   }
+  // The printed expression, with unresolved symbols shown by their bare names.
   std::string printed(Node* e) {
     std::ostringstream out;
     out << print_expression(e);
-    return out.str();
+    static const std::regex unresolved("unresolved<([^<>]*)>");
+    return std::regex_replace(out.str(), unresolved, "$1");
   }
   // Statements in their order, printed.
   template <typename Statements>
