@@ -11,6 +11,8 @@ class EnvObject {
   explicit EnvObject(Environment& env) : env_(env) {}
   virtual ~EnvObject() {}
 
+  Environment& environment() const { return env_; }
+
  protected:
   Environment& env_;
 };

@@ -11,8 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "expressions/node.hpp"  // std::hash<Node*> must be seen before the map below
+
 namespace dravo {
-struct Node;
 class SearchState;
 }  // namespace dravo
 

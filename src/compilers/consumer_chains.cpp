@@ -1,0 +1,192 @@
+#include "compilers/consumer_chains.hpp"
+
+#include "compilers/flattener.hpp"
+#include "compilers/grounder.hpp"
+#include "compilers/problem_shape.hpp"
+#include "core/environment.hpp"
+#include "core/errors.hpp"
+#include "model/problem_instance.hpp"
+
+namespace dravo::model {
+
+namespace {
+
+using ProblemPtr = std::shared_ptr<ProblemInstanceImpl>;
+
+// ---- Compilers of later stages ---------------------------------------------
+// Each step below whose transformer is not written yet builds nothing and
+// fails when its condition holds. When the compiler lands, replace the
+// `missing` call with `std::make_shared<TheCompiler>(problem, ...)`.
+
+[[noreturn]] void missing(const char* transformer) {
+  throw InternalError("The transformer is not available yet: ") << transformer;
+}
+
+ChainStep flattener() {
+  return {"Flattener", [](const ProblemInstanceImpl& p) { return !is_flat(p); },
+          [](const ProblemPtr& problem) -> TransformerPtr {
+            return std::make_shared<Flattener>(problem);
+          }};
+}
+
+ChainStep forall_compiler() {
+  return {"ForallCompiler", [](const ProblemInstanceImpl& p) { return p.has_forall(); },
+          [](const ProblemPtr&) -> TransformerPtr { missing("ForallCompiler"); }};
+}
+
+ChainStep free_var_params_compiler() {
+  return {"FreeVarParamsCompiler", [](const ProblemInstanceImpl&) { return true; },
+          [](const ProblemPtr&) -> TransformerPtr { missing("FreeVarParamsCompiler"); }};
+}
+
+ChainStep temporal_uncertainty_compiler() {
+  return {"TemporalUncertaintyCompiler",
+          [](const ProblemInstanceImpl& p) { return p.has_temporal_uncertainty(); },
+          [](const ProblemPtr&) -> TransformerPtr { missing("TemporalUncertaintyCompiler"); }};
+}
+
+ChainStep set_compiler() {
+  return {"SetCompiler", [](const ProblemInstanceImpl& p) { return p.has_sets(); },
+          [](const ProblemPtr&) -> TransformerPtr { missing("SetCompiler"); }};
+}
+
+ChainStep contains_compiler() {
+  return {"ContainsCompiler", [](const ProblemInstanceImpl& p) { return p.has_contains(); },
+          [](const ProblemPtr&) -> TransformerPtr { missing("ContainsCompiler"); }};
+}
+
+ChainStep empty_conditions_compiler() {
+  return {"EmptyConditionsCompiler", [](const ProblemInstanceImpl&) { return true; },
+          [](const ProblemPtr&) -> TransformerPtr { missing("EmptyConditionsCompiler"); }};
+}
+
+ChainStep partial_order_compiler() {
+  return {"PartialOrderCompiler", [](const ProblemInstanceImpl&) { return true; },
+          [](const ProblemPtr&) -> TransformerPtr { missing("PartialOrderCompiler"); }};
+}
+
+// Epsilon is the option "plan-epsilon" of the problem's environment.
+ChainStep intermediate_effects_compiler() {
+  return {"IntermediateEffectsCompiler",
+          [](const ProblemInstanceImpl& p) { return p.has_intermediate_effects(); },
+          [](const ProblemPtr&) -> TransformerPtr { missing("IntermediateEffectsCompiler"); }};
+}
+
+// ---- Grounding --------------------------------------------------------------
+
+// `only_actions`: ground when an action has parameters; otherwise also when a
+// fluent or constant has some.
+ChainStep grounder(bool ground_fluents, bool prune_actions, bool only_actions) {
+  return {"Grounder",
+          [only_actions](const ProblemInstanceImpl& p) { return !p.is_ground(only_actions); },
+          [ground_fluents, prune_actions](const ProblemPtr& problem) -> TransformerPtr {
+            return std::make_shared<Grounder>(problem, ground_fluents, prune_actions);
+          }};
+}
+
+// The SMT, validator and PDDL chains ground only for the set compiler's sake.
+ChainStep only_with_sets(ChainStep step) {
+  auto applies = std::move(step.applies);
+  step.applies = [applies](const ProblemInstanceImpl& p) { return p.has_sets() && applies(p); };
+  return step;
+}
+
+void refuse_custom_heuristic_if_not_flat(const ProblemInstanceImpl& problem, bool custom) {
+  if (custom && !is_flat(problem)) {
+    throw InternalError("Custom heuristic is not supported in non-flat problems!");
+  }
+}
+
+void refuse_custom_heuristic_if_sets(const ProblemInstanceImpl& problem, bool custom) {
+  if (custom && problem.has_sets()) {
+    throw InternalError("Custom heuristic is not supported in problems with sets!");
+  }
+}
+
+TransformerChain finish(TransformerChain chain) {
+  refuse_unsupported(*chain.problem());
+  return chain;
+}
+
+}  // namespace
+
+void refuse_unsupported(const ProblemInstanceImpl& problem) {
+  if (problem.has_continuous_change()) throw InternalError("Continuous change is not supported!");
+  if (problem.has_processes()) throw InternalError("Processes are not supported!");
+}
+
+TransformerChain temporal_planner_chain(const ProblemPtr& problem, bool custom_heuristic) {
+  TransformerChain chain(problem);
+  refuse_custom_heuristic_if_not_flat(*problem, custom_heuristic);
+  chain.apply(flattener());
+  chain.apply(forall_compiler());
+  chain.apply(free_var_params_compiler());
+  chain.apply(temporal_uncertainty_compiler());
+  bool prune = !problem->environment().configuration.get_boolean_value("disable-prune-actions");
+  if (chain.apply(grounder(false, prune, true)) && !chain.problem()->is_ground(true)) {
+    throw InternalError("Not able to ground the problem!");
+  }
+  refuse_custom_heuristic_if_sets(*chain.problem(), custom_heuristic);
+  chain.apply(set_compiler());
+  chain.apply(contains_compiler());
+  chain.apply(empty_conditions_compiler());
+  chain.apply(partial_order_compiler());
+  return finish(std::move(chain));
+}
+
+TransformerChain best_first_planner_chain(const ProblemPtr& problem, bool custom_heuristic) {
+  TransformerChain chain(problem);
+  refuse_custom_heuristic_if_not_flat(*problem, custom_heuristic);
+  chain.apply(flattener());
+  chain.apply(forall_compiler());
+  chain.apply(free_var_params_compiler());
+  chain.apply(temporal_uncertainty_compiler());
+  chain.apply(grounder(false, true, true));
+  refuse_custom_heuristic_if_sets(*chain.problem(), custom_heuristic);
+  chain.apply(set_compiler());
+  return finish(std::move(chain));
+}
+
+TransformerChain iterated_width_planner_chain(const ProblemPtr& problem) {
+  TransformerChain chain(problem);
+  chain.apply(flattener());
+  chain.apply(forall_compiler());
+  chain.apply(temporal_uncertainty_compiler());
+  chain.apply(grounder(false, true, true));
+  return finish(std::move(chain));
+}
+
+TransformerChain smt_planner_chain(const ProblemPtr& problem) {
+  TransformerChain chain(problem);
+  chain.apply(flattener());
+  chain.apply(forall_compiler());
+  chain.apply(temporal_uncertainty_compiler());
+  chain.apply(only_with_sets(grounder(false, true, true)));
+  chain.apply(set_compiler());
+  return finish(std::move(chain));
+}
+
+TransformerChain validator_chain(const ProblemPtr& problem) {
+  return smt_planner_chain(problem);
+}
+
+TransformerChain pddl_printer_chain(const ProblemPtr& problem) {
+  TransformerChain chain(problem);
+  chain.apply(flattener());
+  chain.apply(intermediate_effects_compiler());
+  chain.apply(only_with_sets(grounder(false, true, true)));
+  chain.apply(set_compiler());
+  return finish(std::move(chain));
+}
+
+TransformerChain ltl_encoder_chain(const ProblemPtr& problem) {
+  TransformerChain chain(problem);
+  chain.apply(flattener());
+  chain.apply(forall_compiler());
+  chain.apply(temporal_uncertainty_compiler());
+  chain.apply(grounder(true, true, false));
+  chain.apply(set_compiler());
+  return finish(std::move(chain));
+}
+
+}  // namespace dravo::model

@@ -1,0 +1,62 @@
+#pragma once
+
+// What one grounding computation works with (internal to the grounder's
+// sources): the walkers that serve the whole run, the finite domains, and the
+// lists from which the output problem is made at the end.
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "compilers/constant_checker.hpp"
+#include "compilers/finite_domains.hpp"
+#include "compilers/fun_apply_substituter.hpp"
+#include "compilers/grounder.hpp"
+#include "core/environment.hpp"
+#include "expressions/expression_simplifier.hpp"
+#include "model/metrics.hpp"
+#include "model/model_factory.hpp"
+
+namespace dravo::model {
+
+struct Grounder::Run {
+  explicit Run(const ProblemInstanceImpl& input)
+      : env(input.environment()),
+        factory(env.expression_factory),
+        models(*env.model_factory),
+        simplifier(env),
+        checker(env),
+        domains(factory, input.instances_by_name) {}
+
+  Environment& env;
+  ExpressionFactory& factory;
+  ModelFactory& models;
+  ExpressionSimplifier simplifier;
+  ConstantChecker checker;
+  FiniteDomains domains;
+  // Made once the ground fluents and constants are known.
+  std::unique_ptr<FunApplySubstituter> substituter;
+
+  // Each walker computes a function of the node alone, so forgetting what
+  // one combination of an action's values needed changes no result; it keeps
+  // the memos from growing with the number of ground actions.
+  void forget_walks() {
+    simplifier.clear_memoization();
+    checker.clear_memoization();
+    substituter->clear_memoization();
+  }
+  // The input's action-cost metric, and the one being built for the output.
+  std::shared_ptr<MinimizeActionCost> lifted_costs;
+  std::shared_ptr<MinimizeActionCost> ground_costs;
+
+  std::vector<std::shared_ptr<ActionImpl>> actions;
+  std::vector<std::shared_ptr<FluentImpl>> fluents;
+  std::vector<std::shared_ptr<ConstantImpl>> constants;
+  std::vector<std::shared_ptr<InstanceImpl>> instances;
+  std::vector<std::shared_ptr<UserTypeImpl>> user_types;
+  std::vector<Node*> statements;
+  std::vector<std::pair<Node*, Node*>> label_orderings;
+  std::vector<std::shared_ptr<PlanQualityMetric>> metrics;
+};
+
+}  // namespace dravo::model

@@ -1,0 +1,72 @@
+#include "compilers/plan_rebuilding.hpp"
+
+#include <unordered_map>
+
+#include "core/errors.hpp"
+#include "plans/pot_plan.hpp"
+#include "plans/time_triggered_plan.hpp"
+
+namespace dravo {
+
+namespace {
+
+template <typename Step>
+StepMapping parts_of(const Step& step) {
+  return StepMapping{step.instance, step.action, step.parameters, step.post_condition};
+}
+
+}  // namespace
+
+std::shared_ptr<TimeTriggeredPlan> rebuild_plan(const TimeTriggeredPlan& plan,
+                                                const StepMapper& map_step) {
+  auto rebuilt = std::make_shared<TimeTriggeredPlan>(plan.environment());
+  for (const auto& [start, steps] : plan.get_steps()) {
+    for (const auto& step : steps) {
+      StepMapping mapped = map_step(parts_of(*step));
+      if (step->has_duration) {
+        rebuilt->add_step(std::make_shared<TimeTriggeredStep>(
+            start, mapped.action, mapped.parameters, step->duration, mapped.post_condition,
+            mapped.instance));
+      } else {
+        rebuilt->add_step(std::make_shared<TimeTriggeredStep>(
+            start, mapped.action, mapped.parameters, mapped.post_condition, mapped.instance));
+      }
+    }
+  }
+  return rebuilt;
+}
+
+std::shared_ptr<POTPlan> rebuild_plan(const POTPlan& plan, const StepMapper& map_step) {
+  auto rebuilt = std::make_shared<POTPlan>(plan.environment());
+  std::unordered_map<POTPlan::StepPtr, POTPlan::StepPtr> new_steps;
+  for (const auto& step : plan.get_steps()) {
+    StepMapping mapped = map_step(parts_of(*step));
+    new_steps[step] =
+        step->has_duration
+            ? rebuilt->add_step(step->delay, mapped.action, mapped.parameters, step->duration,
+                                mapped.post_condition, mapped.instance)
+            : rebuilt->add_step(step->delay, mapped.action, mapped.parameters,
+                                mapped.post_condition, mapped.instance);
+  }
+  for (const auto& step : plan.get_steps()) {
+    for (const auto& predecessor : plan.get_predecessors(step)) {
+      auto found = new_steps.find(predecessor);
+      if (found == new_steps.end()) {
+        throw InternalError("Trying to access precedences of a non-existing step!");
+      }
+      rebuilt->add_precedence(found->second, new_steps[step]);
+    }
+  }
+  return rebuilt;
+}
+
+std::shared_ptr<Plan> rebuild_plan(const std::shared_ptr<Plan>& plan, const StepMapper& map_step,
+                                   const std::string& transformer_name) {
+  if (auto pot = std::dynamic_pointer_cast<POTPlan>(plan)) return rebuild_plan(*pot, map_step);
+  if (auto ttp = std::dynamic_pointer_cast<TimeTriggeredPlan>(plan)) {
+    return rebuild_plan(*ttp, map_step);
+  }
+  throw InternalError("Unknown plan kind to be converted by ") << transformer_name;
+}
+
+}  // namespace dravo

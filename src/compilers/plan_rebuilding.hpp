@@ -1,0 +1,54 @@
+#pragma once
+
+// Rebuilding a plan step by step, the common work of every transformer's plan
+// mapping. A transformer supplies what changes in one step (its object,
+// action, parameters and post-condition); everything else is carried over:
+//
+// - time-triggered plans keep each step's start time and duration, and the
+//   order of the steps within one start time;
+// - partial-order plans keep each step's delay and duration, number the new
+//   steps 1, 2, ... in the visiting order of the old plan's step set, and
+//   reproduce every precedence between the corresponding new steps.
+//
+// The plan passed in is never changed; the new plan is made on its
+// environment, with new steps that share the expression nodes.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "expressions/node.hpp"
+
+namespace dravo {
+
+class Plan;
+class POTPlan;
+class TimeTriggeredPlan;
+
+namespace model {
+class ActionImpl;
+class InstanceImpl;
+}  // namespace model
+
+// The parts of a step that a transformer maps.
+struct StepMapping {
+  std::shared_ptr<model::InstanceImpl> instance;
+  std::shared_ptr<model::ActionImpl> action;
+  std::vector<Node*> parameters;
+  Node* post_condition;
+};
+
+using StepMapper = std::function<StepMapping(const StepMapping&)>;
+
+std::shared_ptr<TimeTriggeredPlan> rebuild_plan(const TimeTriggeredPlan& plan,
+                                                const StepMapper& map_step);
+std::shared_ptr<POTPlan> rebuild_plan(const POTPlan& plan, const StepMapper& map_step);
+
+// Either kind, tested partial-order first. An empty pointer or another kind
+// fails with InternalError "Unknown plan kind to be converted by " followed by
+// `transformer_name`.
+std::shared_ptr<Plan> rebuild_plan(const std::shared_ptr<Plan>& plan, const StepMapper& map_step,
+                                   const std::string& transformer_name);
+
+}  // namespace dravo

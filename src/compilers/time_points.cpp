@@ -1,0 +1,83 @@
+#include "compilers/time_points.hpp"
+
+#include <optional>
+
+#include "core/errors.hpp"
+#include "expressions/expression_factory.hpp"
+#include "expressions/print_expression.hpp"
+
+namespace dravo {
+
+namespace {
+
+// The value of an integer or rational constant node.
+std::optional<rational> constant_value(model::ExpressionFactory& factory, Node* e) {
+  if (factory.is_integer_constant(e)) return rational(factory.get_integer_constant(e));
+  if (factory.is_rational_constant(e)) return factory.get_rational_constant(e);
+  return std::nullopt;
+}
+
+// The constant second operand of `e` when its first operand passes `first`.
+// Only the first two children count, whatever their number.
+template <typename FirstTest>
+std::optional<rational> offset_of(model::ExpressionFactory& factory, Node* e, FirstTest first) {
+  if (e->n < 2 || !first(e->children[0])) return std::nullopt;
+  return constant_value(factory, e->children[1]);
+}
+
+void raise_upper(const rational& c, bool strict, Bound<rational>& upper) {
+  bool absent = upper.value == rational(-1);
+  bool tighter = strict ? c <= upper.value : c < upper.value;
+  if (absent || tighter) upper = Bound<rational>{c, strict};
+}
+
+void raise_lower(const rational& c, bool strict, Bound<rational>& lower) {
+  bool tighter = strict ? c >= lower.value : c > lower.value;
+  if (tighter) lower = Bound<rational>{c, strict};
+}
+
+}  // namespace
+
+std::pair<bool, rational> timing(model::ExpressionFactory& factory, Node* point) {
+  auto is_start = [&](Node* e) { return factory.is_start_anchor(e); };
+  auto is_end = [&](Node* e) { return factory.is_end_anchor(e); };
+  if (factory.is_start_anchor(point)) return {true, rational(0)};
+  if (factory.is_plus(point)) {
+    if (auto c = offset_of(factory, point, is_start)) return {true, *c};
+  } else if (factory.is_minus(point)) {
+    if (auto c = offset_of(factory, point, is_end)) return {false, *c};
+  } else if (factory.is_end_anchor(point)) {
+    return {false, rational(0)};
+  } else if (auto c = constant_value(factory, point)) {
+    return {true, *c};
+  }
+  throw InternalError("");
+}
+
+void update_duration_bound(model::ExpressionFactory& factory, Node* constraint,
+                           Bound<rational>& lower, Bound<rational>& upper) {
+  if (factory.is_and(constraint)) {
+    for (std::uint64_t i = 0; i < constraint->n; ++i) {
+      update_duration_bound(factory, constraint->children[i], lower, upper);
+    }
+    return;
+  }
+  auto is_duration = [&](Node* e) { return factory.is_duration_anchor(e); };
+  std::optional<rational> c = offset_of(factory, constraint, is_duration);
+  if (c && factory.is_le(constraint)) {
+    raise_upper(*c, false, upper);
+  } else if (c && factory.is_lt(constraint)) {
+    raise_upper(*c, true, upper);
+  } else if (c && factory.is_ge(constraint)) {
+    raise_lower(*c, false, lower);
+  } else if (c && factory.is_gt(constraint)) {
+    raise_lower(*c, true, lower);
+  } else if (c && (factory.is_equals(constraint) || factory.is_assign(constraint))) {
+    raise_lower(*c, false, lower);
+    raise_upper(*c, false, upper);
+  } else {
+    throw InternalError("") << print_expression(constraint);
+  }
+}
+
+}  // namespace dravo
