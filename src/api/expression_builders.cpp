@@ -67,6 +67,8 @@ std::vector<Node*> arguments_of(const dravo_expr* args, unsigned int count) {
 
 extern "C" {
 
+// The operator names and, or, not are tokens of their own to the formatter.
+// clang-format off
 DRAVO_BINARY_BUILDER(or, make_or)
 DRAVO_BINARY_BUILDER(and, make_and)
 DRAVO_UNARY_BUILDER(not, make_not)
@@ -95,6 +97,7 @@ DRAVO_LEAF_BUILDER(duration_anchor, make_duration_anchor())
 DRAVO_LEAF_BUILDER(true, make_boolean_constant(true))
 DRAVO_LEAF_BUILDER(false, make_boolean_constant(false))
 DRAVO_BINARY_BUILDER(scoping, make_scoping)
+// clang-format on
 
 dravo_expr dravo_expr_make_integer_constant(dravo_env env, long value) {
   return build(env, [&](ExpressionFactory& factory) {

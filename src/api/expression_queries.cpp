@@ -43,26 +43,23 @@ auto ask(dravo_env env, dravo_expr e, Query query) {
     });                                                                                         \
   }
 
-#define DRAVO_OBJECT_GETTER(kind, handle_type, accessor)                             \
-  handle_type dravo_expr_get_##kind(dravo_env env, dravo_expr e) {                   \
-    return guard(handle_type{}, [&] {                                                \
+// dravo_expr_get_<object>: the model object behind a reference, in a new
+// holder of the handle kind `kind`.
+#define DRAVO_OBJECT_GETTER(object, kind, accessor)                                  \
+  dravo_##kind dravo_expr_get_##object(dravo_env env, dravo_expr e) {                \
+    return guard(dravo_##kind{}, [&] {                                               \
       return dravo::api::make_##kind##_handle(                                       \
           ask(env, e, [](ExpressionFactory& f, Node* n) { return f.accessor(n); })); \
     });                                                                              \
   }
 
-namespace dravo::api {
-// The parameter getter's handle kind is `param`.
-inline dravo_param make_parameter_handle(std::shared_ptr<model::ParameterImpl> parameter) {
-  return make_param_handle(std::move(parameter));
-}
-}  // namespace dravo::api
-
 extern "C" {
 
+// The operator names and, or, not are tokens of their own to the formatter.
+// clang-format off
 DRAVO_KIND_TEST(or)
 DRAVO_KIND_TEST(and)
-DRAVO_KIND_TEST(not )
+DRAVO_KIND_TEST(not)
 DRAVO_KIND_TEST(imply)
 DRAVO_KIND_TEST(iff)
 DRAVO_KIND_TEST(equals)
@@ -93,11 +90,12 @@ DRAVO_KIND_TEST(constant_reference)
 DRAVO_KIND_TEST(parameter_reference)
 DRAVO_KIND_TEST(instance_reference)
 DRAVO_KIND_TEST(contains)
+// clang-format on
 
-DRAVO_OBJECT_GETTER(fluent, dravo_fluent, get_fluent_from_reference)
-DRAVO_OBJECT_GETTER(constant, dravo_constant, get_constant_from_reference)
-DRAVO_OBJECT_GETTER(parameter, dravo_param, get_parameter_from_reference)
-DRAVO_OBJECT_GETTER(instance, dravo_instance, get_instance_from_reference)
+DRAVO_OBJECT_GETTER(fluent, fluent, get_fluent_from_reference)
+DRAVO_OBJECT_GETTER(constant, constant, get_constant_from_reference)
+DRAVO_OBJECT_GETTER(parameter, param, get_parameter_from_reference)
+DRAVO_OBJECT_GETTER(instance, instance, get_instance_from_reference)
 
 int dravo_expr_get_boolean_constant(dravo_env env, dravo_expr e) {
   return guard(kFailure, [&] {

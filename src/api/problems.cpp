@@ -9,6 +9,7 @@
 #include "api/border.hpp"
 #include "api/cursors.hpp"
 #include "api/handles.hpp"
+#include "compilers/problem_shape.hpp"
 #include "core/environment.hpp"
 #include "dravo/api/dravo.h"
 #include "model/action.hpp"
@@ -27,17 +28,6 @@ using dravo::api::to_problem;
 using dravo::model::ProblemInstanceImpl;
 
 namespace {
-
-// No user type of the problem holds nested user types, fluents or actions;
-// constants do not count.
-bool is_flat(const ProblemInstanceImpl& problem) {
-  for (const auto& [name, type] : problem.user_types) {
-    if (!type->user_types.empty() || !type->fluents.empty() || !type->actions.empty()) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // A cursor over one of the problem's name maps.
 template <typename Object, typename Map>
@@ -83,7 +73,7 @@ int dravo_problem_has_temporal_uncertainty(dravo_problem problem) {
 }
 
 int dravo_problem_is_flat(dravo_problem problem) {
-  return guard(kFailure, [&] { return is_flat(*to_problem(problem)) ? 1 : 0; });
+  return guard(kFailure, [&] { return dravo::model::is_flat(*to_problem(problem)) ? 1 : 0; });
 }
 
 dravo_action_iter dravo_problem_get_actions(dravo_problem problem) {

@@ -98,7 +98,8 @@ InstanceList* make_instances(AnmlParser& reader, const TypePtr& type, const Name
                         "'");
   }
   auto* instances = reader.values().make<InstanceList>();
-  for (const auto& name : names) instances->push_back(reader.models().make_instance(name, user_type));
+  for (const auto& name : names)
+    instances->push_back(reader.models().make_instance(name, user_type));
   return instances;
 }
 
@@ -127,11 +128,13 @@ void apply_problem_annotation(AnmlParser& reader, const AnnotationList& annotati
     }
     reader.set_default_cost(annotation[2].expression);
   } else if (metric == "minimize" && count == 3) {
-    if (annotation[2].is_string) reader.handle_error("Expected expression as minimization objective");
+    if (annotation[2].is_string)
+      reader.handle_error("Expected expression as minimization objective");
     problem->add_metric(
         std::make_shared<model::MinimizeExpressionOnFinalValue>(annotation[2].expression));
   } else if (metric == "maximize" && count == 3) {
-    if (annotation[2].is_string) reader.handle_error("Expected expression as maximization objective");
+    if (annotation[2].is_string)
+      reader.handle_error("Expected expression as maximization objective");
     problem->add_metric(
         std::make_shared<model::MaximizeExpressionOnFinalValue>(annotation[2].expression));
   }

@@ -4,8 +4,8 @@
  * Names are never looked up here: a type written by name becomes a
  * placeholder type and a name in an expression an unresolved symbol; the name
  * resolver binds them once the whole text is read. The order of the rules
- * fixes their numbers, which the debug trace shows, so new rules go at the end
- * of their nonterminal's group only with care.
+ * fixes their numbers, which the debug trace shows: adding or moving a rule
+ * renumbers every rule after it.
  *
  * Every value lives in the reader's arena (see anml_values.hpp), so the
  * actions never delete anything; errors go through the reader's handle_error.

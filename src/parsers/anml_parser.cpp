@@ -25,7 +25,8 @@ namespace {
 class ScanRun {
  public:
   ScanRun(void*& handle, ParseArena& values, std::istream& in) : handle_(handle), values_(values) {
-    if (dravo_anml_parser_lex_init(&handle_) != 0) throw InternalError("Cannot start the ANML scanner");
+    if (dravo_anml_parser_lex_init(&handle_) != 0)
+      throw InternalError("Cannot start the ANML scanner");
     dravo_anml_parser_set_extra(&in, handle_);
   }
   ScanRun(const ScanRun&) = delete;
@@ -45,11 +46,17 @@ class ScanRun {
 
 AnmlParser::AnmlParser(Environment& env) : EnvObject(env) {}
 
-AnmlParser::~AnmlParser() { reset(); }
+AnmlParser::~AnmlParser() {
+  reset();
+}
 
-model::ExpressionFactory& AnmlParser::expressions() const { return env_.expression_factory; }
+model::ExpressionFactory& AnmlParser::expressions() const {
+  return env_.expression_factory;
+}
 
-model::ModelFactory& AnmlParser::models() const { return *env_.model_factory; }
+model::ModelFactory& AnmlParser::models() const {
+  return *env_.model_factory;
+}
 
 void AnmlParser::reset() {
   problem_.reset();
@@ -108,6 +115,8 @@ void AnmlParser::raise_error(const std::string& message) const {
   throw ParserError(message) << " at line " << dravo_anml_parser_get_lineno(scanner_);
 }
 
-void AnmlParser::handle_error(const std::string& message) const { raise_error(message); }
+void AnmlParser::handle_error(const std::string& message) const {
+  raise_error(message);
+}
 
 }  // namespace dravo

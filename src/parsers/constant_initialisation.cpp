@@ -116,17 +116,16 @@ void NameResolver::resolve_constants(std::shared_ptr<model::UserTypeImpl> type,
     // whose problem still lives and shares this type: other values would
     // change that problem.
     if (!constant->all_values().empty() && initialised->second != constant) {
-      throw RedefinitionError("Constant '")
-          << constant->name() << "' of type '" << type->name
-          << "' already has other values in this environment";
+      throw RedefinitionError("Constant '") << constant->name() << "' of type '" << type->name
+                                            << "' already has other values in this environment";
     }
     type->resolve_constant(initialised->second);
   }
   for (const auto& [name, nested] : type->user_types) resolve_constants(nested, replacements);
 }
 
-void NameResolver::scan_initialisations(const model::ProblemInstanceImpl& problem,
-                                        TypeTable& table, InitialisationScan& scan) const {
+void NameResolver::scan_initialisations(const model::ProblemInstanceImpl& problem, TypeTable& table,
+                                        InitialisationScan& scan) const {
   auto& ef = env_.expression_factory;
   SubstitutionMap symbols;
   for (const auto& [name, constant] : problem.constants) {
@@ -177,16 +176,18 @@ void NameResolver::scan_initialisations(const model::ProblemInstanceImpl& proble
     auto& function_value = values[init.constant][owner];
     if (!function_value) {
       function_value = std::make_shared<model::FunctionValueImpl>();
-    } else if (!init.constant->has_parameters() || function_value->has_assignments(init.arguments)) {
-      throw InternalError("It is forbidden to assign a value") << " to a constant more than one time";
+    } else if (!init.constant->has_parameters() ||
+               function_value->has_assignments(init.arguments)) {
+      throw InternalError("It is forbidden to assign a value")
+          << " to a constant more than one time";
     }
     function_value->add_assignment(init.arguments, value);
   }
 
   for (const auto& [constant, constant_values] : values) {
-    scan.replacements[constant] = env_.model_factory->make_constant(
-        constant->name(), constant->type(), constant->path(), constant->parameters(),
-        constant_values);
+    scan.replacements[constant] =
+        env_.model_factory->make_constant(constant->name(), constant->type(), constant->path(),
+                                          constant->parameters(), constant_values);
   }
   for (const auto& [name, type] : problem.user_types) resolve_constants(type, scan.replacements);
 }

@@ -22,13 +22,16 @@ namespace {
 std::shared_ptr<model::TypeBase> declared_type(const std::shared_ptr<model::FluentImpl>& fluent) {
   return fluent->type();
 }
-std::shared_ptr<model::TypeBase> declared_type(const std::shared_ptr<model::ConstantImpl>& constant) {
+std::shared_ptr<model::TypeBase> declared_type(
+    const std::shared_ptr<model::ConstantImpl>& constant) {
   return constant->type();
 }
-std::shared_ptr<model::TypeBase> declared_type(const std::shared_ptr<model::ParameterImpl>& parameter) {
+std::shared_ptr<model::TypeBase> declared_type(
+    const std::shared_ptr<model::ParameterImpl>& parameter) {
   return parameter->type();
 }
-std::shared_ptr<model::TypeBase> declared_type(const std::shared_ptr<model::InstanceImpl>& instance) {
+std::shared_ptr<model::TypeBase> declared_type(
+    const std::shared_ptr<model::InstanceImpl>& instance) {
   return instance->type();
 }
 
@@ -55,7 +58,8 @@ std::shared_ptr<model::TypeBase> resolve_type(const T& object, const TypeTable& 
   auto declared = declared_type(object);
   if (declared->is_unresolved()) {
     auto found = table.find(plain_name(*declared));
-    if (found == table.end()) throw UnresolvedSymbolError(plain_name(*declared)) << ": type unknown";
+    if (found == table.end())
+      throw UnresolvedSymbolError(plain_name(*declared)) << ": type unknown";
     return found->second;
   }
   if (declared->kind() == model::TypeBase::SET) {
@@ -80,7 +84,8 @@ template std::shared_ptr<model::TypeBase> resolve_type(const std::shared_ptr<mod
                                                        const TypeTable&);
 
 std::shared_ptr<model::FluentImpl> NameResolver::resolve_fluent(
-    std::shared_ptr<model::FluentImpl> fluent, const TypeTable& table, const ScopePath& path) const {
+    std::shared_ptr<model::FluentImpl> fluent, const TypeTable& table,
+    const ScopePath& path) const {
   auto type = resolve_type(fluent, table);
   auto parameters = resolve_parameters(fluent->parameters(), table);
   return env_.model_factory->make_fluent(fluent->name(), type, path, parameters);
@@ -96,7 +101,8 @@ std::shared_ptr<model::ConstantImpl> NameResolver::resolve_constant(
 }
 
 std::shared_ptr<model::ActionImpl> NameResolver::resolve_action(
-    std::shared_ptr<model::ActionImpl> action, const TypeTable& table, const ScopePath& path) const {
+    std::shared_ptr<model::ActionImpl> action, const TypeTable& table,
+    const ScopePath& path) const {
   auto parameters = resolve_parameters(action->parameters(), table);
   std::vector<Node*> statements(action->expressions.begin(), action->expressions.end());
   return env_.model_factory->make_action(action->name(), path, action->is_process(), parameters,

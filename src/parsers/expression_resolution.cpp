@@ -26,7 +26,8 @@ using namespace resolution;
 
 namespace {
 
-std::shared_ptr<model::MinimizeActionCost> find_cost_metric(const model::ProblemInstanceImpl& problem) {
+std::shared_ptr<model::MinimizeActionCost> find_cost_metric(
+    const model::ProblemInstanceImpl& problem) {
   std::shared_ptr<model::MinimizeActionCost> found;
   for (const auto& metric : problem.metrics) {
     if (metric->kind != model::MINIMIZE_ACTION_COST) continue;
@@ -187,9 +188,8 @@ std::shared_ptr<model::ActionImpl> NameResolver::resolve_expressions(
     check_statement(resolved);
     statements.push_back(resolved);
   }
-  auto rebuilt = env_.model_factory->make_action(action->name(), action->path(),
-                                                 action->is_process(), action->parameters(),
-                                                 statements, {});
+  auto rebuilt = env_.model_factory->make_action(
+      action->name(), action->path(), action->is_process(), action->parameters(), statements, {});
   if (cost_metric) {
     auto cost = cost_metric->costs.find(action);
     if (cost == cost_metric->costs.end()) {

@@ -20,7 +20,9 @@ using namespace resolution;
 
 namespace {
 
-std::string set_type_name(const std::string& element) { return "set(" + element + ")"; }
+std::string set_type_name(const std::string& element) {
+  return "set(" + element + ")";
+}
 
 // The declarations of a scope, copied so that the scope may be updated while
 // they are walked.
@@ -98,7 +100,8 @@ void check_acyclic(const std::vector<std::shared_ptr<model::UserTypeImpl>>& type
 
 }  // namespace
 
-void add_type(TypeTable& table, std::unordered_map<std::string, std::shared_ptr<model::TypeBase>>& saved,
+void add_type(TypeTable& table,
+              std::unordered_map<std::string, std::shared_ptr<model::TypeBase>>& saved,
               std::vector<std::string>& added, const std::string& name,
               std::shared_ptr<model::TypeBase> type) {
   enter_scoped(table, saved, added, name, type);
@@ -221,7 +224,8 @@ void NameResolver::resolve_types(std::shared_ptr<model::UserTypeImpl> type, Type
   for (const auto& nested : nested_types) bind_inheritance(nested, table);
 
   for (const auto& constant : in_name_order(type->constants)) {
-    if (!resolved_earlier(constant, path)) type->resolve_constant(resolve_constant(constant, table, path));
+    if (!resolved_earlier(constant, path))
+      type->resolve_constant(resolve_constant(constant, table, path));
   }
   for (const auto& fluent : in_name_order(type->fluents)) {
     if (!resolved_earlier(fluent, path)) type->resolve_fluent(resolve_fluent(fluent, table, path));

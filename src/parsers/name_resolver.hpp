@@ -119,8 +119,8 @@ class NameResolver : private EnvObject {
   // The first steps of the expression pass: consumes the constant
   // initialisations, rebuilds the initialised constants, and sorts the other
   // statements into ordinary and ordering statements.
-  void scan_initialisations(const model::ProblemInstanceImpl& problem,
-                            resolution::TypeTable& table, InitialisationScan& scan) const;
+  void scan_initialisations(const model::ProblemInstanceImpl& problem, resolution::TypeTable& table,
+                            InitialisationScan& scan) const;
   void bind_inheritance(const std::shared_ptr<model::UserTypeImpl>& type,
                         const resolution::TypeTable& table) const;
   // The statement rewritten and checked to be Boolean or void.

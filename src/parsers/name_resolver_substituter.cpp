@@ -16,7 +16,8 @@ namespace dravo {
 namespace {
 
 // The type of the value a scoped name's left side stands for.
-std::shared_ptr<model::TypeBase> scope_type(model::ExpressionFactory& ef, Node* left, Node* scoping) {
+std::shared_ptr<model::TypeBase> scope_type(model::ExpressionFactory& ef, Node* left,
+                                            Node* scoping) {
   if (ef.is_fluent_reference(left)) return ef.get_fluent_from_reference(left)->type();
   if (ef.is_constant_reference(left)) return ef.get_constant_from_reference(left)->type();
   if (ef.is_instance_reference(left)) return ef.get_instance_from_reference(left)->type();

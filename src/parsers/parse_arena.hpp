@@ -7,6 +7,13 @@
 // exception: an exception thrown from a grammar action or the scanner unwinds
 // straight through the generated parser, which would otherwise leak whatever
 // its stacks still held.
+//
+// A bison grammar (yacc.c skeleton) whose parse parameter `reader` offers
+// values() and handle_error() plugs it in with two macros in its %code block,
+// as anml_grammar.y does: yylex, redefined to call the scanner and adopt the
+// text of text tokens, and yyoverflow, defined to call grow_parser_stacks and
+// report its "memory exhausted" through handle_error. The stacks then grow in
+// the arena, bounded by memory only instead of bison's fixed depth.
 
 #include <cstddef>
 #include <cstring>
@@ -59,10 +66,11 @@ class ParseArena {
   // Doubles the three stacks of a bison parser (states, values, locations)
   // that hold `count` live entries; false when they cannot grow any more.
   template <typename State, typename Value, typename Location, typename Size>
-  bool grow_parser_stacks(State** states, Value** values, Location** locations,
-                          std::size_t count, Size* capacity) {
-    constexpr Size limit = std::numeric_limits<Size>::max() /
-                           static_cast<Size>(4 * (sizeof(State) + sizeof(Value) + sizeof(Location)));
+  bool grow_parser_stacks(State** states, Value** values, Location** locations, std::size_t count,
+                          Size* capacity) {
+    constexpr Size limit =
+        std::numeric_limits<Size>::max() /
+        static_cast<Size>(4 * (sizeof(State) + sizeof(Value) + sizeof(Location)));
     if (*capacity >= limit) return false;
     const Size grown = *capacity * 2;
     try {

@@ -11,11 +11,15 @@
 
 namespace dravo::pddl {
 
-std::vector<Node*> written_order(const NodeList& list) { return {list.rbegin(), list.rend()}; }
+std::vector<Node*> written_order(const NodeList& list) {
+  return {list.rbegin(), list.rend()};
+}
 
 // Not integer(digits), which reads a leading 0 as the mark of an octal number
 // (010 would be 8, and 08 no number at all): PDDL numbers are decimal.
-rational natural_value(const std::string& digits) { return rational_from_string(digits); }
+rational natural_value(const std::string& digits) {
+  return rational_from_string(digits);
+}
 
 void declare_types(PddlParser& reader, const TypedNameList& names) {
   auto& problem = *reader.result();
@@ -102,8 +106,10 @@ std::vector<Node*> uncontrollable_duration(PddlParser& reader, Node* duration) {
     }
   }
   // Without both bounds there is no interval to draw the duration from.
-  if (lower == nullptr) reader.raise_error("Found an uncontrollable duration without a lower bound");
-  if (upper == nullptr) reader.raise_error("Found an uncontrollable duration without an upper bound");
+  if (lower == nullptr)
+    reader.raise_error("Found an uncontrollable duration without a lower bound");
+  if (upper == nullptr)
+    reader.raise_error("Found an uncontrollable duration without an upper bound");
   if (target == nullptr) target = ef.make_duration_anchor();
   return {ef.make_in_assign(target, ef.make_closed_interval(lower, upper))};
 }

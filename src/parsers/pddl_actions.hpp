@@ -43,7 +43,8 @@ ParameterList* typed_parameters(PddlParser& reader, const NameList& names,
                                 const ParameterList& rest);
 // The user type standing for (either a b ...), named "either_b_a" after the
 // alternatives last-written first, declared on first use.
-std::shared_ptr<model::UserTypeImpl> either_type(PddlParser& reader, const EitherList& alternatives);
+std::shared_ptr<model::UserTypeImpl> either_type(PddlParser& reader,
+                                                 const EitherList& alternatives);
 
 // The body statements of a :duration: a conjunction's children, or the
 // expression itself.

@@ -1,16 +1,16 @@
 // The closed-world completion of a PDDL initial state.
 
+#include <algorithm>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "core/environment.hpp"
-#include "core/errors.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/node.hpp"
 #include "model/fluent.hpp"
 #include "model/instance.hpp"
 #include "model/model_factory.hpp"
-#include "model/parameter.hpp"
 #include "model/problem_instance.hpp"
 #include "parsers/pddl_parser.hpp"
 
@@ -26,41 +26,33 @@ auto values_of(const Map& map) {
   return values;
 }
 
-// Every application of every Boolean fluent to objects of its parameter
-// types. An object of a type derived from a parameter's type counts as an
-// object of that type, as it does for the type checker that accepted the
-// facts of the initial state: a predicate over vehicles covers the trucks,
-// and a predicate over (either a b) the objects of a and of b.
-std::vector<Node*> boolean_ground_fluents(model::ExpressionFactory& ef,
-                                          const model::ProblemInstanceImpl& problem) {
-  std::vector<Node*> ground;
-  for (const auto& [name, fluent] : problem.fluents) {
-    if (!fluent->type()->is_boolean()) continue;
-    std::vector<std::vector<Node*>> domains;
-    for (const auto& parameter : fluent->parameters()) {
-      auto type = parameter->type();
-      if (!type->is_user_defined()) {
-        throw InvalidParameterError("The problem instance contains a non-groundable fluent.");
-      }
-      domains.emplace_back();
-      for (const auto& [object_name, object] : problem.instances(type)) {
-        domains.back().push_back(ef.make_instance_reference(object));
-      }
+// Ground fluents in reading order: by fluent name, then by the names of the
+// arguments from the first on. They arrive as a hash set; this fixes the
+// order in which their statements are made, and so their order in the problem.
+std::vector<Node*> in_reading_order(model::ExpressionFactory& ef,
+                                    const std::unordered_set<Node*>& fluents) {
+  struct Keyed {
+    std::vector<std::string> key;
+    Node* fluent;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(fluents.size());
+  for (Node* g : fluents) {
+    Keyed entry{{ef.get_fluent_from_reference(g)->name()}, g};
+    for (std::uint64_t i = 0; i < g->n; ++i) {
+      Node* argument = g->children[i];
+      entry.key.push_back(ef.is_instance_reference(argument)
+                              ? ef.get_instance_from_reference(argument)->name()
+                              : std::to_string(argument->id));
     }
-    // Odometer over the domains, the last parameter turning fastest.
-    std::vector<std::size_t> position(domains.size(), 0);
-    bool empty = false;
-    for (const auto& domain : domains) empty = empty || domain.empty();
-    while (!empty) {
-      std::vector<Node*> arguments(domains.size());
-      for (std::size_t j = 0; j < domains.size(); ++j) arguments[j] = domains[j][position[j]];
-      ground.push_back(ef.make_fluent_reference(fluent, arguments));
-      std::size_t j = domains.size();
-      while (j > 0 && ++position[j - 1] == domains[j - 1].size()) position[--j] = 0;
-      empty = j == 0;
-    }
+    keyed.push_back(std::move(entry));
   }
-  return ground;
+  std::sort(keyed.begin(), keyed.end(),
+            [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+  std::vector<Node*> ordered;
+  ordered.reserve(keyed.size());
+  for (const auto& entry : keyed) ordered.push_back(entry.fluent);
+  return ordered;
 }
 
 }  // namespace
@@ -80,7 +72,7 @@ std::shared_ptr<model::ProblemInstanceImpl> close_initial_state(
   }
 
   Node* false_value = ef.make_boolean_constant(false);
-  for (Node* g : boolean_ground_fluents(ef, *problem)) {
+  for (Node* g : in_reading_order(ef, problem->all_ground_fluents(true))) {
     if (initialised.count(g) != 0) continue;
     statements.push_back(ef.make_temporal_expression(at_start, ef.make_assign(g, false_value)));
   }

@@ -25,7 +25,8 @@ namespace {
 class ScanRun {
  public:
   ScanRun(void*& handle, ParseArena& values, std::istream& in) : handle_(handle), values_(values) {
-    if (dravo_pddl_parser_lex_init(&handle_) != 0) throw InternalError("Cannot start the PDDL scanner");
+    if (dravo_pddl_parser_lex_init(&handle_) != 0)
+      throw InternalError("Cannot start the PDDL scanner");
     dravo_pddl_parser_set_extra(&in, handle_);
   }
   ScanRun(const ScanRun&) = delete;
@@ -45,11 +46,17 @@ class ScanRun {
 
 PddlParser::PddlParser(Environment& env) : EnvObject(env) {}
 
-PddlParser::~PddlParser() { reset(); }
+PddlParser::~PddlParser() {
+  reset();
+}
 
-model::ExpressionFactory& PddlParser::expressions() const { return env_.expression_factory; }
+model::ExpressionFactory& PddlParser::expressions() const {
+  return env_.expression_factory;
+}
 
-model::ModelFactory& PddlParser::models() const { return *env_.model_factory; }
+model::ModelFactory& PddlParser::models() const {
+  return *env_.model_factory;
+}
 
 void PddlParser::reset() {
   problem_.reset();
@@ -102,6 +109,8 @@ void PddlParser::raise_error(const std::string& message) const {
   throw ParserError(message) << " at line " << dravo_pddl_parser_get_lineno(scanner_);
 }
 
-void PddlParser::handle_error(const std::string& message) const { raise_error(message); }
+void PddlParser::handle_error(const std::string& message) const {
+  raise_error(message);
+}
 
 }  // namespace dravo

@@ -30,6 +30,8 @@ std::size_t flex_get_input(std::istream& in, char* buffer, std::size_t max) {
   return 1 + available(in, buffer + 1, max - 1);
 }
 
-std::string printable_character(char c) { return c == '\0' ? std::string("\\0") : std::string(1, c); }
+std::string printable_character(char c) {
+  return c == '\0' ? std::string("\\0") : std::string(1, c);
+}
 
 }  // namespace dravo

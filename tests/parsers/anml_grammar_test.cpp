@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "anml_test_support.hpp"
 #include "model/action.hpp"
 #include "model/constant.hpp"
 #include "model/fluent.hpp"
@@ -9,7 +10,6 @@
 #include "model/metrics.hpp"
 #include "model/parameter.hpp"
 #include "model/user_type.hpp"
-#include "anml_test_support.hpp"
 
 namespace dravo::testing {
 namespace {
@@ -27,11 +27,14 @@ class AnmlGrammar : public AnmlTest {
 TEST_F(AnmlGrammar, ArithmeticGroupsToTheLeft) {
   auto a = symbol("a"), b = symbol("b"), c = symbol("c");
   auto problem = parse_unresolved("a - b - c > 0; 8 / 4 / 2 > a; a - b + c > 1; a / b * c > 2;");
-  EXPECT_TRUE(problem->expressions.count(ef.make_gt(ef.make_minus(ef.make_minus(a, b), c), number(0))));
+  EXPECT_TRUE(
+      problem->expressions.count(ef.make_gt(ef.make_minus(ef.make_minus(a, b), c), number(0))));
   EXPECT_TRUE(problem->expressions.count(
       ef.make_gt(ef.make_div(ef.make_div(number(8), number(4)), number(2)), a)));
-  EXPECT_TRUE(problem->expressions.count(ef.make_gt(ef.make_plus(ef.make_minus(a, b), c), number(1))));
-  EXPECT_TRUE(problem->expressions.count(ef.make_gt(ef.make_times(ef.make_div(a, b), c), number(2))));
+  EXPECT_TRUE(
+      problem->expressions.count(ef.make_gt(ef.make_plus(ef.make_minus(a, b), c), number(1))));
+  EXPECT_TRUE(
+      problem->expressions.count(ef.make_gt(ef.make_times(ef.make_div(a, b), c), number(2))));
   EXPECT_EQ(statement("2 * 3 + 4 == x;"), statement("((2 * 3) + 4) == x;"));
 }
 
@@ -41,8 +44,7 @@ TEST_F(AnmlGrammar, ConnectivesGroupToTheRightAndBindAsLayered) {
             ef.make_and(ef.make_or(p, q), ef.make_not(ef.make_and(p, q))));
   EXPECT_EQ(single_statement(parse_unresolved("x != y;")),
             ef.make_not(ef.make_equals(symbol("x"), symbol("y"))));
-  EXPECT_EQ(single_statement(parse_unresolved("p and q or r;")),
-            ef.make_or(ef.make_and(p, q), r));
+  EXPECT_EQ(single_statement(parse_unresolved("p and q or r;")), ef.make_or(ef.make_and(p, q), r));
   EXPECT_EQ(single_statement(parse_unresolved("p implies q implies r;")),
             ef.make_imply(p, ef.make_imply(q, r)));
   EXPECT_EQ(single_statement(parse_unresolved("not a == b;")),
@@ -50,8 +52,9 @@ TEST_F(AnmlGrammar, ConnectivesGroupToTheRightAndBindAsLayered) {
 }
 
 TEST_F(AnmlGrammar, BuildsReferencesSetsAndLiterals) {
-  EXPECT_EQ(single_statement(parse_unresolved("{c, b, a} == s;")),
-            ef.make_equals(ef.make_set_constant({symbol("c"), symbol("b"), symbol("a")}), symbol("s")));
+  EXPECT_EQ(
+      single_statement(parse_unresolved("{c, b, a} == s;")),
+      ef.make_equals(ef.make_set_constant({symbol("c"), symbol("b"), symbol("a")}), symbol("s")));
   EXPECT_EQ(single_statement(parse_unresolved("{} == s;")),
             ef.make_equals(ef.make_set_constant({}), symbol("s")));
   EXPECT_EQ(single_statement(parse_unresolved("f(x, y).g(z);")),
@@ -71,9 +74,9 @@ TEST_F(AnmlGrammar, BuildsReferencesSetsAndLiterals) {
   EXPECT_EQ(single_statement(parse_unresolved("x == true;")),
             ef.make_equals(symbol("x"), ef.make_boolean_constant(true)));
   EXPECT_EQ(single_statement(parse_unresolved("#t > start + duration - end;")),
-            ef.make_gt(ef.make_time_anchor(),
-                       ef.make_minus(ef.make_plus(ef.make_start_anchor(), ef.make_duration_anchor()),
-                                     ef.make_end_anchor())));
+            ef.make_gt(ef.make_time_anchor(), ef.make_minus(ef.make_plus(ef.make_start_anchor(),
+                                                                         ef.make_duration_anchor()),
+                                                            ef.make_end_anchor())));
   EXPECT_EQ(single_statement(parse_unresolved("(x + 1) > 2;")),
             ef.make_gt(ef.make_plus(symbol("x"), number(1)), number(2)));
 }
@@ -87,8 +90,8 @@ TEST_F(AnmlGrammar, BuildsIntervalsAndQualifiers) {
   };
   const std::vector<Case> cases = {
       {"[start + 1, end) p;",
-       ef.make_temporal_expression(
-           ef.make_right_open_interval(ef.make_plus(start, number(1)), end), p)},
+       ef.make_temporal_expression(ef.make_right_open_interval(ef.make_plus(start, number(1)), end),
+                                   p)},
       {"(start, end] p;", ef.make_temporal_expression(ef.make_left_open_interval(start, end), p)},
       {"(start, end) p;", ef.make_temporal_expression(ef.make_open_interval(start, end), p)},
       {"[start, end] p;", ef.make_temporal_expression(ef.make_closed_interval(start, end), p)},
@@ -152,8 +155,7 @@ TEST_F(AnmlGrammar, InitialisedDeclarationsAddStatements) {
   EXPECT_EQ(problem->constants.at("k")->type(), mf.make_integer_type());
   EXPECT_EQ(statements(problem), "[start] (unresolved<fuel> := 5)\n(unresolved<k> := 3)\n");
   auto floats = parse_unresolved("fluent float[0.5, -1.0] f; fluent set(float) s;");
-  EXPECT_EQ(floats->fluents.at("f")->type(),
-            mf.make_rational_type(rational(1, 2), rational(-1)));
+  EXPECT_EQ(floats->fluents.at("f")->type(), mf.make_rational_type(rational(1, 2), rational(-1)));
   EXPECT_EQ(floats->fluents.at("s")->type(), mf.make_set_type(mf.make_rational_type()));
   EXPECT_EQ(parse_error("fluent float[0, 1] f;"),
             "InvalidParameterError: A rational constant was expected, got 0");
@@ -189,10 +191,10 @@ TEST_F(AnmlGrammar, ActionsCarryParametersAndBodies) {
   EXPECT_EQ(move->expressions.size(), 3u);
   EXPECT_TRUE(move->expressions.count(ef.make_assign(ef.make_duration_anchor(), number(10))));
   const auto& wait = problem->actions.at("wait");
-  EXPECT_TRUE(wait->expressions.count(ef.make_in_assign(
-      ef.make_duration_anchor(),
-      ef.make_closed_interval(ef.make_rational_constant(rational(5)),
-                              ef.make_rational_constant(rational(10))))));
+  EXPECT_TRUE(wait->expressions.count(
+      ef.make_in_assign(ef.make_duration_anchor(),
+                        ef.make_closed_interval(ef.make_rational_constant(rational(5)),
+                                                ef.make_rational_constant(rational(10))))));
 }
 
 TEST_F(AnmlGrammar, MetricAnnotations) {
@@ -212,7 +214,8 @@ TEST_F(AnmlGrammar, MetricAnnotations) {
   EXPECT_EQ(maximize->metrics[0]->kind, model::MAXIMIZE_EXPRESSION_ON_FINAL_VALUE);
 
   parse_unresolved(":: (\"planner\", \"fast\");");
-  EXPECT_EQ(env.warning_manager.warnings_, std::vector<std::string>{"Unsupported annotation found."});
+  EXPECT_EQ(env.warning_manager.warnings_,
+            std::vector<std::string>{"Unsupported annotation found."});
 }
 
 TEST_F(AnmlGrammar, ActionCostsWithDefault) {
@@ -262,7 +265,8 @@ TEST_F(AnmlGrammar, ErrorsNameTheLine) {
       {"instance set(location) i;",
        "ParserError: Expected a user type for the objects, got 'set(unresolved<location>)' at "
        "line 1"},
-      {"\n[all] c1: p;", "ParserError: The label 'c1' must follow a 'contains' qualifier at line 2"},
+      {"\n[all] c1: p;",
+       "ParserError: The label 'c1' must follow a 'contains' qualifier at line 2"},
       {"type A; type A;", "RedefinitionError: Name 'A' already defined in this scope"},
   };
   for (const auto& c : cases) {

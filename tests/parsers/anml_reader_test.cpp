@@ -127,7 +127,8 @@ TEST_F(AnmlReader, LongFilesAreBoundedByMemoryOnly) {
   EXPECT_EQ(problem->expressions.size(), static_cast<std::size_t>(kStatements));
 
   std::string declarations;
-  for (int i = 0; i < kStatements; ++i) declarations += "fluent boolean f" + std::to_string(i) + ";\n";
+  for (int i = 0; i < kStatements; ++i)
+    declarations += "fluent boolean f" + std::to_string(i) + ";\n";
   EXPECT_EQ(parse_unresolved(declarations)->fluents.size(), static_cast<std::size_t>(kStatements));
 }
 

@@ -76,7 +76,8 @@ TEST_F(AnmlReparse, AnotherDeclarationOfALivingTypeIsARedefinition) {
 }
 
 TEST_F(AnmlReparse, OtherValuesForAConstantOfALivingTypeAreRejected) {
-  auto first = parse("type robot with { constant integer size; }; instance robot r1; r1.size := 2;");
+  auto first =
+      parse("type robot with { constant integer size; }; instance robot r1; r1.size := 2;");
   const std::string before = text_of(first);
   EXPECT_EQ(parse_error("type robot with { constant integer size; }; instance robot r1; "
                         "r1.size := 5;"),

@@ -41,8 +41,8 @@ class Scanner {
     DRAVO_ANML_PARSER_STYPE value;
     DRAVO_ANML_PARSER_LTYPE location;
     while (int code = dravo_anml_parser_lex(&value, &location, scanner_)) {
-      bool has_text = code == TK_IDENTIFIER || code == TK_NATURAL || code == TK_RATIONAL ||
-                      code == TK_STRING;
+      bool has_text =
+          code == TK_IDENTIFIER || code == TK_NATURAL || code == TK_RATIONAL || code == TK_STRING;
       std::unique_ptr<std::string> text(has_text ? value.text : nullptr);
       tokens.push_back({code, text ? *text : ""});
     }
@@ -55,7 +55,9 @@ class Scanner {
   void* scanner_ = nullptr;
 };
 
-std::vector<Token> scan(const std::string& text) { return Scanner(text).tokens(); }
+std::vector<Token> scan(const std::string& text) {
+  return Scanner(text).tokens();
+}
 
 std::string scan_error(const std::string& text) {
   try {
@@ -83,11 +85,17 @@ TEST(AnmlScanner, CutsTextIntoTokens) {
     std::vector<Token> tokens;
   };
   const std::vector<Case> cases = {
-      {"fluent boolean And;", {{TK_FLUENT, ""}, {TK_BOOLEAN, ""}, {TK_IDENTIFIER, "And"}, {TK_SEMI, ""}}},
+      {"fluent boolean And;",
+       {{TK_FLUENT, ""}, {TK_BOOLEAN, ""}, {TK_IDENTIFIER, "And"}, {TK_SEMI, ""}}},
       {"x:=y", {{TK_IDENTIFIER, "x"}, {TK_ASSIGN, ""}, {TK_IDENTIFIER, "y"}}},
       {"x :in [1, 2]",
-       {{TK_IDENTIFIER, "x"}, {TK_IN_ASSIGN, ""}, {TK_L_BRACKET, ""}, {TK_NATURAL, "1"},
-        {TK_COMMA, ""}, {TK_NATURAL, "2"}, {TK_R_BRACKET, ""}}},
+       {{TK_IDENTIFIER, "x"},
+        {TK_IN_ASSIGN, ""},
+        {TK_L_BRACKET, ""},
+        {TK_NATURAL, "1"},
+        {TK_COMMA, ""},
+        {TK_NATURAL, "2"},
+        {TK_R_BRACKET, ""}}},
       {"a-1", {{TK_IDENTIFIER, "a"}, {TK_MINUS, ""}, {TK_NATURAL, "1"}}},
       {"-1.5", {{TK_MINUS, ""}, {TK_RATIONAL, "1.5"}}},
       {"12.", {{TK_NATURAL, "12"}, {TK_DOT, ""}}},
@@ -96,12 +104,19 @@ TEST(AnmlScanner, CutsTextIntoTokens) {
       {"#tx", {{TK_TIME, ""}, {TK_IDENTIFIER, "x"}}},
       {"/*", {{TK_DIV, ""}, {TK_TIMES, ""}}},
       {"andx start_1 sqrtx START",
-       {{TK_IDENTIFIER, "andx"}, {TK_IDENTIFIER, "start_1"}, {TK_IDENTIFIER, "sqrtx"},
+       {{TK_IDENTIFIER, "andx"},
+        {TK_IDENTIFIER, "start_1"},
+        {TK_IDENTIFIER, "sqrtx"},
         {TK_IDENTIFIER, "START"}}},
-      {":+= :-= :: : . \\", {{TK_INCREASE, ""}, {TK_DECREASE, ""}, {TK_ANNOTATION, ""},
-                             {TK_COLON, ""}, {TK_DOT, ""}, {TK_DIFFERENCE, ""}}},
-      {"<= >= > < == !=", {{TK_LE, ""}, {TK_GE, ""}, {TK_GT, ""}, {TK_LT, ""}, {TK_EQUALS, ""},
-                           {TK_NOT_EQUALS, ""}}},
+      {":+= :-= :: : . \\",
+       {{TK_INCREASE, ""},
+        {TK_DECREASE, ""},
+        {TK_ANNOTATION, ""},
+        {TK_COLON, ""},
+        {TK_DOT, ""},
+        {TK_DIFFERENCE, ""}}},
+      {"<= >= > < == !=",
+       {{TK_LE, ""}, {TK_GE, ""}, {TK_GT, ""}, {TK_LT, ""}, {TK_EQUALS, ""}, {TK_NOT_EQUALS, ""}}},
       {"\"a\\\"b\"", {{TK_STRING, "a\\\"b"}}},
       {"p // comment without newline", {{TK_IDENTIFIER, "p"}}},
       {"p\r\n\tq", {{TK_IDENTIFIER, "p"}, {TK_IDENTIFIER, "q"}}},
@@ -112,15 +127,16 @@ TEST(AnmlScanner, CutsTextIntoTokens) {
 
 TEST(AnmlScanner, EveryKeywordIsItsOwnToken) {
   const std::vector<std::pair<std::string, int>> keywords = {
-      {"action", TK_ACTION}, {"process", TK_PROCESS}, {"type", TK_TYPE},
-      {"instance", TK_INSTANCE}, {"goal", TK_GOAL}, {"contains", TK_CONTAINS},
-      {"forall", TK_FORALL}, {"set", TK_SET}, {"boolean", TK_BOOLEAN},
-      {"integer", TK_INTEGER}, {"float", TK_FLOAT}, {"fluent", TK_FLUENT},
-      {"constant", TK_CONSTANT}, {"with", TK_WITH}, {"in", TK_IN}, {"subset", TK_SUBSET},
-      {"union", TK_UNION}, {"intersection", TK_INTERSECTION}, {"all", TK_ALL},
-      {"start", TK_START}, {"end", TK_END}, {"duration", TK_DURATION}, {"and", TK_AND},
-      {"or", TK_OR}, {"xor", TK_XOR}, {"not", TK_NOT}, {"implies", TK_IMPLIES},
-      {"false", TK_FALSE}, {"true", TK_TRUE}, {"sqrt", TK_SQRT}};
+      {"action", TK_ACTION},     {"process", TK_PROCESS}, {"type", TK_TYPE},
+      {"instance", TK_INSTANCE}, {"goal", TK_GOAL},       {"contains", TK_CONTAINS},
+      {"forall", TK_FORALL},     {"set", TK_SET},         {"boolean", TK_BOOLEAN},
+      {"integer", TK_INTEGER},   {"float", TK_FLOAT},     {"fluent", TK_FLUENT},
+      {"constant", TK_CONSTANT}, {"with", TK_WITH},       {"in", TK_IN},
+      {"subset", TK_SUBSET},     {"union", TK_UNION},     {"intersection", TK_INTERSECTION},
+      {"all", TK_ALL},           {"start", TK_START},     {"end", TK_END},
+      {"duration", TK_DURATION}, {"and", TK_AND},         {"or", TK_OR},
+      {"xor", TK_XOR},           {"not", TK_NOT},         {"implies", TK_IMPLIES},
+      {"false", TK_FALSE},       {"true", TK_TRUE},       {"sqrt", TK_SQRT}};
   for (const auto& [word, code] : keywords) {
     EXPECT_EQ(scan(word), (std::vector<Token>{{code, ""}})) << word;
   }

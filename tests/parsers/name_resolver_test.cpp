@@ -64,7 +64,8 @@ TEST_F(NameResolution, ReportsUnknownTypes) {
       {"action a(T t) { };", "UnresolvedSymbolError: T: type unknown"},
       {"type A with { constant T c; };", "UnresolvedSymbolError: T: type unknown"},
       {"type C < V;", "UnresolvedSymbolError: V: unknown type used in inheritance statement"},
-      {"type A < B; type B < A;", "InvalidParameterError: Cyclic inheritance: type 'A' derives from itself"},
+      {"type A < B; type B < A;",
+       "InvalidParameterError: Cyclic inheritance: type 'A' derives from itself"},
       {"type A < A;", "InvalidParameterError: Cyclic inheritance: type 'A' derives from itself"},
       {"type R with { type X < Y; type Y < X; };",
        "InvalidParameterError: Cyclic inheritance: type 'X' derives from itself"},
@@ -138,14 +139,18 @@ TEST_F(NameResolution, RejectsBadInitialisations) {
       {"d(a) := 1; d(a) := 2;",
        "InternalError: It is forbidden to assign a value to a constant more than one time"},
       {"d(a, a) := 1;",
-       "TypeCheckingError: Found constant assignment having non-compatible parameters: (d(a, a) := 1)"},
+       "TypeCheckingError: Found constant assignment having non-compatible parameters: (d(a, a) := "
+       "1)"},
       {"d(here) := 1;",
        "InvalidParameterError: Found an invalid initializationof constant: d(unresolved<here>)"},
       {"d(rome) := 1;",
-       "TypeCheckingError: Found constant assignment having non-compatible parameters: (d(rome) := 1)"},
-      {"c := 1.5;", "TypeCheckingError: Found an constant assign having non-compatible operands: (c := 3/2)"},
+       "TypeCheckingError: Found constant assignment having non-compatible parameters: (d(rome) := "
+       "1)"},
+      {"c := 1.5;",
+       "TypeCheckingError: Found an constant assign having non-compatible operands: (c := 3/2)"},
       {"home := rome;",
-       "TypeCheckingError: Found an constant assign having non-compatible operands: (home := rome)"},
+       "TypeCheckingError: Found an constant assign having non-compatible operands: (home := "
+       "rome)"},
       {"c := 1; d(*) := 1; r := 1; home := a; k := 1;",
        "InternalError: Not implemented 'unresolved_symbol': unresolved<k>"},
       {"c := 1; d(*) := 1; r := 1; home := a; action go() { c := 3; };",
@@ -181,8 +186,9 @@ TEST_F(NameResolution, BindsScopedNames) {
   const auto& type = problem->user_types.at("truck");
   EXPECT_TRUE(problem->expressions.count(ef.make_temporal_expression(
       ef.make_point_interval(ef.make_start_anchor()),
-      ef.make_assign(ef.make_scoping(truck, ef.make_fluent_reference(type->fluents.at("position"), {})),
-                     object(problem, "rome")))));
+      ef.make_assign(
+          ef.make_scoping(truck, ef.make_fluent_reference(type->fluents.at("position"), {})),
+          object(problem, "rome")))));
   EXPECT_TRUE(problem->expressions.count(ef.make_temporal_expression(
       ef.make_point_interval(ef.make_end_anchor()),
       ef.make_gt(ef.make_scoping(truck, ef.make_fluent_reference(type->fluents.at("dist"),
@@ -200,11 +206,12 @@ TEST_F(NameResolution, RejectsBadScopedNames) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"t1.moving;", "UnresolvedSymbolError: moving in expression unresolved<t1>.unresolved<moving>"},
-      {"x.loaded;",
-       "UnresolvedSymbolError: x in expression unresolved<x>.unresolved<loaded>"},
+      {"t1.moving;",
+       "UnresolvedSymbolError: moving in expression unresolved<t1>.unresolved<moving>"},
+      {"x.loaded;", "UnresolvedSymbolError: x in expression unresolved<x>.unresolved<loaded>"},
       {"n.loaded;",
-       "InvalidParameterError: Invalid expression: unresolved<n>.unresolved<loaded>. Invalid type of "
+       "InvalidParameterError: Invalid expression: unresolved<n>.unresolved<loaded>. Invalid type "
+       "of "
        "left-hand side"},
       {"5.loaded;", "ParserError: syntax error at line 4"},
   };
@@ -240,7 +247,8 @@ TEST_F(NameResolution, QuantifiersBindTheirVariables) {
       EXPECT_EQ(body->children[0], ef.make_parameter_reference(parameters[0]));
     }
   }
-  EXPECT_EQ(parse_error("goal forall(T x) { [end] x; };"), "UnresolvedSymbolError: T: type unknown");
+  EXPECT_EQ(parse_error("goal forall(T x) { [end] x; };"),
+            "UnresolvedSymbolError: T: type unknown");
   EXPECT_EQ(parse_error("goal forall(object x) { [end] x; };"),
             "UnresolvedSymbolError: object: type unknown");
 }
@@ -265,13 +273,15 @@ TEST_F(NameResolution, StatementsMustBeBooleanOrVoid) {
   EXPECT_EQ(parse_error("fluent integer[0, 5] x; action a() { x * 2; };"),
             "TypeCheckingError: The expression '(x * 2)' should be boolean or void, but it is "
             "integer [0, 10]");
-  EXPECT_EQ(parse_error("fluent set(integer) s; s union {1};"),
-            "TypeCheckingError: The expression '(s union {1})' should be boolean or void, but it is "
-            "set(integer)");
+  EXPECT_EQ(
+      parse_error("fluent set(integer) s; s union {1};"),
+      "TypeCheckingError: The expression '(s union {1})' should be boolean or void, but it is "
+      "set(integer)");
   EXPECT_EQ(parse_error("fluent integer x; action a() { [all] x + 1; };"),
             "TypeCheckingError: Found a temporal expression having a non-boolean and non-void as "
             "second operand: [all] (x + 1)");
-  EXPECT_EQ(parse_error("[end] y;"), "InternalError: Not implemented 'unresolved_symbol': unresolved<y>");
+  EXPECT_EQ(parse_error("[end] y;"),
+            "InternalError: Not implemented 'unresolved_symbol': unresolved<y>");
 }
 
 TEST_F(NameResolution, LabelOrderingsLinkLabelledStatements) {
@@ -284,7 +294,8 @@ TEST_F(NameResolution, LabelOrderingsLinkLabelledStatements) {
   auto [first, second] = *problem->labels_ordering.begin();
   EXPECT_EQ(printed(first), "[all] contains c1: p");
   EXPECT_EQ(printed(second), "[all] contains [3] c2: q");
-  EXPECT_EQ(parse_error("fluent boolean p; [all] contains c1: p; start(c1) < start(c9);"), "map::at");
+  EXPECT_EQ(parse_error("fluent boolean p; [all] contains c1: p; start(c1) < start(c9);"),
+            "map::at");
 }
 
 TEST_F(NameResolution, CostMetricCoversNestedActions) {

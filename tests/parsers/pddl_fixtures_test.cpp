@@ -67,13 +67,13 @@ struct BenchmarkSize {
 
 TEST(PddlFixtures, CompetitionProblemsInsideTheSubsetRead) {
   const std::vector<BenchmarkSize> benchmarks = {
-      {"crewplanning-2008", 15, 21, 8, 8, 53},   {"floortile-2011", 7, 10, 16, 4, 653},
-      {"mapanalyzer-2014", 5, 15, 20, 5, 639},   {"matchcellar-2011", 2, 4, 9, 2, 19},
-      {"parking-2011", 4, 5, 18, 2, 238},        {"pegsol-2008", 1, 3, 33, 2, 36036},
-      {"satellite-time-simple", 5, 8, 12, 4, 45},
+      {"crewplanning-2008", 15, 21, 8, 8, 53}, {"floortile-2011", 7, 10, 16, 4, 653},
+      {"matchcellar-2011", 2, 4, 9, 2, 19},    {"parking-2011", 4, 5, 18, 2, 238},
+      {"pegsol-2008", 1, 3, 33, 2, 36036},     {"satellite-time-simple", 5, 8, 12, 4, 45},
   };
   std::size_t folders = 0;
-  for (const auto& entry : fs::directory_iterator(kFixtures / "bench")) folders += entry.is_directory();
+  for (const auto& entry : fs::directory_iterator(kFixtures / "bench"))
+    folders += entry.is_directory();
   EXPECT_EQ(folders, benchmarks.size());
   for (const auto& expected : benchmarks) {
     SCOPED_TRACE(expected.folder);

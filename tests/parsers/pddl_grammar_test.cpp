@@ -38,17 +38,15 @@ class PddlGrammarTest : public PddlTest {
   }
   Problem with_action(const std::string& kind, const std::string& duration,
                       const std::string& effect = "(p)") {
-    return parse_unresolved("(define (domain d) (" + kind +
-                            " a :parameters () :duration " + duration +
-                            " :condition (and) :effect " + effect + "))");
+    return parse_unresolved("(define (domain d) (" + kind + " a :parameters () :duration " +
+                            duration + " :condition (and) :effect " + effect + "))");
   }
 };
 
 TEST_F(PddlGrammarTest, ListsKeepTheirBuildingOrder) {
   EXPECT_EQ(printed_children(goal("(not (and a b c))")->children[0]), Texts({"c", "b", "a"}));
   EXPECT_EQ(printed_children(goal("(or a b)")), Texts({"b", "a"}));
-  EXPECT_EQ(printed_children(goal("(= 0 (+ 1 2 3))")->children[1]),
-            Texts({"3.0", "2.0", "1.0"}));
+  EXPECT_EQ(printed_children(goal("(= 0 (+ 1 2 3))")->children[1]), Texts({"3.0", "2.0", "1.0"}));
   EXPECT_EQ(printed_children(goal("(= 0 (* 1 2))")->children[1]), Texts({"2.0", "1.0"}));
   EXPECT_EQ(printed_children(goal("(f a b c)")), Texts({"a", "b", "c"}));
 }
@@ -131,8 +129,7 @@ TEST_F(PddlGrammarTest, AnEitherTypeIsDeclaredOnce) {
 TEST_F(PddlGrammarTest, DurationsOfControllableActions) {
   EXPECT_EQ(body(with_action(":durative-action", "(= ?duration 5)"), "action_a"),
             Texts({"(duration == 5.0)", "(p := true)"}));
-  EXPECT_EQ(sorted(body(with_action(":durative-action",
-                                    "(and (>= ?duration 2) (<= ?duration 7))"),
+  EXPECT_EQ(sorted(body(with_action(":durative-action", "(and (>= ?duration 2) (<= ?duration 7))"),
                         "action_a")),
             Texts({"(duration <= 7.0)", "(duration >= 2.0)", "(p := true)"}));
 }
@@ -140,9 +137,9 @@ TEST_F(PddlGrammarTest, DurationsOfControllableActions) {
 TEST_F(PddlGrammarTest, DurationsOfUncontrollableActions) {
   const std::string kind = ":uncontrollable-durative-action";
   Texts in_range = {"(duration := [2.0, 7.0])"};
-  for (const auto* duration : {"(and (>= ?duration 2) (<= ?duration 7))",
-                               "(and (<= ?duration 7) (>= ?duration 2))",
-                               "(and (<= 2 ?duration) (>= 7 ?duration))"}) {
+  for (const auto* duration :
+       {"(and (>= ?duration 2) (<= ?duration 7))", "(and (<= ?duration 7) (>= ?duration 2))",
+        "(and (<= 2 ?duration) (>= 7 ?duration))"}) {
     SCOPED_TRACE(duration);
     auto statements = body(with_action(kind, duration, "(and)"), "action_a");
     ASSERT_EQ(statements.size(), 1u);
@@ -150,8 +147,8 @@ TEST_F(PddlGrammarTest, DurationsOfUncontrollableActions) {
     Node* statement = *problem->actions.at("action_a")->expressions.begin();
     EXPECT_TRUE(ef.is_in_assign(statement));
     EXPECT_EQ(statement->children[0], ef.make_duration_anchor());
-    EXPECT_EQ(statement->children[1], ef.make_closed_interval(ef.make_rational_constant(2),
-                                                              ef.make_rational_constant(7)));
+    EXPECT_EQ(statement->children[1],
+              ef.make_closed_interval(ef.make_rational_constant(2), ef.make_rational_constant(7)));
   }
   EXPECT_EQ(body(with_action(kind, "(= ?duration 5)", "(and)"), "action_a"),
             Texts({"(duration == 5.0)"}));
@@ -160,7 +157,8 @@ TEST_F(PddlGrammarTest, DurationsOfUncontrollableActions) {
 TEST_F(PddlGrammarTest, AnUncontrollableDurationNeedsBothBounds) {
   auto text = [](const std::string& duration) {
     return "(define (domain d)\n(:uncontrollable-durative-action a :parameters ()\n"
-           ":duration " + duration + "\n:condition (and) :effect (and)\n)\n)";
+           ":duration " +
+           duration + "\n:condition (and) :effect (and)\n)\n)";
   };
   EXPECT_EQ(pddl_error_text([&] { parse_unresolved(text("(and (<= ?duration 7))")); }),
             "ParserError: Found an uncontrollable duration without a lower bound at line 5");
@@ -188,9 +186,9 @@ TEST_F(PddlGrammarTest, ObjectsTakeTheTypeAfterThem) {
   EXPECT_EQ(problem->instances_by_name.at("o1")->type()->reference_name(), "unresolved<truck>");
   EXPECT_EQ(problem->instances_by_name.at("o2")->type()->reference_name(), "unresolved<truck>");
   EXPECT_EQ(problem->instances_by_name.at("o3")->type(), mf.make_object_type());
-  EXPECT_EQ(pddl_error_text(
-                [&] { parse_unresolved("(define (problem p) (:objects a - t a - u))"); }),
-            "RedefinitionError: Instance 'a' already defined");
+  EXPECT_EQ(
+      pddl_error_text([&] { parse_unresolved("(define (problem p) (:objects a - t a - u))"); }),
+      "RedefinitionError: Instance 'a' already defined");
 }
 
 TEST_F(PddlGrammarTest, InitialStateAndGoal) {
@@ -268,10 +266,10 @@ TEST_F(PddlGrammarTest, TheDebugFlagTracesTheParseByRuleNumber) {
   parse_unresolved("(define (domain d) (:types t))");
   dravo_pddl_parser_debug = 0;
   std::string trace = ::testing::internal::GetCapturedStderr();
-  for (const auto* line : {"Starting parse", "Reducing stack by rule 80", "Reducing stack by rule 78",
-                           "Reducing stack by rule 22", "Reducing stack by rule 4",
-                           "Reducing stack by rule 3", "Reducing stack by rule 1",
-                           "Now at end of input."}) {
+  for (const auto* line :
+       {"Starting parse", "Reducing stack by rule 80", "Reducing stack by rule 78",
+        "Reducing stack by rule 22", "Reducing stack by rule 4", "Reducing stack by rule 3",
+        "Reducing stack by rule 1", "Now at end of input."}) {
     EXPECT_NE(trace.find(line), std::string::npos) << line;
   }
   ::testing::internal::CaptureStderr();

@@ -54,50 +54,52 @@ TEST_F(PddlReaderTest, ReadsADurativeDomainAndProblem) {
   EXPECT_EQ(problem->instances_by_name.size(), 2u);
   EXPECT_TRUE(problem->has_instance("a"));
   EXPECT_TRUE(problem->has_instance("b"));
-  EXPECT_EQ(statements(problem),
-            Texts({"[start] (located(a) := true)", "[end] visited(b)",
-                   "[start] (located(b) := false)", "[start] (visited(a) := false)",
-                   "[start] (visited(b) := false)"}));
+  EXPECT_EQ(
+      statements(problem),
+      Texts({"[start] (located(a) := true)", "[end] visited(b)", "[start] (located(b) := false)",
+             "[start] (visited(a) := false)", "[start] (visited(b) := false)"}));
 }
 
 TEST_F(PddlReaderTest, UnsetBooleanFactsAreFalseAtTheStart) {
-  auto problem = parse(pddl_text(
-      "(:types t) (:predicates (p ?x - t) (q ?x ?y - t) (r)) (:functions (f ?x - t))",
-      "(:objects a b - t) (:init (p a) (not (q a b)) (at 10 (q b a)) (= (f a) 2))"));
-  EXPECT_EQ(sorted(statements(problem)),
-            sorted({"[start] (p(a) := true)", "[start] (q(a, b) := false)",
-                    "[10.0] (q(b, a) := true)", "[start] (f(a) := 2.0)",
-                    // completed, in reading order
-                    "[start] (p(b) := false)", "[start] (q(a, a) := false)",
-                    "[start] (q(b, a) := false)", "[start] (q(b, b) := false)",
-                    "[start] (r := false)"}));
+  auto problem = parse(
+      pddl_text("(:types t) (:predicates (p ?x - t) (q ?x ?y - t) (r)) (:functions (f ?x - t))",
+                "(:objects a b - t) (:init (p a) (not (q a b)) (at 10 (q b a)) (= (f a) 2))"));
+  EXPECT_EQ(
+      sorted(statements(problem)),
+      sorted({"[start] (p(a) := true)", "[start] (q(a, b) := false)", "[10.0] (q(b, a) := true)",
+              "[start] (f(a) := 2.0)",
+              // completed, in reading order
+              "[start] (p(b) := false)", "[start] (q(a, a) := false)", "[start] (q(b, a) := false)",
+              "[start] (q(b, b) := false)", "[start] (r := false)"}));
 }
 
-TEST_F(PddlReaderTest, ObjectsOfDerivedAndEitherTypesAreCompletedAndCounted) {
-  auto problem = parse(pddl_text(
-      "(:types truck - vehicle a b c) "
-      "(:predicates (ready ?v - vehicle) (p ?x - (either a b)))",
-      "(:objects t1 - truck v1 - vehicle x - a y - b z - c) (:init (ready t1) (p x))"));
-  EXPECT_EQ(sorted(statements(problem)),
-            sorted({"[start] (ready(t1) := true)", "[start] (p(x) := true)",
-                    "[start] (ready(v1) := false)", "[start] (p(y) := false)"}));
-  Texts either_objects;
-  for (const auto& [name, object] : problem->instances(problem->user_types.at("either_b_a"))) {
-    either_objects.push_back(name);
-  }
-  EXPECT_EQ(either_objects, Texts({"x", "y"}));
-  // An action over an either-typed parameter sees the same objects.
+TEST_F(PddlReaderTest, CompletionCoversTheObjectsOfExactlyEachParameterType) {
+  // As for the type checker and the grounder, an object of a derived type is
+  // no value of a parameter of its base type.
+  auto problem = parse(pddl_text("(:types truck - vehicle) (:predicates (ready ?v - vehicle))",
+                                 "(:objects t1 - truck v1 v2 - vehicle) (:init (ready v1))"));
+  EXPECT_EQ(statements(problem),
+            Texts({"[start] (ready(v1) := true)", "[start] (ready(v2) := false)"}));
+}
+
+TEST_F(PddlReaderTest, ObjectsOfTheAlternativesAreObjectsOfTheEitherType) {
+  auto either_objects = [](const Problem& problem) {
+    Texts names;
+    for (const auto& [name, object] : problem->instances(problem->user_types.at("either_b_a"))) {
+      names.push_back(name);
+    }
+    return names;
+  };
+  auto problem = parse(pddl_text("(:types a b c) (:predicates (p ?x - (either a b)))",
+                                 "(:objects x - a y - b z - c)"));
+  EXPECT_EQ(either_objects(problem), Texts({"x", "y"}));
+  // The alternatives may be declared after their use.
+  problem = parse(
+      "(define (domain d) (:predicates (p ?x - (either a b))) (:types a b c))"
+      "(define (problem q) (:objects x - a y - b z - c))");
+  EXPECT_EQ(either_objects(problem), Texts({"x", "y"}));
   const auto& type = problem->fluents.at("p")->parameters()[0]->type();
   EXPECT_EQ(problem->instances(type).size(), 2u);
-}
-
-TEST_F(PddlReaderTest, EitherAlternativesDeclaredAfterTheirUse) {
-  auto problem = parse(
-      "(define (domain d) (:predicates (p ?x - (either a b))) (:types a b))"
-      "(define (problem q) (:objects x - a y - b) (:init (p y)))");
-  EXPECT_EQ(problem->instances(problem->user_types.at("either_b_a")).size(), 2u);
-  EXPECT_EQ(sorted(statements(problem)),
-            sorted({"[start] (p(y) := true)", "[start] (p(x) := false)"}));
 }
 
 TEST_F(PddlReaderTest, EffectsComeOutInWrittenOrder) {
@@ -123,8 +125,9 @@ TEST_F(PddlReaderTest, EffectsComeOutInWrittenOrder) {
                                     "[end] (d := true)", "[end] [start] (e := true)"}));
   EXPECT_EQ(effects(ef.make_and(std::vector<Node*>{})), Texts());
   // Outside a parse the message has no line.
-  EXPECT_EQ(pddl_error_text([&] { reader.condition_to_effect(ef.make_not(ef.make_not(symbol("p")))); }),
-            "ParserError: Found a malformed effect");
+  EXPECT_EQ(
+      pddl_error_text([&] { reader.condition_to_effect(ef.make_not(ef.make_not(symbol("p")))); }),
+      "ParserError: Found a malformed effect");
 }
 
 TEST_F(PddlReaderTest, DeeplyNestedEffectsDoNotExhaustTheStack) {
@@ -150,7 +153,8 @@ TEST_F(PddlReaderTest, MalformedEffectsReportTheirLine) {
     std::string domain =
         "(define (domain d)\n(:predicates (visited ?l - loc))\n"
         "(:durative-action move :parameters (?to - loc) :duration (= ?duration 5)\n"
-        ":condition (and)\n:effect " + c.effect + ")\n)";
+        ":condition (and)\n:effect " +
+        c.effect + ")\n)";
     EXPECT_EQ(parse_error(domain),
               "ParserError: Found a malformed effect at line " + std::to_string(c.line));
   }

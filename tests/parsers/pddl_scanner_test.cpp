@@ -48,11 +48,10 @@ Scan scan(const std::string& text) {
       DRAVO_PDDL_PARSER_LTYPE location{};
       int kind = dravo_pddl_parser_lex(&value, &location, scanner);
       if (kind == 0) break;
-      std::unique_ptr<std::string> owned(
-          kind == TK_IDENTIFIER || kind == TK_PARAMETER || kind == TK_NATURAL ||
-                  kind == TK_RATIONAL
-              ? value.text
-              : nullptr);
+      std::unique_ptr<std::string> owned(kind == TK_IDENTIFIER || kind == TK_PARAMETER ||
+                                                 kind == TK_NATURAL || kind == TK_RATIONAL
+                                             ? value.text
+                                             : nullptr);
       result.tokens.push_back({kind, owned ? *owned : ""});
     }
   } catch (const ParserError& error) {
@@ -79,29 +78,63 @@ TEST(PddlScanner, TokenNumbersFollowTheirDeclarationOrder) {
 }
 
 TEST(PddlScanner, KeywordsAndPunctuation) {
-  EXPECT_EQ(scan("( ) - + * / <= >= > < =").tokens,
-            Tokens({{TK_L_PARENTHESIS}, {TK_R_PARENTHESIS}, {TK_MINUS}, {TK_PLUS}, {TK_TIMES},
-                    {TK_DIV}, {TK_LE}, {TK_GE}, {TK_GT}, {TK_LT}, {TK_EQUALS}}));
+  EXPECT_EQ(scan("( ) - + * / <= >= > < =").tokens, Tokens({{TK_L_PARENTHESIS},
+                                                            {TK_R_PARENTHESIS},
+                                                            {TK_MINUS},
+                                                            {TK_PLUS},
+                                                            {TK_TIMES},
+                                                            {TK_DIV},
+                                                            {TK_LE},
+                                                            {TK_GE},
+                                                            {TK_GT},
+                                                            {TK_LT},
+                                                            {TK_EQUALS}}));
   EXPECT_EQ(scan("define domain problem either :requirements :types :predicates :functions "
                  ":uncontrollable-durative-action :durative-action :parameters :duration "
                  ":condition :effect")
                 .tokens,
-            Tokens({{TK_DEFINE}, {TK_DOMAIN}, {TK_PROBLEM}, {TK_EITHER}, {TK_REQUIREMENTS},
-                    {TK_TYPES}, {TK_PREDICATES}, {TK_FUNCTIONS},
-                    {TK_UNCONTROLLABLE_DURATIVE_ACTION}, {TK_DURATIVE_ACTION}, {TK_PARAMETERS},
-                    {TK_DURATION}, {TK_CONDITION}, {TK_EFFECT}}));
+            Tokens({{TK_DEFINE},
+                    {TK_DOMAIN},
+                    {TK_PROBLEM},
+                    {TK_EITHER},
+                    {TK_REQUIREMENTS},
+                    {TK_TYPES},
+                    {TK_PREDICATES},
+                    {TK_FUNCTIONS},
+                    {TK_UNCONTROLLABLE_DURATIVE_ACTION},
+                    {TK_DURATIVE_ACTION},
+                    {TK_PARAMETERS},
+                    {TK_DURATION},
+                    {TK_CONDITION},
+                    {TK_EFFECT}}));
   EXPECT_EQ(scan(":typing :fluents :uncontrollable-durative-actions :durative-actions :strips "
                  ":equality :negative-preconditions ?duration :domain :objects :init :goal "
                  ":metric minimize total-time")
                 .tokens,
-            Tokens({{TK_TYPING}, {TK_FLUENTS}, {TK_UNCONTROLLABLE_DURATIVE_ACTIONS},
-                    {TK_DURATIVE_ACTIONS}, {TK_STRIPS}, {TK_EQUALITY},
-                    {TK_NEGATIVE_PRECONDITIONS}, {TK_DURATION_ANCHOR}, {TK_DOMAIN_REF},
-                    {TK_OBJECTS}, {TK_INIT}, {TK_GOAL}, {TK_METRIC}, {TK_MINIMIZE},
+            Tokens({{TK_TYPING},
+                    {TK_FLUENTS},
+                    {TK_UNCONTROLLABLE_DURATIVE_ACTIONS},
+                    {TK_DURATIVE_ACTIONS},
+                    {TK_STRIPS},
+                    {TK_EQUALITY},
+                    {TK_NEGATIVE_PRECONDITIONS},
+                    {TK_DURATION_ANCHOR},
+                    {TK_DOMAIN_REF},
+                    {TK_OBJECTS},
+                    {TK_INIT},
+                    {TK_GOAL},
+                    {TK_METRIC},
+                    {TK_MINIMIZE},
                     {TK_TOTAL_TIME}}));
-  EXPECT_EQ(scan("at start at end over all at and or not true false").tokens,
-            Tokens({{TK_AT_START}, {TK_AT_END}, {TK_OVER_ALL}, {TK_AT}, {TK_AND}, {TK_OR},
-                    {TK_NOT}, {TK_TRUE}, {TK_FALSE}}));
+  EXPECT_EQ(scan("at start at end over all at and or not true false").tokens, Tokens({{TK_AT_START},
+                                                                                      {TK_AT_END},
+                                                                                      {TK_OVER_ALL},
+                                                                                      {TK_AT},
+                                                                                      {TK_AND},
+                                                                                      {TK_OR},
+                                                                                      {TK_NOT},
+                                                                                      {TK_TRUE},
+                                                                                      {TK_FALSE}}));
 }
 
 TEST(PddlScanner, TwoWordKeywordsNeedExactlyOneBlank) {
@@ -129,9 +162,11 @@ TEST(PddlScanner, NamesAndVariables) {
 }
 
 TEST(PddlScanner, Numbers) {
-  EXPECT_EQ(scan("1.5 42 007 -5").tokens,
-            Tokens({{TK_RATIONAL, "1.5"}, {TK_NATURAL, "42"}, {TK_NATURAL, "007"}, {TK_MINUS},
-                    {TK_NATURAL, "5"}}));
+  EXPECT_EQ(scan("1.5 42 007 -5").tokens, Tokens({{TK_RATIONAL, "1.5"},
+                                                  {TK_NATURAL, "42"},
+                                                  {TK_NATURAL, "007"},
+                                                  {TK_MINUS},
+                                                  {TK_NATURAL, "5"}}));
   EXPECT_EQ(scan("1.").error, "ParserError: Unknown character '.' at line1");
   EXPECT_EQ(scan("1.").tokens, Tokens({{TK_NATURAL, "1"}}));
   EXPECT_EQ(scan(".5").error, "ParserError: Unknown character '.' at line1");

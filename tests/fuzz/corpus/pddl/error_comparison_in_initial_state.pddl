@@ -1,0 +1,4 @@
+(define (problem p)
+(:init (located a)
+       (< (fuel) 3))
+(:goal (visited a)))

@@ -1,0 +1,10 @@
+(define (domain d)
+(:requirements :typing :durative-actions)
+(:types loc)
+(:predicates (located ?l - loc) (visited ?l - loc))
+(:durative-action move
+  :parameters (?from ?to - loc)
+  :duration (= ?duration 5)
+  :condition (at start (located ?from))
+  :effect (and (at start (not (located ?from)))
+               (at end (not (not (visited ?to)))))))

@@ -1,0 +1,2 @@
+(define (domain d)
+(:types a - (either b c)))

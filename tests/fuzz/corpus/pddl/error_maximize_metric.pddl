@@ -1,0 +1,2 @@
+(define (problem p)
+(:metric maximize (total-time)))

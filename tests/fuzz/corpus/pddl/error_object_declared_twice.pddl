@@ -1,0 +1,3 @@
+(define (domain d) (:types t u))
+(define (problem p)
+(:objects a - t a - u))

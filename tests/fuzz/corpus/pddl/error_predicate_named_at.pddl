@@ -1,0 +1,4 @@
+(define (domain d)
+(:types obj loc)
+(:predicates
+  (at ?o - obj ?l - loc)))

@@ -1,0 +1,2 @@
+(define (problem p)
+(:init (= (fuel) (- 3))))

@@ -1,0 +1,3 @@
+(define (domain d)
+(:requirements :typing)
+(:Predicates (p)))
