@@ -68,8 +68,7 @@ dravo_potplan_step dravo_potplan_add_step(dravo_potplan plan, const char* delay,
 }
 
 dravo_potplan_step dravo_potplan_add_step_object_action(dravo_potplan plan, const char* delay,
-                                                        dravo_action action,
-                                                        dravo_expr* parameters,
+                                                        dravo_action action, dravo_expr* parameters,
                                                         unsigned int count, const char* duration,
                                                         dravo_expr post_condition,
                                                         dravo_instance instance) {

@@ -116,8 +116,7 @@ dravo_instance dravo_ttplan_step_get_instance(dravo_ttplan_step step) {
 }
 
 dravo_expr dravo_ttplan_step_get_post_condition(dravo_ttplan_step step) {
-  return guard(dravo_expr{},
-               [&] { return dravo::api::step_post_condition(to_ttplan_step(step)); });
+  return guard(dravo_expr{}, [&] { return dravo::api::step_post_condition(to_ttplan_step(step)); });
 }
 
 dravo_ttplan_step dravo_ttplan_step_iter_next(dravo_ttplan_step_iter iter) {

@@ -94,9 +94,9 @@ TEST_F(PartialOrderPlans, ObjectActionStep) {
 TEST_F(PartialOrderPlans, BadArgumentsAddNothing) {
   dravo_potplan plan = keep(dravo_potplan_new(env_));
   dravo_expr bad_parameters[] = {dravo_expr{}};
-  EXPECT_EQ(dravo_potplan_add_step(dravo_potplan{}, "0.5", load_, bad_parameters, 1, "1", done_)
-                .repr,
-            nullptr);
+  EXPECT_EQ(
+      dravo_potplan_add_step(dravo_potplan{}, "0.5", load_, bad_parameters, 1, "1", done_).repr,
+      nullptr);
   EXPECT_EQ(message(), deref);
   dravo_reset_error_message();
   EXPECT_EQ(dravo_potplan_add_step(dravo_potplan{}, "0.5", load_, nullptr, 0, "1", done_).repr,

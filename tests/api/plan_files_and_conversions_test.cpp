@@ -59,9 +59,9 @@ TEST_F(PlanFilesAndConversions, ObjectActionsAreReadFromTheirType) {
   ASSERT_EQ(message(), "<none>");
   auto steps = walk(keep(dravo_ttplan_get_steps(read)), dravo_ttplan_step_iter_next);
   ASSERT_EQ(steps.size(), 1u);
-  EXPECT_EQ(dravo_instance_equality(keep(dravo_ttplan_step_get_instance(steps[0])),
-                                    object_named("r1")),
-            1);
+  EXPECT_EQ(
+      dravo_instance_equality(keep(dravo_ttplan_step_get_instance(steps[0])), object_named("r1")),
+      1);
   EXPECT_STREQ(dravo_action_get_name(keep(dravo_ttplan_step_get_action(steps[0]))), "go");
 }
 

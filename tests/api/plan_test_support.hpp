@@ -58,8 +58,7 @@ class PlanTest : public CInterfaceTest {
     std::vector<dravo_expr> arguments{object(truck1_), object(pkg1_)};
     return keep(dravo_ttplan_step_new(time, load_, arguments.data(), 2, duration, done_));
   }
-  dravo_potplan_step add_load(dravo_potplan plan, const char* delay,
-                              const char* duration = "5/2") {
+  dravo_potplan_step add_load(dravo_potplan plan, const char* delay, const char* duration = "5/2") {
     std::vector<dravo_expr> arguments{object(truck1_), object(pkg1_)};
     return keep(dravo_potplan_add_step(plan, delay, load_, arguments.data(), 2, duration, done_));
   }
@@ -68,7 +67,8 @@ class PlanTest : public CInterfaceTest {
   template <typename Iter, typename Step>
   std::vector<Step> walk(Iter iter, Step (*next)(Iter)) {
     std::vector<Step> steps;
-    for (Step step = next(iter); step.repr != nullptr; step = next(iter)) steps.push_back(keep(step));
+    for (Step step = next(iter); step.repr != nullptr; step = next(iter))
+      steps.push_back(keep(step));
     return steps;
   }
 

@@ -61,8 +61,8 @@ TEST_F(TimeTriggeredPlans, StepsComeByStartTimeThenInOrderOfAddition) {
   }
   EXPECT_EQ(dravo_ttplan_get_size(plan), 4);
   std::string order;
-  for (dravo_ttplan_step step : walk(keep(dravo_ttplan_get_steps(plan)),
-                                     dravo_ttplan_step_iter_next)) {
+  for (dravo_ttplan_step step :
+       walk(keep(dravo_ttplan_get_steps(plan)), dravo_ttplan_step_iter_next)) {
     order += take(dravo_ttplan_step_get_start_time(step)) + "@" +
              take(dravo_ttplan_step_get_duration(step)) + " ";
   }
@@ -106,9 +106,9 @@ TEST_F(TimeTriggeredPlans, BadTimesFail) {
 // action, start time; the first bad one is reported.
 TEST_F(TimeTriggeredPlans, FirstBadArgumentIsReported) {
   dravo_expr bad_parameters[] = {object(truck1_), dravo_expr{}};
-  EXPECT_EQ(dravo_ttplan_step_new("0.5", dravo_action{}, bad_parameters, 2, "0.5", dravo_expr{})
-                .repr,
-            nullptr);
+  EXPECT_EQ(
+      dravo_ttplan_step_new("0.5", dravo_action{}, bad_parameters, 2, "0.5", dravo_expr{}).repr,
+      nullptr);
   EXPECT_EQ(message(), deref);
 
   dravo_reset_error_message();
@@ -127,8 +127,8 @@ TEST_F(TimeTriggeredPlans, FirstBadArgumentIsReported) {
 TEST_F(TimeTriggeredPlans, ObjectActionStepKeepsItsObject) {
   dravo_instance robot = object_named("r1");
   dravo_expr lab = object(object_named("lab"));
-  dravo_ttplan_step step = keep(dravo_ttplan_step_new_object_action("3", load_,
-                                                                    &lab, 1, "2", done_, robot));
+  dravo_ttplan_step step =
+      keep(dravo_ttplan_step_new_object_action("3", load_, &lab, 1, "2", done_, robot));
   ASSERT_NE(step.repr, nullptr);
   EXPECT_EQ(dravo_instance_equality(keep(dravo_ttplan_step_get_instance(step)), robot), 1);
 
@@ -136,9 +136,9 @@ TEST_F(TimeTriggeredPlans, ObjectActionStepKeepsItsObject) {
   dravo_ttplan_add_step(plan, step);
   EXPECT_EQ(take(dravo_ttplan_get_string(plan)), "3: r1.load(lab) [2]\n");
 
-  EXPECT_EQ(dravo_ttplan_step_new_object_action("3", load_, &lab, 1, "2", done_, dravo_instance{})
-                .repr,
-            nullptr);
+  EXPECT_EQ(
+      dravo_ttplan_step_new_object_action("3", load_, &lab, 1, "2", done_, dravo_instance{}).repr,
+      nullptr);
   EXPECT_EQ(message(), deref);
 }
 

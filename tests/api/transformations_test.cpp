@@ -81,10 +81,12 @@ TEST_F(Transformations, EachCallComputesANewProblem) {
 
 TEST_F(Transformations, GroundingAndBoundingNeedFlatProblems) {
   EXPECT_EQ(dravo_problem_ground(structured_, 0, 1).repr, nullptr);
-  EXPECT_EQ(message(), "InternalError: The grounding phase can be only applied to flattened models!");
+  EXPECT_EQ(message(),
+            "InternalError: The grounding phase can be only applied to flattened models!");
   dravo_reset_error_message();
   EXPECT_EQ(dravo_problem_bound(structured_, structured_).repr, nullptr);
-  EXPECT_EQ(message(), "InternalError: The bounding phase can be only applied to flattened models!");
+  EXPECT_EQ(message(),
+            "InternalError: The bounding phase can be only applied to flattened models!");
 }
 
 TEST_F(Transformations, BoundToTheObjectsOfAnotherProblem) {

@@ -718,8 +718,7 @@ dravo_potplan_step dravo_potplan_add_step(dravo_potplan plan, const char* delay,
                                           unsigned int count, const char* duration,
                                           dravo_expr post_condition);
 dravo_potplan_step dravo_potplan_add_step_object_action(dravo_potplan plan, const char* delay,
-                                                        dravo_action action,
-                                                        dravo_expr* parameters,
+                                                        dravo_action action, dravo_expr* parameters,
                                                         unsigned int count, const char* duration,
                                                         dravo_expr post_condition,
                                                         dravo_instance instance);
@@ -737,8 +736,7 @@ char* dravo_potplan_get_string(dravo_potplan plan);
    another plan fails with "InternalError: Trying to access precedences of a
    non-existing step!". */
 dravo_potplan_step_iter dravo_potplan_get_steps(dravo_potplan plan);
-dravo_potplan_step_iter dravo_potplan_get_predecessors(dravo_potplan plan,
-                                                       dravo_potplan_step step);
+dravo_potplan_step_iter dravo_potplan_get_predecessors(dravo_potplan plan, dravo_potplan_step step);
 
 /* Delay and duration: heap texts the caller frees. */
 char* dravo_potplan_step_get_delay_time(dravo_potplan_step step);
