@@ -245,6 +245,30 @@ int dravo_problem_has_temporal_uncertainty(dravo_problem problem);
 char* dravo_problem_get_anml(dravo_problem problem);
 
 /* ------------------------------------------------------------------------ */
+/* Transformations                                                           */
+/* ------------------------------------------------------------------------ */
+
+/* Each returns a new problem the caller destroys; the input is unchanged and
+   shares with the result what the transformation leaves as it was. Each call
+   computes anew, and plans of the result cannot be mapped back through the
+   interface. */
+
+/* Ground actions (and, when ground_fluents is 1, fluents and constants) over
+   their finite parameters; when prune_actions is 1, actions whose condition
+   is false are left out. Only 1 counts as true. The problem must be flat:
+   "InternalError: The grounding phase can be only applied to flattened
+   models!". */
+dravo_problem dravo_problem_ground(dravo_problem problem, int ground_fluents, int prune_actions);
+
+/* The problem with its user types' members moved to the top level. */
+dravo_problem dravo_problem_flatten(dravo_problem problem);
+
+/* The flat problem padded to the objects of bounding_problem, the objects it
+   lacks inactive. A problem that is not flat fails with "InternalError: The
+   bounding phase can be only applied to flattened models!". */
+dravo_problem dravo_problem_bound(dravo_problem problem, dravo_problem bounding_problem);
+
+/* ------------------------------------------------------------------------ */
 /* Types                                                                     */
 /* ------------------------------------------------------------------------ */
 
@@ -612,6 +636,134 @@ dravo_simulated_effect dravo_simulated_effect_new(dravo_expr timing, dravo_expr*
                                                   void* user_data);
 
 /* ------------------------------------------------------------------------ */
+/* Time-triggered plans                                                      */
+/* ------------------------------------------------------------------------ */
+
+/* Times of steps cross the interface as text: going in, an integer or two
+   integers separated by a slash ("7/2", "-3"; not "3.5"); coming out, a heap
+   copy the caller frees of the exact value reduced, the numerator alone when
+   the denominator is 1 ("4/2" gives "2"). Steps are never changed once made;
+   a step handle and the plans that hold the step share it. */
+
+/* The plan in the file at `path` (one step per line, every step with its
+   bracketed duration), with actions and objects looked up in the problem; a
+   new plan the caller destroys. "File '<path>' does not exist!" when the file
+   cannot be opened; else the reader's error, naming the line (a file that
+   opens but cannot be read, such as a directory, fails with "ParserError:
+   Could not read the plan text at line 1"). */
+dravo_ttplan dravo_parse_ttplan(dravo_problem problem, const char* path);
+
+/* A new empty plan the caller destroys. */
+dravo_ttplan dravo_ttplan_new(dravo_env env);
+
+/* A new durative step, not yet in any plan, of the action applied to the
+   first `count` expressions of `parameters`, starting at start_time and
+   lasting duration; the caller destroys it. The post-condition is required.
+   The object-action form runs the action on the object `instance`. */
+dravo_ttplan_step dravo_ttplan_step_new(const char* start_time, dravo_action action,
+                                        dravo_expr* parameters, unsigned int count,
+                                        const char* duration, dravo_expr post_condition);
+dravo_ttplan_step dravo_ttplan_step_new_object_action(const char* start_time, dravo_action action,
+                                                      dravo_expr* parameters, unsigned int count,
+                                                      const char* duration,
+                                                      dravo_expr post_condition,
+                                                      dravo_instance instance);
+
+/* Files the step under its start time, after the steps already there; 0. A
+   step added twice counts twice. */
+int dravo_ttplan_add_step(dravo_ttplan plan, dravo_ttplan_step step);
+
+/* The number of steps. */
+int dravo_ttplan_get_size(dravo_ttplan plan);
+
+/* The plan's text, one line per step ("0: load(truck1, pkg1) [2.5]"); the
+   empty text for an empty plan. A heap copy the caller frees. */
+char* dravo_ttplan_get_string(dravo_ttplan plan);
+
+/* A new cursor over the steps by start time, then in order of addition; the
+   caller destroys it. It keeps the plan alive; the plan must not change while
+   it is used. */
+dravo_ttplan_step_iter dravo_ttplan_get_steps(dravo_ttplan plan);
+
+/* Start time and duration: heap texts the caller frees. */
+char* dravo_ttplan_step_get_start_time(dravo_ttplan_step step);
+char* dravo_ttplan_step_get_duration(dravo_ttplan_step step);
+/* The action, in a new handle. */
+dravo_action dravo_ttplan_step_get_action(dravo_ttplan_step step);
+/* Actual parameters by position, from 0; an index not below their number
+   fails with the standard range message. */
+int dravo_ttplan_step_get_num_parameters(dravo_ttplan_step step);
+dravo_expr dravo_ttplan_step_get_parameter(dravo_ttplan_step step, unsigned int index);
+/* The object an object action runs on, in a new handle; for a plain action
+   the handle holds nothing: it is no error object, but every use of it
+   fails. */
+dravo_instance dravo_ttplan_step_get_instance(dravo_ttplan_step step);
+/* The post-condition; the error object without a message when there is
+   none. */
+dravo_expr dravo_ttplan_step_get_post_condition(dravo_ttplan_step step);
+
+/* ------------------------------------------------------------------------ */
+/* Partial-order plans                                                       */
+/* ------------------------------------------------------------------------ */
+
+/* A new empty plan the caller destroys. */
+dravo_potplan dravo_potplan_new(dravo_env env);
+
+/* Adds a durative step without predecessors to the plan, numbered after the
+   steps already there (1 for the first), waiting `delay` once enabled; times
+   and parameters as for dravo_ttplan_step_new. Returns the added step in a
+   new handle the caller destroys. */
+dravo_potplan_step dravo_potplan_add_step(dravo_potplan plan, const char* delay,
+                                          dravo_action action, dravo_expr* parameters,
+                                          unsigned int count, const char* duration,
+                                          dravo_expr post_condition);
+dravo_potplan_step dravo_potplan_add_step_object_action(dravo_potplan plan, const char* delay,
+                                                        dravo_action action, dravo_expr* parameters,
+                                                        unsigned int count, const char* duration,
+                                                        dravo_expr post_condition,
+                                                        dravo_instance instance);
+
+/* The number of steps. */
+int dravo_potplan_get_size(dravo_potplan plan);
+
+/* "Steps to execute:" and one line per step, then "Subject to:" and the
+   precedences. A heap copy the caller frees. */
+char* dravo_potplan_get_string(dravo_potplan plan);
+
+/* New cursors, which the caller destroys, over the plan's steps or over the
+   steps that must come before `step`, in no particular order. Each keeps the
+   plan alive and lists the steps there were when it was made. A step of
+   another plan fails with "InternalError: Trying to access precedences of a
+   non-existing step!". */
+dravo_potplan_step_iter dravo_potplan_get_steps(dravo_potplan plan);
+dravo_potplan_step_iter dravo_potplan_get_predecessors(dravo_potplan plan, dravo_potplan_step step);
+
+/* Delay and duration: heap texts the caller frees. */
+char* dravo_potplan_step_get_delay_time(dravo_potplan_step step);
+/* The step's number in its plan, or -1. */
+long dravo_potplan_step_get_id(dravo_potplan_step step);
+char* dravo_potplan_step_get_duration(dravo_potplan_step step);
+/* As for time-triggered steps. */
+dravo_action dravo_potplan_step_get_action(dravo_potplan_step step);
+int dravo_potplan_step_get_num_parameters(dravo_potplan_step step);
+dravo_expr dravo_potplan_step_get_parameter(dravo_potplan_step step, unsigned int index);
+dravo_instance dravo_potplan_step_get_instance(dravo_potplan_step step);
+dravo_expr dravo_potplan_step_get_post_condition(dravo_potplan_step step);
+
+/* ------------------------------------------------------------------------ */
+/* Plan conversions                                                          */
+/* ------------------------------------------------------------------------ */
+
+/* New plans the caller destroys; the source is unchanged. A time-triggered
+   plan becomes one without precedences whose delays are the start times; a
+   partial-order plan is scheduled at its earliest times: a step starts its
+   delay after being enabled, at 0 without predecessors, else the option
+   "plan-epsilon" after the latest end of its predecessors. A cycle of
+   precedences fails. */
+dravo_potplan dravo_potplan_from_ttplan(dravo_ttplan plan);
+dravo_ttplan dravo_ttplan_from_potplan(dravo_potplan plan);
+
+/* ------------------------------------------------------------------------ */
 /* Iteration                                                                 */
 /* ------------------------------------------------------------------------ */
 
@@ -623,6 +775,8 @@ dravo_constant dravo_constant_iter_next(dravo_constant_iter iter);
 dravo_expr dravo_expr_iter_next(dravo_expr_iter iter);
 dravo_param dravo_param_iter_next(dravo_param_iter iter);
 dravo_instance dravo_instance_iter_next(dravo_instance_iter iter);
+dravo_ttplan_step dravo_ttplan_step_iter_next(dravo_ttplan_step_iter iter);
+dravo_potplan_step dravo_potplan_step_iter_next(dravo_potplan_step_iter iter);
 
 #ifdef __cplusplus
 }
