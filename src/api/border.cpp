@@ -1,7 +1,9 @@
 #include "api/border.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "dravo/api/dravo.h"
@@ -23,6 +25,20 @@ void set_last_error_message(const char* text) noexcept {
 std::string text_arg(const char* text) {
   if (text == nullptr) throw std::logic_error("basic_string::_M_construct null not valid");
   return std::string(text);
+}
+
+void throw_out_of_range(std::size_t index, std::size_t size) {
+  char text[128];
+  std::snprintf(text, sizeof text,
+                "vector::_M_range_check: __n (which is %zu) >= this->size() (which is %zu)", index,
+                size);
+  throw std::out_of_range(text);
+}
+
+char* heap_text(const std::string& text) {
+  char* copy = strdup(text.c_str());
+  if (copy == nullptr) throw std::bad_alloc();
+  return copy;
 }
 
 }  // namespace dravo::api

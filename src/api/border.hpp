@@ -6,6 +6,9 @@
 // failure value of its result type. A successful call leaves the message alone:
 // callers reset it themselves before a call whose failure they want to see.
 
+#include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <utility>
@@ -22,6 +25,13 @@ void set_last_error_message(const char* text) noexcept;
 // the standard library reports it, with the same text on every platform.
 std::string text_arg(const char* text);
 
+// Throws std::out_of_range with the text of the standard library's checked
+// vector access, as the accessors that read library vectors report it.
+[[noreturn]] void throw_out_of_range(std::size_t index, std::size_t size);
+
+// A heap copy of `text` (made with strdup) for the caller to free.
+char* heap_text(const std::string& text);
+
 template <typename Result, typename Body>
 Result guard(Result failure, Body&& body) noexcept {
   try {
@@ -36,5 +46,14 @@ Result guard(Result failure, Body&& body) noexcept {
 
 // Failure value of int results (statuses, counts, predicates).
 inline constexpr int kFailure = -1;
+
+// Failure value of the 32-bit hashes of types and model objects.
+inline constexpr unsigned int kHashFailure = UINT_MAX;
+
+// The hash of a handle's object: the low 32 bits of the object's address, so
+// that handles of one object hash alike.
+inline unsigned int address_hash(const void* object) {
+  return static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(object));
+}
 
 }  // namespace dravo::api

@@ -1,15 +1,27 @@
-// Version, error tests and destroy functions of every handle kind.
+// Version, error tests and destroy functions of every handle kind, and the
+// checked conversion of type handles to user types.
 
 #include "api/border.hpp"
 #include "api/handles.hpp"
 #include "core/errors.hpp"
 #include "core/version.hpp"
 #include "dravo/api/dravo.h"
+#include "model/user_type.hpp"
 
 namespace dravo::api {
 
 void throw_error_object() {
   throw InternalError("Error-object passed to deref function");
+}
+
+// Checked by the type's code: a numeric or Boolean type reinterpreted as a
+// user type would be used as a scope it is not.
+std::shared_ptr<model::UserTypeImpl> to_user_type(dravo_type handle) {
+  std::shared_ptr<model::TypeBase> type = to_type(handle);
+  if (type->kind() != model::TypeBase::USER_DEFINED) {
+    throw InvalidParameterError("The given type is not a user type: ") << type->reference_name();
+  }
+  return std::static_pointer_cast<model::UserTypeImpl>(type);
 }
 
 }  // namespace dravo::api

@@ -41,6 +41,7 @@ class FunctionValueImpl;
 class ParameterImpl;
 class InstanceImpl;
 struct SimulatedEffectImpl;
+class UserTypeImpl;
 }  // namespace model
 namespace tp::ftp {
 class RLSimulator;
@@ -126,14 +127,24 @@ DRAVO_HOLDER_KIND(state, tp::ftp::SearchState<double>)
 
 #undef DRAVO_HOLDER_KIND
 
+// The user type a type handle holds; InvalidParameterError "The given type is
+// not a user type: <name>" for a type of another kind, which must not be used
+// as a scope.
+std::shared_ptr<model::UserTypeImpl> to_user_type(dravo_type handle);
+
 // --- iteration cursors ---------------------------------------------------
-// to_X<C>(handle) gives the cursor as its concrete class C (a Cursor).
+// to_X<C>(handle), or to_cursor<C>(handle) for any iterator kind, gives the
+// cursor as its concrete class C (a Cursor).
 
 #define DRAVO_CURSOR_KIND(kind)                                              \
   template <typename C>                                                      \
   C& to_##kind(dravo_##kind handle) {                                        \
     if (handle.repr == nullptr) throw_error_object();                        \
     return static_cast<C&>(*static_cast<Cursor*>(handle.repr));              \
+  }                                                                          \
+  template <typename C>                                                      \
+  C& to_cursor(dravo_##kind handle) {                                        \
+    return to_##kind<C>(handle);                                             \
   }                                                                          \
   inline dravo_##kind make_##kind##_handle(std::unique_ptr<Cursor> cursor) { \
     return dravo_##kind{cursor.release()};                                   \

@@ -40,8 +40,13 @@ def test_entries_in_table_order():
     skipped = re.compile(r"^dravo_.*_destroy$|^dravo_get_last_error_message$|"
                          r"^dravo_reset_error_message$")
     renamed = renames()
-    functions = [renamed.get(name, name) for name in header_functions() if not skipped.match(name)]
-    assert names == ["SWIG_PyInstanceMethod_New"] + per_kind + functions
+    declared = header_functions()
+    functions = [renamed.get(name, name) for name in declared if not skipped.match(name)]
+    # The bridges close the table, each once the C function it calls is declared.
+    bridges = ["py_" + name for name in (
+        "dravo_simulated_effect_new", "dravo_do_ftp_planning_with_custom_heuristic",
+        "dravo_do_didoror_planning_with_custom_heuristic") if name in declared]
+    assert names == ["SWIG_PyInstanceMethod_New"] + per_kind + functions + bridges
 
 
 def test_header_declares_the_frame():

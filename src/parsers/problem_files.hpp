@@ -1,0 +1,26 @@
+#pragma once
+
+// Reading problems from files: one ANML file, or a PDDL domain and problem read
+// as one stream. A missing file fails with "File '<path>' does not exist!" (the
+// PDDL pair with the multi-file stream's message), a path that opens but cannot
+// be read (a directory) with "File '<path>' cannot be read!".
+
+#include <memory>
+#include <string>
+
+namespace dravo {
+
+class Environment;
+
+namespace model {
+class ProblemInstanceImpl;
+}
+
+std::shared_ptr<model::ProblemInstanceImpl> parse_anml_file(Environment& env,
+                                                            const std::string& path);
+
+std::shared_ptr<model::ProblemInstanceImpl> parse_pddl_files(Environment& env,
+                                                             const std::string& domain_path,
+                                                             const std::string& problem_path);
+
+}  // namespace dravo

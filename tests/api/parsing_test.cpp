@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "api_test_support.hpp"
+#include "dravo/api/dravo.h"
+
+namespace {
+
+class ProblemFiles : public dravo::api::testing::CInterfaceTest {
+ protected:
+  static std::string fixture(const std::string& name) {
+    return std::string(DRAVO_FIXTURES_DIR) + "/api/" + name;
+  }
+  static std::string text(dravo_problem problem) {
+    char* printed = dravo_problem_get_anml(problem);
+    std::string result = printed != nullptr ? printed : "<null>";
+    std::free(printed);
+    return result;
+  }
+  static std::string read(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+  static std::vector<std::string> sorted_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+  std::filesystem::path scratch() {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("dravo_api_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+    return dir;
+  }
+};
+
+TEST_F(ProblemFiles, ReadsAnmlAndWritesItBack) {
+  dravo_problem problem = keep(dravo_parse_anml(env_, fixture("robots.anml").c_str()));
+  ASSERT_EQ(dravo_problem_is_error(problem), 0) << message();
+  const std::string printed = text(problem);
+  EXPECT_NE(printed.find("action move(Location from, Location to) {"), std::string::npos);
+
+  const auto dir = scratch();
+  const auto path = dir / "robots.anml";
+  ASSERT_EQ(dravo_dump_anml(problem, path.c_str()), 0) << message();
+  EXPECT_EQ(read(path), printed + "\n");
+
+  // The written text reads back as the same problem; statements may come in
+  // another order, that of their nodes' creation.
+  dravo_problem again = keep(dravo_parse_anml(env_, path.c_str()));
+  ASSERT_EQ(dravo_problem_is_error(again), 0) << message();
+  EXPECT_EQ(sorted_lines(text(again)), sorted_lines(printed));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(ProblemFiles, ReadsPddl) {
+  dravo_problem problem = keep(dravo_parse_pddl(env_, fixture("robots_domain.pddl").c_str(),
+                                                fixture("robots_problem.pddl").c_str()));
+  ASSERT_EQ(dravo_problem_is_error(problem), 0) << message();
+  dravo_instance_iter objects = keep(dravo_problem_get_instances(problem));
+  dravo_instance first = keep(dravo_instance_iter_next(objects));
+  EXPECT_STREQ(dravo_instance_get_name(first), "l1");
+}
+
+TEST_F(ProblemFiles, FilesThatCannotBeRead) {
+  const std::string missing = fixture("missing.anml");
+  EXPECT_EQ(dravo_parse_anml(env_, missing.c_str()).repr, nullptr);
+  EXPECT_EQ(message(), "File '" + missing + "' does not exist!");
+
+  // A directory opens, but reading it fails: never an empty problem.
+  const std::string directory = fixture("");
+  EXPECT_EQ(dravo_parse_anml(env_, directory.c_str()).repr, nullptr);
+  EXPECT_EQ(message(), "File '" + directory + "' cannot be read!");
+  EXPECT_EQ(dravo_parse_pddl(env_, fixture("robots_domain.pddl").c_str(), directory.c_str()).repr,
+            nullptr);
+  EXPECT_EQ(message(), "File '" + directory + "' cannot be read!");
+
+  const std::string domain = fixture("robots_domain.pddl");
+  const std::string missing_problem = fixture("missing.pddl");
+  EXPECT_EQ(dravo_parse_pddl(env_, domain.c_str(), missing_problem.c_str()).repr, nullptr);
+  EXPECT_EQ(message(),
+            "InvalidParameterError: Input file '" + missing_problem + "' does not exist!\n");
+  EXPECT_EQ(dravo_parse_pddl(env_, missing.c_str(), missing_problem.c_str()).repr, nullptr);
+  EXPECT_EQ(message(), "InvalidParameterError: Input file '" + missing + "' does not exist!\n");
+
+  dravo_reset_error_message();
+  EXPECT_EQ(dravo_parse_anml(env_, nullptr).repr, nullptr);
+  EXPECT_EQ(message(), "basic_string::_M_construct null not valid");
+  EXPECT_EQ(dravo_parse_anml(dravo_env{}, missing.c_str()).repr, nullptr);
+  EXPECT_EQ(message(), "InternalError: Error-object passed to deref function");
+}
+
+TEST_F(ProblemFiles, ReaderErrorsPassThrough) {
+  EXPECT_EQ(dravo_parse_anml(env_, fixture("broken.anml").c_str()).repr, nullptr);
+  EXPECT_EQ(message().rfind("ParserError: ", 0), 0u) << message();
+  EXPECT_NE(message().find(" at line 3"), std::string::npos) << message();
+}
+
+TEST_F(ProblemFiles, DumpFailuresLeaveFilesAlone) {
+  const auto dir = scratch();
+  const auto path = dir / "kept.anml";
+  std::ofstream(path) << "precious\n";
+  EXPECT_EQ(dravo_dump_anml(dravo_problem{}, path.c_str()), -1);
+  EXPECT_EQ(message(), "InternalError: Error-object passed to deref function");
+  EXPECT_EQ(read(path), "precious\n");
+
+  dravo_problem empty = keep(dravo_problem_new(env_, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                                               nullptr, 0, nullptr, 0));
+  const std::string unreachable = (dir / "no" / "such.anml").string();
+  EXPECT_EQ(dravo_dump_anml(empty, unreachable.c_str()), -1);
+  EXPECT_EQ(message(), "Unable to open file '" + unreachable + "' for writing!");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "api_test_support.hpp"
+#include "dravo/api/dravo.h"
+
+namespace {
+
+class Transformations : public dravo::api::testing::CInterfaceTest {
+ protected:
+  void SetUp() override {
+    CInterfaceTest::SetUp();
+    const std::string path = std::string(DRAVO_FIXTURES_DIR) + "/api/depot.anml";
+    structured_ = keep(dravo_parse_anml(env_, path.c_str()));
+    ASSERT_EQ(message(), "<none>");
+  }
+
+  // Names of the problem's actions (or fluents) in name order, and the
+  // number of parameters of each action.
+  std::string actions(dravo_problem problem) {
+    std::string result;
+    dravo_action_iter iter = keep(dravo_problem_get_actions(problem));
+    for (dravo_action a = dravo_action_iter_next(iter); a.repr != nullptr;
+         a = dravo_action_iter_next(iter)) {
+      keep(a);
+      int count = 0;
+      dravo_param_iter params = keep(dravo_action_get_parameters(a));
+      for (dravo_param p = dravo_param_iter_next(params); p.repr != nullptr;
+           p = dravo_param_iter_next(params)) {
+        dravo_parameter_destroy(p);
+        ++count;
+      }
+      result += std::string(dravo_action_get_name(a)) + "/" + std::to_string(count) + " ";
+    }
+    return result;
+  }
+  std::string fluents(dravo_problem problem) {
+    std::string result;
+    dravo_fluent_iter iter = keep(dravo_problem_get_fluents(problem));
+    for (dravo_fluent f = dravo_fluent_iter_next(iter); f.repr != nullptr;
+         f = dravo_fluent_iter_next(iter)) {
+      result += std::string(dravo_fluent_get_name(keep(f))) + " ";
+    }
+    return result;
+  }
+
+  dravo_problem structured_{};
+  const std::string deref = "InternalError: Error-object passed to deref function";
+};
+
+TEST_F(Transformations, FlattenThenGround) {
+  ASSERT_EQ(dravo_problem_is_flat(structured_), 0);
+  dravo_problem flat = keep(dravo_problem_flatten(structured_));
+  ASSERT_EQ(message(), "<none>");
+  EXPECT_EQ(dravo_problem_is_flat(flat), 1);
+  EXPECT_EQ(dravo_problem_is_flat(structured_), 0);  // the input is unchanged
+  EXPECT_EQ(actions(flat), "_Robot_go/2 load/2 ");
+
+  dravo_problem ground = keep(dravo_problem_ground(flat, 0, 1));
+  ASSERT_EQ(message(), "<none>");
+  EXPECT_EQ(actions(ground), "_Robot_go_0/0 _Robot_go_1/0 load_0/0 ");
+  EXPECT_EQ(fluents(ground), fluents(flat));
+}
+
+TEST_F(Transformations, OnlyOneSwitchesAFlagOn) {
+  dravo_problem flat = keep(dravo_problem_flatten(structured_));
+  const std::string lifted = fluents(flat);
+  EXPECT_NE(fluents(keep(dravo_problem_ground(flat, 1, 1))), lifted);
+  EXPECT_EQ(fluents(keep(dravo_problem_ground(flat, 2, 1))), lifted);
+  EXPECT_EQ(fluents(keep(dravo_problem_ground(flat, -1, 1))), lifted);
+  EXPECT_EQ(message(), "<none>");
+}
+
+TEST_F(Transformations, EachCallComputesANewProblem) {
+  dravo_problem one = keep(dravo_problem_flatten(structured_));
+  dravo_problem two = keep(dravo_problem_flatten(structured_));
+  EXPECT_EQ(actions(one), actions(two));
+  EXPECT_EQ(message(), "<none>");
+}
+
+TEST_F(Transformations, GroundingAndBoundingNeedFlatProblems) {
+  EXPECT_EQ(dravo_problem_ground(structured_, 0, 1).repr, nullptr);
+  EXPECT_EQ(message(),
+            "InternalError: The grounding phase can be only applied to flattened models!");
+  dravo_reset_error_message();
+  EXPECT_EQ(dravo_problem_bound(structured_, structured_).repr, nullptr);
+  EXPECT_EQ(message(),
+            "InternalError: The bounding phase can be only applied to flattened models!");
+}
+
+TEST_F(Transformations, BoundToTheObjectsOfAnotherProblem) {
+  dravo_problem flat = keep(dravo_problem_flatten(structured_));
+  dravo_problem bounded = keep(dravo_problem_bound(flat, flat));
+  ASSERT_EQ(message(), "<none>");
+  EXPECT_EQ(dravo_problem_is_flat(bounded), 1);
+  EXPECT_EQ(actions(bounded), actions(flat));
+}
+
+TEST_F(Transformations, ErrorObjectsAreRefused) {
+  EXPECT_EQ(dravo_problem_flatten(dravo_problem{}).repr, nullptr);
+  EXPECT_EQ(message(), deref);
+  dravo_reset_error_message();
+  EXPECT_EQ(dravo_problem_ground(dravo_problem{}, 0, 1).repr, nullptr);
+  EXPECT_EQ(message(), deref);
+  dravo_reset_error_message();
+  EXPECT_EQ(dravo_problem_bound(structured_, dravo_problem{}).repr, nullptr);
+  EXPECT_EQ(message(), deref);
+  dravo_reset_error_message();
+  EXPECT_EQ(dravo_problem_bound(dravo_problem{}, structured_).repr, nullptr);
+  EXPECT_EQ(message(), deref);
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+/* Plans and problem transformations used from C99 through the header alone:
+   a time-triggered plan built, printed, walked, written and read back,
+   converted to a partial-order plan and back; a structured problem flattened
+   and then ground. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "dravo/api/dravo.h"
+
+static int passed = 0;
+static int failed = 0;
+
+#define CHECK(condition)                                                            \
+  do {                                                                              \
+    if (condition) {                                                                \
+      ++passed;                                                                     \
+    } else {                                                                        \
+      ++failed;                                                                     \
+      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+    }                                                                               \
+  } while (0)
+
+static int same_text(const char* text, const char* expected) {
+  return text != NULL && strcmp(text, expected) == 0;
+}
+
+/* Compares a heap text with the expected one and frees it. */
+static int take_text(char* text, const char* expected) {
+  int same = same_text(text, expected);
+  free(text);
+  return same;
+}
+
+static int message_is(const char* expected) {
+  return same_text(dravo_get_last_error_message(), expected);
+}
+
+static dravo_action action_named(dravo_problem problem, const char* name) {
+  dravo_action_iter actions = dravo_problem_get_actions(problem);
+  dravo_action action = dravo_action_iter_next(actions);
+  while (!dravo_action_is_error(action) && strcmp(dravo_action_get_name(action), name) != 0) {
+    dravo_action_destroy(action);
+    action = dravo_action_iter_next(actions);
+  }
+  dravo_action_iter_destroy(actions);
+  return action;
+}
+
+static dravo_instance object_named(dravo_problem problem, const char* name) {
+  dravo_instance_iter objects = dravo_problem_get_instances(problem);
+  dravo_instance object = dravo_instance_iter_next(objects);
+  while (!dravo_instance_is_error(object) && strcmp(dravo_instance_get_name(object), name) != 0) {
+    dravo_instance_destroy(object);
+    object = dravo_instance_iter_next(objects);
+  }
+  dravo_instance_iter_destroy(objects);
+  return object;
+}
+
+static int action_count(dravo_problem problem) {
+  int count = 0;
+  dravo_action_iter actions = dravo_problem_get_actions(problem);
+  dravo_action action;
+  for (action = dravo_action_iter_next(actions); !dravo_action_is_error(action);
+       action = dravo_action_iter_next(actions)) {
+    ++count;
+    dravo_action_destroy(action);
+  }
+  dravo_action_iter_destroy(actions);
+  return count;
+}
+
+static void test_plans(void) {
+  const char* path = DRAVO_C_TEST_OUTPUT_DIR "/plans_test_plan.txt";
+  dravo_env env = dravo_env_new();
+  dravo_problem problem;
+  dravo_action load;
+  dravo_instance truck1, pkg1, no_object;
+  dravo_expr arguments[2];
+  dravo_ttplan plan, read, again;
+  dravo_ttplan_step step, walked;
+  dravo_ttplan_step_iter steps;
+  dravo_potplan partial;
+  dravo_potplan_step_iter partial_steps;
+  dravo_potplan_step partial_step;
+  FILE* file;
+  char* text;
+
+  dravo_reset_error_message();
+  problem = dravo_parse_anml(env, DRAVO_FIXTURES_DIR "/api/depot.anml");
+  CHECK(!dravo_problem_is_error(problem));
+  load = action_named(problem, "load");
+  truck1 = object_named(problem, "truck1");
+  pkg1 = object_named(problem, "pkg1");
+  CHECK(!dravo_action_is_error(load) && !dravo_instance_is_error(truck1) &&
+        !dravo_instance_is_error(pkg1));
+  arguments[0] = dravo_expr_make_instance_reference(env, truck1);
+  arguments[1] = dravo_expr_make_instance_reference(env, pkg1);
+
+  /* Build and print. */
+  plan = dravo_ttplan_new(env);
+  step = dravo_ttplan_step_new("0", load, arguments, 2, "5/2", dravo_expr_make_true(env));
+  CHECK(dravo_ttplan_add_step(plan, step) == 0);
+  CHECK(dravo_ttplan_get_size(plan) == 1);
+  text = dravo_ttplan_get_string(plan);
+  CHECK(same_text(text, "0: load(truck1, pkg1) [2.5]\n"));
+
+  /* Walk. */
+  steps = dravo_ttplan_get_steps(plan);
+  walked = dravo_ttplan_step_iter_next(steps);
+  CHECK(!dravo_ttplan_step_is_error(walked));
+  CHECK(take_text(dravo_ttplan_step_get_start_time(walked), "0"));
+  CHECK(take_text(dravo_ttplan_step_get_duration(walked), "5/2"));
+  CHECK(dravo_ttplan_step_get_num_parameters(walked) == 2);
+  CHECK(dravo_expr_equality(dravo_ttplan_step_get_parameter(walked, 1), arguments[1]));
+  no_object = dravo_ttplan_step_get_instance(walked);
+  CHECK(!dravo_instance_is_error(no_object));
+  CHECK(dravo_ttplan_step_is_error(dravo_ttplan_step_iter_next(steps)));
+  CHECK(dravo_get_last_error_message() == NULL);
+  CHECK(dravo_instance_get_name(no_object) == NULL);
+  CHECK(message_is("InternalError: Error-object passed to deref function"));
+  dravo_instance_destroy(no_object);
+  dravo_ttplan_step_destroy(walked);
+  dravo_ttplan_step_iter_destroy(steps);
+
+  /* Write the text and read it back. */
+  file = fopen(path, "w");
+  CHECK(file != NULL);
+  if (file != NULL) {
+    fputs(text, file);
+    fclose(file);
+  }
+  dravo_reset_error_message();
+  read = dravo_parse_ttplan(problem, path);
+  CHECK(!dravo_ttplan_is_error(read));
+  CHECK(take_text(dravo_ttplan_get_string(read), text));
+  remove(path);
+  CHECK(dravo_ttplan_is_error(dravo_parse_ttplan(problem, path)));
+  CHECK(message_is("File '" DRAVO_C_TEST_OUTPUT_DIR "/plans_test_plan.txt' does not exist!"));
+  CHECK(dravo_ttplan_is_error(dravo_parse_ttplan(problem, DRAVO_C_TEST_OUTPUT_DIR)));
+  CHECK(message_is("ParserError: Could not read the plan text at line 1"));
+
+  /* Convert to a partial-order plan and back. */
+  dravo_reset_error_message();
+  partial = dravo_potplan_from_ttplan(read);
+  CHECK(dravo_potplan_get_size(partial) == 1);
+  partial_steps = dravo_potplan_get_steps(partial);
+  partial_step = dravo_potplan_step_iter_next(partial_steps);
+  CHECK(dravo_potplan_step_get_id(partial_step) == 1);
+  CHECK(take_text(dravo_potplan_step_get_delay_time(partial_step), "0"));
+  CHECK(dravo_potplan_step_is_error(dravo_potplan_step_iter_next(partial_steps)));
+  again = dravo_ttplan_from_potplan(partial);
+  CHECK(take_text(dravo_ttplan_get_string(again), text));
+  CHECK(dravo_get_last_error_message() == NULL);
+
+  free(text);
+  dravo_potplan_step_destroy(partial_step);
+  dravo_potplan_step_iter_destroy(partial_steps);
+  dravo_ttplan_destroy(again);
+  dravo_potplan_destroy(partial);
+  dravo_ttplan_destroy(read);
+  dravo_ttplan_step_destroy(step);
+  dravo_ttplan_destroy(plan);
+  dravo_instance_destroy(pkg1);
+  dravo_instance_destroy(truck1);
+  dravo_action_destroy(load);
+  dravo_problem_destroy(problem);
+  CHECK(dravo_env_destroy(env) == 0);
+}
+
+static void test_transformations(void) {
+  dravo_env env = dravo_env_new();
+  dravo_problem structured, flat, ground;
+
+  dravo_reset_error_message();
+  structured = dravo_parse_anml(env, DRAVO_FIXTURES_DIR "/api/depot.anml");
+  CHECK(dravo_problem_is_flat(structured) == 0);
+  CHECK(dravo_problem_is_error(dravo_problem_ground(structured, 0, 1)));
+  CHECK(message_is("InternalError: The grounding phase can be only applied to flattened models!"));
+  CHECK(dravo_problem_is_error(dravo_problem_bound(structured, structured)));
+  CHECK(message_is("InternalError: The bounding phase can be only applied to flattened models!"));
+
+  dravo_reset_error_message();
+  flat = dravo_problem_flatten(structured);
+  CHECK(dravo_problem_is_flat(flat) == 1);
+  ground = dravo_problem_ground(flat, 0, 1);
+  CHECK(!dravo_problem_is_error(ground));
+  CHECK(action_count(ground) == 3);
+  CHECK(dravo_get_last_error_message() == NULL);
+
+  dravo_problem_destroy(ground);
+  dravo_problem_destroy(flat);
+  dravo_problem_destroy(structured);
+  CHECK(dravo_env_destroy(env) == 0);
+}
+
+int main(void) {
+  test_plans();
+  test_transformations();
+  dravo_reset_error_message();
+  printf("%d passed, %d failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,72 @@
+"""Problems read from ANML and PDDL files and written back, from Python."""
+import pathlib
+
+import pytest
+
+import rivoded
+import _rivoded as m
+from problem_support import walk
+
+FIXTURES = pathlib.Path(__file__).resolve().parents[1] / "fixtures" / "api"
+
+
+def test_parse_anml_and_walk(env):
+    problem = m.dravo_parse_anml(env, str(FIXTURES / "robots.anml"))
+    actions = walk(m._dravo_problem_get_actions(problem), m.dravo_action_iter_next,
+                   m.dravo_action_is_error)
+    assert [m.dravo_action_get_name(a) for a in actions] == ["charge", "move"]
+    move = actions[1]
+    parameters = walk(m._dravo_action_get_parameters(move), m.dravo_param_iter_next,
+                      m.dravo_param_is_error)
+    assert [m.dravo_type_get_name(m.dravo_param_get_type(p)) for p in parameters] == ["Location"] * 2
+    body = walk(m._dravo_action_get_expressions(move), m.dravo_expr_iter_next, m.dravo_expr_is_error)
+    assert sorted(m.dravo_expr_get_anml(e) for e in body) == sorted(
+        ["(duration := 5)", "[start] at(from)", "[start] (at(from) := false)", "[end] (at(to) := true)"])
+    constants = walk(m._dravo_problem_get_constants(problem), m.dravo_constant_iter_next,
+                     m.dravo_constant_is_error)
+    value = m.dravo_constant_get_value(constants[0])
+    assert m._dravo_expr_get_integer_constant(env, m.dravo_function_value_get_default_value(value)) == [0, 1]
+
+
+def test_parse_pddl(env):
+    problem = m.dravo_parse_pddl(env, str(FIXTURES / "robots_domain.pddl"),
+                                 str(FIXTURES / "robots_problem.pddl"))
+    fluents = walk(m._dravo_problem_get_fluents(problem), m.dravo_fluent_iter_next,
+                   m.dravo_fluent_is_error)
+    assert [m.dravo_fluent_get_anml(f) for f in fluents] == ["located(location _param_l)",
+                                                         "visited(location _param_l)"]
+    statements = walk(m._dravo_problem_get_expressions(problem), m.dravo_expr_iter_next,
+                      m.dravo_expr_is_error)
+    assert "[end] visited(l2)" in [m.dravo_expr_get_anml(s) for s in statements]
+
+
+def test_dump_and_read_back(env, tmp_path):
+    problem = m.dravo_parse_anml(env, str(FIXTURES / "robots.anml"))
+    path = tmp_path / "robots.anml"
+    assert m.dravo_dump_anml(problem, str(path)) == 0
+    assert path.read_text() == m.dravo_problem_get_anml(problem) + "\n"
+    other = m.dravo_env_new()
+    try:
+        again = m.dravo_parse_anml(other, str(path))
+        assert sorted(m.dravo_problem_get_anml(again).splitlines()) == sorted(
+            m.dravo_problem_get_anml(problem).splitlines())
+        del again
+    finally:
+        m.delete_dravo_env(other)
+
+
+def test_file_errors(env, tmp_path):
+    missing = str(tmp_path / "missing.anml")
+    with pytest.raises(rivoded.DravoError) as raised:
+        m.dravo_parse_anml(env, missing)
+    assert str(raised.value) == "File '" + missing + "' does not exist!"
+    with pytest.raises(rivoded.DravoError) as raised:
+        m.dravo_parse_anml(env, str(tmp_path))
+    assert str(raised.value) == "File '" + str(tmp_path) + "' cannot be read!"
+    with pytest.raises(rivoded.DravoError) as raised:
+        m.dravo_parse_pddl(env, str(FIXTURES / "robots_domain.pddl"), missing)
+    assert str(raised.value) == "InvalidParameterError: Input file '" + missing + "' does not exist!\n"
+    with pytest.raises(rivoded.DravoError, match="^ParserError: .* at line 3$"):
+        m.dravo_parse_anml(env, str(FIXTURES / "broken.anml"))
+    with pytest.raises(TypeError, match="in method 'dravo_parse_anml', argument 2 of type 'char const \\*'"):
+        m.dravo_parse_anml(env, b"robots.anml")

@@ -1,0 +1,78 @@
+"""Problem transformations from Python: flatten, ground with its optional
+switches, bound."""
+import pathlib
+
+import pytest
+
+import rivoded
+import _rivoded as m
+from problem_support import walk
+
+FIXTURES = pathlib.Path(__file__).resolve().parents[1] / "fixtures" / "api"
+
+
+@pytest.fixture
+def structured(env):
+    return m.dravo_parse_anml(env, str(FIXTURES / "depot.anml"))
+
+
+def action_names(problem):
+    return [m.dravo_action_get_name(a) for a in walk(
+        m._dravo_problem_get_actions(problem), m.dravo_action_iter_next, m.dravo_action_is_error)]
+
+
+def fluent_names(problem):
+    return [m.dravo_fluent_get_name(f) for f in walk(
+        m._dravo_problem_get_fluents(problem), m.dravo_fluent_iter_next, m.dravo_fluent_is_error)]
+
+
+def test_flatten_then_ground(structured):
+    assert m.dravo_problem_is_flat(structured) == 0
+    flat = m.dravo_problem_flatten(structured)
+    assert m.dravo_problem_is_flat(flat) == 1
+    ground = m.dravo_problem_ground(flat)
+    assert len(action_names(ground)) == 3
+    for action in walk(m._dravo_problem_get_actions(ground), m.dravo_action_iter_next,
+                       m.dravo_action_is_error):
+        assert m.dravo_param_iter_is_error(m._dravo_action_get_parameters(action)) == 0
+        assert m.dravo_param_is_error(m.dravo_param_iter_next(
+            m._dravo_action_get_parameters(action))) == 1
+
+
+def test_ground_switches(structured):
+    flat = m.dravo_problem_flatten(structured)
+    lifted = fluent_names(flat)
+    assert action_names(m.dravo_problem_ground(flat)) == action_names(
+        m.dravo_problem_ground(flat, 0, 1))
+    assert fluent_names(m.dravo_problem_ground(flat, 1)) != lifted
+    assert fluent_names(m.dravo_problem_ground(flat, 2)) == lifted
+    with pytest.raises(TypeError, match=r"^dravo_problem_ground expected at most 3 arguments, got 4$"):
+        m.dravo_problem_ground(flat, 0, 1, 0)
+    with pytest.raises(TypeError, match=r"^dravo_problem_ground expected at least 1 arguments, got 0$"):
+        m.dravo_problem_ground()
+
+
+def test_transformations_need_flat_problems(structured):
+    with pytest.raises(rivoded.DravoError) as raised:
+        m.dravo_problem_ground(structured)
+    assert str(raised.value) == (
+        "InternalError: The grounding phase can be only applied to flattened models!")
+    with pytest.raises(rivoded.DravoError) as raised:
+        m.dravo_problem_bound(structured, structured)
+    assert str(raised.value) == (
+        "InternalError: The bounding phase can be only applied to flattened models!")
+
+
+def test_bound(structured):
+    flat = m.dravo_problem_flatten(structured)
+    bounded = m.dravo_problem_bound(flat, flat)
+    assert m.dravo_problem_is_flat(bounded) == 1
+    assert action_names(bounded) == action_names(flat)
+
+
+def test_error_object_problem():
+    with pytest.raises(rivoded.DravoError,
+                       match="^InternalError: Error-object passed to deref function$"):
+        m.dravo_problem_flatten(rivoded.dravo_problem())
+    with pytest.raises(ValueError, match="invalid null reference in method 'dravo_problem_flatten'"):
+        m.dravo_problem_flatten(None)
