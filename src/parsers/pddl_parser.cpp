@@ -9,6 +9,7 @@
 #include "model/user_type.hpp"
 #include "parsers/name_resolver.hpp"
 #include "parsers/pddl_grammar.hpp"
+#include "parsers/scan_run.hpp"
 
 // The scanner's entry points (pddl_lexer.l).
 int dravo_pddl_parser_lex_init(void** scanner);
@@ -20,27 +21,8 @@ namespace dravo {
 
 namespace {
 
-// One scanner instance over one stream, recorded in the reader while it lives,
-// together with the grammar's values: both go when the run ends, however it ends.
-class ScanRun {
- public:
-  ScanRun(void*& handle, ParseArena& values, std::istream& in) : handle_(handle), values_(values) {
-    if (dravo_pddl_parser_lex_init(&handle_) != 0)
-      throw InternalError("Cannot start the PDDL scanner");
-    dravo_pddl_parser_set_extra(&in, handle_);
-  }
-  ScanRun(const ScanRun&) = delete;
-  ScanRun& operator=(const ScanRun&) = delete;
-  ~ScanRun() {
-    dravo_pddl_parser_lex_destroy(handle_);
-    handle_ = nullptr;
-    values_.clear();
-  }
-
- private:
-  void*& handle_;
-  ParseArena& values_;
-};
+const ScannerEntryPoints kPddlScanner{"PDDL", dravo_pddl_parser_lex_init,
+                                      dravo_pddl_parser_lex_destroy, dravo_pddl_parser_set_extra};
 
 }  // namespace
 
@@ -75,7 +57,7 @@ std::shared_ptr<model::ProblemInstanceImpl> PddlParser::parse_unresolved(std::is
   reset();
   problem_ = std::make_shared<model::ProblemInstanceImpl>(env_);
   {
-    ScanRun run(scanner_, values_, in);
+    ScanRun run(kPddlScanner, scanner_, values_, in);
     dravo_pddl_parser_parse(scanner_, this);
   }
   link_either_types();
