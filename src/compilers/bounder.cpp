@@ -1,3 +1,4 @@
+#include "compilers/problem_contents.hpp"
 #include "compilers/bounder.hpp"
 
 #include <map>
@@ -34,7 +35,7 @@ bool mentions_any(const ExpressionFactory& f, Node* application,
 
 }  // namespace
 
-struct Bounder::Run {
+struct Bounder::Run : ProblemContents {
   explicit Run(const ProblemInstanceImpl& input)
       : env(input.environment()), factory(env.expression_factory), models(*env.model_factory) {}
 
@@ -46,14 +47,6 @@ struct Bounder::Run {
   std::map<const TypeBase*, std::shared_ptr<ConstantImpl>> activity;
   std::shared_ptr<MinimizeActionCost> cost_metric;
 
-  std::vector<std::shared_ptr<ActionImpl>> actions;
-  std::vector<std::shared_ptr<FluentImpl>> fluents;
-  std::vector<std::shared_ptr<ConstantImpl>> constants;
-  std::vector<std::shared_ptr<InstanceImpl>> instances;
-  std::vector<std::shared_ptr<UserTypeImpl>> user_types;
-  std::vector<Node*> statements;
-  std::vector<std::pair<Node*, Node*>> label_orderings;
-  std::vector<std::shared_ptr<PlanQualityMetric>> metrics;
 };
 
 Bounder::Bounder(const std::shared_ptr<ProblemInstanceImpl>& problem,
@@ -85,13 +78,9 @@ void Bounder::do_computation() {
 
   run.statements.assign(input->expressions.begin(), input->expressions.end());
   run.label_orderings.assign(input->labels_ordering.begin(), input->labels_ordering.end());
-  auto intermediate = run.models.make_problem_instance(
-      run.actions, run.fluents, run.constants, run.instances, run.user_types, run.statements,
-      run.label_orderings, run.metrics);
+  auto intermediate = run.make_problem(run.models);
   initialise_added_objects(run, *intermediate);
-  result = run.models.make_problem_instance(run.actions, run.fluents, run.constants, run.instances,
-                                            run.user_types, run.statements, run.label_orderings,
-                                            run.metrics);
+  result = run.make_problem(run.models);
 }
 
 void Bounder::collect_objects(Run& run) {

@@ -70,9 +70,7 @@ void Flattener::do_computation() {
   }
   rewrite_metrics(run);
 
-  result = run.models.make_problem_instance(run.actions, run.fluents, run.constants, run.instances,
-                                            run.user_types, run.statements, run.label_orderings,
-                                            run.metrics);
+  result = run.make_problem(run.models);
   DRAVO_LOG(LogLevel::DEBUG) << "Flattening completed!";
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "compilers/problem_contents.hpp"
 #include "compilers/flattener.hpp"
 #include "compilers/instantiate_walker.hpp"
 #include "core/environment.hpp"
@@ -20,7 +21,7 @@
 
 namespace dravo::model {
 
-struct Flattener::Run {
+struct Flattener::Run : ProblemContents {
   explicit Run(const ProblemInstanceImpl& input)
       : env(input.environment()), factory(env.expression_factory), models(*env.model_factory) {}
 
@@ -64,14 +65,6 @@ struct Flattener::Run {
   std::shared_ptr<MinimizeActionCost> cost_metric;
   std::unordered_map<std::shared_ptr<ActionImpl>, Node*> costs;
 
-  std::vector<std::shared_ptr<ActionImpl>> actions;
-  std::vector<std::shared_ptr<FluentImpl>> fluents;
-  std::vector<std::shared_ptr<ConstantImpl>> constants;
-  std::vector<std::shared_ptr<InstanceImpl>> instances;
-  std::vector<std::shared_ptr<UserTypeImpl>> user_types;
-  std::vector<Node*> statements;
-  std::vector<std::pair<Node*, Node*>> label_orderings;
-  std::vector<std::shared_ptr<PlanQualityMetric>> metrics;
 };
 
 }  // namespace dravo::model

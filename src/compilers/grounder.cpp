@@ -92,9 +92,7 @@ void Grounder::do_computation() {
     run.label_orderings.emplace_back(substitute(first), substitute(second));
   }
 
-  auto output = run.models.make_problem_instance(run.actions, run.fluents, run.constants,
-                                                 run.instances, run.user_types, run.statements,
-                                                 run.label_orderings, run.metrics);
+  auto output = run.make_problem(run.models);
   result = output;
   DRAVO_LOG(LogLevel::DEBUG) << "Grounding completed! (" << output->actions.size()
                              << " actions resulting)";

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "compilers/problem_contents.hpp"
 #include "compilers/constant_checker.hpp"
 #include "compilers/finite_domains.hpp"
 #include "compilers/fun_apply_substituter.hpp"
@@ -19,7 +20,7 @@
 
 namespace dravo::model {
 
-struct Grounder::Run {
+struct Grounder::Run : ProblemContents {
   explicit Run(const ProblemInstanceImpl& input)
       : env(input.environment()),
         factory(env.expression_factory),
@@ -49,14 +50,6 @@ struct Grounder::Run {
   std::shared_ptr<MinimizeActionCost> lifted_costs;
   std::shared_ptr<MinimizeActionCost> ground_costs;
 
-  std::vector<std::shared_ptr<ActionImpl>> actions;
-  std::vector<std::shared_ptr<FluentImpl>> fluents;
-  std::vector<std::shared_ptr<ConstantImpl>> constants;
-  std::vector<std::shared_ptr<InstanceImpl>> instances;
-  std::vector<std::shared_ptr<UserTypeImpl>> user_types;
-  std::vector<Node*> statements;
-  std::vector<std::pair<Node*, Node*>> label_orderings;
-  std::vector<std::shared_ptr<PlanQualityMetric>> metrics;
 };
 
 }  // namespace dravo::model

@@ -203,7 +203,7 @@ TEST_F(BounderTest, Refusals) {
   auto refused = [&](ProblemParts parts) {
     ProblemParts bounding;
     bounding.objects = {a};
-    return thrown_text([&] { Bounder(make_problem(parts), make_problem(bounding)).get_problem(); });
+    return error_text([&] { Bounder(make_problem(parts), make_problem(bounding)).get_problem(); });
   };
   ProblemParts structured = input;
   member_fluent(T, {"T"}, "f", boolean_type());
@@ -276,14 +276,14 @@ TEST_F(BounderTest, MapsPlansBackOnly) {
   auto earlier = ordered[0]->has_duration ? ordered[1] : ordered[0];
   EXPECT_EQ(pot_back->get_predecessors(later), POTPlan::StepSet{earlier});
 
-  EXPECT_EQ(thrown_text([&] { bounder->map_back(std::shared_ptr<Plan>()); }),
+  EXPECT_EQ(error_text([&] { bounder->map_back(std::shared_ptr<Plan>()); }),
             "InternalError: Unknown plan kind to be converted by bounder");
-  EXPECT_EQ(thrown_text([&] { bounder->map_back(nullptr, bounded_go, {}); }),
+  EXPECT_EQ(error_text([&] { bounder->map_back(nullptr, bounded_go, {}); }),
             "InternalError: Not supported!");
-  EXPECT_EQ(thrown_text([&] { bounder->map_forward(nullptr, go, {}); }),
+  EXPECT_EQ(error_text([&] { bounder->map_forward(nullptr, go, {}); }),
             "InternalError: Not supported!");
-  EXPECT_EQ(thrown_text([&] { bounder->map_forward(plan); }), "InternalError: Not supported!");
-  EXPECT_EQ(thrown_text([&] {
+  EXPECT_EQ(error_text([&] { bounder->map_forward(plan); }), "InternalError: Not supported!");
+  EXPECT_EQ(error_text([&] {
               auto foreign = std::make_shared<TimeTriggeredPlan>(env);
               foreign->add_step(std::make_shared<TimeTriggeredStep>(rational(0), go, parameters,
                                                                     nullptr, nullptr));

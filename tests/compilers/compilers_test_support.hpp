@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/dravo_test_support.hpp"
+
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,36 +23,6 @@
 #include "model/parameter.hpp"
 
 namespace dravo::testing {
-
-// The text of the DravoError that `action` throws, or "" when it throws none.
-template <typename Action>
-std::string error_text(Action action) {
-  try {
-    action();
-  } catch (const DravoError& error) {
-    return error.what();
-  }
-  return "";
-}
-
-// Captures the log lines written while it lives, at the given level.
-class LogCapture {
- public:
-  explicit LogCapture(int level) : saved_level(Log::reporting_level_), saved_stream(Log::stream_) {
-    Log::reporting_level_ = level;
-    Log::stream_ = &out;
-  }
-  ~LogCapture() {
-    Log::reporting_level_ = saved_level;
-    Log::stream_ = saved_stream;
-  }
-  std::string text() const { return out.str(); }
-
- private:
-  std::ostringstream out;
-  int saved_level;
-  std::ostream* saved_stream;
-};
 
 class CompilerTest : public ::testing::Test {
  protected:

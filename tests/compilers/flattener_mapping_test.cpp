@@ -122,19 +122,19 @@ TEST_F(FlattenerMappingTest, ForeignActionsPassThroughBackButNotForward) {
   EXPECT_EQ(back[0]->parameters, std::vector<Node*>{integer_constant(1)});
   EXPECT_EQ(back[0]->instance, nullptr);  // the input step's instance is not looked at
 
-  EXPECT_EQ(thrown_text([&] { flattener->map_forward(flat_plan({step(0, foreign, {})})); }),
+  EXPECT_EQ(error_text([&] { flattener->map_forward(flat_plan({step(0, foreign, {})})); }),
             "InternalError: Found an action that is unknown to the flattener!");
-  EXPECT_EQ(thrown_text([&] { flattener->map_forward(nullptr, foreign, {}); }),
+  EXPECT_EQ(error_text([&] { flattener->map_forward(nullptr, foreign, {}); }),
             "InternalError: Found an action that is unknown to the flattener!");
 }
 
 TEST_F(FlattenerMappingTest, ObjectArgumentMustBeAnObject) {
-  EXPECT_EQ(thrown_text([&] {
+  EXPECT_EQ(error_text([&] {
               flattener->map_back(
                   flat_plan({step(0, flat_move, {integer_constant(1), integer_constant(2)})}));
             }),
             "InternalError: Invalid object parameter for action _T_move");
-  EXPECT_EQ(thrown_text([&] { flattener->map_back(nullptr, flat_stop, {integer_constant(1)}); }),
+  EXPECT_EQ(error_text([&] { flattener->map_back(nullptr, flat_stop, {integer_constant(1)}); }),
             "InternalError: Invalid object parameter for action _T_stop");
 }
 
@@ -227,11 +227,11 @@ class OtherPlan : public Plan {
 };
 
 TEST_F(FlattenerMappingTest, UnknownPlanKinds) {
-  EXPECT_EQ(thrown_text([&] { flattener->map_back(std::make_shared<OtherPlan>(env)); }),
+  EXPECT_EQ(error_text([&] { flattener->map_back(std::make_shared<OtherPlan>(env)); }),
             "InternalError: Unknown plan kind to be converted by flattener");
-  EXPECT_EQ(thrown_text([&] { flattener->map_back(std::shared_ptr<Plan>()); }),
+  EXPECT_EQ(error_text([&] { flattener->map_back(std::shared_ptr<Plan>()); }),
             "InternalError: Unknown plan kind to be converted by flattener");
-  EXPECT_EQ(thrown_text([&] { flattener->map_forward(std::shared_ptr<TimeTriggeredPlan>()); }),
+  EXPECT_EQ(error_text([&] { flattener->map_forward(std::shared_ptr<TimeTriggeredPlan>()); }),
             "InternalError: Unknown plan kind to be converted by flattener");
 }
 

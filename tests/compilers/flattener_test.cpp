@@ -371,15 +371,15 @@ TEST_F(FlattenerTest, FailuresLeaveNoResult) {
   };
   // The member's own name, not the flat one.
   auto no_cost = with_costs({std::make_shared<model::MinimizeActionCost>()});
-  EXPECT_EQ(thrown_text([&] { no_cost->get_problem(); }),
+  EXPECT_EQ(error_text([&] { no_cost->get_problem(); }),
             "InternalError: The following action does not have a cost: move");
   // A second try starts afresh and fails the same way.
-  EXPECT_EQ(thrown_text([&] { no_cost->get_problem(); }),
+  EXPECT_EQ(error_text([&] { no_cost->get_problem(); }),
             "InternalError: The following action does not have a cost: move");
 
   auto twice = with_costs({std::make_shared<model::MinimizeActionCost>(),
                            std::make_shared<model::MinimizeActionCost>()});
-  EXPECT_EQ(thrown_text([&] { twice->get_problem(); }),
+  EXPECT_EQ(error_text([&] { twice->get_problem(); }),
             "InternalError: Multiple MINIMIZE_ACTION_COST metrics");
 }
 
@@ -390,23 +390,23 @@ TEST_F(FlattenerTest, RefusedDeclarations) {
   U->add_action(mf.make_action("act", {"U"}, false, {}, {}, {simulated}));
   ProblemParts with_effects;
   with_effects.types = {U};
-  EXPECT_EQ(thrown_text([&] { Flattener(make_problem(with_effects)).get_problem(); }),
+  EXPECT_EQ(error_text([&] { Flattener(make_problem(with_effects)).get_problem(); }),
             "InternalError: Flattening cannot be applied to problem with simulated effects");
   // Checked before any member is looked at.
   with_effects.metrics = {std::make_shared<model::MinimizeActionCost>(),
                           std::make_shared<model::MinimizeActionCost>()};
-  EXPECT_EQ(thrown_text([&] { Flattener(make_problem(with_effects)).get_problem(); }),
+  EXPECT_EQ(error_text([&] { Flattener(make_problem(with_effects)).get_problem(); }),
             "InternalError: Multiple MINIMIZE_ACTION_COST metrics");
 
   ProblemParts top_level;
   top_level.actions = {mf.make_action("act", {}, false, {}, {}, {simulated})};
-  EXPECT_EQ(thrown_text([&] { Flattener(make_problem(top_level)).get_problem(); }),
+  EXPECT_EQ(error_text([&] { Flattener(make_problem(top_level)).get_problem(); }),
             "InternalError: Flattening cannot be applied to problem with simulated effects");
 
   member_fluent(T, {"T"}, "f", boolean_type(), {parameter("object", integer_type())});
   ProblemParts clash;
   clash.types = {T};
-  EXPECT_EQ(thrown_text([&] { Flattener(make_problem(clash)).get_problem(); }),
+  EXPECT_EQ(error_text([&] { Flattener(make_problem(clash)).get_problem(); }),
             "RedefinitionError: Parameter 'object' already defined for this fluent");
 }
 

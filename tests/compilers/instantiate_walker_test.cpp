@@ -87,10 +87,10 @@ TEST_F(InstantiateWalkerTest, AMemberConstantThroughADotStaysAConstant) {
 TEST_F(InstantiateWalkerTest, ScopingOverAnythingButAMemberFails) {
   InstantiateWalker walk(env, &fluents, &constants, nullptr);
   auto other = mf.make_instance("other", T);
-  EXPECT_EQ(thrown_text([&] { walk(dot(ref(o), ref(other))); }),
+  EXPECT_EQ(error_text([&] { walk(dot(ref(o), ref(other))); }),
             "InternalError: Invalid right-hand side in scoping: o.other");
   // A fluent that no user type declares has no flat member either.
-  EXPECT_EQ(thrown_text([&] { walk(dot(ref(o), apply(g, {integer_constant(1)}))); }),
+  EXPECT_EQ(error_text([&] { walk(dot(ref(o), apply(g, {integer_constant(1)}))); }),
             "InternalError: Invalid right-hand side in scoping: o.g(1)");
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/dravo_test_support.hpp"
+
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,17 +23,6 @@
 #include "model/parameter.hpp"
 
 namespace dravo::testing {
-
-// The text of the DravoError that `action` throws, or "" when it throws none.
-template <typename Action>
-std::string thrown_text(Action action) {
-  try {
-    action();
-  } catch (const DravoError& error) {
-    return error.what();
-  }
-  return "";
-}
 
 // The lists from which ModelFactory::make_problem_instance makes a problem.
 struct ProblemParts {

@@ -11,6 +11,7 @@
 #include "core/log.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "structured_problem_support.hpp"
+#include "support/dravo_test_support.hpp"
 
 namespace dravo::testing {
 namespace {
@@ -162,16 +163,12 @@ TEST_F(StructuredProblem, ConsumerChainsApplyTheFlattener) {
 }
 
 TEST_F(StructuredProblem, ReportsItsPhasesAtDebugLevel) {
-  std::ostringstream log;
-  auto saved_level = Log::reporting_level_;
-  auto saved_stream = Log::stream_;
-  Log::reporting_level_ = static_cast<int>(LogLevel::DEBUG);
-  Log::stream_ = &log;
-  Flattener(problem).get_problem();
-  Log::reporting_level_ = saved_level;
-  Log::stream_ = saved_stream;
-
-  std::string text = log.str();
+  std::string text;
+  {
+    LogCapture log(static_cast<int>(LogLevel::DEBUG));
+    Flattener(problem).get_problem();
+    text = log.text();
+  }
   auto position = [&](const std::string& line) { return text.find(line); };
   EXPECT_LT(position("Flattener started!"),
             position("--> Re-introduce the user-types as a non-structured enumerations"));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/dravo_test_support.hpp"
+
 #include <memory>
 #include <sstream>
 #include <string>
@@ -36,17 +38,6 @@ inline std::string printed(Node* e) {
   std::ostringstream out;
   out << print_expression(e);
   return out.str();
-}
-
-// The text of the DravoError that `action` throws, or "" when it throws none.
-template <typename Action>
-std::string error_text(Action action) {
-  try {
-    action();
-  } catch (const DravoError& error) {
-    return error.what();
-  }
-  return "";
 }
 
 class ExpressionTest : public ::testing::Test {

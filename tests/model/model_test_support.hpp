@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/dravo_test_support.hpp"
+
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,25 +21,6 @@
 #include "model/parameter.hpp"
 
 namespace dravo::testing {
-
-// The text of the DravoError that `action` throws, or "" when it throws none.
-template <typename Action>
-std::string error_text(Action action) {
-  try {
-    action();
-  } catch (const DravoError& error) {
-    return error.what();
-  }
-  return "";
-}
-
-// What streaming `value` writes.
-template <typename T>
-std::string text_of(const T& value) {
-  std::ostringstream out;
-  out << value;
-  return out.str();
-}
 
 class ModelTest : public ::testing::Test {
  protected:

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/dravo_test_support.hpp"
+
 #include <algorithm>
 #include <memory>
 #include <sstream>
@@ -20,24 +22,6 @@
 #include "parsers/anml_parser.hpp"
 
 namespace dravo::testing {
-
-// The text of the exception that `action` throws, or "" when it throws none.
-template <typename Action>
-std::string error_text(Action action) {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
-}
-
-template <typename T>
-std::string text_of(const T& value) {
-  std::ostringstream out;
-  out << value;
-  return out.str();
-}
 
 // The lines of a text, sorted: printed problems compare this way where the
 // order of lines may change (constant values print in hash order).

@@ -52,7 +52,7 @@ TEST(PddlFixtures, BadInputsFailWithTheirMessages) {
     Environment env;
     PddlParser reader(env);
     ConcatIfStream in({file.string()});
-    EXPECT_EQ(pddl_error_text([&] { reader.parse(*in.input_); }), file_text(expected));
+    EXPECT_EQ(error_text([&] { reader.parse(*in.input_); }), file_text(expected));
   }
 }
 

@@ -160,11 +160,11 @@ TEST_F(PddlGrammarTest, AnUncontrollableDurationNeedsBothBounds) {
            ":duration " +
            duration + "\n:condition (and) :effect (and)\n)\n)";
   };
-  EXPECT_EQ(pddl_error_text([&] { parse_unresolved(text("(and (<= ?duration 7))")); }),
+  EXPECT_EQ(error_text([&] { parse_unresolved(text("(and (<= ?duration 7))")); }),
             "ParserError: Found an uncontrollable duration without a lower bound at line 5");
-  EXPECT_EQ(pddl_error_text([&] { parse_unresolved(text("(and (>= ?duration 2))")); }),
+  EXPECT_EQ(error_text([&] { parse_unresolved(text("(and (>= ?duration 2))")); }),
             "ParserError: Found an uncontrollable duration without an upper bound at line 5");
-  EXPECT_EQ(pddl_error_text([&] { parse_unresolved(text("(and)")); }),
+  EXPECT_EQ(error_text([&] { parse_unresolved(text("(and)")); }),
             "ParserError: Found an uncontrollable duration without a lower bound at line 5");
 }
 
@@ -187,7 +187,7 @@ TEST_F(PddlGrammarTest, ObjectsTakeTheTypeAfterThem) {
   EXPECT_EQ(problem->instances_by_name.at("o2")->type()->reference_name(), "unresolved<truck>");
   EXPECT_EQ(problem->instances_by_name.at("o3")->type(), mf.make_object_type());
   EXPECT_EQ(
-      pddl_error_text([&] { parse_unresolved("(define (problem p) (:objects a - t a - u))"); }),
+      error_text([&] { parse_unresolved("(define (problem p) (:objects a - t a - u))"); }),
       "RedefinitionError: Instance 'a' already defined");
 }
 
@@ -256,7 +256,7 @@ TEST_F(PddlGrammarTest, SyntaxErrorsCarryTheLineOfTheTokenRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(pddl_error_text([&] { parse_unresolved(c.text); }), c.error);
+    EXPECT_EQ(error_text([&] { parse_unresolved(c.text); }), c.error);
   }
 }
 

@@ -126,7 +126,7 @@ TEST_F(PddlReaderTest, EffectsComeOutInWrittenOrder) {
   EXPECT_EQ(effects(ef.make_and(std::vector<Node*>{})), Texts());
   // Outside a parse the message has no line.
   EXPECT_EQ(
-      pddl_error_text([&] { reader.condition_to_effect(ef.make_not(ef.make_not(symbol("p")))); }),
+      error_text([&] { reader.condition_to_effect(ef.make_not(ef.make_not(symbol("p")))); }),
       "ParserError: Found a malformed effect");
 }
 
@@ -233,10 +233,10 @@ TEST_F(PddlFileTest, AFileThatOpensButCannotBeReadFails) {
   auto folder = folder_ / "not_a_file";
   std::filesystem::create_directories(folder);
   ConcatIfStream alone({folder.string()});
-  EXPECT_EQ(pddl_error_text([&] { reader.parse(*alone.input_); }),
+  EXPECT_EQ(error_text([&] { reader.parse(*alone.input_); }),
             "ParserError: The input cannot be read");
   ConcatIfStream after_domain({write("domain.pddl", kMoveDomain), folder.string()});
-  EXPECT_EQ(pddl_error_text([&] { reader.parse(*after_domain.input_); }),
+  EXPECT_EQ(error_text([&] { reader.parse(*after_domain.input_); }),
             "ParserError: The input cannot be read");
 }
 

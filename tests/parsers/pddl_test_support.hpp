@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/dravo_test_support.hpp"
+
 #include <algorithm>
 #include <memory>
 #include <regex>
@@ -24,17 +26,6 @@
 
 namespace dravo::testing {
 
-// The text of the exception that `action` throws, or "" when it throws none.
-template <typename Action>
-std::string pddl_error_text(Action action) {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
-}
-
 class PddlTest : public ::testing::Test {
  protected:
   using Problem = std::shared_ptr<model::ProblemInstanceImpl>;
@@ -48,7 +39,7 @@ class PddlTest : public ::testing::Test {
     return reader.parse_unresolved(in);
   }
   std::string parse_error(const std::string& text) {
-    return pddl_error_text([&] { parse(text); });
+    return error_text([&] { parse(text); });
   }
   // The printed expression, with unresolved symbols shown by their bare names.
   std::string printed(Node* e) {

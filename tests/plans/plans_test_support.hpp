@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/dravo_test_support.hpp"
+
 #include <map>
 #include <memory>
 #include <sstream>
@@ -28,17 +30,6 @@
 #include "plans/plan.hpp"
 
 namespace dravo::testing {
-
-// The text of the DravoError that `action` throws, or "" when it throws none.
-template <typename Action>
-std::string error_text(Action action) {
-  try {
-    action();
-  } catch (const DravoError& error) {
-    return error.what();
-  }
-  return "";
-}
 
 inline std::string text_of(const Plan& plan) {
   std::ostringstream out;
