@@ -13,6 +13,7 @@
 #include "model/function_value.hpp"
 #include "model/metrics.hpp"
 #include "model/model_factory.hpp"
+#include "model/type_acceptance.hpp"
 #include "plans/time_triggered_plan.hpp"
 
 namespace dravo::model {
@@ -90,13 +91,13 @@ void Bounder::collect_objects(Run& run) {
 }
 
 // Types are compared as objects: an object of another type of the same name,
-// or of a type derived from T, gets no value in T's constant.
+// or of a type derived from T, gets no value in T's constant (unless T is an
+// either type that takes it).
 void Bounder::make_activity_constants(Run& run) {
   for (const auto& [name, type] : input->user_types) {
     run.user_types.push_back(type);
     auto active = std::make_shared<FunctionValueImpl>();
-    for (const auto& [object_name, instance] : bounding_problem->instances_by_name) {
-      if (instance->type() != type) continue;
+    for (const auto& instance : objects_of_type(bounding_problem->instances_by_name, type)) {
       active->add_assignment(
           {run.factory.make_instance_reference(instance)},
           run.factory.make_boolean_constant(added_instances.count(instance) == 0));
@@ -156,9 +157,8 @@ void Bounder::initialise_added_objects(Run& run, const ProblemInstanceImpl& inte
     if (type->is_integer()) return f.make_integer_constant(integer(0));
     if (type->is_rational()) return f.make_rational_constant(rational(0));
     if (type->is_user_defined()) {
-      for (const auto& [name, instance] : bounding_problem->instances_by_name) {
-        if (instance->type().get() == type.get()) return f.make_instance_reference(instance);
-      }
+      auto objects = objects_of_type(bounding_problem->instances_by_name, type);
+      if (!objects.empty()) return f.make_instance_reference(objects.front());
     }
     throw InternalError("No default value for the fluent on an added object: ")
         << print_expression(application);

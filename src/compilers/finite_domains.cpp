@@ -6,7 +6,7 @@
 #include "expressions/expression_factory.hpp"
 #include "model/builtin_types.hpp"
 #include "model/instance.hpp"
-#include "model/user_type.hpp"
+#include "model/type_acceptance.hpp"
 
 namespace dravo::model {
 
@@ -41,11 +41,8 @@ std::uint64_t domain_size(const InstancesByName& instances,
       return integer_range_size(static_cast<const IntegerTypeBase&>(*type));
     case TypeBase::RATIONAL:
       return 1;
-    case TypeBase::USER_DEFINED: {
-      std::uint64_t count = 0;
-      for (const auto& [name, instance] : instances) count += instance->type() == type;
-      return count;
-    }
+    case TypeBase::USER_DEFINED:
+      return objects_of_type(instances, type).size();
     default:
       throw_undefined_domain();
   }
@@ -69,8 +66,8 @@ FiniteDomain::FiniteDomain(ExpressionFactory& factory, const InstancesByName& in
           static_cast<const RationalTypeBase&>(*type).lower_bound())};
       break;
     case TypeBase::USER_DEFINED:
-      for (const auto& [name, instance] : instances) {
-        if (instance->type() == type) values.push_back(factory.make_instance_reference(instance));
+      for (const auto& instance : objects_of_type(instances, type)) {
+        values.push_back(factory.make_instance_reference(instance));
       }
       break;
     default:

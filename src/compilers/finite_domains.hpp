@@ -7,7 +7,9 @@
 //   integer [l, u]    l, l + 1, ..., u   (empty when u < l)
 //   rational [v, v]   v
 //   user type T       the problem's objects whose type is T itself, in name
-//                     order (objects of subtypes are not values of T)
+//                     order (objects of subtypes are not values of T; an
+//                     either type takes those of its alternatives too,
+//                     see model/type_acceptance.hpp)
 //
 // Any other type is InternalError "Found an undefined finite-domain type".
 // A domain is computed once per type and grounding run (FiniteDomains), so

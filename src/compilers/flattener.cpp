@@ -7,6 +7,7 @@
 #include "core/errors.hpp"
 #include "core/log.hpp"
 #include "model/function_value.hpp"
+#include "model/type_acceptance.hpp"
 
 namespace dravo::model {
 
@@ -38,6 +39,7 @@ void Flattener::do_computation() {
   DRAVO_LOG(LogLevel::DEBUG) << "--> Re-introduce the user-types as a non-structured enumerations";
   std::vector<std::string> path;
   build_types(path, *input, run);
+  carry_either_types();
 
   DRAVO_LOG(LogLevel::DEBUG) << "--> Re-introduce the top-level instances, fluents and constants";
   flatten_objects(run);
@@ -102,6 +104,16 @@ void Flattener::build_types(std::vector<std::string>& path, const TypeScope& sco
     path.push_back(name);
     build_types(path, *type, run);
     path.pop_back();
+  }
+}
+
+void Flattener::carry_either_types() const {
+  for (const auto& [either, flat_either] : types_map) {
+    if (!either->is_either()) continue;
+    flat_either->mark_either();
+    for (const auto& [type, flat] : types_map) {
+      if (type != either && accepts_value_of(either, type)) flat_either->add_alternative(flat);
+    }
   }
 }
 

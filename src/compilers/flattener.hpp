@@ -6,7 +6,8 @@
 // Removes: the members of user types and dotted access. Each user type T
 //   becomes a plain type _T (nested U: _T_U) without members or bases; each
 //   member m becomes a top-level _T_m whose first parameter "object" stands
-//   for its owner, and o.m(a) becomes _T_m(o, a) everywhere.
+//   for its owner, and o.m(a) becomes _T_m(o, a) everywhere. The flat type of
+//   an either type takes the objects of the same types' flat forms.
 // Keeps: the names of objects and of top-level declarations, the statements,
 //   label orderings and metrics (rewritten). Objects, declarations, sets and
 //   quantifiers over a user type are re-created over the flat type; the
@@ -60,6 +61,10 @@ class Flattener : public BasicTransformer {
   // The flat types of the user types of `scope` and of every scope below it,
   // each type before its nested types, siblings in name order.
   void build_types(std::vector<std::string>& path, const TypeScope& scope, Run& run);
+  // Marks the flat type of each either type as one, with the flat types of
+  // every type it takes as alternatives: flat types have no bases, so the
+  // types derived from the alternatives are listed too.
+  void carry_either_types() const;
   void flatten_objects(Run& run);
   void flatten_top_level_fluents(Run& run);
   void flatten_top_level_constants(Run& run);

@@ -7,7 +7,8 @@
 //   integer [l, u]: l, l + 1, ..., u
 //   rational [v, v]: v
 //   user type T: the problem's objects whose type is T itself, in name order
-// (objects of types derived from T are not part of T's domain here).
+// (objects of types derived from T are not part of T's domain here; an either
+// type also takes the objects of its alternatives, see type_acceptance.hpp).
 
 #include <cstdint>
 #include <map>

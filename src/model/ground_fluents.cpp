@@ -1,6 +1,7 @@
 // Finite domains and the enumeration of the ground fluents of a flat problem.
 
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "core/environment.hpp"
@@ -12,6 +13,7 @@
 #include "model/instance.hpp"
 #include "model/parameter.hpp"
 #include "model/problem_instance.hpp"
+#include "model/type_acceptance.hpp"
 #include "model/user_type.hpp"
 
 namespace dravo::model {
@@ -56,9 +58,7 @@ Domain make_domain(const Instances& instances, const std::shared_ptr<TypeBase>& 
       domain.size = 1;
       break;
     case TypeBase::USER_DEFINED:
-      for (const auto& [name, instance] : instances) {
-        if (instance->type() == type) domain.objects.push_back(instance);
-      }
+      domain.objects = objects_of_type(instances, type);
       domain.size = domain.objects.size();
       break;
     default:
@@ -89,13 +89,9 @@ Node* domain_item(Environment& env, const Instances& instances,
       return factory.make_rational_constant(
           static_cast<const RationalTypeBase&>(*type).lower_bound());
     case TypeBase::USER_DEFINED: {
-      std::uint64_t count = 0;
-      for (const auto& [name, instance] : instances) {
-        if (instance->type() != type) continue;
-        if (count == i) return factory.make_instance_reference(instance);
-        ++count;
-      }
-      throw InternalError("Required element is out-of-bounds!");
+      const auto objects = objects_of_type(instances, type);
+      if (i >= objects.size()) throw InternalError("Required element is out-of-bounds!");
+      return factory.make_instance_reference(objects[i]);
     }
     case TypeBase::BOOLEAN:
       return factory.make_boolean_constant(i == 0);
@@ -117,33 +113,42 @@ std::unordered_set<Node*> ProblemInstanceImpl::all_ground_fluents(bool only_bool
   auto self = shared_from_this();
   auto& factory = env_.expression_factory;
   std::unordered_set<Node*> result;
+  // Each type's domain is built once, however many parameters share it.
+  std::unordered_map<const TypeBase*, Domain> known_domains;
+  auto domain_of = [&](const std::shared_ptr<TypeBase>& type) -> const Domain& {
+    auto found = known_domains.find(type.get());
+    if (found == known_domains.end()) {
+      found = known_domains.emplace(type.get(), make_domain(instances_by_name, type)).first;
+    }
+    return found->second;
+  };
   for (const auto& [name, fluent] : fluents) {
     if (only_boolean && !fluent->type()->is_boolean()) continue;
     if (!fluent->has_parameters()) {
       result.insert(factory.make_fluent_reference(fluent, {}));
       continue;
     }
-    std::vector<Domain> domains;
+    std::vector<const Domain*> domains;
     bool empty = false;
     for (const auto& parameter : fluent->parameters()) {
       auto type = parameter->type();
       if (!type->is_finite_domain()) throw_not_groundable();
-      domains.push_back(make_domain(instances_by_name, type));
-      empty = empty || domains.back().size == 0;
+      domains.push_back(&domain_of(type));
+      empty = empty || domains.back()->size == 0;
     }
     if (empty) continue;
     // More ground applications than a 64-bit count can hold cannot be enumerated.
     std::uint64_t product = 1;
-    for (const auto& domain : domains) {
-      if (__builtin_mul_overflow(product, domain.size, &product)) throw_not_groundable();
+    for (const Domain* domain : domains) {
+      if (__builtin_mul_overflow(product, domain->size, &product)) throw_not_groundable();
     }
     // Mixed radix over the domain sizes, the first parameter varying fastest.
     std::vector<Node*> arguments(domains.size());
     for (std::uint64_t k = 0; k < product; ++k) {
       std::uint64_t rest = k;
       for (std::size_t j = 0; j < domains.size(); ++j) {
-        arguments[j] = domain_value(env_, domains[j], rest % domains[j].size);
-        rest /= domains[j].size;
+        arguments[j] = domain_value(env_, *domains[j], rest % domains[j]->size);
+        rest /= domains[j]->size;
       }
       result.insert(factory.make_fluent_reference(fluent, arguments));
     }

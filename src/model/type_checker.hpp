@@ -66,7 +66,8 @@ class ExpressionTypeChecker : public ExpressionWalker<std::shared_ptr<TypeBase>>
   // assignment target, a parameter, the first element of a set, the left side
   // of an equality or set operation). Bounds that only partly fit are
   // accepted with a warning; `equality` accepts disjoint bounds (with a
-  // warning) and lets an integer side meet a rational one.
+  // warning) and lets an integer side meet a rational one. A user type takes
+  // the values accepts_value_of (type_acceptance.hpp) lets through.
   bool compatible_operands(const TypePtr& first, const TypePtr& second, bool equality) const;
 
   TypePtr walk_and(Node* e) const override;

@@ -5,6 +5,7 @@
 
 #include "core/environment.hpp"
 #include "model/set.hpp"
+#include "model/type_acceptance.hpp"
 #include "model/type_checker.hpp"
 
 namespace dravo::model {
@@ -50,6 +51,12 @@ bool same_number_kind(const TypeBase& a, const TypeBase& b) {
 bool ExpressionTypeChecker::compatible_operands(const TypePtr& first, const TypePtr& second,
                                                 bool equality) const {
   if (first->is_equal(second)) return true;
+
+  // User types match exactly, except that an either type takes the objects
+  // of its alternatives; an equality may have the either type on any side.
+  if (first->is_user_defined() && second->is_user_defined()) {
+    return accepts_value_of(first, second) || (equality && accepts_value_of(second, first));
+  }
 
   // Sets compare by element kind only; the empty set fits every set.
   if (first->is_set() && second->is_set()) {

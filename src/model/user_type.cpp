@@ -46,6 +46,24 @@ bool UserTypeImpl::is_derived_from(const std::shared_ptr<TypeBase>& type, bool r
   return false;
 }
 
+void UserTypeImpl::add_alternative(const std::shared_ptr<UserTypeImpl>& alternative) {
+  // Types are shared by name across the problems of an environment, so an
+  // either type read again may meet alternatives made anew: the gone ones go.
+  std::erase_if(either_alternatives, [](const auto& known) { return known.expired(); });
+  for (const auto& known : either_alternatives) {
+    if (known.lock() == alternative) return;
+  }
+  either_alternatives.push_back(alternative);
+}
+
+std::vector<std::shared_ptr<UserTypeImpl>> UserTypeImpl::alternatives() const {
+  std::vector<std::shared_ptr<UserTypeImpl>> alive;
+  for (const auto& alternative : either_alternatives) {
+    if (auto type = alternative.lock()) alive.push_back(type);
+  }
+  return alive;
+}
+
 void UserTypeImpl::resolve_action(const std::shared_ptr<ActionImpl>& action) {
   actions[action->name()] = action;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_set>
+#include <vector>
 
 #include "model/builtin_types.hpp"
 #include "model/type_scope.hpp"
@@ -34,6 +35,18 @@ class UserTypeImpl : public TypeScope, public TypeBase {
   // cycles end the walk.
   bool is_derived_from(const std::shared_ptr<TypeBase>& type, bool recursive) const;
 
+  // PDDL's (either a b ...) becomes a user type of its own that takes the
+  // objects of each alternative, and of the types derived from them, as its
+  // values; every other user type takes only objects of that very type. The
+  // reader marks the type when it makes it and adds the alternatives once
+  // they are declared. Alternatives are held weakly, as they usually hold the
+  // either type among their bases.
+  void mark_either() { either = true; }
+  bool is_either() const { return either; }
+  void add_alternative(const std::shared_ptr<UserTypeImpl>& alternative);
+  // The alternatives still alive, in the order they were added.
+  std::vector<std::shared_ptr<UserTypeImpl>> alternatives() const;
+
   // Store a resolved declaration under its name, replacing what was there.
   void resolve_action(const std::shared_ptr<ActionImpl>& action);
   void resolve_user_type(const std::shared_ptr<UserTypeImpl>& type);
@@ -57,6 +70,8 @@ class UserTypeImpl : public TypeScope, public TypeBase {
 
  private:
   std::unordered_set<std::shared_ptr<TypeBase>> bases;  // by identity, held strongly
+  bool either = false;
+  std::vector<std::weak_ptr<UserTypeImpl>> either_alternatives;
 };
 
 class UnresolvedType : public UserTypeImpl {

@@ -72,6 +72,7 @@ std::shared_ptr<model::UserTypeImpl> either_type(PddlParser& reader,
   auto& problem = *reader.result();
   auto type = reader.models().make_user_type(name);
   if (!problem.has_user_type(name)) {
+    type->mark_either();
     problem.add_user_type(type);
     std::vector<std::string> names;
     for (const auto& alternative : alternatives) {

@@ -75,13 +75,17 @@ void PddlParser::add_either_type(const std::shared_ptr<model::UserTypeImpl>& eit
 // alternatives, which the name resolver never looks at: it binds the bases
 // of declared types only. Without this link the objects of the alternatives
 // would not be among the objects of the either type (instances() of the
-// problem). The link is made once the whole text is read, since the
-// alternatives may be declared after their use.
+// problem). The declared types also become the either type's alternatives,
+// whose objects it takes as values when typing and grounding. The link is
+// made once the whole text is read, since the alternatives may be declared
+// after their use.
 void PddlParser::link_either_types() {
   for (const auto& either : either_types_) {
     for (const auto& name : either.alternatives) {
       auto declared = problem_->user_types.find(name);
-      if (declared != problem_->user_types.end()) declared->second->add_base_type(either.type);
+      if (declared == problem_->user_types.end()) continue;
+      declared->second->add_base_type(either.type);
+      either.type->add_alternative(declared->second);
     }
   }
 }

@@ -58,7 +58,8 @@ class PddlParser : public EnvObject {
 
   // Records a type made for (either a b ...): once the text is read, the
   // declared types a, b, ... get it as a base type, so that the problem
-  // counts their objects among the objects of the either type.
+  // counts their objects among the objects of the either type, and become
+  // its alternatives, whose objects it takes as values.
   void add_either_type(const std::shared_ptr<model::UserTypeImpl>& either,
                        const std::vector<std::string>& alternatives);
 

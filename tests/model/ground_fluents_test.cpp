@@ -133,5 +133,42 @@ TEST_F(GroundFluentsTest, DomainItems) {
             "InternalError: Found an undefined finite-domain type");
 }
 
+// The domain of an either type: the objects of its alternatives and of the
+// types derived from them, in name order, each type's domain the same for
+// every fluent.
+TEST_F(GroundFluentsTest, EitherDomainsHoldTheObjectsOfTheAlternatives) {
+  auto truck = mf.make_user_type("Truck");
+  auto special = mf.make_user_type("Special");
+  special->add_base_type(truck);
+  auto either = mf.make_user_type("either_Robot_Truck");
+  either->mark_either();
+  either->add_alternative(truck);
+  either->add_alternative(robot);
+  auto t1 = mf.make_instance("t1", truck);
+  auto s0 = mf.make_instance("s0", special);
+  auto e0 = mf.make_instance("e0", either);
+  auto f = boolean_fluent("f", {parameter("x", either)});
+  auto g = boolean_fluent("g", {parameter("x", truck), parameter("y", either)});
+  auto problem = mf.make_problem_instance({}, {f, g}, {}, {t1, r2, s0, e0, r1},
+                                          {robot, truck, special, either}, {}, {}, {});
+
+  const auto& objects = problem->instances_by_name;
+  std::vector<Node*> domain;
+  for (std::uint64_t i = 0; i < 5; ++i) {
+    domain.push_back(model::domain_item(env, objects, either, i));
+  }
+  EXPECT_EQ(domain,
+            (std::vector<Node*>{object(e0), object(r1), object(r2), object(s0), object(t1)}));
+  EXPECT_EQ(error_text([&] { model::domain_item(env, objects, either, 5); }),
+            "InternalError: Required element is out-of-bounds!");
+
+  Nodes expected;
+  for (Node* value : domain) {
+    expected.insert(ef.make_fluent_reference(f, {value}));
+    expected.insert(ef.make_fluent_reference(g, {object(t1), value}));
+  }
+  EXPECT_EQ(problem->all_ground_fluents(true), expected);
+}
+
 }  // namespace
 }  // namespace dravo::testing

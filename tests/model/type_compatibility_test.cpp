@@ -101,6 +101,50 @@ TEST_F(TypeCompatibilityTest, SetsUserTypesAndOtherKinds) {
   }
 }
 
+// An either type takes the objects of its alternatives and of the types
+// derived from them, on either side of an equality; every other user type,
+// even one with the same bases, takes only its own objects.
+TEST_F(TypeCompatibilityTest, EitherTypesTakeTheirAlternatives) {
+  auto a = mf.make_user_type("A");
+  auto b = mf.make_user_type("B");
+  auto c = mf.make_user_type("C");
+  auto special = mf.make_user_type("Special");
+  special->add_base_type(a);
+  auto either = mf.make_user_type("either_B_A");
+  either->mark_either();
+  auto plain = mf.make_user_type("Plain");
+  for (const auto& alternative : {a, b}) {
+    alternative->add_base_type(either);
+    alternative->add_base_type(plain);
+    either->add_alternative(alternative);
+  }
+  either->add_alternative(a);  // added once only
+  EXPECT_EQ(either->alternatives(), (std::vector<std::shared_ptr<model::UserTypeImpl>>{a, b}));
+  struct Case {
+    TypePtr first;
+    TypePtr second;
+    bool assignment;
+    bool equality;
+  };
+  const Case cases[] = {
+      {either, a, true, true},
+      {either, b, true, true},
+      {either, special, true, true},
+      {either, either, true, true},
+      {either, c, false, false},
+      {a, either, false, true},
+      {plain, a, false, false},
+      {a, special, false, false},
+      {special, a, false, false},
+      {mf.make_set_type(either), mf.make_set_type(a), false, false},
+      {either, mf.make_boolean_type(), false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(check(c.first, c.second, false).first, c.assignment) << c.first << " / " << c.second;
+    EXPECT_EQ(check(c.first, c.second, true).first, c.equality) << c.first << " / " << c.second;
+  }
+}
+
 TEST_F(TypeCompatibilityTest, WarningsAreKeptInOrder) {
   env.type_checker.compatible_operands(integer_type(0, 10), mf.make_integer_type(), false);
   env.type_checker.compatible_operands(integer_type(0, 1), integer_type(5, 5), true);
