@@ -1,7 +1,7 @@
 #pragma once
 
 // Hashing of temporal-network labels. A pair hashes by the library's combining
-// rule with the first element's hash as the seed; other labels use std::hash.
+// rule, starting from the first element's hash; other labels use std::hash.
 
 #include <cstddef>
 #include <functional>

@@ -44,9 +44,9 @@ void SearchState::override_value(const FluentIndex& index, Node* fluent, Node* v
 }
 
 std::uint64_t SearchState::hash() const {
-  std::uint64_t seed = 0;
-  for (const Node* value : values_) seed = hash_combine(seed, value == nullptr ? 0 : value->id);
-  return seed;
+  std::uint64_t hash = 0;
+  for (const Node* value : values_) hash = hash_combine(hash, value == nullptr ? 0 : value->id);
+  return hash;
 }
 
 Node* SearchState::as_expression(const FluentIndex& index, model::ExpressionFactory& factory,

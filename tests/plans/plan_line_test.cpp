@@ -84,7 +84,7 @@ bool compare(const std::string& line) {
 }
 
 TEST(PlanLineTest, AgreesWithTheDefiningExpressions) {
-  const std::vector<std::string> seeds = {
+  const std::vector<std::string> samples = {
       "0: a() [1]",
       " 1.5 : b(x1, 2, 5/2, true) [0.25] ",
       "3/4:r1.move(loc1,loc2)[ 2 ]",
@@ -101,9 +101,9 @@ TEST(PlanLineTest, AgreesWithTheDefiningExpressions) {
     return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
   };
   int step_lines = 0;
-  for (const auto& seed : seeds) step_lines += compare(seed);
+  for (const auto& sample : samples) step_lines += compare(sample);
   for (int round = 0; round < 6000; ++round) {
-    std::string line = seeds[pick(seeds.size())];
+    std::string line = samples[pick(samples.size())];
     const int edits = 1 + static_cast<int>(pick(3));
     for (int edit = 0; edit < edits; ++edit) {
       const std::size_t at = line.empty() ? 0 : pick(line.size() + 1);
