@@ -22,7 +22,7 @@ namespace {
 
 TEST(StructuredAnmlProblem, GroundPlanReadsBackOnTheCallersActions) {
   Environment env;
-  auto problem = parse_anml_file(env, std::string(DRAVO_FIXTURES_DIR) + "/anml/robots.anml");
+  auto problem = parse_anml_file(env, std::string(DRAVO_FIXTURES_DIR) + "/compilers/robots.anml");
   model::Flattener flattener(problem);
   model::Grounder grounder(flattener.get_problem(), false, true);
   auto ground = grounder.get_problem();
