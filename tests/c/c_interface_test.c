@@ -3,28 +3,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "c_check.h"
 #include "dravo/api/dravo.h"
 
-static int passed = 0;
-static int failed = 0;
-
-#define CHECK(condition)                                                            \
-  do {                                                                              \
-    if (condition) {                                                                \
-      ++passed;                                                                     \
-    } else {                                                                        \
-      ++failed;                                                                     \
-      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-    }                                                                               \
-  } while (0)
-
-static int same_text(const char* text, const char* expected) {
-  return text != NULL && strcmp(text, expected) == 0;
-}
-
-static int message_is(const char* expected) {
-  return same_text(dravo_get_last_error_message(), expected);
-}
 
 static void test_version(void) {
   dravo_reset_error_message();
@@ -174,6 +155,5 @@ int main(void) {
   test_logging();
   test_environments_are_independent();
   dravo_reset_error_message();
-  printf("%d passed, %d failed\n", passed, failed);
-  return failed == 0 ? 0 : 1;
+  return report();
 }

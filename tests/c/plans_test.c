@@ -6,35 +6,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "c_check.h"
 #include "dravo/api/dravo.h"
 
-static int passed = 0;
-static int failed = 0;
-
-#define CHECK(condition)                                                            \
-  do {                                                                              \
-    if (condition) {                                                                \
-      ++passed;                                                                     \
-    } else {                                                                        \
-      ++failed;                                                                     \
-      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-    }                                                                               \
-  } while (0)
-
-static int same_text(const char* text, const char* expected) {
-  return text != NULL && strcmp(text, expected) == 0;
-}
-
-/* Compares a heap text with the expected one and frees it. */
-static int take_text(char* text, const char* expected) {
-  int same = same_text(text, expected);
-  free(text);
-  return same;
-}
-
-static int message_is(const char* expected) {
-  return same_text(dravo_get_last_error_message(), expected);
-}
 
 static dravo_action action_named(dravo_problem problem, const char* name) {
   dravo_action_iter actions = dravo_problem_get_actions(problem);
@@ -199,6 +173,5 @@ int main(void) {
   test_plans();
   test_transformations();
   dravo_reset_error_message();
-  printf("%d passed, %d failed\n", passed, failed);
-  return failed == 0 ? 0 : 1;
+  return report();
 }

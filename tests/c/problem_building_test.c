@@ -6,20 +6,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "c_check.h"
 #include "dravo/api/dravo.h"
 
-static int passed = 0;
-static int failed = 0;
-
-#define CHECK(condition)                                                            \
-  do {                                                                              \
-    if (condition) {                                                                \
-      ++passed;                                                                     \
-    } else {                                                                        \
-      ++failed;                                                                     \
-      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-    }                                                                               \
-  } while (0)
 
 /* Fails the check, with the message, when a built handle is an error object. */
 #define BUILT(handle)                                                                     \
@@ -27,10 +16,6 @@ static int failed = 0;
     CHECK((handle).repr != NULL);                                                         \
     if ((handle).repr == NULL) fprintf(stderr, "  %s\n", dravo_get_last_error_message()); \
   } while (0)
-
-static int same_text(const char* text, const char* expected) {
-  return text != NULL && strcmp(text, expected) == 0;
-}
 
 /* The whole content of a file, to free, or NULL. */
 static char* read_file(const char* path) {
@@ -298,6 +283,5 @@ int main(void) {
   test_build_a_problem();
   test_parse_problems();
   dravo_reset_error_message();
-  printf("%d passed, %d failed\n", passed, failed);
-  return failed == 0 ? 0 : 1;
+  return report();
 }
