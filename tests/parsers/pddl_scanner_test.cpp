@@ -21,7 +21,7 @@ namespace {
 
 struct Token {
   int kind;
-  std::string text;  // for the four tokens with a text
+  std::string text = {};  // for the four tokens with a text
   bool operator==(const Token&) const = default;
 };
 
