@@ -8,6 +8,55 @@
 namespace dravo::testing {
 namespace {
 
+// Every walk operation of the walker, as X(operation).
+#define FOR_EACH_WALK_OPERATION(X) \
+  X(walk_and) \
+  X(walk_or) \
+  X(walk_not) \
+  X(walk_imply) \
+  X(walk_iff) \
+  X(walk_equals) \
+  X(walk_lt) \
+  X(walk_le) \
+  X(walk_gt) \
+  X(walk_ge) \
+  X(walk_times) \
+  X(walk_plus) \
+  X(walk_div) \
+  X(walk_minus) \
+  X(walk_sqrt) \
+  X(walk_in) \
+  X(walk_subset) \
+  X(walk_union) \
+  X(walk_intersection) \
+  X(walk_difference) \
+  X(walk_assign) \
+  X(walk_increase) \
+  X(walk_decrease) \
+  X(walk_in_assign) \
+  X(walk_interval) \
+  X(walk_temporal_expression) \
+  X(walk_start) \
+  X(walk_end) \
+  X(walk_duration) \
+  X(walk_time) \
+  X(walk_true) \
+  X(walk_false) \
+  X(walk_rational_constant) \
+  X(walk_set_constant) \
+  X(walk_integer_constant) \
+  X(walk_dot) \
+  X(walk_forall) \
+  X(walk_unresolved_symbol) \
+  X(walk_fluent_reference) \
+  X(walk_constant_reference) \
+  X(walk_parameter_reference) \
+  X(walk_instance_reference) \
+  X(walk_label_reference) \
+  X(walk_contains) \
+  X(walk_action_status_is)
+
+
 using model::FluentImpl;
 
 // Records the order of walk operations; each value is the number of walk
@@ -19,25 +68,13 @@ class RecordingWalker : public model::ExpressionWalker<int> {
   mutable std::vector<Node*> visited;
   std::function<void(Node*)> hook;
 
-  // clang-format off
 #define RECORD(operation) \
   int operation(Node* e) const override { return record(e); }
-  RECORD(walk_and) RECORD(walk_or) RECORD(walk_not) RECORD(walk_imply) RECORD(walk_iff)
-  RECORD(walk_equals) RECORD(walk_lt) RECORD(walk_le) RECORD(walk_gt) RECORD(walk_ge)
-  RECORD(walk_times) RECORD(walk_plus) RECORD(walk_div) RECORD(walk_minus) RECORD(walk_sqrt)
-  RECORD(walk_in) RECORD(walk_subset) RECORD(walk_union) RECORD(walk_intersection)
-  RECORD(walk_difference) RECORD(walk_assign) RECORD(walk_increase) RECORD(walk_decrease)
-  RECORD(walk_in_assign) RECORD(walk_interval) RECORD(walk_temporal_expression)
-  RECORD(walk_start) RECORD(walk_end) RECORD(walk_duration) RECORD(walk_time) RECORD(walk_true)
-  RECORD(walk_false) RECORD(walk_rational_constant) RECORD(walk_set_constant)
-  RECORD(walk_integer_constant) RECORD(walk_dot) RECORD(walk_forall)
-  RECORD(walk_unresolved_symbol) RECORD(walk_fluent_reference) RECORD(walk_constant_reference)
-  RECORD(walk_parameter_reference) RECORD(walk_instance_reference) RECORD(walk_label_reference)
-  RECORD(walk_contains) RECORD(walk_action_status_is)
+  FOR_EACH_WALK_OPERATION(RECORD)
 #undef RECORD
-      // clang-format on
 
-      private : int record(Node* e) const {
+ private:
+  int record(Node* e) const {
     if (hook) hook(e);
     visited.push_back(e);
     return static_cast<int>(visited.size()) - 1;
@@ -49,23 +86,10 @@ class DispatchWalker : public model::ExpressionWalker<std::string> {
  public:
   explicit DispatchWalker(Environment& env) : ExpressionWalker<std::string>(env) {}
 
-  // clang-format off
 #define NAME(operation) \
   std::string operation(Node*) const override { return #operation; }
-  NAME(walk_and) NAME(walk_or) NAME(walk_not) NAME(walk_imply) NAME(walk_iff)
-  NAME(walk_equals) NAME(walk_lt) NAME(walk_le) NAME(walk_gt) NAME(walk_ge)
-  NAME(walk_times) NAME(walk_plus) NAME(walk_div) NAME(walk_minus) NAME(walk_sqrt)
-  NAME(walk_in) NAME(walk_subset) NAME(walk_union) NAME(walk_intersection)
-  NAME(walk_difference) NAME(walk_assign) NAME(walk_increase) NAME(walk_decrease)
-  NAME(walk_in_assign) NAME(walk_interval) NAME(walk_temporal_expression)
-  NAME(walk_start) NAME(walk_end) NAME(walk_duration) NAME(walk_time) NAME(walk_true)
-  NAME(walk_false) NAME(walk_rational_constant) NAME(walk_set_constant)
-  NAME(walk_integer_constant) NAME(walk_dot) NAME(walk_forall)
-  NAME(walk_unresolved_symbol) NAME(walk_fluent_reference) NAME(walk_constant_reference)
-  NAME(walk_parameter_reference) NAME(walk_instance_reference) NAME(walk_label_reference)
-  NAME(walk_contains) NAME(walk_action_status_is)
+  FOR_EACH_WALK_OPERATION(NAME)
 #undef NAME
-  // clang-format on
 };
 
 TEST_F(ExpressionTest, EachKindIsDispatchedToItsWalkOperation) {

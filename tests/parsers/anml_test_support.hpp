@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reader_test_support.hpp"
 #include "support/dravo_test_support.hpp"
 
 #include <algorithm>
@@ -33,21 +34,8 @@ inline std::vector<std::string> sorted_lines(const std::string& text) {
   return lines;
 }
 
-class AnmlTest : public ::testing::Test {
+class AnmlTest : public ReaderTest<AnmlParser> {
  protected:
-  using Problem = std::shared_ptr<model::ProblemInstanceImpl>;
-
-  Problem parse(const std::string& text) {
-    std::istringstream in(text);
-    return reader.parse(in);
-  }
-  Problem parse_unresolved(const std::string& text) {
-    std::istringstream in(text);
-    return reader.parse_unresolved(in);
-  }
-  std::string parse_error(const std::string& text) {
-    return error_text([&] { parse(text); });
-  }
   std::string printed(Node* e) { return text_of(print_expression(e)); }
   // The problem's statements in their order, printed, one per line.
   std::string statements(const Problem& problem) {
@@ -60,11 +48,6 @@ class AnmlTest : public ::testing::Test {
     EXPECT_EQ(problem->expressions.size(), 1u);
     return problem->expressions.empty() ? nullptr : *problem->expressions.begin();
   }
-
-  Environment env;
-  model::ExpressionFactory& ef = env.expression_factory;
-  model::ModelFactory& mf = *env.model_factory;
-  AnmlParser reader{env};
 };
 
 }  // namespace dravo::testing

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reader_test_support.hpp"
 #include "support/dravo_test_support.hpp"
 
 #include <algorithm>
@@ -26,21 +27,8 @@
 
 namespace dravo::testing {
 
-class PddlTest : public ::testing::Test {
+class PddlTest : public ReaderTest<PddlParser> {
  protected:
-  using Problem = std::shared_ptr<model::ProblemInstanceImpl>;
-
-  Problem parse(const std::string& text) {
-    std::istringstream in(text);
-    return reader.parse(in);
-  }
-  Problem parse_unresolved(const std::string& text) {
-    std::istringstream in(text);
-    return reader.parse_unresolved(in);
-  }
-  std::string parse_error(const std::string& text) {
-    return error_text([&] { parse(text); });
-  }
   // The printed expression, with unresolved symbols shown by their bare names.
   std::string printed(Node* e) {
     std::ostringstream out;
@@ -71,11 +59,6 @@ class PddlTest : public ::testing::Test {
     for (std::uint64_t i = 0; i < e->n; ++i) texts.push_back(printed(e->children[i]));
     return texts;
   }
-
-  Environment env;
-  model::ExpressionFactory& ef = env.expression_factory;
-  model::ModelFactory& mf = *env.model_factory;
-  PddlParser reader{env};
 };
 
 inline std::vector<std::string> sorted(std::vector<std::string> texts) {
