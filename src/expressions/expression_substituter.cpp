@@ -6,8 +6,8 @@
 namespace dravo::model {
 
 Node* ExpressionSubstituter::symbol_image(Node* key) const {
-  auto found = symbols_.find(key);
-  return found == symbols_.end() ? nullptr : found->second;
+  auto found = symbols_->find(key);
+  return found == symbols_->end() ? nullptr : found->second;
 }
 
 Node* ExpressionSubstituter::apply_head(Node* image, const std::vector<Node*>& args) const {
@@ -64,8 +64,8 @@ Node* ExpressionSubstituter::walk_unresolved_symbol(Node* e) const {
 }
 
 void ExpressionSubstituter::do_memoize_value(Node* e, Node* value) const {
-  auto found = nodes_.find(keying_by_walked_node_ ? e : value);
-  ExpressionIdentity::do_memoize_value(e, found == nodes_.end() ? value : found->second);
+  auto found = nodes_->find(keying_by_walked_node_ ? e : value);
+  ExpressionIdentity::do_memoize_value(e, found == nodes_->end() ? value : found->second);
 }
 
 }  // namespace dravo::model

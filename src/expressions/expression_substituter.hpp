@@ -16,6 +16,11 @@
 //
 // `keying_by_walked_node` makes node-map lookups use the walked node instead
 // of the rebuilt one.
+//
+// A subclass may borrow its maps instead (the protected constructor): they
+// are then read where they are, must outlive the walker and must not change
+// while it is used. The name resolver walks every action with a map of every
+// name in scope, which is too big to copy per action.
 
 #include <unordered_map>
 
@@ -30,14 +35,21 @@ class ExpressionSubstituter : public ExpressionIdentity {
   ExpressionSubstituter(Environment& env, const NodeMap& nodes, const NodeMap& symbols,
                         bool keying_by_walked_node = false)
       : ExpressionIdentity(env),
-        nodes_(nodes),
-        symbols_(symbols),
+        own_nodes_(nodes),
+        own_symbols_(symbols),
+        nodes_(&own_nodes_),
+        symbols_(&own_symbols_),
         keying_by_walked_node_(keying_by_walked_node) {}
 
   Node* walk_unresolved_symbol(Node* e) const override;
   Node* walk_fluent_reference(Node* e) const override;
   Node* walk_constant_reference(Node* e) const override;
   void do_memoize_value(Node* e, Node* value) const override;
+
+ protected:
+  struct Borrowed {};
+  ExpressionSubstituter(Environment& env, Borrowed, const NodeMap& nodes, const NodeMap& symbols)
+      : ExpressionIdentity(env), nodes_(&nodes), symbols_(&symbols), keying_by_walked_node_(false) {}
 
  private:
   // The application of the image's head to `args`; null when the image is not
@@ -46,8 +58,10 @@ class ExpressionSubstituter : public ExpressionIdentity {
   // The image of `key` in the symbol map, or null.
   Node* symbol_image(Node* key) const;
 
-  NodeMap nodes_;
-  NodeMap symbols_;
+  NodeMap own_nodes_;
+  NodeMap own_symbols_;
+  const NodeMap* nodes_;
+  const NodeMap* symbols_;
   bool keying_by_walked_node_;
 };
 

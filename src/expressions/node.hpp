@@ -107,12 +107,18 @@ struct NodeProbe {
 };
 
 // The node store. Owns every node it returns; nodes die with the store.
+//
+// Nodes are carved from large blocks (a node is never freed alone), and the
+// canonical set is an open-addressing table of (structure hash, node) slots:
+// a lookup touches one array, a new node costs no allocation of its own, and
+// teardown releases a handful of blocks whatever the number of nodes.
 class NodeManager {
  public:
-  // Hash of a node's structure: the payload address combined with the ids of
-  // the children (0 for a null child). Deliberately not noexcept: that keeps
-  // the set storing each entry's hash code beside it, so growing the table
-  // never rehashes nodes.
+  // Hash of a node's structure by the library's combining rule: the payload
+  // address combined with the ids of the children (0 for a null child). The
+  // table does not use it: the rule gives equal codes to nodes over nearby
+  // ids (two-argument facts over objects made one after another), so the
+  // table hashes structures its own way.
   struct NodeHash {
     using is_transparent = void;
     std::size_t operator()(const Node* node) const;
@@ -145,17 +151,44 @@ class NodeManager {
   Node* make_node(Payload* payload, Node* a, Node* b, Node* c, Node* d);
 
   // The canonical node with `payload` and the n children at `children`. Looks
-  // the structure up before allocating, so a hit costs no allocation.
+  // the structure up once, and allocates only on a miss.
   Node* make_node(Payload* payload, Node* const* children, std::uint64_t n);
 
   // Number of distinct nodes kept so far (also the id of the next new node).
   std::uint64_t size() const { return next_id_; }
 
  private:
-  static void release(Node* node);
+  struct Slot {
+    std::uint64_t hash;
+    Node* node;  // null for an empty slot
+  };
+  struct Block {
+    Block* previous;
+    std::size_t size;     // bytes, this header included
+    std::size_t padding;  // keeps the nodes after the header 16-byte aligned
+  };
+
+  static Slot* empty_slots(std::uint64_t count);
+  // The slot holding the node of that structure, or the empty slot where it
+  // belongs.
+  Slot& find_slot(std::uint64_t hash, Payload* payload, Node* const* children, std::uint64_t n);
+  // Stores a new node in the empty slot `slot` and gives it its id.
+  Node* keep(Slot& slot, std::uint64_t hash, Node* node);
+  // Kept below seven tenths full, so probe runs stay short.
+  bool full() const { return (next_id_ + 1) * 10 > (mask_ + 1) * 7; }
+  void grow();
+  // Room for one node of `bytes` bytes.
+  void* allocate(std::size_t bytes);
+  // Gives back a block that `allocate` returned last and that was not kept.
+  void give_back(Node* node);
 
   std::uint64_t next_id_ = 0;
-  std::unordered_set<Node*, NodeHash, NodeEquality> nodes_;
+  Slot* slots_ = nullptr;
+  std::uint64_t mask_ = 0;  // slot count - 1; the count is a power of two
+  Block* blocks_ = nullptr;      // shared blocks, newest first
+  Block* big_blocks_ = nullptr;  // blocks of one node each, newest first
+  char* free_ = nullptr;  // the unused rest of the newest block
+  char* end_ = nullptr;
 };
 
 }  // namespace dravo

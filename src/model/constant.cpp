@@ -81,7 +81,7 @@ void write_constant_values(std::ostream& out, const ConstantImpl& constant) {
       // Without a default there is nothing to write for this entry.
       if (value->default_value() == nullptr) continue;
       begin_line();
-      out << " := " << print_expression{value->default_value()} << ";" << std::endl;
+      out << " := " << print_expression{value->default_value()} << ";\n";
       continue;
     }
     for (const auto& [args, image] : value->assignments()) {
@@ -93,7 +93,7 @@ void write_constant_values(std::ostream& out, const ConstantImpl& constant) {
         separator = ", ";
       }
       if (args.size() < constant.arity()) out << separator << "*";
-      out << ") := " << print_expression{image} << ";" << std::endl;
+      out << ") := " << print_expression{image} << ";\n";
     }
   }
 }

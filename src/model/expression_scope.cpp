@@ -19,7 +19,7 @@ ExpressionScope::~ExpressionScope() = default;
 
 void write_statements(std::ostream& out, const ExpressionScope& scope) {
   for (Node* statement : scope.expressions) {
-    out << print_expression{statement} << ";" << std::endl;
+    out << print_expression{statement} << ";\n";
   }
 }
 

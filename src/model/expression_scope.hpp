@@ -25,8 +25,9 @@ class ExpressionScope : public virtual EnvObject {
   explicit ExpressionScope(Environment& env);
   virtual ~ExpressionScope();
 
-  // A node already present is ignored; nothing is validated here.
-  void add_expression(Node* expression) { expressions.insert(expression); }
+  // A node already present is ignored; nothing is validated here. Statements
+  // mostly arrive in the order of their nodes, so the end is tried first.
+  void add_expression(Node* expression) { expressions.insert(expressions.end(), expression); }
 
   std::set<Node*, ExpressionLt> expressions;
 };

@@ -104,6 +104,14 @@ Node* domain_item(Environment& env, const Instances& instances,
 }
 
 std::unordered_set<Node*> ProblemInstanceImpl::all_ground_fluents(bool only_boolean) const {
+  // Inserted one by one, as callers iterate the set: its buckets, and so its
+  // order, are those of a set grown by insertion.
+  std::unordered_set<Node*> result;
+  for (Node* fluent : ground_fluent_list(only_boolean)) result.insert(fluent);
+  return result;
+}
+
+std::vector<Node*> ProblemInstanceImpl::ground_fluent_list(bool only_boolean) const {
   for (const auto& [name, type] : user_types) {
     if (!type->actions.empty() || !type->user_types.empty() || !type->fluents.empty()) {
       throw InvalidParameterError("The problem instance is not flat!");
@@ -112,7 +120,7 @@ std::unordered_set<Node*> ProblemInstanceImpl::all_ground_fluents(bool only_bool
   // Keeps the problem alive while nodes are built.
   auto self = shared_from_this();
   auto& factory = env_.expression_factory;
-  std::unordered_set<Node*> result;
+  std::vector<Node*> result;
   // Each type's domain is built once, however many parameters share it.
   std::unordered_map<const TypeBase*, Domain> known_domains;
   auto domain_of = [&](const std::shared_ptr<TypeBase>& type) -> const Domain& {
@@ -125,7 +133,7 @@ std::unordered_set<Node*> ProblemInstanceImpl::all_ground_fluents(bool only_bool
   for (const auto& [name, fluent] : fluents) {
     if (only_boolean && !fluent->type()->is_boolean()) continue;
     if (!fluent->has_parameters()) {
-      result.insert(factory.make_fluent_reference(fluent, {}));
+      result.push_back(factory.make_fluent_reference(fluent, {}));
       continue;
     }
     std::vector<const Domain*> domains;
@@ -150,7 +158,7 @@ std::unordered_set<Node*> ProblemInstanceImpl::all_ground_fluents(bool only_bool
         arguments[j] = domain_value(env_, *domains[j], rest % domains[j]->size);
         rest /= domains[j]->size;
       }
-      result.insert(factory.make_fluent_reference(fluent, arguments));
+      result.push_back(factory.make_fluent_reference(fluent, arguments));
     }
   }
   return result;

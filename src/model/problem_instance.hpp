@@ -66,6 +66,10 @@ class ProblemInstanceImpl : public TypeScope,
   // Every ground fluent reference of a flat problem (only Boolean fluents when
   // `only_boolean`); needs the problem to be shared-owned.
   std::unordered_set<Node*> all_ground_fluents(bool only_boolean) const;
+  // The same fluent references, each once, in the order they are enumerated
+  // (and so created): fluents by name, then the arguments in mixed radix with
+  // the first parameter varying fastest.
+  std::vector<Node*> ground_fluent_list(bool only_boolean) const;
 
  private:
   std::weak_ptr<ModelFactory> factory;

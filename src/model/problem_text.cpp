@@ -11,16 +11,16 @@ namespace dravo::model {
 
 std::ostream& operator<<(std::ostream& out, const std::shared_ptr<ProblemInstanceImpl>& problem) {
   write_scope(out, *problem);
-  out << std::endl;
+  out << '\n';
   for (const auto& [name, instance] : problem->instances_by_name) {
-    out << "instance " << instance->type()->name << " " << name << ";" << std::endl;
+    out << "instance " << instance->type()->name << " " << name << ";\n";
   }
   if (!problem->constants.empty()) {
     out << "\n";
     for (const auto& [name, constant] : problem->constants) write_constant_values(out, *constant);
   }
   if (!problem->expressions.empty()) {
-    out << std::endl;
+    out << '\n';
     write_statements(out, *problem);
   }
   return out;

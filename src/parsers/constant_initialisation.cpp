@@ -5,6 +5,8 @@
 // of names.
 
 #include <map>
+#include <unordered_set>
+#include <vector>
 
 #include "core/environment.hpp"
 #include "core/errors.hpp"
@@ -59,19 +61,52 @@ bool compatible(const std::shared_ptr<model::TypeBase>& declared,
   return false;
 }
 
+// The assignment a statement makes at the start (c := v, [start] c := v,
+// [0] c := v), or null.
+Node* initial_assignment(model::ExpressionFactory& ef, Node* statement) {
+  if (ef.is_assign(statement)) return statement;
+  if (ef.is_temporal_expression(statement) && ef.is_point_interval(statement->children[0]) &&
+      ef.is_assign(statement->children[1])) {
+    Node* instant = statement->children[0]->children[0];
+    if (ef.is_start_anchor(instant) ||
+        (ef.is_integer_constant(instant) && ef.get_integer_constant(instant) == 0)) {
+      return statement->children[1];
+    }
+  }
+  return nullptr;
+}
+
+// Whether the scan must rewrite a statement to learn whether it initialises a
+// constant. One that has no scoped name (the rewrite could report it, or
+// find i.c := v), that assigns to no name the scan binds, and that names
+// something the scan cannot bind (a fluent: the rewrite keeps that name, so it
+// can never build the statement's final node) is no initialisation, and its
+// rewrite would be thrown away unseen. PDDL statements are all of that kind.
+bool needs_rewrite(model::ExpressionFactory& ef, Node* statement,
+                   const std::unordered_set<const Payload*>& bound) {
+  if (Node* assignment = initial_assignment(ef, statement)) {
+    Node* target = assignment->children[0];
+    if (ef.is_constant_reference(target)) return true;
+    if (ef.is_unresolved_symbol(target) && bound.count(target->payload) != 0) return true;
+  }
+  bool names_unbound = false;
+  std::vector<Node*> pending{statement};
+  while (!pending.empty()) {
+    Node* e = pending.back();
+    pending.pop_back();
+    if (ef.is_scoping(e)) return true;
+    if (ef.is_unresolved_symbol(e) && bound.count(e->payload) == 0) names_unbound = true;
+    for (std::uint64_t i = 0; i < e->n; ++i) {
+      if (e->children[i] != nullptr) pending.push_back(e->children[i]);
+    }
+  }
+  return !names_unbound;
+}
+
 }  // namespace
 
 ConstantAssign get_constant_assign(model::ExpressionFactory& ef, Node* statement) {
-  Node* assignment = nullptr;
-  if (ef.is_assign(statement)) {
-    assignment = statement;
-  } else if (ef.is_temporal_expression(statement) && ef.is_point_interval(statement->children[0]) &&
-             ef.is_assign(statement->children[1])) {
-    Node* instant = statement->children[0]->children[0];
-    bool at_start = ef.is_start_anchor(instant) ||
-                    (ef.is_integer_constant(instant) && ef.get_integer_constant(instant) == 0);
-    if (at_start) assignment = statement->children[1];
-  }
+  Node* assignment = initial_assignment(ef, statement);
   if (assignment == nullptr) return {};
 
   Node* target = assignment->children[0];
@@ -145,8 +180,12 @@ void NameResolver::scan_initialisations(const model::ProblemInstanceImpl& proble
   using Values = std::map<std::string, std::shared_ptr<model::FunctionValueImpl>>;
   std::map<std::shared_ptr<model::ConstantImpl>, Values> values;
 
+  std::unordered_set<const Payload*> bound;
+  for (const auto& [key, image] : symbols) bound.insert(key->payload);
+
   for (Node* statement : problem.expressions) {
-    Node* rewritten = has_forall(statement) ? statement : substituter(statement);
+    const bool rewrite = needs_rewrite(ef, statement, bound) && !has_forall(statement);
+    Node* rewritten = rewrite ? substituter(statement) : statement;
     ConstantAssign init = get_constant_assign(ef, rewritten);
     if (!init.constant) {
       bool ordering = ef.is_lt(statement) && ef.is_label_reference(statement->children[0]) &&

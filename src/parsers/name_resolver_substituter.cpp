@@ -34,12 +34,17 @@ std::string member_name(model::ExpressionFactory& ef, Node* right, Node* scoping
       << print_expression(scoping) << ". Invalid right-hand side of scoping";
 }
 
+const model::ExpressionSubstituter::NodeMap& no_nodes() {
+  static const model::ExpressionSubstituter::NodeMap empty;
+  return empty;
+}
+
 }  // namespace
 
 NameResolverExpressionSubstituter::NameResolverExpressionSubstituter(
     Environment& env, const resolution::SubstitutionMap& symbols,
     const resolution::TypeTable& types, bool lenient)
-    : ExpressionSubstituter(env, {}, symbols), types_(types), lenient_(lenient) {}
+    : ExpressionSubstituter(env, Borrowed{}, no_nodes(), symbols), types_(types), lenient_(lenient) {}
 
 Node* NameResolverExpressionSubstituter::walk_dot(Node* expression) const {
   auto& ef = factory();

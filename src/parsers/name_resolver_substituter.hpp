@@ -22,7 +22,8 @@ namespace dravo {
 
 class NameResolverExpressionSubstituter : public model::ExpressionSubstituter {
  public:
-  // Copies the map; the table is referred to and must outlive the walker.
+  // Refers to the map and the table, which must outlive the walker and stay
+  // as they are while it is used.
   // A lenient walker leaves a scoped name whose left side it cannot resolve
   // as it is, where a strict one reports it: the scan for constant
   // initialisations knows no fluents yet and must not reject a scoped name

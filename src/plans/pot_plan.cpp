@@ -104,15 +104,15 @@ std::string POTPlan::kind() const {
 
 std::ostream& POTPlan::print(std::ostream& out) const {
   const std::vector<StepPtr> ordered = steps_by_id();
-  out << "Steps to execute:" << std::endl;
+  out << "Steps to execute:\n";
   for (const StepPtr& step : ordered) {
     out << ' ' << step->id << ") ";
     write_action_call(out, step->instance.get(), *step->action, step->parameters);
     if (step->delay > 0) out << " with delay " << step->delay;
     if (step->has_duration) out << " with duration " << step->duration;
-    out << std::endl;
+    out << '\n';
   }
-  out << "Subject to:" << std::endl;
+  out << "Subject to:\n";
   for (const StepPtr& step : ordered) {
     const StepSet& before = get_predecessors(step);
     if (before.empty()) continue;
@@ -122,7 +122,7 @@ std::ostream& POTPlan::print(std::ostream& out) const {
       out << separator << p->id;
       separator = ", ";
     }
-    out << std::endl;
+    out << '\n';
   }
   return out;
 }

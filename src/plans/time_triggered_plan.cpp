@@ -1,5 +1,6 @@
 #include "plans/time_triggered_plan.hpp"
 
+#include <iterator>
 #include <ostream>
 
 #include "core/environment.hpp"
@@ -38,6 +39,22 @@ TimeTriggeredStep::TimeTriggeredStep(const rational& start_time,
 TimeTriggeredPlan::TimeTriggeredPlan(Environment& env) : Plan(env) {}
 
 void TimeTriggeredPlan::add_step(std::shared_ptr<TimeTriggeredStep> step) {
+  // Steps mostly come in order of time (a plan file, a schedule): comparing
+  // with the latest time first spares a search through the map, whose every
+  // comparison of exact numbers is costly.
+  if (!steps.empty()) {
+    auto last = std::prev(steps.end());
+    if (last->first == step->start_time) {
+      last->second.push_back(std::move(step));
+      return;
+    }
+    if (last->first < step->start_time) {
+      const rational time = step->start_time;
+      steps.emplace_hint(steps.end(), time, std::vector<std::shared_ptr<TimeTriggeredStep>>{})
+          ->second.push_back(std::move(step));
+      return;
+    }
+  }
   steps[step->start_time].push_back(std::move(step));
 }
 
@@ -64,7 +81,7 @@ std::ostream& TimeTriggeredPlan::print(std::ostream& out) const {
         write_time(out, step->duration);
         out << ']';
       }
-      out << std::endl;
+      out << '\n';
     }
   }
   return out;
