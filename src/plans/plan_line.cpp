@@ -86,6 +86,30 @@ class Cursor {
   std::size_t position_;
 };
 
+// The head of a step line, " time : ", leaving the cursor after the colon's blanks.
+std::optional<std::string_view> take_start_time(Cursor& cursor) {
+  cursor.skip_blanks();
+  const auto start_time = cursor.take_number();
+  if (!start_time) return std::nullopt;
+  cursor.skip_blanks();
+  if (!cursor.take(':')) return std::nullopt;
+  cursor.skip_blanks();
+  return start_time;
+}
+
+// A bracketed duration "[ number ] " into `duration` when one starts here;
+// false for a malformed one. Without "[" nothing is taken.
+bool take_duration(Cursor& cursor, std::optional<std::string_view>& duration) {
+  if (!cursor.take('[')) return true;
+  cursor.skip_blanks();
+  duration = cursor.take_number();
+  if (!duration) return false;
+  cursor.skip_blanks();
+  if (!cursor.take(']')) return false;
+  cursor.skip_blanks();
+  return true;
+}
+
 }  // namespace
 
 bool is_skipped_line(std::string_view line) {
@@ -112,13 +136,9 @@ void for_each_plan_line(std::istream& in,
 std::optional<StepLine> match_step_line(std::string_view line) {
   StepLine step;
   Cursor cursor(line, 0);
-  cursor.skip_blanks();
-  const auto start_time = cursor.take_number();
+  const auto start_time = take_start_time(cursor);
   if (!start_time) return std::nullopt;
   step.start_time = *start_time;
-  cursor.skip_blanks();
-  if (!cursor.take(':')) return std::nullopt;
-  cursor.skip_blanks();
 
   const auto first_name = cursor.take_run(is_word_char);
   if (!first_name) return std::nullopt;
@@ -145,28 +165,18 @@ std::optional<StepLine> match_step_line(std::string_view line) {
   if (!cursor.take(')')) return std::nullopt;
 
   cursor.skip_blanks();
-  if (!cursor.take('[')) return std::nullopt;
-  cursor.skip_blanks();
-  const auto duration = cursor.take_number();
-  if (!duration) return std::nullopt;
+  std::optional<std::string_view> duration;
+  if (!take_duration(cursor, duration) || !duration || !cursor.at_end()) return std::nullopt;
   step.duration = *duration;
-  cursor.skip_blanks();
-  if (!cursor.take(']')) return std::nullopt;
-  cursor.skip_blanks();
-  if (!cursor.at_end()) return std::nullopt;
   return step;
 }
 
 std::optional<PddlStepLine> match_pddl_step_line(std::string_view line) {
   PddlStepLine step;
   Cursor cursor(line, 0);
-  cursor.skip_blanks();
-  const auto start_time = cursor.take_number();
+  const auto start_time = take_start_time(cursor);
   if (!start_time) return std::nullopt;
   step.start_time = *start_time;
-  cursor.skip_blanks();
-  if (!cursor.take(':')) return std::nullopt;
-  cursor.skip_blanks();
   if (!cursor.take('(')) return std::nullopt;
   cursor.skip_blanks();
   const auto action = cursor.take_run(is_pddl_name_char);
@@ -178,14 +188,7 @@ std::optional<PddlStepLine> match_pddl_step_line(std::string_view line) {
     step.arguments.push_back(*argument);
   }
   cursor.skip_blanks();
-  if (cursor.take('[')) {
-    cursor.skip_blanks();
-    step.duration = cursor.take_number();
-    if (!step.duration) return std::nullopt;
-    cursor.skip_blanks();
-    if (!cursor.take(']')) return std::nullopt;
-    cursor.skip_blanks();
-  }
+  if (!take_duration(cursor, step.duration)) return std::nullopt;
   if (cursor.at_end() || cursor.next_is(';')) return step;
   return std::nullopt;
 }

@@ -81,18 +81,7 @@ bool PlanSimulation::write_pending(const rational& log_time) {
       ++condition;
       continue;
     }
-    const bool satisfied = holds(condition->expression);
-    if (condition->is_contains && satisfied) {
-      DRAVO_LOG(LogLevel::DEBUG) << "Contains condition " << print_expression(condition->expression)
-                                 << " satisfied at time " << log_time;
-      condition = active.erase(condition);
-      continue;
-    }
-    if (!condition->is_contains && !satisfied) {
-      return fail(texts({"Durative Condition ", printed(condition->expression),
-                         " is violated at time ", condition->end.str()}));
-    }
-    ++condition;
+    if (!check_active(condition, log_time)) return false;
   }
   return true;
 }
@@ -101,7 +90,7 @@ bool PlanSimulation::apply(const Event& event) {
   if (event.is_effect && event.simulated_effect) return apply_simulated_effect(event);
   if (event.is_effect) {
     Node* fluent = evaluated_reference(event.fluent);
-    if (pending.count(fluent) != 0) return assign(fluent, nullptr);  // reports the double effect
+    if (pending.count(fluent) != 0) return double_effect(fluent);
     Node* value = evaluate(event.expression);
     const model::ExpressionFactory& f = env.expression_factory;
     if (!f.is_constant(value) && !f.is_instance_reference(value)) {
@@ -116,10 +105,12 @@ bool PlanSimulation::apply(const Event& event) {
   return check_point(event);
 }
 
+bool PlanSimulation::double_effect(Node* fluent) {
+  return fail(texts({"Double effect on ", printed(fluent), " at the same time!"}));
+}
+
 bool PlanSimulation::assign(Node* fluent, Node* value) {
-  if (pending.count(fluent) != 0) {
-    return fail(texts({"Double effect on ", printed(fluent), " at the same time!"}));
-  }
+  if (pending.count(fluent) != 0) return double_effect(fluent);
   DRAVO_LOG(LogLevel::DEBUG) << "Assigning " << print_expression(fluent) << " := "
                              << print_expression(value);
   pending.emplace(fluent, value);
@@ -155,19 +146,27 @@ bool PlanSimulation::scan_active() {
       ++condition;  // the excluded start itself
       continue;
     }
-    const bool satisfied = holds(condition->expression);
-    if (condition->is_contains && satisfied) {
-      DRAVO_LOG(LogLevel::DEBUG) << "Contains condition " << print_expression(condition->expression)
-                                 << " satisfied at time " << time;
-      condition = active.erase(condition);
-      continue;
-    }
-    if (!condition->is_contains && !satisfied) {
-      return fail(texts({"Durative Condition ", printed(condition->expression),
-                         " is violated at time ", condition->end.str()}));
-    }
-    ++condition;
+    if (!check_active(condition, time)) return false;
   }
+  return true;
+}
+
+// A contains condition that holds is done (logged at `log_time`) and leaves
+// the list; a durative condition that does not hold fails the plan.
+bool PlanSimulation::check_active(std::vector<Event>::iterator& condition,
+                                  const rational& log_time) {
+  const bool satisfied = holds(condition->expression);
+  if (condition->is_contains && satisfied) {
+    DRAVO_LOG(LogLevel::DEBUG) << "Contains condition " << print_expression(condition->expression)
+                               << " satisfied at time " << log_time;
+    condition = active.erase(condition);
+    return true;
+  }
+  if (!condition->is_contains && !satisfied) {
+    return fail(texts({"Durative Condition ", printed(condition->expression),
+                       " is violated at time ", condition->end.str()}));
+  }
+  ++condition;
   return true;
 }
 

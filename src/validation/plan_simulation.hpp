@@ -43,9 +43,11 @@ class PlanSimulation {
   bool write_pending(const rational& log_time);
   bool apply(const Event& event);
   bool assign(Node* fluent, Node* value);
+  bool double_effect(Node* fluent);
   bool apply_simulated_effect(const Event& event);
   bool check_point(const Event& event);
   bool scan_active();
+  bool check_active(std::vector<Event>::iterator& condition, const rational& log_time);
   bool refuse_open_contains();
 
   // The condition folded to true or false in the current state.

@@ -1,5 +1,6 @@
 // Hand-written plans for competition problems that the PDDL reader accepts.
 
+#include <sstream>
 #include <string>
 
 #include "parsers/problem_files.hpp"
@@ -53,6 +54,37 @@ TEST_F(CompetitionPlans, MatchCellarNeedsTheMatchLitThroughEachMend) {
   std::string unfinished = matchcellar_plan("10.008");
   unfinished.erase(unfinished.rfind("10.008"));
   EXPECT_EQ(validate(problem, unfinished).violation, "Condition mended(fuse5) is violated!");
+}
+
+// One instrument, calibrated once, images three directions in turn; written
+// as PDDL planners print plans.
+std::string satellite_plan(const std::string& first_image_start) {
+  return "0.000: (switch_on instrument0 satellite0) [2.000]\n"
+         "0.000: (turn_to satellite0 groundstation2 phenomenon6) [5.000]\n"
+         "5.001: (calibrate satellite0 instrument0 groundstation2) [5.000]\n"
+         "10.002: (turn_to satellite0 phenomenon4 groundstation2) [5.000]\n" +
+         first_image_start +
+         ": (take_image satellite0 phenomenon4 instrument0 thermograph0) [7.000]\n"
+         "22.004: (turn_to satellite0 star5 phenomenon4) [5.000]\n"
+         "27.005: (take_image satellite0 star5 instrument0 thermograph0) [7.000]\n"
+         "34.006: (turn_to satellite0 phenomenon6 star5) [5.000]\n"
+         "39.007: (take_image satellite0 phenomenon6 instrument0 thermograph0) [7.000]\n";
+}
+
+TEST_F(CompetitionPlans, SatelliteImagesOnlyWhilePointingAtTheTarget) {
+  if (!available()) GTEST_SKIP() << "no competition problems here";
+  const Problem problem = instance("satellite-time-simple", 1);
+  const TTValidator validator(env, problem);
+  const auto read = [&](const std::string& text) {
+    std::istringstream in(text);
+    return TTPParser(env, problem).parse_either(in);
+  };
+  EXPECT_TRUE(validator.check_validity(read(satellite_plan("15.003"))));
+
+  // The turn to phenomenon4 ends at 15.002, after the image began.
+  const ValidationResult early = validator.validate(read(satellite_plan("15")));
+  EXPECT_EQ(early.violation,
+            "Durative Condition pointing(satellite0, Phenomenon4) is violated at time 22");
 }
 
 }  // namespace
