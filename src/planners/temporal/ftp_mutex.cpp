@@ -11,6 +11,7 @@
 #include "core/log.hpp"
 #include "expressions/expression_free_vars.hpp"
 #include "expressions/print_expression.hpp"
+#include "model/simulated_effect.hpp"
 #include "planners/temporal/ftp_events.hpp"
 
 namespace dravo::tp::ftp {

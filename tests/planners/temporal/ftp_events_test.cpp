@@ -86,7 +86,9 @@ TEST_F(FtpEventsTest, ActionEventsInExecutionOrder) {
   EXPECT_EQ(events[2]->start_time_point(), events[0]);
   EXPECT_EQ(events[3]->kind(), tp::EFFECT);
   EXPECT_EQ(events[3]->expression(), at(end, ef.make_and(std::vector<Node*>{set(ref(e1), true)})));
-  EXPECT_EQ(events[1]->pos(), 1u);
+  // Effect groups are numbered first, in the printed order of their intervals.
+  EXPECT_EQ(events[3]->pos(), 1u);
+  EXPECT_EQ(events[1]->pos(), 2u);
   EXPECT_EQ(events[0]->pos(), 3u);
   EXPECT_EQ(events[2]->pos(), 4u);
 }
