@@ -7,22 +7,11 @@
 #include "core/errors.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/print_expression.hpp"
-#include "model/builtin_types.hpp"
 #include "model/fluent.hpp"
+#include "plans/check_domain.hpp"
 #include "plans/expression_evaluator.hpp"
 
 namespace dravo::tp {
-
-namespace {
-
-template <typename Number, typename Type>
-bool within(const Type& type, const rational& value) {
-  if (type.has_lower_bound() && value < rational(type.lower_bound())) return false;
-  if (type.has_upper_bound() && value > rational(type.upper_bound())) return false;
-  return true;
-}
-
-}  // namespace
 
 bool check(Environment& env, const SearchState& state, Node* condition,
            const FluentIndex& fluent_index) {
@@ -69,15 +58,7 @@ bool apply(Environment& env, SearchState& state, Node* effect, const FluentIndex
 }
 
 bool check_bounds(Environment& env, const std::shared_ptr<model::FluentImpl>& fluent, Node* value) {
-  auto type = fluent->type();
-  if (!type->is_integer() && !type->is_rational()) return true;
-  model::ExpressionFactory& factory = env.expression_factory;
-  rational number = factory.is_integer_constant(value) ? rational(factory.get_integer_constant(value))
-                                                       : factory.get_rational_constant(value);
-  if (type->is_integer()) {
-    return within<integer>(static_cast<const model::IntegerTypeBase&>(*type), number);
-  }
-  return within<rational>(static_cast<const model::RationalTypeBase&>(*type), number);
+  return check_domain(env.expression_factory, value, fluent->type());
 }
 
 }  // namespace dravo::tp
