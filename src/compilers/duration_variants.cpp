@@ -1,6 +1,6 @@
 #include "compilers/duration_variants.hpp"
 
-#include <sstream>
+#include <string>
 
 #include "compilers/plan_rebuilding.hpp"
 #include "compilers/problem_shape.hpp"
@@ -92,11 +92,7 @@ std::shared_ptr<ProblemInstanceImpl> DurationVariantsTransformer::Output::finish
 DurationVariantsTransformer::~DurationVariantsTransformer() = default;
 
 const std::string& DurationVariantsTransformer::get_action_fresh_name(const ActionPtr& action) {
-  auto candidate = [&] {
-    std::ostringstream name;
-    name << action->name() << name_counter;
-    return name.str();
-  };
+  auto candidate = [&] { return action->name() + std::to_string(name_counter); };
   std::string name = candidate();
   while (used_names.count(name)) {
     ++name_counter;
@@ -117,11 +113,14 @@ ActionPtr DurationVariantsTransformer::make_variant(Output& output, const Action
     moved[factory.make_parameter_reference(old)] =
         factory.make_parameter_reference(parameters.back());
   }
-  ExpressionSubstituter substitute(env, moved, {});
+  // Ground actions, the common case, have nothing to move.
+  std::unique_ptr<ExpressionSubstituter> substitute;
+  if (!moved.empty()) substitute = std::make_unique<ExpressionSubstituter>(env, moved, ExpressionSubstituter::NodeMap{});
+  auto moved_onto_variant = [&](Node* e) { return substitute ? (*substitute)(e) : e; };
   std::vector<Node*> new_body;
   new_body.reserve(body.size());
-  for (Node* statement : body) new_body.push_back(substitute(statement));
-  Node* new_selection = substitute(selection);
+  for (Node* statement : body) new_body.push_back(moved_onto_variant(statement));
+  Node* new_selection = moved_onto_variant(selection);
   Node* cost = output.cost_of(origin);
 
   ActionPtr variant = env.model_factory->make_action(
@@ -130,7 +129,7 @@ ActionPtr DurationVariantsTransformer::make_variant(Output& output, const Action
   output.actions.push_back(variant);
   variant_origin[variant] = origin;
   action_variants[origin].emplace_back(variant, new_selection);
-  if (cost) output.costs[variant] = substitute(cost);
+  if (cost) output.costs[variant] = moved_onto_variant(cost);
   return variant;
 }
 
