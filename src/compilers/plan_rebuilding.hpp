@@ -15,11 +15,16 @@
 // (StepDuration): kept as the old step had it, always (a step that had none
 // gets duration 0), or never.
 //
+// A mapper may drop a step by returning no mapping: it leaves the new plan,
+// and precedences through it are not bridged (a before dropped before b
+// leaves a and b unordered).
+//
 // The plan passed in is never changed; the new plan is made on its
 // environment, with new steps that share the expression nodes.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,7 +53,7 @@ struct StepMapping {
   StepDuration duration = StepDuration::kept;
 };
 
-using StepMapper = std::function<StepMapping(const StepMapping&)>;
+using StepMapper = std::function<std::optional<StepMapping>(const StepMapping&)>;
 
 std::shared_ptr<TimeTriggeredPlan> rebuild_plan(const TimeTriggeredPlan& plan,
                                                 const StepMapper& map_step);
