@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "compilers/action_costs.hpp"
 #include "compilers/plan_rebuilding.hpp"
 #include "compilers/problem_shape.hpp"
 #include "core/environment.hpp"
@@ -55,24 +56,13 @@ void DurationVariantsTransformer::Output::start(const ProblemInstanceImpl& input
   for (const auto& [name, constant] : input.constants) constants.push_back(constant);
   for (const auto& [name, instance] : input.instances_by_name) instances.push_back(instance);
   for (const auto& [name, type] : input.user_types) user_types.push_back(type);
-  for (const auto& metric : input.metrics) {
-    if (metric->kind != MINIMIZE_ACTION_COST) {
-      metrics.push_back(metric);
-    } else if (cost_metric) {
-      throw InternalError(multiple_costs);
-    } else {
-      cost_metric = std::static_pointer_cast<MinimizeActionCost>(metric);
-    }
-  }
+  SplitMetrics split = split_action_cost(input.metrics, multiple_costs);
+  metrics = std::move(split.others);
+  cost_metric = std::move(split.action_cost);
 }
 
 Node* DurationVariantsTransformer::Output::cost_of(const ActionPtr& action) const {
-  if (!cost_metric) return nullptr;
-  auto cost = cost_metric->costs.find(action);
-  if (cost == cost_metric->costs.end()) {
-    throw InternalError("The following action does not have a cost: ") << action->name();
-  }
-  return cost->second;
+  return cost_metric ? model::cost_of(*cost_metric, action) : nullptr;
 }
 
 std::shared_ptr<ProblemInstanceImpl> DurationVariantsTransformer::Output::finish(
