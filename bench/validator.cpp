@@ -53,7 +53,6 @@ void BM_ValidateSequentialPlan(benchmark::State& state) {
     const TTValidator validator(env, problem);
     if (!validator.check_validity(plan)) state.SkipWithError("the plan should be valid");
   }
-  state.SetItemsLabel("steps");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ValidateSequentialPlan)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
