@@ -4,6 +4,7 @@
 #include "planners/temporal/tp_planner.hpp"
 
 #include "compilers/compilers_test_support.hpp"
+#include "planners/temporal/values_only_state.hpp"
 #include "compilers/empty_conditions_compiler.hpp"
 #include "compilers/partial_order_compiler.hpp"
 #include "model/problem_instance.hpp"
@@ -12,16 +13,6 @@
 
 namespace dravo::testing {
 namespace {
-
-// A state with nothing but values and scores.
-class PlainState : public tp::SearchState {
- public:
-  using tp::SearchState::SearchState;
-  std::size_t open_actions() const override { return 0; }
-  std::unordered_map<std::shared_ptr<model::ActionImpl>, std::size_t> todo_sizes() const override {
-    return {};
-  }
-};
 
 // Gives a fixed value and counts its calls.
 class FixedHeuristic : public Heuristic {
@@ -115,7 +106,7 @@ TEST_F(TpPlannerTest, ScoresWeighGAgainstH) {
   auto score = [&](double h, double w) {
     auto heuristic = std::make_shared<FixedHeuristic>(env, h, w);
     planner.heuristics = {heuristic, nullptr};
-    auto* state = new PlainState(0, 2);
+    auto* state = new ValuesOnly(0, 2);
     state->set_g(4);
     EXPECT_TRUE(planner.set_heuristics(state));
     std::pair<double, double> f{state->f(0), state->f(1)};
@@ -130,11 +121,11 @@ TEST_F(TpPlannerTest, ScoresWeighGAgainstH) {
   auto dead = std::make_shared<FixedHeuristic>(env, -1, 0.5);
   auto next = std::make_shared<FixedHeuristic>(env, 3, 0.5);
   planner.heuristics = {dead, next};
-  EXPECT_FALSE(planner.set_heuristics(new PlainState(0, 2)));
+  EXPECT_FALSE(planner.set_heuristics(new ValuesOnly(0, 2)));
   EXPECT_EQ(next->calls, 0);
 
   planner.heuristics.clear();
-  PlainState plain(0, 1);
+  ValuesOnly plain(0, 1);
   plain.set_g(7);
   EXPECT_TRUE(planner.set_heuristics(&plain));
   EXPECT_EQ(plain.f(0), 7.0);
