@@ -1,8 +1,15 @@
 #include "compilers/plan_rebuilding.hpp"
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <queue>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/errors.hpp"
+#include "model/action.hpp"
 #include "plans/pot_plan.hpp"
 #include "plans/time_triggered_plan.hpp"
 
@@ -10,9 +17,83 @@ namespace dravo {
 
 namespace {
 
+using StepPtr = POTPlan::StepPtr;
+
 template <typename Step>
 StepMapping parts_of(const Step& step) {
   return StepMapping{step.instance, step.action, step.parameters, step.post_condition};
+}
+
+template <typename Step>
+std::optional<rational> new_duration(const Step& step, const StepMapping& mapped) {
+  if (mapped.sets_duration) return mapped.duration;
+  if (step.has_duration) return step.duration;
+  return std::nullopt;
+}
+
+// One execution of an action: what merged steps are matched on.
+using ExecutionKey =
+    std::tuple<model::InstanceImpl*, model::ActionImpl*, std::vector<Node*>>;
+
+ExecutionKey key_of(const StepMapping& mapped) {
+  return {mapped.instance.get(), mapped.action.get(), mapped.parameters};
+}
+
+[[noreturn]] void no_execution_before(const StepMapping& mapped) {
+  throw InternalError("Found a step that continues an execution of ")
+      << mapped.action->name() << " that no earlier step starts";
+}
+
+// The steps in the order of the precedences: a step after all its
+// predecessors, among the steps free at a time the smallest number first.
+// Steps on a cycle of precedences come last, by number.
+std::vector<StepPtr> precedence_order(const POTPlan& plan) {
+  auto by_id = [](const StepPtr& a, const StepPtr& b) { return a->id > b->id; };
+  std::priority_queue<StepPtr, std::vector<StepPtr>, decltype(by_id)> free(by_id);
+  std::unordered_map<StepPtr, std::size_t> waiting;
+  std::unordered_map<StepPtr, std::vector<StepPtr>> successors;
+  for (const auto& step : plan.get_steps()) {
+    const auto& predecessors = plan.get_predecessors(step);
+    waiting[step] = predecessors.size();
+    for (const auto& predecessor : predecessors) successors[predecessor].push_back(step);
+    if (predecessors.empty()) free.push(step);
+  }
+  std::vector<StepPtr> order;
+  std::unordered_set<StepPtr> placed;
+  while (!free.empty()) {
+    StepPtr step = free.top();
+    free.pop();
+    order.push_back(step);
+    placed.insert(step);
+    for (const auto& successor : successors[step]) {
+      if (--waiting[successor] == 0) free.push(successor);
+    }
+  }
+  for (const auto& step : plan.steps_by_id()) {
+    if (placed.count(step) == 0) order.push_back(step);
+  }
+  return order;
+}
+
+// Each merged step to the own step of its execution.
+std::unordered_map<StepPtr, StepPtr> merge_targets(
+    const POTPlan& plan, const std::unordered_map<StepPtr, StepMapping>& mapped) {
+  std::unordered_map<StepPtr, StepPtr> targets;
+  bool merging = std::any_of(mapped.begin(), mapped.end(),
+                             [](const auto& m) { return m.second.fate == StepFate::merged; });
+  if (!merging) return targets;
+  std::map<ExecutionKey, StepPtr> last_started;
+  for (const auto& step : precedence_order(plan)) {
+    const StepMapping& mapping = mapped.at(step);
+    if (mapping.fate == StepFate::own_step) {
+      last_started[key_of(mapping)] = step;
+    } else if (mapping.fate == StepFate::merged) {
+      auto found = last_started.find(key_of(mapping));
+      if (found == last_started.end()) no_execution_before(mapping);
+      targets[step] = found->second;
+    }
+  }
+  return targets;
 }
 
 }  // namespace
@@ -20,12 +101,19 @@ StepMapping parts_of(const Step& step) {
 std::shared_ptr<TimeTriggeredPlan> rebuild_plan(const TimeTriggeredPlan& plan,
                                                 const StepMapper& map_step) {
   auto rebuilt = std::make_shared<TimeTriggeredPlan>(plan.environment());
+  std::map<ExecutionKey, bool> started;
   for (const auto& [start, steps] : plan.get_steps()) {
     for (const auto& step : steps) {
       StepMapping mapped = map_step(parts_of(*step));
-      if (step->has_duration) {
+      if (mapped.fate == StepFate::dropped) continue;
+      if (mapped.fate == StepFate::merged) {
+        if (started.count(key_of(mapped)) == 0) no_execution_before(mapped);
+        continue;
+      }
+      started[key_of(mapped)] = true;
+      if (auto duration = new_duration(*step, mapped)) {
         rebuilt->add_step(std::make_shared<TimeTriggeredStep>(
-            start, mapped.action, mapped.parameters, step->duration, mapped.post_condition,
+            start, mapped.action, mapped.parameters, *duration, mapped.post_condition,
             mapped.instance));
       } else {
         rebuilt->add_step(std::make_shared<TimeTriggeredStep>(
@@ -38,23 +126,52 @@ std::shared_ptr<TimeTriggeredPlan> rebuild_plan(const TimeTriggeredPlan& plan,
 
 std::shared_ptr<POTPlan> rebuild_plan(const POTPlan& plan, const StepMapper& map_step) {
   auto rebuilt = std::make_shared<POTPlan>(plan.environment());
-  std::unordered_map<POTPlan::StepPtr, POTPlan::StepPtr> new_steps;
+  std::unordered_map<StepPtr, StepMapping> mapped;
+  for (const auto& step : plan.get_steps()) mapped.emplace(step, map_step(parts_of(*step)));
+
+  std::unordered_map<StepPtr, StepPtr> new_steps;
   for (const auto& step : plan.get_steps()) {
-    StepMapping mapped = map_step(parts_of(*step));
-    new_steps[step] =
-        step->has_duration
-            ? rebuilt->add_step(step->delay, mapped.action, mapped.parameters, step->duration,
-                                mapped.post_condition, mapped.instance)
-            : rebuilt->add_step(step->delay, mapped.action, mapped.parameters,
-                                mapped.post_condition, mapped.instance);
+    const StepMapping& m = mapped.at(step);
+    if (m.fate != StepFate::own_step) continue;
+    auto duration = new_duration(*step, m);
+    new_steps[step] = duration ? rebuilt->add_step(step->delay, m.action, m.parameters, *duration,
+                                                   m.post_condition, m.instance)
+                               : rebuilt->add_step(step->delay, m.action, m.parameters,
+                                                   m.post_condition, m.instance);
   }
-  for (const auto& step : plan.get_steps()) {
+  for (const auto& [step, target] : merge_targets(plan, mapped)) new_steps[step] = new_steps[target];
+
+  // The new steps an old step stands for: its own or merged step, or for a
+  // dropped step those of its predecessors.
+  std::unordered_map<StepPtr, std::vector<StepPtr>> standing_for;
+  std::function<const std::vector<StepPtr>&(const StepPtr&)> stands_for =
+      [&](const StepPtr& step) -> const std::vector<StepPtr>& {
+    auto found = standing_for.find(step);
+    if (found != standing_for.end()) return found->second;
+    auto& result = standing_for[step];
+    auto own = new_steps.find(step);
+    if (own != new_steps.end()) {
+      result.push_back(own->second);
+      return result;
+    }
+    if (mapped.count(step) == 0) {
+      throw InternalError("Trying to access precedences of a non-existing step!");
+    }
+    std::vector<StepPtr> collected;
     for (const auto& predecessor : plan.get_predecessors(step)) {
-      auto found = new_steps.find(predecessor);
-      if (found == new_steps.end()) {
-        throw InternalError("Trying to access precedences of a non-existing step!");
+      const auto& before = stands_for(predecessor);
+      collected.insert(collected.end(), before.begin(), before.end());
+    }
+    standing_for[step] = std::move(collected);
+    return standing_for[step];
+  };
+  for (const auto& step : plan.get_steps()) {
+    auto own = new_steps.find(step);
+    if (own == new_steps.end()) continue;
+    for (const auto& predecessor : plan.get_predecessors(step)) {
+      for (const auto& before : stands_for(predecessor)) {
+        if (before != own->second) rebuilt->add_precedence(before, own->second);
       }
-      rebuilt->add_precedence(found->second, new_steps[step]);
     }
   }
   return rebuilt;

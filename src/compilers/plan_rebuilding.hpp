@@ -10,6 +10,18 @@
 //   steps 1, 2, ... in the visiting order of the old plan's step set, and
 //   reproduce every precedence between the corresponding new steps.
 //
+// A transformer that splits one input action into several output actions may
+// also set a step's duration, merge a step into another or drop it:
+//
+// - a merged step adds no step; it belongs to the nearest preceding own step
+//   of the same object, action and parameter values (preceding: by start time
+//   and then order of addition, or in a partial-order plan in the order of the
+//   precedences, ties by step number). Its precedences move to that step,
+//   never from a step to itself. A merged step without such a step before it
+//   is an InternalError.
+// - a dropped step adds no step; in a partial-order plan its predecessors
+//   come before its successors.
+//
 // The plan passed in is never changed; the new plan is made on its
 // environment, with new steps that share the expression nodes.
 
@@ -18,6 +30,9 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
+#include "core/numbers.hpp"
 #include "expressions/node.hpp"
 
 namespace dravo {
@@ -31,12 +46,21 @@ class ActionImpl;
 class InstanceImpl;
 }  // namespace model
 
-// The parts of a step that a transformer maps.
+enum class StepFate { own_step, merged, dropped };
+
+// The parts of a step that a transformer maps. A mapper that leaves the last
+// three members at their defaults keeps the old step's duration and makes a
+// step of its own.
 struct StepMapping {
   std::shared_ptr<model::InstanceImpl> instance;
   std::shared_ptr<model::ActionImpl> action;
   std::vector<Node*> parameters;
   Node* post_condition;
+  // When true, the new step's duration is `duration`: none makes a step
+  // without duration.
+  bool sets_duration = false;
+  std::optional<rational> duration{};
+  StepFate fate = StepFate::own_step;
 };
 
 using StepMapper = std::function<StepMapping(const StepMapping&)>;
