@@ -90,15 +90,14 @@ Node* IntermediateEffectsCompiler::filtered_post_condition(Node* post_condition)
 std::shared_ptr<Plan> IntermediateEffectsCompiler::map_back(const std::shared_ptr<Plan>& plan) const {
   Environment& env = input->environment();
   const bool partial_order = std::dynamic_pointer_cast<POTPlan>(plan) != nullptr;
-  auto map_step = [&](const StepMapping& step) {
+  auto map_step = [&](const StepMapping& step) -> std::optional<StepMapping> {
     StepMapping mapped = step;
     auto found = new_to_old.find(step.action);
     if (found == new_to_old.end()) {
       if (partial_order) {
         throw InternalError("Found an action that is unknown to the intermediate effects compiler!");
       }
-      mapped.fate = StepFate::dropped;
-      return mapped;
+      return std::nullopt;
     }
     const ActionImpl& original = *found->second;
     mapped.instance = nullptr;

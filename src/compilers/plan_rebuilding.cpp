@@ -1,9 +1,10 @@
 #include "compilers/plan_rebuilding.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <map>
+#include <optional>
 #include <queue>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -84,7 +85,9 @@ std::unordered_map<StepPtr, StepPtr> merge_targets(
   if (!merging) return targets;
   std::map<ExecutionKey, StepPtr> last_started;
   for (const auto& step : precedence_order(plan)) {
-    const StepMapping& mapping = mapped.at(step);
+    auto m = mapped.find(step);
+    if (m == mapped.end()) continue;  // dropped
+    const StepMapping& mapping = m->second;
     if (mapping.fate == StepFate::own_step) {
       last_started[key_of(mapping)] = step;
     } else if (mapping.fate == StepFate::merged) {
@@ -101,16 +104,17 @@ std::unordered_map<StepPtr, StepPtr> merge_targets(
 std::shared_ptr<TimeTriggeredPlan> rebuild_plan(const TimeTriggeredPlan& plan,
                                                 const StepMapper& map_step) {
   auto rebuilt = std::make_shared<TimeTriggeredPlan>(plan.environment());
-  std::map<ExecutionKey, bool> started;
+  std::set<ExecutionKey> started;
   for (const auto& [start, steps] : plan.get_steps()) {
     for (const auto& step : steps) {
-      StepMapping mapped = map_step(parts_of(*step));
-      if (mapped.fate == StepFate::dropped) continue;
+      std::optional<StepMapping> kept = map_step(parts_of(*step));
+      if (!kept) continue;
+      const StepMapping& mapped = *kept;
       if (mapped.fate == StepFate::merged) {
         if (started.count(key_of(mapped)) == 0) no_execution_before(mapped);
         continue;
       }
-      started[key_of(mapped)] = true;
+      started.insert(key_of(mapped));
       if (auto duration = new_duration(*step, mapped)) {
         rebuilt->add_step(std::make_shared<TimeTriggeredStep>(
             start, mapped.action, mapped.parameters, *duration, mapped.post_condition,
@@ -127,51 +131,42 @@ std::shared_ptr<TimeTriggeredPlan> rebuild_plan(const TimeTriggeredPlan& plan,
 std::shared_ptr<POTPlan> rebuild_plan(const POTPlan& plan, const StepMapper& map_step) {
   auto rebuilt = std::make_shared<POTPlan>(plan.environment());
   std::unordered_map<StepPtr, StepMapping> mapped;
-  for (const auto& step : plan.get_steps()) mapped.emplace(step, map_step(parts_of(*step)));
+  std::unordered_set<StepPtr> dropped;
+  for (const auto& step : plan.get_steps()) {
+    std::optional<StepMapping> kept = map_step(parts_of(*step));
+    if (kept) {
+      mapped.emplace(step, std::move(*kept));
+    } else {
+      dropped.insert(step);
+    }
+  }
 
   std::unordered_map<StepPtr, StepPtr> new_steps;
   for (const auto& step : plan.get_steps()) {
-    const StepMapping& m = mapped.at(step);
-    if (m.fate != StepFate::own_step) continue;
-    auto duration = new_duration(*step, m);
-    new_steps[step] = duration ? rebuilt->add_step(step->delay, m.action, m.parameters, *duration,
-                                                   m.post_condition, m.instance)
-                               : rebuilt->add_step(step->delay, m.action, m.parameters,
-                                                   m.post_condition, m.instance);
+    auto m = mapped.find(step);
+    if (m == mapped.end() || m->second.fate != StepFate::own_step) continue;
+    const StepMapping& own = m->second;
+    auto duration = new_duration(*step, own);
+    new_steps[step] = duration ? rebuilt->add_step(step->delay, own.action, own.parameters,
+                                                   *duration, own.post_condition, own.instance)
+                               : rebuilt->add_step(step->delay, own.action, own.parameters,
+                                                   own.post_condition, own.instance);
   }
   for (const auto& [step, target] : merge_targets(plan, mapped)) new_steps[step] = new_steps[target];
 
-  // The new steps an old step stands for: its own or merged step, or for a
-  // dropped step those of its predecessors.
-  std::unordered_map<StepPtr, std::vector<StepPtr>> standing_for;
-  std::function<const std::vector<StepPtr>&(const StepPtr&)> stands_for =
-      [&](const StepPtr& step) -> const std::vector<StepPtr>& {
-    auto found = standing_for.find(step);
-    if (found != standing_for.end()) return found->second;
-    auto& result = standing_for[step];
-    auto own = new_steps.find(step);
-    if (own != new_steps.end()) {
-      result.push_back(own->second);
-      return result;
-    }
-    if (mapped.count(step) == 0) {
-      throw InternalError("Trying to access precedences of a non-existing step!");
-    }
-    std::vector<StepPtr> collected;
-    for (const auto& predecessor : plan.get_predecessors(step)) {
-      const auto& before = stands_for(predecessor);
-      collected.insert(collected.end(), before.begin(), before.end());
-    }
-    standing_for[step] = std::move(collected);
-    return standing_for[step];
-  };
   for (const auto& step : plan.get_steps()) {
-    auto own = new_steps.find(step);
-    if (own == new_steps.end()) continue;
+    if (dropped.count(step)) continue;
+    const StepPtr& after = new_steps.at(step);
     for (const auto& predecessor : plan.get_predecessors(step)) {
-      for (const auto& before : stands_for(predecessor)) {
-        if (before != own->second) rebuilt->add_precedence(before, own->second);
+      if (dropped.count(predecessor)) continue;
+      auto found = new_steps.find(predecessor);
+      if (found == new_steps.end()) {
+        throw InternalError("Trying to access precedences of a non-existing step!");
       }
+      // Never a step before itself: steps of one execution merged into one
+      // order nothing, and a plan with a step before itself cannot be run.
+      if (found->second == after) continue;
+      rebuilt->add_precedence(found->second, after);
     }
   }
   return rebuilt;

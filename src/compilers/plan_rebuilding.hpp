@@ -10,23 +10,25 @@
 //   steps 1, 2, ... in the visiting order of the old plan's step set, and
 //   reproduce every precedence between the corresponding new steps.
 //
-// A transformer that splits one input action into several output actions may
-// also set a step's duration, merge a step into another or drop it:
+// A mapper may drop a step by returning no mapping: it leaves the new plan,
+// and precedences through it are not bridged (a before dropped before b
+// leaves a and b unordered).
 //
-// - a merged step adds no step; it belongs to the nearest preceding own step
-//   of the same object, action and parameter values (preceding: by start time
-//   and then order of addition, or in a partial-order plan in the order of the
-//   precedences, ties by step number). Its precedences move to that step,
-//   never from a step to itself. A merged step without such a step before it
-//   is an InternalError.
-// - a dropped step adds no step; in a partial-order plan its predecessors
-//   come before its successors.
+// A transformer that splits one input action into several output actions may
+// also set a step's duration, or merge a step into another: a merged step
+// adds no step; it belongs to the nearest preceding own step of the same
+// object, action and parameter values (preceding: by start time and then
+// order of addition, or in a partial-order plan in the order of the
+// precedences, ties by step number). Its precedences move to that step,
+// never from a step to itself. A merged step without such a step before it is
+// an InternalError.
 //
 // The plan passed in is never changed; the new plan is made on its
 // environment, with new steps that share the expression nodes.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,7 +48,7 @@ class ActionImpl;
 class InstanceImpl;
 }  // namespace model
 
-enum class StepFate { own_step, merged, dropped };
+enum class StepFate { own_step, merged };
 
 // The parts of a step that a transformer maps. A mapper that leaves the last
 // three members at their defaults keeps the old step's duration and makes a
@@ -63,7 +65,7 @@ struct StepMapping {
   StepFate fate = StepFate::own_step;
 };
 
-using StepMapper = std::function<StepMapping(const StepMapping&)>;
+using StepMapper = std::function<std::optional<StepMapping>(const StepMapping&)>;
 
 std::shared_ptr<TimeTriggeredPlan> rebuild_plan(const TimeTriggeredPlan& plan,
                                                 const StepMapper& map_step);

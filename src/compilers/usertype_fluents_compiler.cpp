@@ -189,7 +189,7 @@ Node* UserTypeFluentsCompiler::post_condition_back(Node* post_condition) const {
 }
 
 std::shared_ptr<Plan> UserTypeFluentsCompiler::map_back(const std::shared_ptr<Plan>& plan) const {
-  auto map_step = [&](const StepMapping& step) {
+  auto map_step = [&](const StepMapping& step) -> std::optional<StepMapping> {
     auto source = source_actions.find(step.action);
     if (source == source_actions.end()) {
       throw InternalError("Found an action that is unknown to ") << "the usertype fluents compiler!";
