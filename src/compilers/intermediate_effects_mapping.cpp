@@ -68,12 +68,7 @@ rational timed_step_duration(ExpressionFactory& factory, const ActionImpl& actio
 Node* IntermediateEffectsCompiler::filtered_post_condition(Node* post_condition) const {
   if (post_condition == nullptr) return nullptr;
   ExpressionFactory& factory = input->environment().expression_factory;
-  std::vector<Node*> operands;
-  if (factory.is_and(post_condition)) {
-    operands.assign(post_condition->children, post_condition->children + post_condition->n);
-  } else {
-    operands.push_back(post_condition);
-  }
+  std::vector<Node*> operands = post_condition_operands(post_condition);
   std::vector<Node*> kept;
   for (Node* operand : operands) {
     Node* reference = operand->n > 0 && !factory.is_fluent_reference(operand)

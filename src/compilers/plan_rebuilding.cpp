@@ -172,6 +172,13 @@ std::shared_ptr<POTPlan> rebuild_plan(const POTPlan& plan, const StepMapper& map
   return rebuilt;
 }
 
+std::vector<Node*> post_condition_operands(Node* post_condition) {
+  if (post_condition->payload->kind == AND) {
+    return {post_condition->children, post_condition->children + post_condition->n};
+  }
+  return {post_condition};
+}
+
 std::shared_ptr<Plan> rebuild_plan(const std::shared_ptr<Plan>& plan, const StepMapper& map_step,
                                    const std::string& transformer_name) {
   if (auto pot = std::dynamic_pointer_cast<POTPlan>(plan)) return rebuild_plan(*pot, map_step);

@@ -71,6 +71,10 @@ std::shared_ptr<TimeTriggeredPlan> rebuild_plan(const TimeTriggeredPlan& plan,
                                                 const StepMapper& map_step);
 std::shared_ptr<POTPlan> rebuild_plan(const POTPlan& plan, const StepMapper& map_step);
 
+// The operands of a post-condition that is a conjunction; any other
+// post-condition is its only operand.
+std::vector<Node*> post_condition_operands(Node* post_condition);
+
 // Either kind, tested partial-order first. An empty pointer or another kind
 // fails with InternalError "Unknown plan kind to be converted by " followed by
 // `transformer_name`.

@@ -162,12 +162,7 @@ void UserTypeFluentsCompiler::do_computation() {
 Node* UserTypeFluentsCompiler::post_condition_back(Node* post_condition) const {
   if (post_condition == nullptr) return nullptr;
   ExpressionFactory& factory = input->environment().expression_factory;
-  std::vector<Node*> operands;
-  if (factory.is_and(post_condition)) {
-    operands.assign(post_condition->children, post_condition->children + post_condition->n);
-  } else {
-    operands.push_back(post_condition);
-  }
+  std::vector<Node*> operands = post_condition_operands(post_condition);
   std::vector<Node*> kept;
   for (Node* operand : operands) {
     Node* reference = operand->n >= 2 ? operand->children[0] : nullptr;
