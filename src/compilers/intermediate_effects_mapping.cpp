@@ -53,7 +53,7 @@ std::optional<rational> step_duration(Environment& env, const ActionImpl& action
 }
 
 // Time-triggered steps: the last constant duration assignment, else 0.
-rational timed_step_duration(ExpressionFactory& factory, const ActionImpl& action) {
+std::optional<rational> timed_step_duration(ExpressionFactory& factory, const ActionImpl& action) {
   rational duration(0);
   for (Node* value : duration_values(factory, action)) {
     if (auto constant = number(factory, value)) duration = *constant;
@@ -102,9 +102,10 @@ std::shared_ptr<Plan> IntermediateEffectsCompiler::map_back(const std::shared_pt
       return mapped;
     }
     mapped.post_condition = filtered_post_condition(step.post_condition);
-    mapped.sets_duration = true;
-    mapped.duration = partial_order ? step_duration(env, original)
-                                    : timed_step_duration(env.expression_factory, original);
+    auto duration = partial_order ? step_duration(env, original)
+                                  : timed_step_duration(env.expression_factory, original);
+    mapped.duration = duration ? StepDuration::given : StepDuration::none;
+    if (duration) mapped.given_duration = *duration;
     return mapped;
   };
   return rebuild_plan(plan, map_step, "intermediate effects compiler");

@@ -25,10 +25,20 @@ StepMapping parts_of(const Step& step) {
   return StepMapping{step.instance, step.action, step.parameters, step.post_condition};
 }
 
+// The new step's duration; none for a step without one.
 template <typename Step>
-std::optional<rational> new_duration(const Step& step, const StepMapping& mapped) {
-  if (mapped.sets_duration) return mapped.duration;
-  if (step.has_duration) return step.duration;
+std::optional<rational> new_duration(const Step& old_step, const StepMapping& mapped) {
+  switch (mapped.duration) {
+    case StepDuration::always:
+      return old_step.duration;
+    case StepDuration::none:
+      return std::nullopt;
+    case StepDuration::given:
+      return mapped.given_duration;
+    case StepDuration::kept:
+      break;
+  }
+  if (old_step.has_duration) return old_step.duration;
   return std::nullopt;
 }
 
@@ -132,7 +142,8 @@ std::shared_ptr<POTPlan> rebuild_plan(const POTPlan& plan, const StepMapper& map
   auto rebuilt = std::make_shared<POTPlan>(plan.environment());
   std::unordered_map<StepPtr, StepMapping> mapped;
   std::unordered_set<StepPtr> dropped;
-  for (const auto& step : plan.get_steps()) {
+  const std::vector<StepPtr> steps = plan.steps_by_id();
+  for (const auto& step : steps) {
     std::optional<StepMapping> kept = map_step(parts_of(*step));
     if (kept) {
       mapped.emplace(step, std::move(*kept));
@@ -142,7 +153,7 @@ std::shared_ptr<POTPlan> rebuild_plan(const POTPlan& plan, const StepMapper& map
   }
 
   std::unordered_map<StepPtr, StepPtr> new_steps;
-  for (const auto& step : plan.get_steps()) {
+  for (const auto& step : steps) {
     auto m = mapped.find(step);
     if (m == mapped.end() || m->second.fate != StepFate::own_step) continue;
     const StepMapping& own = m->second;
@@ -154,7 +165,7 @@ std::shared_ptr<POTPlan> rebuild_plan(const POTPlan& plan, const StepMapper& map
   }
   for (const auto& [step, target] : merge_targets(plan, mapped)) new_steps[step] = new_steps[target];
 
-  for (const auto& step : plan.get_steps()) {
+  for (const auto& step : steps) {
     if (dropped.count(step)) continue;
     const StepPtr& after = new_steps.at(step);
     for (const auto& predecessor : plan.get_predecessors(step)) {
@@ -186,6 +197,19 @@ std::shared_ptr<Plan> rebuild_plan(const std::shared_ptr<Plan>& plan, const Step
     return rebuild_plan(*ttp, map_step);
   }
   throw InternalError("Unknown plan kind to be converted by ") << transformer_name;
+}
+
+std::shared_ptr<TimeTriggeredPlan> map_plan_forward(const std::shared_ptr<TimeTriggeredPlan>& plan,
+                                                    const ActionCorrespondence& old_to_new,
+                                                    const char* unknown_action,
+                                                    const std::string& transformer_name) {
+  if (!plan) throw InternalError("Unknown plan kind to be converted by ") << transformer_name;
+  auto map_step = [&](const StepMapping& step) {
+    auto found = old_to_new.find(step.action);
+    if (found == old_to_new.end()) throw InternalError(unknown_action);
+    return StepMapping{nullptr, found->second, step.parameters, nullptr};
+  };
+  return rebuild_plan(*plan, map_step);
 }
 
 }  // namespace dravo

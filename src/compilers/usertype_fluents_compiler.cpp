@@ -184,12 +184,15 @@ Node* UserTypeFluentsCompiler::post_condition_back(Node* post_condition) const {
 }
 
 std::shared_ptr<Plan> UserTypeFluentsCompiler::map_back(const std::shared_ptr<Plan>& plan) const {
+  const bool time_triggered = std::dynamic_pointer_cast<TimeTriggeredPlan>(plan) != nullptr;
   auto map_step = [&](const StepMapping& step) -> std::optional<StepMapping> {
     auto source = source_actions.find(step.action);
     if (source == source_actions.end()) {
       throw InternalError("Found an action that is unknown to ") << "the usertype fluents compiler!";
     }
     StepMapping mapped{nullptr, source->second, {}, post_condition_back(step.post_condition)};
+    // Time-triggered steps always have a duration, partial-order ones keep theirs.
+    if (time_triggered) mapped.duration = StepDuration::always;
     return mapped;
   };
   return rebuild_plan(plan, map_step, "the usertype fluents compiler");

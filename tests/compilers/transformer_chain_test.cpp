@@ -159,8 +159,10 @@ TEST_F(TransformerChainTest, RefusalsOfTheConsumers) {
 }
 
 TEST_F(TransformerChainTest, CompilersNotYetAvailableFailWhenNeeded) {
-  EXPECT_EQ(error_text([&] { model::temporal_planner_chain(problem({}, {at}, {}, {}), false); }),
-            "InternalError: The transformer is not available yet: FreeVarParamsCompiler");
+  auto locations = mf.make_set_type(loc);
+  auto members = mf.make_fluent("members", locations, {}, {});
+  EXPECT_EQ(error_text([&] { model::smt_planner_chain(problem({}, {at, members}, {}, {})); }),
+            "InternalError: The transformer is not available yet: SetCompiler");
 }
 
 }  // namespace
