@@ -15,6 +15,7 @@
 #include "model/metrics.hpp"
 #include "model/parameter.hpp"
 #include "model/problem_instance.hpp"
+#include "plans/time_triggered_plan.hpp"
 
 namespace dravo::model {
 
