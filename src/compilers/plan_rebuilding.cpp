@@ -1,6 +1,7 @@
 #include "compilers/plan_rebuilding.hpp"
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/errors.hpp"
 #include "plans/pot_plan.hpp"
@@ -22,7 +23,9 @@ std::shared_ptr<TimeTriggeredPlan> rebuild_plan(const TimeTriggeredPlan& plan,
   auto rebuilt = std::make_shared<TimeTriggeredPlan>(plan.environment());
   for (const auto& [start, steps] : plan.get_steps()) {
     for (const auto& step : steps) {
-      StepMapping mapped = map_step(parts_of(*step));
+      std::optional<StepMapping> kept = map_step(parts_of(*step));
+      if (!kept) continue;
+      const StepMapping& mapped = *kept;
       if (step->has_duration) {
         rebuilt->add_step(std::make_shared<TimeTriggeredStep>(
             start, mapped.action, mapped.parameters, step->duration, mapped.post_condition,
@@ -39,8 +42,14 @@ std::shared_ptr<TimeTriggeredPlan> rebuild_plan(const TimeTriggeredPlan& plan,
 std::shared_ptr<POTPlan> rebuild_plan(const POTPlan& plan, const StepMapper& map_step) {
   auto rebuilt = std::make_shared<POTPlan>(plan.environment());
   std::unordered_map<POTPlan::StepPtr, POTPlan::StepPtr> new_steps;
+  std::unordered_set<POTPlan::StepPtr> dropped;
   for (const auto& step : plan.get_steps()) {
-    StepMapping mapped = map_step(parts_of(*step));
+    std::optional<StepMapping> kept = map_step(parts_of(*step));
+    if (!kept) {
+      dropped.insert(step);
+      continue;
+    }
+    const StepMapping& mapped = *kept;
     new_steps[step] =
         step->has_duration
             ? rebuilt->add_step(step->delay, mapped.action, mapped.parameters, step->duration,
@@ -49,7 +58,10 @@ std::shared_ptr<POTPlan> rebuild_plan(const POTPlan& plan, const StepMapper& map
                                 mapped.post_condition, mapped.instance);
   }
   for (const auto& step : plan.get_steps()) {
-    for (const auto& predecessor : plan.get_predecessors(step)) {
+    const auto& predecessors = plan.get_predecessors(step);
+    if (dropped.count(step)) continue;
+    for (const auto& predecessor : predecessors) {
+      if (dropped.count(predecessor)) continue;
       auto found = new_steps.find(predecessor);
       if (found == new_steps.end()) {
         throw InternalError("Trying to access precedences of a non-existing step!");

@@ -10,11 +10,16 @@
 //   steps 1, 2, ... in the visiting order of the old plan's step set, and
 //   reproduce every precedence between the corresponding new steps.
 //
+// A mapper may drop a step by returning no mapping: it leaves the new plan,
+// and precedences through it are not bridged (a before dropped before b
+// leaves a and b unordered).
+//
 // The plan passed in is never changed; the new plan is made on its
 // environment, with new steps that share the expression nodes.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +44,7 @@ struct StepMapping {
   Node* post_condition;
 };
 
-using StepMapper = std::function<StepMapping(const StepMapping&)>;
+using StepMapper = std::function<std::optional<StepMapping>(const StepMapping&)>;
 
 std::shared_ptr<TimeTriggeredPlan> rebuild_plan(const TimeTriggeredPlan& plan,
                                                 const StepMapper& map_step);

@@ -775,6 +775,18 @@ dravo_ttplan dravo_ttplan_from_potplan(dravo_potplan plan);
 dravo_ttplan dravo_do_smt_planning(dravo_problem problem, long max_horizon);
 
 /* ------------------------------------------------------------------------ */
+/* Plan validation                                                           */
+/* ------------------------------------------------------------------------ */
+
+/* 1 when the plan is valid for the problem, 0 when it is not, -1 on failure
+   (a problem the validator cannot compile, a condition or assigned value
+   that does not evaluate to a constant: "InvalidParameterError: Unable to
+   simplify to a constant! ..."). The plan is simulated with its start times
+   rounded to 5 decimal places; durations match the action's duration
+   constraints within 1/100000. The problem and the plan are not changed. */
+int dravo_ttplan_validate(dravo_problem problem, dravo_ttplan plan);
+
+/* ------------------------------------------------------------------------ */
 /* Iteration                                                                 */
 /* ------------------------------------------------------------------------ */
 
