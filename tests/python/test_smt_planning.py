@@ -2,6 +2,7 @@
 import pathlib
 
 import _rivoded as m
+import rivoded
 
 FIXTURES = pathlib.Path(__file__).resolve().parents[1] / "fixtures" / "smt"
 
@@ -18,5 +19,5 @@ def test_a_plan_is_found_and_walked(env):
 def test_an_unsolvable_problem_gives_an_error_proxy_without_raising(env):
     problem = m.dravo_parse_anml(env, str(FIXTURES / "unsolvable.anml"))
     plan = m.dravo_do_smt_planning(problem, 5)
-    assert isinstance(plan, m.dravo_ttplan)
+    assert isinstance(plan, rivoded.dravo_ttplan)
     assert m.dravo_ttplan_is_error(plan) == 1

@@ -7,6 +7,7 @@
 #include "plan_replay.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "smt/smt_solver.hpp"
+#include "validation/tt_validator.hpp"
 
 namespace dravo::testing {
 namespace {
@@ -23,12 +24,15 @@ class SmtPlanning : public SmtPlannerTest {
     env.configuration.set_value("smt-max-horizon", max_horizon);
     return std::dynamic_pointer_cast<TimeTriggeredPlan>(p.solve());
   }
-  // Solves, then replays the plan on the problem; fails the test when invalid.
+  // Replays the plan on the problem and validates it; fails the test when invalid.
+  void expect_valid(const std::shared_ptr<TimeTriggeredPlan>& plan) {
+    EXPECT_EQ(PlanReplay(env, problem).check(*plan), "") << text_of(*plan);
+    ValidationResult verdict = TTValidator(env, problem).validate(plan);
+    EXPECT_TRUE(verdict.valid) << verdict.violation << "\n" << text_of(*plan);
+  }
   std::shared_ptr<TimeTriggeredPlan> valid_plan(const std::string& text, long max_horizon) {
     auto plan = solve(planner_for(text), max_horizon);
-    if (plan != nullptr) {
-      EXPECT_EQ(PlanReplay(env, problem).check(*plan), "") << text_of(*plan);
-    }
+    if (plan != nullptr) expect_valid(plan);
     return plan;
   }
   std::vector<std::shared_ptr<TimeTriggeredStep>> steps(const TimeTriggeredPlan& plan) {
@@ -69,12 +73,12 @@ TEST_F(SmtPlanning, TriesHorizonsFromTwoBelowTheBound) {
   EXPECT_EQ(all[0]->action->name(), "a");
   EXPECT_EQ(all[0]->duration, rational(5));
   EXPECT_GT(all[0]->start_time, rational(0));
-  EXPECT_EQ(PlanReplay(env, problem).check(*plan), "");
+  expect_valid(plan);
 }
 
 TEST_F(SmtPlanning, ActionsStartedTogetherShareOneStartTime) {
   auto plan = valid_plan(
-      "fluent boolean p; fluent boolean q; p := false; q := false;"
+      "fluent boolean p; fluent boolean q; [start] p := false; [start] q := false;"
       "action b() { duration := 3; [end] q := true; };"
       "action a() { duration := 3; [end] p := true; };"
       "[end] p and q;",
@@ -89,7 +93,8 @@ TEST_F(SmtPlanning, ActionsStartedTogetherShareOneStartTime) {
 
 TEST_F(SmtPlanning, TwoAssignmentsToOneFluentNeverShareAStep) {
   auto plan = valid_plan(
-      "fluent boolean busy; fluent boolean p; fluent boolean q; busy := false; p := false; q := false;"
+      "fluent boolean busy; fluent boolean p; fluent boolean q;"
+      "[start] busy := false; [start] p := false; [start] q := false;"
       "action a() { duration := 1; [start] busy := true; [end] p := true; };"
       "action b() { duration := 1; [start] busy := true; [end] q := true; };"
       "[end] p and q;",
@@ -103,7 +108,7 @@ TEST_F(SmtPlanning, TwoAssignmentsToOneFluentNeverShareAStep) {
 TEST_F(SmtPlanning, IntegerParametersComeBackAsTheProblemsIntegers) {
   auto plan = valid_plan(
       "fluent boolean f(integer[1, 3] i); fluent boolean g;"
-      "f(1) := false; f(2) := true; f(3) := false; g := false;"
+      "[start] f(1) := false; [start] f(2) := true; [start] f(3) := false; [start] g := false;"
       "action a(integer[1, 3] i) { duration := 1; [start] f(i); [end] g := true; };"
       "[end] g;",
       6);
@@ -116,9 +121,10 @@ TEST_F(SmtPlanning, IntegerParametersComeBackAsTheProblemsIntegers) {
 TEST_F(SmtPlanning, ObjectsAndLiftedActionsAreDecoded) {
   auto plan = valid_plan(
       "type loc; instance loc l1, l2, l3; fluent loc at; fluent boolean link(loc a, loc b);"
-      "at := l1; link(l1, l1) := false; link(l1, l2) := true; link(l1, l3) := false;"
-      "link(l2, l1) := false; link(l2, l2) := false; link(l2, l3) := true;"
-      "link(l3, l1) := false; link(l3, l2) := false; link(l3, l3) := false;"
+      "[start] at := l1; [start] link(l1, l1) := false; [start] link(l1, l2) := true;"
+      "[start] link(l1, l3) := false;"
+      "[start] link(l2, l1) := false; [start] link(l2, l2) := false; [start] link(l2, l3) := true;"
+      "[start] link(l3, l1) := false; [start] link(l3, l2) := false; [start] link(l3, l3) := false;"
       "action go(loc from, loc to) { duration := 1; [start] at == from; [start] link(from, to);"
       "  [end] at := to; };"
       "[end] at == l3;",
@@ -135,15 +141,16 @@ TEST_F(SmtPlanning, EndToEndOutcomes) {
     bool solvable;
   };
   const std::vector<Case> cases = {
-      {"goal holds at once", "fluent boolean g; g := true; [end] g;", 3, true},
+      {"goal holds at once", "fluent boolean g; [start] g := true; [end] g;", 3, true},
       {"one action", one_action, 10, true},
       {"horizon too small", one_action, 4, false},
-      {"unreachable goal", "fluent boolean g; g := false; action a() { duration := 1; }; [end] g;", 5, false},
+      {"unreachable goal", "fluent boolean g; [start] g := false; action a() { duration := 1; }; [end] g;", 5, false},
       {"numeric effect",
-       "fluent integer[0, 10] x; x := 2; action up() { duration := 2; [end] x := x + 3; }; [end] x == 8;",
+       "fluent integer[0, 10] x; [start] x := 2; action up() { duration := 2; [end] x := x + 3; }; [end] x == 8;",
        8, true},
       {"timed effect of the problem",
-       "fluent boolean open; fluent boolean done; open := false; done := false; [4] open := true;"
+       "fluent boolean open; fluent boolean done; [start] open := false; [start] done := false;"
+       "[4] open := true;"
        "action use() { duration := 1; [all] open; [end] done := true; }; [end] done;",
        8, true},
   };
@@ -200,7 +207,7 @@ TEST_F(SmtObjectives, OptimalPlansStayValid) {
   env.configuration.set_value("smt-optimal", true);
   // A final value: the action leaving the smaller value is chosen.
   auto plan = valid_plan(
-      "fluent integer[0, 9] x; fluent boolean done; x := 9; done := false;"
+      "fluent integer[0, 9] x; fluent boolean done; [start] x := 9; [start] done := false;"
       "action high() { duration := 1; [end] x := 7; [end] done := true; };"
       "action low() { duration := 1; [end] x := 2; [end] done := true; };"
       "[end] done; :: (\"metric\", \"minimize\", x);",
@@ -210,14 +217,14 @@ TEST_F(SmtObjectives, OptimalPlansStayValid) {
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0]->action->name(), "low");
   // Makespan: a goal that holds at once is planned with no step at h = 2.
-  plan = valid_plan("fluent boolean g; g := true; action a() { duration := 1; [end] g := false; };"
+  plan = valid_plan("fluent boolean g; [start] g := true; action a() { duration := 1; [end] g := false; };"
                     "[end] g; :: (\"metric\", \"minimize-makespan\");",
                     6);
   ASSERT_NE(plan, nullptr);
   EXPECT_EQ(plan->size(), 0u);
 
   LogCapture log(3);
-  EXPECT_EQ(valid_plan("fluent boolean g; g := false; action a() { duration := 1; }; [end] g;"
+  EXPECT_EQ(valid_plan("fluent boolean g; [start] g := false; action a() { duration := 1; }; [end] g;"
                        ":: (\"metric\", \"minimize-makespan\");",
                        8),
             nullptr);
