@@ -3,6 +3,8 @@
 #include "compilers/contains_compiler.hpp"
 #include "compilers/empty_conditions_compiler.hpp"
 #include "compilers/flattener.hpp"
+#include "compilers/forall_compiler.hpp"
+#include "compilers/free_var_params_compiler.hpp"
 #include "compilers/grounder.hpp"
 #include "compilers/partial_order_compiler.hpp"
 #include "compilers/problem_shape.hpp"
@@ -36,12 +38,16 @@ ChainStep flattener() {
 
 ChainStep forall_compiler() {
   return {"ForallCompiler", [](const ProblemInstanceImpl& p) { return p.has_forall(); },
-          [](const ProblemPtr&) -> TransformerPtr { missing("ForallCompiler"); }};
+          [](const ProblemPtr& problem) -> TransformerPtr {
+            return std::make_shared<ForallCompiler>(problem);
+          }};
 }
 
 ChainStep free_var_params_compiler() {
   return {"FreeVarParamsCompiler", [](const ProblemInstanceImpl&) { return true; },
-          [](const ProblemPtr&) -> TransformerPtr { missing("FreeVarParamsCompiler"); }};
+          [](const ProblemPtr& problem) -> TransformerPtr {
+            return std::make_shared<FreeVarParamsCompiler>(problem);
+          }};
 }
 
 ChainStep temporal_uncertainty_compiler() {

@@ -16,6 +16,19 @@ StepMapping parts_of(const Step& step) {
   return StepMapping{step.instance, step.action, step.parameters, step.post_condition};
 }
 
+template <typename Step>
+bool has_duration(const Step& old_step, const StepMapping& mapped) {
+  switch (mapped.duration) {
+    case StepDuration::always:
+      return true;
+    case StepDuration::none:
+      return false;
+    case StepDuration::kept:
+      break;
+  }
+  return old_step.has_duration;
+}
+
 }  // namespace
 
 std::shared_ptr<TimeTriggeredPlan> rebuild_plan(const TimeTriggeredPlan& plan,
@@ -26,7 +39,7 @@ std::shared_ptr<TimeTriggeredPlan> rebuild_plan(const TimeTriggeredPlan& plan,
       std::optional<StepMapping> kept = map_step(parts_of(*step));
       if (!kept) continue;
       const StepMapping& mapped = *kept;
-      if (step->has_duration) {
+      if (has_duration(*step, mapped)) {
         rebuilt->add_step(std::make_shared<TimeTriggeredStep>(
             start, mapped.action, mapped.parameters, step->duration, mapped.post_condition,
             mapped.instance));
@@ -43,7 +56,8 @@ std::shared_ptr<POTPlan> rebuild_plan(const POTPlan& plan, const StepMapper& map
   auto rebuilt = std::make_shared<POTPlan>(plan.environment());
   std::unordered_map<POTPlan::StepPtr, POTPlan::StepPtr> new_steps;
   std::unordered_set<POTPlan::StepPtr> dropped;
-  for (const auto& step : plan.get_steps()) {
+  const std::vector<POTPlan::StepPtr> steps = plan.steps_by_id();
+  for (const auto& step : steps) {
     std::optional<StepMapping> kept = map_step(parts_of(*step));
     if (!kept) {
       dropped.insert(step);
@@ -51,13 +65,13 @@ std::shared_ptr<POTPlan> rebuild_plan(const POTPlan& plan, const StepMapper& map
     }
     const StepMapping& mapped = *kept;
     new_steps[step] =
-        step->has_duration
+        has_duration(*step, mapped)
             ? rebuilt->add_step(step->delay, mapped.action, mapped.parameters, step->duration,
                                 mapped.post_condition, mapped.instance)
             : rebuilt->add_step(step->delay, mapped.action, mapped.parameters,
                                 mapped.post_condition, mapped.instance);
   }
-  for (const auto& step : plan.get_steps()) {
+  for (const auto& step : steps) {
     const auto& predecessors = plan.get_predecessors(step);
     if (dropped.count(step)) continue;
     for (const auto& predecessor : predecessors) {
@@ -79,6 +93,19 @@ std::shared_ptr<Plan> rebuild_plan(const std::shared_ptr<Plan>& plan, const Step
     return rebuild_plan(*ttp, map_step);
   }
   throw InternalError("Unknown plan kind to be converted by ") << transformer_name;
+}
+
+std::shared_ptr<TimeTriggeredPlan> map_plan_forward(const std::shared_ptr<TimeTriggeredPlan>& plan,
+                                                    const ActionCorrespondence& old_to_new,
+                                                    const char* unknown_action,
+                                                    const std::string& transformer_name) {
+  if (!plan) throw InternalError("Unknown plan kind to be converted by ") << transformer_name;
+  auto map_step = [&](const StepMapping& step) {
+    auto found = old_to_new.find(step.action);
+    if (found == old_to_new.end()) throw InternalError(unknown_action);
+    return StepMapping{nullptr, found->second, step.parameters, nullptr};
+  };
+  return rebuild_plan(*plan, map_step);
 }
 
 }  // namespace dravo

@@ -7,8 +7,13 @@
 // - time-triggered plans keep each step's start time and duration, and the
 //   order of the steps within one start time;
 // - partial-order plans keep each step's delay and duration, number the new
-//   steps 1, 2, ... in the visiting order of the old plan's step set, and
-//   reproduce every precedence between the corresponding new steps.
+//   steps 1, 2, ... visiting the old steps in ascending id (so the numbering
+//   is the same on every run), and reproduce every precedence between the
+//   corresponding new steps.
+//
+// Whether a new step has a duration is the transformer's choice per step
+// (StepDuration): kept as the old step had it, always (a step that had none
+// gets duration 0), or never.
 //
 // A mapper may drop a step by returning no mapping: it leaves the new plan,
 // and precedences through it are not bridged (a before dropped before b
@@ -21,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "expressions/node.hpp"
@@ -36,12 +42,15 @@ class ActionImpl;
 class InstanceImpl;
 }  // namespace model
 
+enum class StepDuration { kept, always, none };
+
 // The parts of a step that a transformer maps.
 struct StepMapping {
   std::shared_ptr<model::InstanceImpl> instance;
   std::shared_ptr<model::ActionImpl> action;
   std::vector<Node*> parameters;
   Node* post_condition;
+  StepDuration duration = StepDuration::kept;
 };
 
 using StepMapper = std::function<std::optional<StepMapping>(const StepMapping&)>;
@@ -55,5 +64,20 @@ std::shared_ptr<POTPlan> rebuild_plan(const POTPlan& plan, const StepMapper& map
 // `transformer_name`.
 std::shared_ptr<Plan> rebuild_plan(const std::shared_ptr<Plan>& plan, const StepMapper& map_step,
                                    const std::string& transformer_name);
+
+// Each input action to the output action made from it.
+using ActionCorrespondence =
+    std::unordered_map<std::shared_ptr<model::ActionImpl>, std::shared_ptr<model::ActionImpl>>;
+
+// The forward mapping of a time-triggered plan for transformers that make one
+// output action per input action: every step gets its output action, keeps
+// its parameters and whether it has a duration, and loses its post-condition
+// and context object. An action not in `old_to_new` fails with InternalError
+// `unknown_action`; an empty plan pointer with "Unknown plan kind to be
+// converted by " followed by `transformer_name`.
+std::shared_ptr<TimeTriggeredPlan> map_plan_forward(const std::shared_ptr<TimeTriggeredPlan>& plan,
+                                                    const ActionCorrespondence& old_to_new,
+                                                    const char* unknown_action,
+                                                    const std::string& transformer_name);
 
 }  // namespace dravo
