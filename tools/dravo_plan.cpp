@@ -1,38 +1,130 @@
-// Command-line driver behind scripts/plan.sh: reads one ANML file, or a PDDL
-// domain and problem, and prints the problem as the library understood it.
-// Planning joins here once a planner is available.
+// Command-line driver behind scripts/plan.sh.
+//
+//   dravo-plan FILE...                   plans with the forward temporal planner,
+//                                        prints the plan and the validator's verdict
+//   dravo-plan --validate PLAN FILE...   checks the plan file against the problem
+//
+// FILE... is one ANML file, or a PDDL domain and problem. A plan file holds
+// one step per line, either as the library writes plans ("2: a(x, y) [3]") or
+// as PDDL planners print them ("0.000: (light_match match0)  [5.000]").
+// Validation prints "Plan valid" and exits 0, or prints "Plan invalid: " and
+// the violation and exits 1; unreadable input exits 2 with the error.
+// Planning exits as the verdict on the plan found, or 1 after "No plan found".
+#include <algorithm>
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/environment.hpp"
+#include "core/errors.hpp"
 #include "model/problem_instance.hpp"
 #include "parsers/problem_files.hpp"
+#include "plans/time_triggered_plan.hpp"
+#include "plans/ttp_parser.hpp"
+#include "planners/temporal/ftp_planner.hpp"
+#include "validation/tt_validator.hpp"
 
 namespace {
 
+constexpr int kValid = 0;
+constexpr int kInvalid = 1;
+constexpr int kUnreadable = 2;
+
 int usage(const char* program) {
   std::cerr << "usage: " << program << " PROBLEM.anml\n"
-            << "       " << program << " DOMAIN.pddl PROBLEM.pddl\n";
-  return 2;
+            << "       " << program << " DOMAIN.pddl PROBLEM.pddl\n"
+            << "       " << program << " --validate PLAN PROBLEM.anml\n"
+            << "       " << program << " --validate PLAN DOMAIN.pddl PROBLEM.pddl\n";
+  return kUnreadable;
+}
+
+std::shared_ptr<dravo::model::ProblemInstanceImpl> read_problem(
+    dravo::Environment& env, const std::vector<std::string>& files) {
+  return files.size() == 1 ? dravo::parse_anml_file(env, files[0])
+                           : dravo::parse_pddl_files(env, files[0], files[1]);
+}
+
+std::shared_ptr<dravo::TimeTriggeredPlan> read_plan(
+    dravo::Environment& env, const std::shared_ptr<dravo::model::ProblemInstanceImpl>& problem,
+    const std::string& path) {
+  std::ifstream in(path);
+  if (!in.is_open()) throw std::runtime_error(dravo::TTPParser::missing_file_message(path));
+  in >> std::noskipws;
+  return dravo::TTPParser(env, problem).parse_either(in);
+}
+
+// Prints the validator's verdict on the plan; every plan this tool prints is
+// followed by it. The exit code of the verdict.
+int print_verdict(dravo::Environment& env,
+                  const std::shared_ptr<dravo::model::ProblemInstanceImpl>& problem,
+                  const std::shared_ptr<dravo::TimeTriggeredPlan>& plan) {
+  const dravo::ValidationResult result = dravo::TTValidator(env, problem).validate(plan);
+  if (result.valid) {
+    std::cout << "Plan valid\n";
+    return kValid;
+  }
+  std::cout << "Plan invalid: " << result.violation << "\n";
+  return kInvalid;
+}
+
+int validate(const std::string& plan_path, const std::vector<std::string>& files) {
+  dravo::Environment env;
+  std::shared_ptr<dravo::model::ProblemInstanceImpl> problem;
+  std::shared_ptr<dravo::TimeTriggeredPlan> plan;
+  try {
+    problem = read_problem(env, files);
+    plan = read_plan(env, problem, plan_path);
+  } catch (const std::exception& error) {
+    std::cerr << error.what() << "\n";
+    return kUnreadable;
+  }
+  return print_verdict(env, problem, plan);
+}
+
+// The planner's search with the configured heuristics. While a configured
+// heuristic is not built yet, the search runs blind instead.
+std::shared_ptr<dravo::TimeTriggeredPlan> solve(
+    dravo::Environment& env, const std::shared_ptr<dravo::model::ProblemInstanceImpl>& problem) {
+  try {
+    dravo::tp::ftp::FtpPlanner planner(env, problem, {});
+    return std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(planner.solve());
+  } catch (const dravo::InternalError& error) {
+    if (std::string(error.what()).rfind("InternalError: The heuristic is not available yet", 0) != 0) {
+      throw;
+    }
+  }
+  env.configuration.set_value("ftp-heuristic", dravo::Configuration::StringList{"blind"});
+  dravo::tp::ftp::FtpPlanner planner(env, problem, {});
+  return std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(planner.solve());
+}
+
+int plan(const std::vector<std::string>& files) {
+  dravo::Environment env;
+  const auto problem = read_problem(env, files);
+  const auto found = solve(env, problem);
+  if (!found) {
+    std::cout << "No plan found\n";
+    return kInvalid;
+  }
+  std::cout << *found;
+  return print_verdict(env, problem, found);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) return usage(argv[0]);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const bool validating = !args.empty() && args[0] == "--validate";
+  if (validating) args.erase(args.begin(), args.begin() + std::min<std::size_t>(2, args.size()));
+  if (args.size() != 1 && args.size() != 2) return usage(argv[0]);
   try {
-    dravo::Environment env;
-    const std::shared_ptr<dravo::model::ProblemInstanceImpl> problem =
-        argc == 2 ? dravo::parse_anml_file(env, argv[1])
-                  : dravo::parse_pddl_files(env, argv[1], argv[2]);
-    std::cout << "; " << dravo::dravo_version_string() << ": no planner is available yet, "
-              << "so the problem is printed as read.\n";
-    std::cout << problem;
-    return 0;
+    return validating ? validate(argv[2], args) : plan(args);
   } catch (const std::exception& error) {
     std::cerr << error.what() << "\n";
-    return 1;
+    return kUnreadable;
   }
 }

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "compilers/action_costs.hpp"
 #include "compilers/plan_rebuilding.hpp"
 #include "compilers/problem_shape.hpp"
 #include "core/environment.hpp"
@@ -65,15 +66,9 @@ void Bounder::do_computation() {
   for (const auto& [name, constant] : input->constants) run.constants.push_back(constant);
   make_activity_constants(run);
 
-  for (const auto& metric : input->metrics) {
-    if (metric->kind != MINIMIZE_ACTION_COST) {
-      run.metrics.push_back(metric);
-    } else if (run.cost_metric) {
-      throw InternalError("Multiple MINIMIZE_ACTION_COST metrics");
-    } else {
-      run.cost_metric = std::static_pointer_cast<MinimizeActionCost>(metric);
-    }
-  }
+  SplitMetrics metrics = split_action_cost(input->metrics);
+  run.metrics = std::move(metrics.others);
+  run.cost_metric = std::move(metrics.action_cost);
   bound_actions(run);
 
   run.statements.assign(input->expressions.begin(), input->expressions.end());
@@ -139,12 +134,7 @@ void Bounder::bound_actions(Run& run) {
                                           action->simulated_effects());
     source_actions[bounded] = action;
     run.actions.push_back(bounded);
-    if (!run.cost_metric) continue;
-    auto cost = run.cost_metric->costs.find(action);
-    if (cost == run.cost_metric->costs.end()) {
-      throw InternalError("The following action does not have a cost: ") << name;
-    }
-    costs->costs[bounded] = substitute(cost->second);
+    if (run.cost_metric) costs->costs[bounded] = substitute(cost_of(*run.cost_metric, action));
   }
   if (costs) run.metrics.push_back(costs);
 }

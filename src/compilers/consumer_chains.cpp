@@ -1,9 +1,17 @@
 #include "compilers/consumer_chains.hpp"
 
+#include "compilers/contains_compiler.hpp"
+#include "compilers/empty_conditions_compiler.hpp"
 #include "compilers/flattener.hpp"
+#include "compilers/forall_compiler.hpp"
+#include "compilers/free_var_params_compiler.hpp"
 #include "compilers/grounder.hpp"
+#include "compilers/intermediate_effects_compiler.hpp"
+#include "compilers/partial_order_compiler.hpp"
 #include "compilers/problem_shape.hpp"
 #include "core/environment.hpp"
+#include "expressions/check_contains_walker.hpp"
+#include "model/action.hpp"
 #include "core/errors.hpp"
 #include "model/problem_instance.hpp"
 
@@ -31,12 +39,16 @@ ChainStep flattener() {
 
 ChainStep forall_compiler() {
   return {"ForallCompiler", [](const ProblemInstanceImpl& p) { return p.has_forall(); },
-          [](const ProblemPtr&) -> TransformerPtr { missing("ForallCompiler"); }};
+          [](const ProblemPtr& problem) -> TransformerPtr {
+            return std::make_shared<ForallCompiler>(problem);
+          }};
 }
 
 ChainStep free_var_params_compiler() {
   return {"FreeVarParamsCompiler", [](const ProblemInstanceImpl&) { return true; },
-          [](const ProblemPtr&) -> TransformerPtr { missing("FreeVarParamsCompiler"); }};
+          [](const ProblemPtr& problem) -> TransformerPtr {
+            return std::make_shared<FreeVarParamsCompiler>(problem);
+          }};
 }
 
 ChainStep temporal_uncertainty_compiler() {
@@ -52,24 +64,35 @@ ChainStep set_compiler() {
 
 ChainStep contains_compiler() {
   return {"ContainsCompiler", [](const ProblemInstanceImpl& p) { return p.has_contains(); },
-          [](const ProblemPtr&) -> TransformerPtr { missing("ContainsCompiler"); }};
+          [](const ProblemPtr& problem) -> TransformerPtr {
+            return std::make_shared<ContainsCompiler>(problem);
+          }};
 }
 
 ChainStep empty_conditions_compiler() {
   return {"EmptyConditionsCompiler", [](const ProblemInstanceImpl&) { return true; },
-          [](const ProblemPtr&) -> TransformerPtr { missing("EmptyConditionsCompiler"); }};
+          [](const ProblemPtr& problem) -> TransformerPtr {
+            return std::make_shared<EmptyConditionsCompiler>(problem);
+          }};
 }
 
 ChainStep partial_order_compiler() {
   return {"PartialOrderCompiler", [](const ProblemInstanceImpl&) { return true; },
-          [](const ProblemPtr&) -> TransformerPtr { missing("PartialOrderCompiler"); }};
+          [](const ProblemPtr& problem) -> TransformerPtr {
+            return std::make_shared<PartialOrderCompiler>(problem);
+          }};
 }
 
 // Epsilon is the option "plan-epsilon" of the problem's environment.
 ChainStep intermediate_effects_compiler() {
   return {"IntermediateEffectsCompiler",
           [](const ProblemInstanceImpl& p) { return p.has_intermediate_effects(); },
-          [](const ProblemPtr&) -> TransformerPtr { missing("IntermediateEffectsCompiler"); }};
+          [](const ProblemPtr& problem) -> TransformerPtr {
+            const std::string& epsilon =
+                problem->environment().configuration.get_string_value("plan-epsilon");
+            return std::make_shared<IntermediateEffectsCompiler>(problem,
+                                                                 rational_from_string(epsilon));
+          }};
 }
 
 // ---- Grounding --------------------------------------------------------------
@@ -103,6 +126,21 @@ void refuse_custom_heuristic_if_sets(const ProblemInstanceImpl& problem, bool cu
   }
 }
 
+// The forward temporal planner applies assignments only.
+void refuse_increase_and_decrease(const ProblemInstanceImpl& problem) {
+  Environment& env = problem.environment();
+  CheckContainsWalker increases(env, INCREASE), decreases(env, DECREASE);
+  auto refuse = [&](Node* statement) {
+    if (increases(statement) || decreases(statement)) {
+      throw InternalError("Increase and decrease effects are not supported!");
+    }
+  };
+  for (Node* statement : problem.expressions) refuse(statement);
+  for (const auto& [name, action] : problem.actions) {
+    for (Node* statement : action->expressions) refuse(statement);
+  }
+}
+
 TransformerChain finish(TransformerChain chain) {
   refuse_unsupported(*chain.problem());
   return chain;
@@ -131,7 +169,9 @@ TransformerChain temporal_planner_chain(const ProblemPtr& problem, bool custom_h
   chain.apply(contains_compiler());
   chain.apply(empty_conditions_compiler());
   chain.apply(partial_order_compiler());
-  return finish(std::move(chain));
+  chain = finish(std::move(chain));
+  refuse_increase_and_decrease(*chain.problem());
+  return chain;
 }
 
 TransformerChain best_first_planner_chain(const ProblemPtr& problem, bool custom_heuristic) {

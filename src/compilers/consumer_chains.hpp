@@ -17,7 +17,8 @@
 //   LTL encoder       flattener, forall, temporal uncertainty, grounder of
 //                     fluents and constants too (anything with parameters), sets
 //
-// Every chain ends with refuse_unsupported(). With a custom heuristic, the
+// Every chain ends with refuse_unsupported(); the temporal planner's also
+// refuses increase and decrease effects. With a custom heuristic, the
 // temporal and best-first planners refuse a problem that needs the flattener
 // or the set compiler.
 

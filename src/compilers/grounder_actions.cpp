@@ -4,6 +4,7 @@
 
 #include <unordered_set>
 
+#include "compilers/action_costs.hpp"
 #include "compilers/effect.hpp"
 #include "compilers/grounder.hpp"
 #include "compilers/grounding_run.hpp"
@@ -34,15 +35,6 @@ Parameters copy_parameters(const Parameters& parameters) {
     copies.push_back(std::make_shared<ParameterImpl>(parameter->name(), parameter->type()));
   }
   return copies;
-}
-
-// The cost of a lifted action in the input's action-cost metric.
-Node* lifted_cost(const MinimizeActionCost& metric, const std::shared_ptr<ActionImpl>& action) {
-  auto cost = metric.costs.find(action);
-  if (cost == metric.costs.end()) {
-    throw InternalError("The following action does not have a cost: ") << action->name();
-  }
-  return cost->second;
 }
 
 }  // namespace
@@ -87,7 +79,7 @@ void Grounder::ground_action_without_finite_parameters(Run& run,
                                        statements, action->simulated_effects());
   record_ground_action(run, ground, Origin(action, {}));
   if (run.lifted_costs)
-    run.ground_costs->add_cost(ground, instantiate(lifted_cost(*run.lifted_costs, action)));
+    run.ground_costs->add_cost(ground, instantiate(cost_of(*run.lifted_costs, action)));
 }
 
 namespace {
@@ -166,7 +158,7 @@ void Grounder::ground_action_combinations(Run& run, const std::shared_ptr<Action
       for (Node* statement : action->expressions) {
         if (!(kept = body.add(instantiate(statement)))) break;
       }
-      if (kept && run.lifted_costs) cost = instantiate(lifted_cost(*run.lifted_costs, action));
+      if (kept && run.lifted_costs) cost = instantiate(cost_of(*run.lifted_costs, action));
     } catch (const UndefinedConstantError& error) {
       log_pruning(name, error);
       kept = false;

@@ -42,6 +42,10 @@ std::pair<bool, rational> timing(model::ExpressionFactory& factory, Node* point)
   auto is_start = [&](Node* e) { return factory.is_start_anchor(e); };
   auto is_end = [&](Node* e) { return factory.is_end_anchor(e); };
   if (factory.is_start_anchor(point)) return {true, rational(0)};
+  // The simplifier leaves start + 0 as a sum of the anchor alone.
+  if (factory.is_plus(point) && point->n == 1 && is_start(point->children[0])) {
+    return {true, rational(0)};
+  }
   if (factory.is_plus(point)) {
     if (auto c = offset_of(factory, point, is_start)) return {true, *c};
   } else if (factory.is_minus(point)) {

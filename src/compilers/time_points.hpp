@@ -4,7 +4,8 @@
 //
 // - timing(point): where a time point lies, as (true, c) for c after the
 //   start or (false, c) for c before the end. Accepted forms: start,
-//   start + c, end - c, end, and a constant c (read from the start).
+//   start + c, end - c, end, and a constant c (read from the start); a sum
+//   of the start anchor alone (what start + 0 simplifies to) is the start.
 // - update_duration_bound(constraint, lower, upper): tightens the bounds of
 //   the duration by a constraint "duration <op> c" (op one of <=, <, >=, >,
 //   ==, :=) or a conjunction of such constraints. An upper bound whose value

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/numbers_impl.hpp"
+#include "core/rounding.hpp"
 
 namespace dravo {
 
@@ -158,6 +159,17 @@ rational round(const rational& value, unsigned long digits) {
   // halfway goes to the upper one.
   if (remainder * 2 >= denominator) ++lower;
   return make_rational(normalised_fraction(std::move(lower), scale));
+}
+
+rational round(const rational& value) {
+  return round(value, 0);
+}
+
+integer ceil(const rational& value) {
+  // The quotient truncates toward zero: already the ceiling of a negative value.
+  integer quotient = value.numerator() / value.denominator();
+  if (value > rational(quotient)) ++quotient;
+  return quotient;
 }
 
 std::istream& operator>>(std::istream& in, rational& value) {

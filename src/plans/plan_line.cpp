@@ -1,5 +1,10 @@
 #include "plans/plan_line.hpp"
 
+#include <istream>
+#include <string>
+
+#include "core/errors.hpp"
+
 namespace dravo {
 
 namespace {
@@ -14,6 +19,10 @@ bool is_digit(char c) {
 
 bool is_word_char(char c) {
   return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool is_pddl_name_char(char c) {
+  return is_word_char(c) || c == '-';
 }
 
 bool is_argument_char(char c) {
@@ -77,6 +86,30 @@ class Cursor {
   std::size_t position_;
 };
 
+// The head of a step line, " time : ", leaving the cursor after the colon's blanks.
+std::optional<std::string_view> take_start_time(Cursor& cursor) {
+  cursor.skip_blanks();
+  const auto start_time = cursor.take_number();
+  if (!start_time) return std::nullopt;
+  cursor.skip_blanks();
+  if (!cursor.take(':')) return std::nullopt;
+  cursor.skip_blanks();
+  return start_time;
+}
+
+// A bracketed duration "[ number ] " into `duration` when one starts here;
+// false for a malformed one. Without "[" nothing is taken.
+bool take_duration(Cursor& cursor, std::optional<std::string_view>& duration) {
+  if (!cursor.take('[')) return true;
+  cursor.skip_blanks();
+  duration = cursor.take_number();
+  if (!duration) return false;
+  cursor.skip_blanks();
+  if (!cursor.take(']')) return false;
+  cursor.skip_blanks();
+  return true;
+}
+
 }  // namespace
 
 bool is_skipped_line(std::string_view line) {
@@ -87,16 +120,25 @@ bool is_skipped_line(std::string_view line) {
   return line.find_first_of("\r\n", cursor.position()) == std::string_view::npos;
 }
 
+void for_each_plan_line(std::istream& in,
+                        const std::function<void(std::string_view, unsigned long)>& read) {
+  std::string line;
+  unsigned long number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::string_view text(line);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (!is_skipped_line(text)) read(text, number);
+  }
+  if (in.bad()) throw ParserError("Could not read the plan text at line ") << number + 1;
+}
+
 std::optional<StepLine> match_step_line(std::string_view line) {
   StepLine step;
   Cursor cursor(line, 0);
-  cursor.skip_blanks();
-  const auto start_time = cursor.take_number();
+  const auto start_time = take_start_time(cursor);
   if (!start_time) return std::nullopt;
   step.start_time = *start_time;
-  cursor.skip_blanks();
-  if (!cursor.take(':')) return std::nullopt;
-  cursor.skip_blanks();
 
   const auto first_name = cursor.take_run(is_word_char);
   if (!first_name) return std::nullopt;
@@ -123,16 +165,32 @@ std::optional<StepLine> match_step_line(std::string_view line) {
   if (!cursor.take(')')) return std::nullopt;
 
   cursor.skip_blanks();
-  if (!cursor.take('[')) return std::nullopt;
-  cursor.skip_blanks();
-  const auto duration = cursor.take_number();
-  if (!duration) return std::nullopt;
+  std::optional<std::string_view> duration;
+  if (!take_duration(cursor, duration) || !duration || !cursor.at_end()) return std::nullopt;
   step.duration = *duration;
-  cursor.skip_blanks();
-  if (!cursor.take(']')) return std::nullopt;
-  cursor.skip_blanks();
-  if (!cursor.at_end()) return std::nullopt;
   return step;
+}
+
+std::optional<PddlStepLine> match_pddl_step_line(std::string_view line) {
+  PddlStepLine step;
+  Cursor cursor(line, 0);
+  const auto start_time = take_start_time(cursor);
+  if (!start_time) return std::nullopt;
+  step.start_time = *start_time;
+  if (!cursor.take('(')) return std::nullopt;
+  cursor.skip_blanks();
+  const auto action = cursor.take_run(is_pddl_name_char);
+  if (!action) return std::nullopt;
+  step.action = *action;
+  for (cursor.skip_blanks(); !cursor.take(')'); cursor.skip_blanks()) {
+    const auto argument = cursor.take_run(is_pddl_name_char);
+    if (!argument) return std::nullopt;
+    step.arguments.push_back(*argument);
+  }
+  cursor.skip_blanks();
+  if (!take_duration(cursor, step.duration)) return std::nullopt;
+  if (cursor.at_end() || cursor.next_is(';')) return step;
+  return std::nullopt;
 }
 
 std::optional<StepArgument> match_step_argument(std::string_view text, std::size_t& position) {

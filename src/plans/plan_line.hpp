@@ -17,8 +17,11 @@
 // character but a line end (carriage return or newline).
 
 #include <cstddef>
+#include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace dravo {
 
@@ -31,7 +34,28 @@ struct StepLine {
 };
 
 bool is_skipped_line(std::string_view line);
+
+// Calls `read` with every line of the stream that is not skipped, without its
+// line end (a newline, optionally preceded by a carriage return), and its
+// number from 1. A stream that fails while being read (a directory opened as
+// a file) throws ParserError "Could not read the plan text at line " and the
+// line number.
+void for_each_plan_line(std::istream& in,
+                        const std::function<void(std::string_view, unsigned long)>& read);
 std::optional<StepLine> match_step_line(std::string_view line);
+
+// A step line as PDDL planners print it, blanks allowed where shown:
+//   time " : ( " name {blank name} " ) " ["[ " duration " ] "] [";" comment]
+// where names are runs of letters, digits, "_" and "-". Times and durations
+// as above.
+struct PddlStepLine {
+  std::string_view start_time;
+  std::string_view action;
+  std::vector<std::string_view> arguments;
+  std::optional<std::string_view> duration;  // absent for a step without one
+};
+
+std::optional<PddlStepLine> match_pddl_step_line(std::string_view line);
 
 struct StepArgument {
   enum class Kind { kNumber, kTrue, kFalse, kWord };

@@ -1,6 +1,9 @@
 #include "plans/ttp_parser.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -46,7 +49,54 @@ class StepReader {
                                                instance);
   }
 
+  // A step as PDDL planners print it: the names are those of the PDDL
+  // reader ("action_" before action names, '_' for '-'), without case.
+  std::shared_ptr<TimeTriggeredStep> read(const PddlStepLine& line, unsigned long number) const {
+    const rational start = rational_from_string(std::string(line.start_time));
+    const std::shared_ptr<ActionImpl> action =
+        find_without_case(problem_.actions, "action_" + pddl_name(line.action));
+    if (!action) throw ParserError("Action not found at line ") << number;
+    std::vector<Node*> arguments;
+    for (std::string_view name : line.arguments) {
+      const auto object = find_without_case(problem_.instances_by_name, pddl_name(name));
+      if (!object) throw ParserError("Parameter not correct: ") << name << " at line " << number;
+      arguments.push_back(factory_.make_instance_reference(object));
+    }
+    if (arguments.size() != action->parameters().size()) {
+      throw ParserError("Wrong number of parameters at line ") << number;
+    }
+    if (!line.duration) {
+      return std::make_shared<TimeTriggeredStep>(start, action, arguments, nullptr, nullptr);
+    }
+    const rational duration = rational_from_string(std::string(*line.duration));
+    return std::make_shared<TimeTriggeredStep>(start, action, arguments, duration, nullptr,
+                                               nullptr);
+  }
+
  private:
+  static std::string pddl_name(std::string_view text) {
+    std::string name(text);
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+  }
+
+  static bool same_without_case(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) ==
+                    std::tolower(static_cast<unsigned char>(y));
+           });
+  }
+
+  // The exact name first, else the first one in name order equal without case.
+  template <typename Map>
+  static typename Map::mapped_type find_without_case(const Map& named, const std::string& name) {
+    if (const auto exact = named.find(name); exact != named.end()) return exact->second;
+    for (const auto& [key, value] : named) {
+      if (same_without_case(key, name)) return value;
+    }
+    return nullptr;
+  }
+
   std::shared_ptr<InstanceImpl> find_object(std::string_view name) const {
     const auto object = problem_.instances_by_name.find(std::string(name));
     return object == problem_.instances_by_name.end() ? nullptr : object->second;
@@ -71,7 +121,8 @@ class StepReader {
                                     unsigned long number) const {
     std::vector<Node*> arguments;
     if (!text || text->empty()) return arguments;
-    const std::string remaining = "," + std::string(*text);
+    std::string remaining(1, ',');  // each argument is read after a comma
+    remaining += *text;
     std::size_t position = 0;
     while (const auto argument = match_step_argument(remaining, position)) {
       arguments.push_back(to_expression(*argument, number));
@@ -107,17 +158,10 @@ class StepReader {
   const ProblemInstanceImpl& problem_;
 };
 
-// The line without its line end: getline removed the newline, and a carriage
-// return before it belongs to the line end too.
-std::string_view without_line_end(const std::string& line) {
-  std::string_view text(line);
-  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-  return text;
-}
-
 // Plan files are outside input: a number the number types refuse (a zero
 // denominator, say) is reported as a reader error with its line.
-std::shared_ptr<TimeTriggeredStep> read_step(const StepReader& reader, const StepLine& step,
+template <typename Line>
+std::shared_ptr<TimeTriggeredStep> read_step(const StepReader& reader, const Line& step,
                                              unsigned long number) {
   try {
     return reader.read(step, number);
@@ -138,18 +182,40 @@ TTPParser::~TTPParser() = default;
 std::shared_ptr<TimeTriggeredPlan> TTPParser::parse(std::istream& in) const {
   auto plan = std::make_shared<TimeTriggeredPlan>(env_);
   const StepReader reader(env_, *problem_);
-  std::string line;
-  unsigned long number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    const std::string_view text = without_line_end(line);
-    if (is_skipped_line(text)) continue;
+  for_each_plan_line(in, [&](std::string_view text, unsigned long number) {
     const std::optional<StepLine> step = match_step_line(text);
     if (!step) throw ParserError("at line ") << number;
     plan->add_step(read_step(reader, *step, number));
-  }
-  if (in.bad()) throw ParserError("Could not read the plan text at line ") << number + 1;
+  });
   return plan;
+}
+
+std::shared_ptr<TimeTriggeredPlan> TTPParser::parse_pddl(std::istream& in) const {
+  auto plan = std::make_shared<TimeTriggeredPlan>(env_);
+  const StepReader reader(env_, *problem_);
+  for_each_plan_line(in, [&](std::string_view text, unsigned long number) {
+    const std::optional<PddlStepLine> step = match_pddl_step_line(text);
+    if (!step) throw ParserError("at line ") << number;
+    plan->add_step(read_step(reader, *step, number));
+  });
+  return plan;
+}
+
+std::shared_ptr<TimeTriggeredPlan> TTPParser::parse_either(std::istream& in) const {
+  std::ostringstream whole;
+  whole << in.rdbuf();
+  if (in.bad()) throw ParserError("Could not read the plan text at line 1");
+  // The first step line decides.
+  std::istringstream text(whole.str());
+  bool pddl = false;
+  for (std::string line; std::getline(text, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (is_skipped_line(line)) continue;
+    pddl = match_pddl_step_line(line).has_value();
+    break;
+  }
+  std::istringstream again(whole.str());
+  return pddl ? parse_pddl(again) : parse(again);
 }
 
 std::shared_ptr<TimeTriggeredPlan> TTPParser::parse_file(const std::string& path) const {

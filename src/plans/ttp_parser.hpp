@@ -41,6 +41,17 @@ class TTPParser : public EnvObject {
   // ParserError "Could not read the plan text at line " and the line number.
   std::shared_ptr<TimeTriggeredPlan> parse(std::istream& in) const;
 
+  // A plan in the form PDDL planners print, for a problem read by the PDDL
+  // reader; comment and blank lines as above:
+  //   0.000: (light_match match0)  [5.000]
+  // Action names are matched with "action_" before them and object names as
+  // they are, both with '_' for '-' and letters compared without case (an
+  // exact match wins). A step without a bracketed duration has none.
+  std::shared_ptr<TimeTriggeredPlan> parse_pddl(std::istream& in) const;
+  // Either form, as the first step line shows: "(" after its colon marks the
+  // PDDL form.
+  std::shared_ptr<TimeTriggeredPlan> parse_either(std::istream& in) const;
+
   // The plan in the file at `path`; null when the file cannot be opened, which
   // the caller reports with missing_file_message.
   std::shared_ptr<TimeTriggeredPlan> parse_file(const std::string& path) const;

@@ -52,7 +52,8 @@ static void test_plans(void) {
   dravo_action load;
   dravo_instance truck1, pkg1, no_object;
   dravo_expr arguments[2];
-  dravo_ttplan plan, read, again;
+  dravo_ttplan plan, read, again, valid;
+  dravo_ttplan no_plan = {NULL};
   dravo_ttplan_step step, walked;
   dravo_ttplan_step_iter steps;
   dravo_potplan partial;
@@ -127,6 +128,22 @@ static void test_plans(void) {
   again = dravo_ttplan_from_potplan(partial);
   CHECK(take_text(dravo_ttplan_get_string(again), text));
   CHECK(dravo_get_last_error_message() == NULL);
+
+  /* Validate: load lasts 5, and the robot must reach the lab. */
+  CHECK(dravo_ttplan_validate(problem, plan) == 0);
+  file = fopen(path, "w");
+  CHECK(file != NULL);
+  if (file != NULL) {
+    fputs("0: load(truck1, pkg1) [5]\n0: r1.go(lab) [2]\n", file);
+    fclose(file);
+  }
+  valid = dravo_parse_ttplan(problem, path);
+  remove(path);
+  CHECK(dravo_ttplan_validate(problem, valid) == 1);
+  CHECK(dravo_get_last_error_message() == NULL);
+  CHECK(dravo_ttplan_validate(problem, no_plan) == -1);
+  CHECK(message_is("InternalError: Error-object passed to deref function"));
+  dravo_ttplan_destroy(valid);
 
   free(text);
   dravo_potplan_step_destroy(partial_step);

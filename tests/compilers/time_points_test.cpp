@@ -23,6 +23,8 @@ TEST_F(TimePointsTest, TimingOfEachAcceptedForm) {
   EXPECT_EQ(timing(ef, ef.make_plus(start, number(2))), Timing(true, rational(2)));
   EXPECT_EQ(timing(ef, ef.make_minus(end, half)), Timing(false, rational(1, 2)));
   EXPECT_EQ(timing(ef, number(3)), Timing(true, rational(3)));
+  // start + 0 as the simplifier leaves it: a sum of the anchor alone.
+  EXPECT_EQ(timing(ef, ef.make_plus(std::vector<Node*>{start})), Timing(true, rational(0)));
 }
 
 TEST_F(TimePointsTest, TimingRejectsEverythingElse) {

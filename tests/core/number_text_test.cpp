@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/numbers.hpp"
+#include "core/rounding.hpp"
 
 namespace dravo {
 namespace {
@@ -134,6 +135,21 @@ TEST(Round, RoundsHalfwayUp) {
         Case{fraction(-2, 3), 1, fraction(-7, 10)}}) {
     EXPECT_EQ(round(c.value, c.digits), c.expected) << c.value << " to " << c.digits;
   }
+}
+
+TEST(Round, CeilingAndNearestIntegerOfNegativeValuesToo) {
+  EXPECT_EQ(ceil(rational(3)), integer(3));
+  EXPECT_EQ(ceil(fraction(5, 2)), integer(3));
+  EXPECT_EQ(ceil(fraction(-5, 2)), integer(-2));
+  EXPECT_EQ(ceil(rational(-3)), integer(-3));
+  EXPECT_EQ(round(fraction(5, 2)), rational(3));
+  EXPECT_EQ(round(fraction(12, 5)), rational(2));
+  // Event times of plan validation keep 5 decimal places.
+  EXPECT_EQ(round(fraction(1, 3), 5), fraction(33333, 100000));
+  EXPECT_EQ(round(fraction(2, 3), 5), fraction(66667, 100000));
+  EXPECT_EQ(round(fraction(1, 200000), 5), fraction(1, 100000));
+  EXPECT_EQ(round(fraction(-5, 2)), rational(-2));
+  EXPECT_EQ(round(fraction(-12, 5)), rational(-2));
 }
 
 // A huge precision must not build 10^digits when the value already has an

@@ -268,6 +268,18 @@ dravo_problem dravo_problem_flatten(dravo_problem problem);
    bounding phase can be only applied to flattened models!". */
 dravo_problem dravo_problem_bound(dravo_problem problem, dravo_problem bounding_problem);
 
+/* Actions with timed statements strictly inside them (an effect at start + 3,
+   a condition over [start + 2, end]) become chains of segment actions tied by
+   connector actions of duration 2 * "plan-epsilon" and fresh Boolean fluents.
+   Refuses structured problems, metrics, simulated effects and offsets that
+   are not constants. */
+dravo_problem dravo_problem_intermediate_effects_compiler(dravo_problem problem);
+
+/* Fluents whose values are objects become Boolean fluents with one more
+   parameter "ut" for the value. Only for problems whose actions have no
+   parameters and no simulated effects. */
+dravo_problem dravo_problem_usertype_fluents_compiler(dravo_problem problem);
+
 /* ------------------------------------------------------------------------ */
 /* Types                                                                     */
 /* ------------------------------------------------------------------------ */
@@ -617,7 +629,8 @@ dravo_expr dravo_expr_get_child(dravo_expr e, unsigned int index);
 
 /* The two vectors of a running simulated-effect callback: appends to the
    output, reads the arguments (an index not below the size fails with the
-   standard range message). */
+   standard range message). An empty handle, which holds no callback's
+   vector, fails like an error object. */
 int dravo_vector_add_expr(dravo_vector_expr vector, dravo_expr e);
 dravo_expr dravo_vector_get_expr(dravo_vector_expr vector, unsigned int index);
 
@@ -762,6 +775,29 @@ dravo_expr dravo_potplan_step_get_post_condition(dravo_potplan_step step);
    precedences fails. */
 dravo_potplan dravo_potplan_from_ttplan(dravo_ttplan plan);
 dravo_ttplan dravo_ttplan_from_potplan(dravo_potplan plan);
+
+/* ------------------------------------------------------------------------ */
+/* Planning                                                                  */
+/* ------------------------------------------------------------------------ */
+
+/* Bounded-horizon SMT planning: stores max_horizon in the environment's
+   option "smt-max-horizon" (it stays set, also when planning fails) and tries
+   the horizons 2 .. max_horizon - 1, optimising the problem's metrics when the
+   option "smt-optimal" is set. A new plan of the problem the caller destroys,
+   or the error object without a message when no horizon gives a plan. */
+dravo_ttplan dravo_do_smt_planning(dravo_problem problem, long max_horizon);
+
+/* ------------------------------------------------------------------------ */
+/* Plan validation                                                           */
+/* ------------------------------------------------------------------------ */
+
+/* 1 when the plan is valid for the problem, 0 when it is not, -1 on failure
+   (a problem the validator cannot compile, a condition or assigned value
+   that does not evaluate to a constant: "InvalidParameterError: Unable to
+   simplify to a constant! ..."). The plan is simulated with its start times
+   rounded to 5 decimal places; durations match the action's duration
+   constraints within 1/100000. The problem and the plan are not changed. */
+int dravo_ttplan_validate(dravo_problem problem, dravo_ttplan plan);
 
 /* ------------------------------------------------------------------------ */
 /* Iteration                                                                 */

@@ -1,0 +1,119 @@
+#pragma once
+
+// The fixed part of the forward temporal planner: the events of every action
+// and of the problem's own timed statements, built once from the compiled
+// problem, and the relations the search asks of them.
+//
+// Problem level: START_PLAN and END_PLAN, the fluent index (one slot per
+// fluent assigned at the plan start, in printed order), and the other timed
+// effects and conditions (goals included) grouped by interval, in two lists
+// anchored at the plan start and at the plan end, each in time order.
+//
+// Per action: START_ACTION (its expression folds every condition that holds
+// at the start: [start], [start + 0], [0], untimed ones, and the start of an
+// interval closed there), END_ACTION, and the events in between on one line
+// of exact time keys: start + c at c, end - c at R - c, R the representative
+// duration. At one key conditions come before effects. Untimed assignments
+// happen at the start. Every simulated effect is kept: an effect group
+// carries the last one timed at its interval, every other one is a
+// SIMULATED_EFFECT event of its own. An action with points after its start
+// and before its end gets static duration bounds; any other keeps its
+// duration constraints, to be evaluated when it opens.
+//
+// Then the mutex relation of actions starting together (effects on a common
+// fluent at one offset), the sets of pairwise compatible actions that the
+// search may open at once ("ftp-diamond"), and the test that prunes a state
+// whose network forces two interfering effects to one instant.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/numbers.hpp"
+#include "model/action.hpp"
+#include "planners/temporal/event.hpp"
+#include "planners/temporal/search_state.hpp"
+#include "plans/bound.hpp"
+#include "plans/search_state.hpp"
+
+namespace dravo {
+class Environment;
+}
+
+namespace dravo::model {
+class ExpressionFreeVars;
+class ProblemInstanceImpl;
+}  // namespace dravo::model
+
+namespace dravo::tp::ftp {
+
+using ActionPtr = std::shared_ptr<model::ActionImpl>;
+using ActionSet = std::set<ActionPtr, model::ActionLt>;
+
+class EventTables {
+ public:
+  // Builds the events of `problem` and fills `fluent_index`; with
+  // "ftp-diamond" at 0 or more, also the openable sets over `actions`.
+  EventTables(Environment& env, const model::ProblemInstanceImpl& problem,
+              const rational& epsilon, FluentIndex& fluent_index, const ActionSet& actions);
+  EventTables(const EventTables&) = delete;
+  EventTables& operator=(const EventTables&) = delete;
+  ~EventTables();
+
+  // The fluent references an event reads or writes, computed once per event.
+  const std::set<Node*>& get_fluents(Event* event, model::ExpressionFreeVars& free_vars);
+
+  // Some effect of one and some effect of the other fall at the same offset
+  // after the start and touch a common fluent.
+  bool action_mutex_relation(const ActionPtr& a, const ActionPtr& b,
+                             model::ExpressionFreeVars& free_vars) const;
+
+  // Two effect instances sharing a fluent that the state's network forces to
+  // one earliest time, in neither order separable by epsilon.
+  template <typename T>
+  bool to_prune_for_temporal_reason(SearchState<T>* state,
+                                    TNInterpreter<EventInstance>& interpreter,
+                                    model::ExpressionFreeVars& free_vars);
+
+  // Where an event happens: its interval's lower bound, or a simulated
+  // effect's timing point.
+  std::pair<bool, rational> merge_time(const Event& event) const;
+
+  Event* start_plan_event = nullptr;
+  Event* end_plan_event = nullptr;
+  rational epsilon;
+  std::unordered_map<Event*, std::set<Node*>> event_fluents;
+  std::unordered_map<ActionPtr, std::pair<Bound<rational>, Bound<rational>>> duration_bounds;
+  std::unordered_map<ActionPtr, std::vector<Node*>> duration_constraints;
+  std::unordered_map<ActionPtr, std::vector<Event*>> action_events;
+  std::unordered_map<ActionPtr, std::pair<Event*, Event*>> action_start_end;
+  std::vector<Event*> global_start_events;
+  std::vector<Event*> global_end_events;
+  // Sets of pairwise compatible actions, each ordered by name.
+  std::vector<ActionSet> openable_sets;
+
+ private:
+  // Events by time key: conditions first, then effects.
+  using TimeTable = std::map<rational, std::pair<std::vector<Event*>, std::vector<Event*>>>;
+
+  Event* make_event(EventKind kind, Node* expression, const ActionPtr& action,
+                    std::shared_ptr<model::SimulatedEffectImpl> simulated_effect,
+                    unsigned long pos, bool start_durative, Event* start_time_point);
+  static std::vector<Event*> flatten(const TimeTable& table);
+  void build_global_events(const model::ProblemInstanceImpl& problem, FluentIndex& fluent_index);
+  void build_action_events(const ActionPtr& action);
+  void build_openable_sets(const ActionSet& actions);
+
+  Environment& env;
+  std::vector<std::unique_ptr<Event>> events;
+};
+
+extern template bool EventTables::to_prune_for_temporal_reason<double>(
+    SearchState<double>*, TNInterpreter<EventInstance>&, model::ExpressionFreeVars&);
+extern template bool EventTables::to_prune_for_temporal_reason<rational>(
+    SearchState<rational>*, TNInterpreter<EventInstance>&, model::ExpressionFreeVars&);
+
+}  // namespace dravo::tp::ftp

@@ -1,0 +1,160 @@
+// Which actions may start together, the sets of them the search may open in
+// one step, and the pruning of states that force interfering effects to one
+// instant.
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "core/environment.hpp"
+#include "core/hash.hpp"
+#include "core/log.hpp"
+#include "expressions/expression_free_vars.hpp"
+#include "expressions/print_expression.hpp"
+#include "model/simulated_effect.hpp"
+#include "planners/temporal/ftp_events.hpp"
+
+namespace dravo::tp::ftp {
+
+namespace {
+
+bool is_effect(const Event& event) {
+  return event.kind() == EFFECT || event.kind() == SIMULATED_EFFECT;
+}
+
+// The printed lower bound of an event's interval, or of a simulated effect's timing.
+Node* time_point_of(const Event& event) {
+  if (Node* expression = event.expression()) return expression->children[0]->children[0];
+  return event.simulated_effect()->timing->children[0];
+}
+
+}  // namespace
+
+bool EventTables::action_mutex_relation(const ActionPtr& a, const ActionPtr& b,
+                                        model::ExpressionFreeVars& free_vars) const {
+  DRAVO_LOG(LogLevel::DEBUG) << "   -> Comparing actions " << a->name() << " and " << b->name();
+  model::ExpressionFactory& f = env.expression_factory;
+  const std::vector<Event*>& first = action_events.at(a);
+  const std::vector<Event*>& second = action_events.at(b);
+  std::size_t i = 0, j = 0;
+  while (i < first.size() && j < second.size()) {
+    auto [from_start_a, offset_a] = merge_time(*first[i]);
+    auto [from_start_b, offset_b] = merge_time(*second[j]);
+    if (from_start_a && from_start_b) {
+      if (offset_a < offset_b) {
+        ++i;
+        continue;
+      }
+      if (offset_b < offset_a) {
+        ++j;
+        continue;
+      }
+      if (is_effect(*first[i]) && is_effect(*second[j])) {
+        std::set<Node*> theirs = second[j]->fluent(f, free_vars);
+        for (Node* fluent : first[i]->fluent(f, free_vars)) {
+          if (!theirs.count(fluent)) continue;
+          DRAVO_LOG(LogLevel::DEBUG) << "     -> They are mutex because of "
+                                     << print_expression(fluent) << " is affected at time ["
+                                     << print_expression(time_point_of(*first[i])) << "]";
+          return true;
+        }
+      }
+      ++i;
+      ++j;
+    } else if (from_start_a) {
+      ++j;
+    } else if (from_start_b) {
+      ++i;
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+  DRAVO_LOG(LogLevel::DEBUG) << "   -> They are NOT mutex!";
+  return false;
+}
+
+void EventTables::build_openable_sets(const ActionSet& actions) {
+  long bound = env.configuration.get_integer_value("ftp-diamond");
+  if (bound < 0) return;
+  DRAVO_LOG(LogLevel::INFO) << " -> FTP Diamond is enabled!";
+  std::vector<ActionPtr> candidates(actions.begin(), actions.end());
+  model::ExpressionFreeVars free_vars(env);
+  struct PairHash {
+    std::size_t operator()(const std::pair<model::ActionImpl*, model::ActionImpl*>& p) const {
+      return hash_combine(reinterpret_cast<std::uintptr_t>(p.first),
+                          reinterpret_cast<std::uintptr_t>(p.second));
+    }
+  };
+  std::unordered_map<std::pair<model::ActionImpl*, model::ActionImpl*>, bool, PairHash> mutex;
+  auto is_mutex = [&](const ActionPtr& member, const ActionPtr& candidate) {
+    auto key = std::make_pair(member.get(), candidate.get());
+    auto found = mutex.find(key);
+    if (found != mutex.end()) return found->second;
+    return mutex[key] = action_mutex_relation(member, candidate, free_vars);
+  };
+  // Depth first, last candidate first.
+  std::vector<std::pair<ActionSet, std::size_t>> stack;
+  for (std::size_t k = 0; k < candidates.size(); ++k) stack.push_back({{candidates[k]}, k + 1});
+  while (!stack.empty()) {
+    auto [set, next] = std::move(stack.back());
+    stack.pop_back();
+    openable_sets.push_back(set);
+    if (bound != 0 && static_cast<long>(set.size()) >= bound) continue;
+    for (std::size_t k = next; k < candidates.size(); ++k) {
+      const ActionPtr& candidate = candidates[k];
+      bool compatible = std::none_of(set.begin(), set.end(), [&](const ActionPtr& member) {
+        return is_mutex(member, candidate);
+      });
+      if (!compatible) continue;
+      ActionSet bigger = set;
+      bigger.insert(candidate);
+      stack.push_back({std::move(bigger), k + 1});
+    }
+  }
+  DRAVO_LOG(LogLevel::INFO) << " -> The compressed branching factor for action opening will be "
+                            << openable_sets.size() << ".";
+}
+
+template <typename T>
+bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
+                                               TNInterpreter<EventInstance>& interpreter,
+                                               model::ExpressionFreeVars& free_vars) {
+  using Network = typename SearchState<T>::Network;
+  const Network& network = *state->tn;
+  if (!network.consistent) throw TemporalNetworkIsUnsat("");
+  std::map<T, std::vector<EventInstance>> by_time;
+  for (const auto& [id, potential] : network.potentials) {
+    by_time[potential].push_back(interpreter.get_label(id));
+  }
+  for (const auto& [time, instances] : by_time) {
+    for (std::size_t p = 0; p < instances.size(); ++p) {
+      if (!is_effect(*instances[p].first)) continue;
+      for (std::size_t q = p + 1; q < instances.size(); ++q) {
+        if (!is_effect(*instances[q].first)) continue;
+        const std::set<Node*>& one = get_fluents(instances[p].first, free_vars);
+        const std::set<Node*>& other = get_fluents(instances[q].first, free_vars);
+        bool shared = std::any_of(one.begin(), one.end(),
+                                  [&](Node* fluent) { return other.count(fluent) != 0; });
+        if (!shared) continue;
+        Network q_first(network);
+        q_first.add_le(interpreter, instances[q], instances[p], -network.epsilon);
+        if (q_first.consistent) continue;
+        Network p_first(network);
+        p_first.add_le(interpreter, instances[p], instances[q], -network.epsilon);
+        if (p_first.consistent) continue;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+template bool EventTables::to_prune_for_temporal_reason<double>(SearchState<double>*,
+                                                                TNInterpreter<EventInstance>&,
+                                                                model::ExpressionFreeVars&);
+template bool EventTables::to_prune_for_temporal_reason<rational>(SearchState<rational>*,
+                                                                  TNInterpreter<EventInstance>&,
+                                                                  model::ExpressionFreeVars&);
+
+}  // namespace dravo::tp::ftp

@@ -1,0 +1,115 @@
+#pragma once
+
+// The states of the forward temporal search.
+//
+// A state is a partially executed plan: the fluent values, g and the f-values
+// (the base), plus
+//
+// - `todo`: the event instances still to happen, one list per running action
+//   and for the problem's own timed facts, each in the order of the planner's
+//   event list, so a list's first entry is its next happening. Lists keep
+//   creation order: the plan-start list, the plan-end list, then one per
+//   opened action. An action has at most one non-empty list.
+// - `active_conditions`: the opening events of the durative conditions in force.
+// - `tn`: a simple temporal network over every event instance scheduled so
+//   far, (event, instance number); the plan anchors are instance 0 and other
+//   numbers come from `next_id`, which starts at 2 and grows along a path.
+// - `path`: the applied event instances, newest first, shared with the
+//   ancestors' paths.
+//
+// Successors are made by copying: the network copy shares its edge lists and
+// the path is shared, so a copy costs the values, the todo lists and one entry
+// per time point. T is double during the search and rational in the exact
+// replay of a plan. The closed set compares values and the lengths of the
+// first todo list only; the open lists order by one f-value, fewer todo lists
+// first among near ties.
+
+#include <cstddef>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "planners/temporal/event.hpp"
+#include "planners/temporal/state_operations.hpp"
+#include "plans/temporal_network.hpp"
+
+namespace dravo::tp::ftp {
+
+using EventInstance = std::pair<Event*, unsigned long>;
+
+// One applied event instance and the path before it.
+class StatePath {
+ public:
+  StatePath(const EventInstance& instance, std::shared_ptr<StatePath> parent)
+      : instance(instance), parent_(std::move(parent)) {}
+  std::shared_ptr<StatePath> parent() const { return parent_; }
+  const EventInstance& event_instance() const { return instance; }
+
+ private:
+  EventInstance instance;
+  std::shared_ptr<StatePath> parent_;
+};
+
+template <typename T>
+class SearchState : public tp::SearchState {
+ public:
+  using Network = TemporalNetwork<EventInstance, T>;
+
+  SearchState(std::size_t n_values, std::size_t n_fvalues, const rational& epsilon)
+      : tp::SearchState(n_values, n_fvalues), tn(std::make_shared<Network>(epsilon)) {}
+  // A copy with its own network (sharing the edge lists) and the same path.
+  SearchState(const SearchState& other);
+  // A copy without the instances of `event`; lists left empty disappear.
+  SearchState(const SearchState& other, Event* event);
+  ~SearchState() override;
+
+  std::size_t open_actions() const override { return todo.size(); }
+  // The action of each list's last entry to the list's length; problem-level
+  // and empty lists are skipped.
+  std::unordered_map<std::shared_ptr<model::ActionImpl>, std::size_t> todo_sizes() const override;
+
+  void add_to_path(const EventInstance& instance) {
+    path = std::make_shared<StatePath>(instance, path);
+  }
+
+  unsigned long next_id = 2;
+  std::shared_ptr<Network> tn;
+  std::vector<std::vector<EventInstance>> todo;
+  std::set<Event*> active_conditions;
+  std::shared_ptr<StatePath> path;
+};
+
+extern template class SearchState<double>;
+extern template class SearchState<rational>;
+
+// An open-list entry: the state and a copy of its scores.
+struct StateContainer {
+  StateContainer(SearchState<double>* state, std::size_t n);
+  SearchState<double>* state;  // not owned
+  std::vector<double> f;
+  std::size_t open_actions;
+};
+
+// Max-heap order that puts the smallest f at `index` on top; among f-values
+// closer than the single-precision 1e-7, fewer todo lists first.
+struct SearchStateContainerLt {
+  explicit SearchStateContainerLt(std::size_t index) : index(index) {}
+  bool operator()(const std::shared_ptr<StateContainer>& a,
+                  const std::shared_ptr<StateContainer>& b) const;
+  std::size_t index;
+};
+
+// The closed set: equal values and the same number of todo lists, the first
+// of the same length. Networks, conditions and paths are not compared.
+struct SearchStateEquality {
+  bool operator()(const SearchState<double>* a, const SearchState<double>* b) const;
+};
+
+// Over the values only: the ids of the value nodes, 0 for an empty slot.
+struct SearchStateHasher {
+  std::size_t operator()(const SearchState<double>* state) const;
+};
+
+}  // namespace dravo::tp::ftp

@@ -1,0 +1,64 @@
+#include "planners/temporal/state_operations.hpp"
+
+#include <vector>
+
+#include "compilers/effect.hpp"
+#include "core/environment.hpp"
+#include "core/errors.hpp"
+#include "expressions/expression_factory.hpp"
+#include "expressions/print_expression.hpp"
+#include "model/fluent.hpp"
+#include "plans/check_domain.hpp"
+#include "plans/expression_evaluator.hpp"
+
+namespace dravo::tp {
+
+bool check(Environment& env, const SearchState& state, Node* condition,
+           const FluentIndex& fluent_index) {
+  ExpressionEvaluator evaluate(env, fluent_index, state);
+  Node* value = evaluate(condition);
+  model::ExpressionFactory& factory = env.expression_factory;
+  if (!factory.is_boolean_constant(value)) {
+    throw InternalError("A boolean constant was expected: ") << print_expression(value);
+  }
+  return factory.get_boolean_constant(value);
+}
+
+bool apply(Environment& env, SearchState& state, Node* effect, const FluentIndex& fluent_index) {
+  model::ExpressionFactory& factory = env.expression_factory;
+  ExpressionEvaluator evaluate(env, fluent_index, state);
+  std::vector<Node*> conjuncts;
+  if (factory.is_and(effect)) {
+    conjuncts.assign(effect->children, effect->children + effect->n);
+  } else {
+    conjuncts.push_back(effect);
+  }
+  // Everything is read before anything is written; a later write of the same
+  // ground fluent wins.
+  std::unordered_map<Node*, Node*> writes;
+  std::vector<Node*> order;
+  for (Node* conjunct : conjuncts) {
+    std::shared_ptr<Effect> assignment = get_effect(factory, conjunct, nullptr);
+    if (!assignment) {
+      throw InternalError("Found an unknown effect kind: ") << print_expression(conjunct);
+    }
+    Node* value = evaluate(assignment->value);
+    if (!check_bounds(env, assignment->fluent, value)) return false;
+    std::vector<Node*> arguments;
+    for (Node* argument : assignment->args) arguments.push_back(evaluate(argument));
+    Node* target = factory.make_fluent_reference(assignment->fluent, arguments);
+    if (writes.emplace(target, value).second) {
+      order.push_back(target);
+    } else {
+      writes[target] = value;
+    }
+  }
+  for (Node* target : order) state.override_value(fluent_index, target, writes[target]);
+  return true;
+}
+
+bool check_bounds(Environment& env, const std::shared_ptr<model::FluentImpl>& fluent, Node* value) {
+  return check_domain(env.expression_factory, value, fluent->type());
+}
+
+}  // namespace dravo::tp

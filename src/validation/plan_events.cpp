@@ -1,0 +1,190 @@
+#include "validation/plan_events.hpp"
+
+#include <string>
+
+#include "compilers/effect.hpp"
+#include "compilers/simulated_effect_call.hpp"
+#include "core/environment.hpp"
+#include "core/errors.hpp"
+#include "expressions/expression_factory.hpp"
+#include "expressions/expression_substituter.hpp"
+#include "expressions/print_expression.hpp"
+#include "model/action.hpp"
+#include "model/fluent.hpp"
+#include "model/parameter.hpp"
+#include "model/problem_instance.hpp"
+#include "model/simulated_effect.hpp"
+#include "plans/time_triggered_plan.hpp"
+#include "validation/dur_simplifier.hpp"
+
+namespace dravo {
+
+namespace {
+
+using model::ExpressionFactory;
+
+// A time that folded to a number; anything else fails with the factory's
+// "An integer constant was expected".
+rational time_value(ExpressionFactory& f, Node* time) {
+  if (f.is_rational_constant(time)) return f.get_rational_constant(time);
+  return rational(f.get_integer_constant(time));
+}
+
+void raise_latest(rational& latest, const rational& time) {
+  if (time > latest) latest = time;
+}
+
+// The condition event of a simplified temporal expression whose times are
+// numbers: a point, an interval or a contains window.
+Event condition_event(ExpressionFactory& f, Node* timed, unsigned long digits) {
+  Node* qualifier = timed->children[0];
+  Node* body = timed->children[1];
+  bool is_contains = false;
+  if (f.is_contains(qualifier)) {
+    if (qualifier->n > 1 && qualifier->children[1] != nullptr) {
+      throw InternalError("Unsupported contains with duration");
+    }
+    qualifier = qualifier->children[0];
+    is_contains = true;
+  }
+  if (f.is_point_interval(qualifier)) {
+    const rational t = round(time_value(f, qualifier->children[0]), digits);
+    return Event(t, t, body, nullptr, nullptr, true, true, false, is_contains);
+  }
+  const bool start_included = f.is_closed_interval(qualifier) || f.is_right_open_interval(qualifier);
+  const bool end_included = f.is_closed_interval(qualifier) || f.is_left_open_interval(qualifier);
+  return Event(round(time_value(f, qualifier->children[0]), digits),
+               round(time_value(f, qualifier->children[1]), digits), body, nullptr, nullptr,
+               start_included, end_included, false, is_contains);
+}
+
+Event point_condition(const rational& t, Node* condition) {
+  return Event(t, t, condition, nullptr, nullptr, true, true, false);
+}
+
+class StepEvents {
+ public:
+  StepEvents(Environment& env, unsigned long digits, std::vector<Event>& events)
+      : env(env), f(env.expression_factory), digits(digits), events(events) {}
+
+  void add(const rational& key, const TimeTriggeredStep& step) {
+    const model::ActionImpl& action = *step.action;
+    const auto& parameters = action.parameters();
+    if (step.parameters.size() < parameters.size()) {
+      throw InvalidParameterError("The step of ")
+          << action.name() << " at time " << key << " has " << step.parameters.size()
+          << " parameter values for " << parameters.size() << " parameters";
+    }
+    const rational start = round(key, digits);
+    const rational end = start + step.duration;
+    raise_latest(latest, end);
+
+    DurSimplifier::Values values{{f.make_start_anchor(), f.make_rational_constant(start)},
+                                 {f.make_duration_anchor(), f.make_rational_constant(step.duration)},
+                                 {f.make_end_anchor(), f.make_rational_constant(end)}};
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+      values[f.make_parameter_reference(parameters[i])] = step.parameters[i];
+    }
+    const DurSimplifier simplify(env, values);
+    for (Node* statement : action.expressions) add_statement(simplify, statement, start);
+    for (const auto& effect : action.simulated_effects()) {
+      add_simulated_effect(simplify, effect, step.parameters);
+    }
+  }
+
+  const rational& latest_time() const { return latest; }
+
+ private:
+  void add_statement(const DurSimplifier& simplify, Node* statement, const rational& start) {
+    if (const auto effect = get_effect(f, statement, nullptr)) {
+      std::vector<Node*> args;
+      for (Node* arg : effect->args) args.push_back(simplify(arg));
+      Node* fluent = f.make_fluent_reference(effect->fluent, args);
+      const rational t = round(time_value(f, simplify(effect->time)), digits);
+      events.emplace_back(t, t, simplify(effect->value), fluent, nullptr, true, true, true);
+      raise_latest(latest, t);
+      return;
+    }
+    Node* walked = simplify(statement);
+    if (!f.is_temporal_expression(walked)) {
+      events.push_back(point_condition(start, walked));
+      return;
+    }
+    events.push_back(condition_event(f, walked, digits));
+    raise_latest(latest, events.back().end);
+  }
+
+  void add_simulated_effect(const DurSimplifier& simplify,
+                            const std::shared_ptr<model::SimulatedEffectImpl>& effect,
+                            const std::vector<Node*>& step_values) {
+    rational t = time_value(f, simplify(effect->timing->children[0]));
+    raise_latest(latest, t);
+    t = round(t, digits);
+    std::vector<Node*> fluents;
+    for (Node* fluent : effect->fluents) fluents.push_back(simplify(fluent));
+    auto instantiated = std::make_shared<model::SimulatedEffectImpl>(model::SimulatedEffectImpl{
+        effect->timing, std::move(fluents), model::GroundSimulatedEffect(effect, step_values)});
+    events.emplace_back(t, t, nullptr, nullptr, std::move(instantiated), true, true, true);
+  }
+
+  Environment& env;
+  ExpressionFactory& f;
+  unsigned long digits;
+  std::vector<Event>& events;
+  rational latest = 0;
+};
+
+}  // namespace
+
+rational step_events(Environment& env, const TimeTriggeredPlan& plan, unsigned long digits,
+                     std::vector<Event>& events) {
+  StepEvents steps(env, digits, events);
+  for (const auto& [key, at_key] : plan.get_steps()) {
+    for (const auto& step : at_key) steps.add(key, *step);
+  }
+  return steps.latest_time();
+}
+
+void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& problem, rational latest,
+                        unsigned long digits, FluentValues& initial_values,
+                        std::vector<Event>& events) {
+  Environment& env = problem->environment();
+  ExpressionFactory& f = env.expression_factory;
+  model::ExpressionSubstituter::NodeMap anchors{
+      {f.make_start_anchor(), f.make_rational_constant(0)}};
+  const model::ExpressionSubstituter at_start(env, anchors, {});
+  const model::ExpressionSimplifier simplify(env);
+
+  // Assignments first: their times decide where the problem ends.
+  std::vector<Node*> conditions;
+  for (Node* statement : problem->expressions) {
+    Node* w = simplify(at_start(statement));
+    const auto effect = get_effect(f, w, nullptr);
+    if (!effect) {
+      conditions.push_back(w);
+      continue;
+    }
+    Node* fluent = f.make_fluent_reference(effect->fluent, effect->args);
+    if (f.is_zero(effect->time)) {
+      initial_values[fluent] = effect->value;
+      continue;
+    }
+    if (!f.is_rational_constant(effect->time) && !f.is_integer_constant(effect->time)) {
+      throw InvalidParameterError("Unsupported timing for expression: ")
+          << print_expression(statement);
+    }
+    const rational t = round(time_value(f, effect->time), digits);
+    raise_latest(latest, t);
+    events.emplace_back(t, t, effect->value, fluent, nullptr, true, true, true);
+  }
+
+  anchors[f.make_end_anchor()] = f.make_rational_constant(latest + 1);
+  const model::ExpressionSubstituter anchored(env, anchors, {});
+  for (Node* w : conditions) {
+    Node* x = simplify(anchored(w));
+    events.push_back(f.is_temporal_expression(x) ? condition_event(f, x, digits)
+                                                 : point_condition(0, x));
+  }
+}
+
+}  // namespace dravo

@@ -1,0 +1,46 @@
+#pragma once
+
+// The timed events of plan validation, before they are ordered and simulated:
+//
+// - step_events: each step of a plan (already expressed over the validator's
+//   compiled problem) becomes the events of its action's statements and
+//   simulated effects, instantiated with the step's start, duration, end and
+//   parameter values. Start times and event times are rounded to `digits`
+//   decimal places; durations are not. Returns the latest time reached: the
+//   largest step end, effect time and durative-condition upper bound, or 0.
+// - fill_initial_state: the problem's own statements. Assignments at time 0
+//   become the initial values (a later statement for one fluent wins), later
+//   assignments become events; conditions become events, with the problem's
+//   end placed one time unit after `latest` (so goals come after everything
+//   else) and untimed conditions checked at 0.
+//
+// Times that do not fold to numbers are InvalidParameterErrors; a problem
+// assignment at another time than a number (the end, or no time at all) is
+// "Unsupported timing for expression: " with the statement.
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "core/numbers.hpp"
+#include "validation/event.hpp"
+
+namespace dravo {
+
+class Environment;
+class TimeTriggeredPlan;
+
+namespace model {
+class ProblemInstanceImpl;
+}
+
+using FluentValues = std::unordered_map<Node*, Node*>;
+
+rational step_events(Environment& env, const TimeTriggeredPlan& plan, unsigned long digits,
+                     std::vector<Event>& events);
+
+void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& problem, rational latest,
+                        unsigned long digits, FluentValues& initial_values,
+                        std::vector<Event>& events);
+
+}  // namespace dravo

@@ -1,0 +1,210 @@
+#include "validation/plan_simulation.hpp"
+
+#include <algorithm>
+#include <initializer_list>
+#include <sstream>
+
+#include "compilers/simulated_effect_call.hpp"
+#include "core/environment.hpp"
+#include "core/errors.hpp"
+#include "core/log.hpp"
+#include "expressions/expression_factory.hpp"
+#include "expressions/print_expression.hpp"
+#include "model/simulated_effect.hpp"
+
+namespace dravo {
+
+namespace {
+
+std::string texts(const std::initializer_list<std::string>& parts) {
+  std::string text;
+  for (const auto& part : parts) text += part;
+  return text;
+}
+
+template <typename T>
+std::string text_of(const T& value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+std::string printed(Node* e) {
+  return text_of(print_expression(e));
+}
+
+[[noreturn]] void not_constant(Node* expression, Node* value) {
+  throw InvalidParameterError("Unable to simplify to a constant! ")
+      << print_expression(expression) << " -> " << print_expression(value);
+}
+
+}  // namespace
+
+PlanSimulation::PlanSimulation(Environment& env, FluentValues initial_state)
+    : env(env), state(std::move(initial_state)), evaluate(env, state) {
+  for (const auto& entry : state) index.emplace(entry.first, index.size());
+}
+
+ValidationResult PlanSimulation::run(std::vector<Event> events) {
+  std::stable_sort(events.begin(), events.end(), event_cmp);
+  for (const Event& event : events) {
+    if (event.start != time && !advance(event.start)) return {false, violation};
+    DRAVO_LOG(LogLevel::DEBUG) << "Simulation Time: " << time;
+    log_state();
+    if (!apply(event) || !scan_active()) return {false, violation};
+  }
+  // What the last assignments change must still satisfy the open conditions.
+  if (!write_pending(time) || !refuse_open_contains()) return {false, violation};
+  return {true, ""};
+}
+
+bool PlanSimulation::advance(const rational& next_time) {
+  const bool ok = write_pending(next_time);
+  time = next_time;
+  return ok;
+}
+
+// Writes the assignments made at the current time into the state. The new
+// state holds from just after the current time on, so every durative
+// condition whose interval reaches past it is checked against it, and every
+// contains condition may be satisfied by it (logged at `log_time`).
+bool PlanSimulation::write_pending(const rational& log_time) {
+  if (pending.empty()) return true;
+  for (const auto& [fluent, value] : pending) {
+    state[fluent] = value;
+    index.emplace(fluent, index.size());  // a fluent new to the state gets the next slot
+  }
+  pending.clear();
+  evaluate.clear_memoization();
+  for (auto condition = active.begin(); condition != active.end();) {
+    if (!(condition->end > time)) {
+      ++condition;
+      continue;
+    }
+    if (!check_active(condition, log_time)) return false;
+  }
+  return true;
+}
+
+bool PlanSimulation::apply(const Event& event) {
+  if (event.is_effect && event.simulated_effect) return apply_simulated_effect(event);
+  if (event.is_effect) {
+    Node* fluent = evaluated_reference(event.fluent);
+    if (pending.count(fluent) != 0) return double_effect(fluent);
+    Node* value = evaluate(event.expression);
+    const model::ExpressionFactory& f = env.expression_factory;
+    if (!f.is_constant(value) && !f.is_instance_reference(value)) {
+      not_constant(event.expression, value);
+    }
+    return assign(fluent, value);
+  }
+  if (event.start != event.end || event.is_contains) {
+    active.push_back(event);
+    return true;
+  }
+  return check_point(event);
+}
+
+bool PlanSimulation::double_effect(Node* fluent) {
+  return fail(texts({"Double effect on ", printed(fluent), " at the same time!"}));
+}
+
+bool PlanSimulation::assign(Node* fluent, Node* value) {
+  if (pending.count(fluent) != 0) return double_effect(fluent);
+  DRAVO_LOG(LogLevel::DEBUG) << "Assigning " << print_expression(fluent) << " := "
+                             << print_expression(value);
+  pending.emplace(fluent, value);
+  return true;
+}
+
+bool PlanSimulation::apply_simulated_effect(const Event& event) {
+  const model::SimulatedEffectImpl& effect = *event.simulated_effect;
+  SearchState current(index.size(), 0);
+  for (const auto& [fluent, value] : state) current.set_value(index, fluent, value);
+  const std::vector<Node*> values = model::call_simulated_effect(effect, &current, index, {});
+  for (std::size_t i = 0; i < effect.fluents.size(); ++i) {
+    if (!assign(evaluated_reference(effect.fluents[i]), values[i])) return false;
+  }
+  return true;
+}
+
+bool PlanSimulation::check_point(const Event& event) {
+  if (holds(event.expression)) return true;
+  return fail(texts({"Condition ", printed(event.expression), " is violated!"}));
+}
+
+bool PlanSimulation::scan_active() {
+  for (auto condition = active.begin(); condition != active.end();) {
+    if (time > condition->end) {
+      if (condition->is_contains) {
+        return fail(texts({"Contains condition ", printed(condition->expression), " is violated!"}));
+      }
+      condition = active.erase(condition);
+      continue;
+    }
+    if (!condition->start_included && !(condition->start < time)) {
+      ++condition;  // the excluded start itself
+      continue;
+    }
+    if (!check_active(condition, time)) return false;
+  }
+  return true;
+}
+
+// A contains condition that holds is done (logged at `log_time`) and leaves
+// the list; a durative condition that does not hold fails the plan.
+bool PlanSimulation::check_active(std::vector<Event>::iterator& condition,
+                                  const rational& log_time) {
+  const bool satisfied = holds(condition->expression);
+  if (condition->is_contains && satisfied) {
+    DRAVO_LOG(LogLevel::DEBUG) << "Contains condition " << print_expression(condition->expression)
+                               << " satisfied at time " << log_time;
+    condition = active.erase(condition);
+    return true;
+  }
+  if (!condition->is_contains && !satisfied) {
+    return fail(texts({"Durative Condition ", printed(condition->expression),
+                       " is violated at time ", condition->end.str()}));
+  }
+  ++condition;
+  return true;
+}
+
+bool PlanSimulation::refuse_open_contains() {
+  for (const Event& condition : active) {
+    if (condition.is_contains) {
+      return fail(texts({"Contains condition ", printed(condition.expression), " is violated!"}));
+    }
+  }
+  return true;
+}
+
+bool PlanSimulation::holds(Node* condition) const {
+  Node* value = evaluate(condition);
+  if (!env.expression_factory.is_boolean_constant(value)) not_constant(condition, value);
+  return env.expression_factory.get_boolean_constant(value);
+}
+
+Node* PlanSimulation::evaluated_reference(Node* fluent) const {
+  if (fluent->n == 0) return fluent;
+  model::ExpressionFactory& f = env.expression_factory;
+  std::vector<Node*> args;
+  for (std::uint64_t i = 0; i < fluent->n; ++i) args.push_back(evaluate(fluent->children[i]));
+  return f.make_fluent_reference(f.get_fluent_from_reference(fluent), args);
+}
+
+void PlanSimulation::log_state() const {
+  if (Log::reporting_level_ < static_cast<int>(LogLevel::TRACE)) return;
+  for (const auto& [fluent, value] : state) {
+    DRAVO_LOG(LogLevel::TRACE) << "Current State:";
+    DRAVO_LOG(LogLevel::TRACE) << print_expression(fluent) << " := " << print_expression(value);
+  }
+}
+
+bool PlanSimulation::fail(const std::string& text) {
+  DRAVO_LOG(LogLevel::DEBUG) << text;
+  violation = text;
+  return false;
+}
+
+}  // namespace dravo

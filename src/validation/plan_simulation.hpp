@@ -1,0 +1,70 @@
+#pragma once
+
+// The replay of a plan's timed events over the values of the ground fluents.
+//
+// Events are handled in event_cmp order (stably, so equal events keep the
+// order in which they were built). Assignments made at a time are pending
+// until time moves on; they become visible from the next, later event time.
+// A point condition is checked when its event comes. A durative condition is
+// checked at every event time inside its interval (its start only when
+// included) and, because the state may change between two event times,
+// again whenever pending assignments are written while its interval reaches
+// past the time they were made at. A contains condition must hold at one of
+// those checks; one that never does is refused once its interval is over or
+// the events have run out. Two assignments to one fluent at one time make the
+// plan invalid.
+//
+// The first violation ends the replay; its text is logged at DEBUG level and
+// returned. Each event time is logged at DEBUG level, the state at TRACE level.
+
+#include <string>
+#include <vector>
+
+#include "plans/search_state.hpp"
+#include "validation/dur_simplifier.hpp"
+#include "validation/event.hpp"
+#include "validation/plan_events.hpp"
+#include "validation/tt_validator.hpp"
+
+namespace dravo {
+
+class PlanSimulation {
+ public:
+  PlanSimulation(Environment& env, FluentValues initial_state);
+
+  // InvalidParameterError "Unable to simplify to a constant! " for a condition
+  // that does not fold to true or false, or an assigned value that is no
+  // constant or object; the errors of simulated effects.
+  ValidationResult run(std::vector<Event> events);
+
+ private:
+  // Each returns false when the plan is found invalid (the violation is set).
+  bool advance(const rational& next_time);
+  bool write_pending(const rational& log_time);
+  bool apply(const Event& event);
+  bool assign(Node* fluent, Node* value);
+  bool double_effect(Node* fluent);
+  bool apply_simulated_effect(const Event& event);
+  bool check_point(const Event& event);
+  bool scan_active();
+  bool check_active(std::vector<Event>::iterator& condition, const rational& log_time);
+  bool refuse_open_contains();
+
+  // The condition folded to true or false in the current state.
+  bool holds(Node* condition) const;
+  // The reference with its arguments evaluated in the current state.
+  Node* evaluated_reference(Node* fluent) const;
+  void log_state() const;
+  bool fail(const std::string& violation);
+
+  Environment& env;
+  FluentValues state;
+  FluentIndex index;
+  FluentValues pending;
+  std::vector<Event> active;
+  rational time = 0;
+  DurSimplifier evaluate;
+  std::string violation;
+};
+
+}  // namespace dravo

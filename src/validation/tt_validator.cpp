@@ -1,0 +1,41 @@
+#include "validation/tt_validator.hpp"
+
+#include "compilers/consumer_chains.hpp"
+#include "core/errors.hpp"
+#include "model/problem_instance.hpp"
+#include "plans/time_triggered_plan.hpp"
+#include "validation/plan_events.hpp"
+#include "validation/plan_simulation.hpp"
+
+namespace dravo {
+
+TTValidator::TTValidator(Environment& env,
+                         const std::shared_ptr<model::ProblemInstanceImpl>& problem)
+    : EnvObject(env) {
+  model::TransformerChain chain = model::validator_chain(problem);
+  this->problem = chain.problem();
+  transformers = chain.transformers();
+}
+
+TTValidator::~TTValidator() {
+  for (auto& transformer : transformers) transformer.reset();
+  problem.reset();
+}
+
+bool TTValidator::check_validity(const std::shared_ptr<TimeTriggeredPlan>& plan) const {
+  return validate(plan).valid;
+}
+
+ValidationResult TTValidator::validate(const std::shared_ptr<TimeTriggeredPlan>& plan) const {
+  if (!plan) throw InvalidParameterError("No plan to validate");
+  std::shared_ptr<TimeTriggeredPlan> forward = plan;
+  for (const auto& transformer : transformers) forward = transformer->map_forward(forward);
+
+  std::vector<Event> events;
+  FluentValues initial_values;
+  const rational latest = step_events(env_, *forward, kTimeDigits, events);
+  fill_initial_state(problem, latest, kTimeDigits, initial_values, events);
+  return PlanSimulation(env_, std::move(initial_values)).run(std::move(events));
+}
+
+}  // namespace dravo

@@ -1,0 +1,58 @@
+#pragma once
+
+// The validator of time-triggered plans. It compiles the caller's problem
+// once (flattener, quantifiers, uncertain durations, and for sets the
+// grounder and the set compiler; see consumer_chains.hpp), then decides for
+// each plan given to it whether the plan is valid by simulating it:
+//
+//   1. the plan is carried forward through the compilers onto the compiled
+//      problem; its steps and the problem's own statements become timed
+//      events (plan_events.hpp), which are sorted (event.hpp);
+//   2. the events are replayed over the values of the ground fluents. An
+//      assignment becomes visible from the next, later event time on; a
+//      condition must hold where its event says (plan_simulation.hpp).
+//
+// An invalid plan is a false result with the violation's text; input that
+// cannot be evaluated (a condition reading a fluent without a value, say)
+// throws. The validator only reads its compiled problem, so one validator may
+// check several plans in turn.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/env_object.hpp"
+
+namespace dravo {
+
+class TimeTriggeredPlan;
+
+namespace model {
+class BasicTransformer;
+class ProblemInstanceImpl;
+}  // namespace model
+
+struct ValidationResult {
+  bool valid;
+  std::string violation;  // what made the plan invalid; empty for a valid plan
+};
+
+class TTValidator : EnvObject {
+ public:
+  // Decimal places of the event times.
+  static constexpr unsigned long kTimeDigits = 5;
+
+  // InternalError "Continuous change is not supported!" or "Processes are not
+  // supported!" for what the compiled problem still has; the compilers' own errors.
+  TTValidator(Environment& env, const std::shared_ptr<model::ProblemInstanceImpl>& problem);
+  ~TTValidator() override;
+
+  bool check_validity(const std::shared_ptr<TimeTriggeredPlan>& plan) const;
+  // The same check, with the violation's text.
+  ValidationResult validate(const std::shared_ptr<TimeTriggeredPlan>& plan) const;
+
+  std::shared_ptr<model::ProblemInstanceImpl> problem;
+  std::vector<std::shared_ptr<model::BasicTransformer>> transformers;
+};
+
+}  // namespace dravo

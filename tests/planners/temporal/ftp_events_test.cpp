@@ -1,0 +1,267 @@
+// The forward temporal planner's events: construction from a compiled
+// problem, the mutex relation, the openable action sets and temporal pruning.
+
+#include "planners/temporal/ftp_events.hpp"
+
+#include "compilers/compilers_test_support.hpp"
+#include "expressions/expression_free_vars.hpp"
+#include "model/action.hpp"
+#include "model/problem_instance.hpp"
+#include "model/simulated_effect.hpp"
+
+namespace dravo::testing {
+namespace {
+
+using tp::Event;
+using tp::ftp::EventTables;
+
+class FtpEventsTest : public CompilerTest {
+ protected:
+  std::shared_ptr<model::FluentImpl> boolean(const std::string& name) {
+    auto fluent = mf.make_fluent(name, mf.make_boolean_type(), {}, {});
+    fluents.push_back(fluent);
+    return fluent;
+  }
+  Node* ref(const std::shared_ptr<model::FluentImpl>& fluent) {
+    return ef.make_fluent_reference(fluent, {});
+  }
+  Node* at(Node* time, Node* body) {
+    return ef.make_temporal_expression(ef.make_point_interval(time), body);
+  }
+  Node* set(Node* fluent, bool value) {
+    return ef.make_assign(fluent, ef.make_boolean_constant(value));
+  }
+  Node* start_plus(long c) { return ef.make_plus(start, number(c)); }
+  Node* end_minus(long c) { return ef.make_minus(end, number(c)); }
+  ActionPtr action(const std::string& name, const std::vector<Node*>& body,
+                   const std::vector<std::shared_ptr<model::SimulatedEffectImpl>>& effects = {}) {
+    return mf.make_action(name, {}, false, {}, body, effects);
+  }
+  std::shared_ptr<model::SimulatedEffectImpl> simulated(Node* timing, std::vector<Node*> written) {
+    return std::make_shared<model::SimulatedEffectImpl>(
+        model::SimulatedEffectImpl{timing, std::move(written), {}});
+  }
+  std::unique_ptr<EventTables> build(const std::vector<ActionPtr>& actions,
+                                     const std::vector<Node*>& statements = {}) {
+    input = problem(actions, fluents, {}, statements);
+    tp::ftp::ActionSet sorted;
+    for (const auto& [name, a] : input->actions) sorted.insert(a);
+    index.clear();
+    return std::make_unique<EventTables>(env, *input, rational(1, 100), index, sorted);
+  }
+  static std::vector<std::string> described(const std::vector<Event*>& events) {
+    std::vector<std::string> out;
+    for (Event* e : events) out.push_back(text_of(*e));
+    return out;
+  }
+
+  Node* start = ef.make_start_anchor();
+  Node* end = ef.make_end_anchor();
+  Node* d = ef.make_duration_anchor();
+  std::vector<std::shared_ptr<model::FluentImpl>> fluents;
+  std::shared_ptr<model::FluentImpl> c1 = boolean("c1"), c2 = boolean("c2"), e0 = boolean("e0"),
+                                     e1 = boolean("e1"), x = boolean("x");
+  ProblemPtr input;
+  FluentIndex index;
+};
+
+TEST_F(FtpEventsTest, ActionEventsInExecutionOrder) {
+  Node* over_all = ef.make_temporal_expression(ef.make_closed_interval(start, end), ref(c2));
+  Node* five = ef.make_equals(d, number(5));
+  auto a = action("a", {at(start, ref(c1)), over_all, at(start, set(ref(e0), true)),
+                        at(end, set(ref(e1), true)), five});
+  auto tables = build({a});
+  EXPECT_EQ(tables->duration_constraints.at(a), std::vector<Node*>{five});
+  EXPECT_FALSE(tables->duration_bounds.count(a));
+  Event* opening = tables->action_start_end.at(a).first;
+  ASSERT_NE(opening->expression(), nullptr);
+  Node* folded = opening->expression()->children[1];
+  std::set<Node*> groups(folded->children, folded->children + folded->n);
+  EXPECT_EQ(groups, (std::set<Node*>{ef.make_and(std::vector<Node*>{ref(c1)}),
+                                     ef.make_and(std::vector<Node*>{ref(c2)})}));
+  const auto& events = tables->action_events.at(a);
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_TRUE(events[0]->is_start_durative());
+  EXPECT_EQ(events[1]->kind(), tp::EFFECT);
+  EXPECT_EQ(events[2]->start_time_point(), events[0]);
+  EXPECT_EQ(events[3]->kind(), tp::EFFECT);
+  EXPECT_EQ(events[3]->expression(), at(end, ef.make_and(std::vector<Node*>{set(ref(e1), true)})));
+  // Effect groups are numbered first, in the printed order of their intervals.
+  EXPECT_EQ(events[3]->pos(), 1u);
+  EXPECT_EQ(events[1]->pos(), 2u);
+  EXPECT_EQ(events[0]->pos(), 3u);
+  EXPECT_EQ(events[2]->pos(), 4u);
+}
+
+TEST_F(FtpEventsTest, StaticBoundsPlaceEndPointsAtTheRepresentativeDuration) {
+  // Keys: the effect at 2, the condition at R - 3 = 12; a condition at
+  // start + 13 lies after it.
+  auto a = action("a", {at(start_plus(2), set(ref(x), true)), at(end_minus(3), ref(c1)),
+                        at(start_plus(13), ref(c2)), ef.make_ge(d, number(10)),
+                        ef.make_le(d, number(20))});
+  auto tables = build({a});
+  auto [lower, upper] = tables->duration_bounds.at(a);
+  EXPECT_EQ(lower.value, rational(10));
+  EXPECT_FALSE(lower.strict);
+  EXPECT_EQ(upper.value, rational(20));
+  EXPECT_FALSE(tables->duration_constraints.count(a));
+  const auto& events = tables->action_events.at(a);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0]->kind(), tp::EFFECT);
+  EXPECT_EQ(events[1]->expression(), at(end_minus(3), ef.make_and(std::vector<Node*>{ref(c1)})));
+  EXPECT_EQ(events[2]->expression(), at(start_plus(13), ef.make_and(std::vector<Node*>{ref(c2)})));
+}
+
+TEST_F(FtpEventsTest, ALeftOpenConditionOpensEpsilonAfterTheStart) {
+  Node* open = ef.make_temporal_expression(ef.make_left_open_interval(start, end), ref(c1));
+  auto a = action("a", {open, at(start, set(ref(x), true))});
+  auto tables = build({a});
+  const auto& events = tables->action_events.at(a);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0]->kind(), tp::EFFECT);  // at 0, before the opening at epsilon
+  EXPECT_TRUE(events[1]->is_start_durative());
+  EXPECT_EQ(tables->action_start_end.at(a).first->expression(), nullptr);
+}
+
+TEST_F(FtpEventsTest, UntimedStatementsHappenAtTheStart) {
+  auto a = action("a", {ref(c1), set(ref(x), true), at(end, set(ref(e1), true))});
+  auto tables = build({a});
+  EXPECT_EQ(tables->action_start_end.at(a).first->expression(),
+            at(start, ef.make_and(std::vector<Node*>{ef.make_and(std::vector<Node*>{ref(c1)})})));
+  const auto& events = tables->action_events.at(a);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0]->expression(), at(start, ef.make_and(std::vector<Node*>{set(ref(x), true)})));
+  EXPECT_EQ(tables->merge_time(*events[0]), std::make_pair(true, rational(0)));
+}
+
+TEST_F(FtpEventsTest, EverySimulatedEffectIsKept) {
+  Node* at_end = ef.make_point_interval(end);
+  auto first = simulated(at_end, {ref(c1)});
+  auto second = simulated(at_end, {ref(c2)});
+  auto apart = simulated(ef.make_point_interval(start_plus(1)), {ref(e0)});
+  auto a = action("a", {at(end, set(ref(x), true)), at(start_plus(2), ref(c1))},
+                  {first, second, apart});
+  auto tables = build({a});
+  const auto& events = tables->action_events.at(a);
+  std::vector<std::pair<tp::EventKind, model::SimulatedEffectImpl*>> seen;
+  for (Event* e : events) seen.emplace_back(e->kind(), e->simulated_effect().get());
+  using Seen = std::vector<std::pair<tp::EventKind, model::SimulatedEffectImpl*>>;
+  EXPECT_EQ(seen, (Seen{{tp::SIMULATED_EFFECT, apart.get()},
+                        {tp::CONDITION, nullptr},
+                        {tp::EFFECT, second.get()},
+                        {tp::SIMULATED_EFFECT, first.get()}}));
+}
+
+TEST_F(FtpEventsTest, ProblemLevelEventsAndTheFluentIndex) {
+  auto b = boolean("b"), a_fluent = boolean("a"), later = boolean("later");
+  std::vector<Node*> statements{
+      set(ref(x), false), at(start, set(ref(b), true)), at(number(0), set(ref(a_fluent), true)),
+      at(start_plus(3), set(ref(later), true)), at(end_minus(2), ref(c1)), at(end, ref(c2)),
+      at(end_minus(5), ref(e0)), at(start, ref(e1))};
+  auto tables = build({}, statements);
+  EXPECT_EQ(index, (FluentIndex{{ref(a_fluent), 0}, {ref(b), 1}, {ref(x), 2}}));
+  const auto& at_start = tables->global_start_events;
+  ASSERT_EQ(at_start.size(), 2u);
+  EXPECT_EQ(at_start[0]->kind(), tp::CONDITION);  // conditions first at one key
+  EXPECT_EQ(at_start[1]->expression(),
+            at(start_plus(3), ef.make_and(std::vector<Node*>{set(ref(later), true)})));
+  std::vector<Node*> ends;
+  for (Event* e : tables->global_end_events) ends.push_back(e->expression()->children[1]);
+  EXPECT_EQ(ends, (std::vector<Node*>{ef.make_and(std::vector<Node*>{ref(e0)}),
+                                      ef.make_and(std::vector<Node*>{ref(c1)}),
+                                      ef.make_and(std::vector<Node*>{ref(c2)})}));
+}
+
+TEST_F(FtpEventsTest, MutexNeedsEffectsOnOneFluentAtOneStartOffset) {
+  struct Case {
+    Node* first;
+    Node* second;
+    bool mutex;
+  };
+  std::vector<Case> cases{
+      {at(start_plus(2), set(ref(x), true)), at(start_plus(2), set(ref(x), false)), true},
+      {at(start_plus(2), set(ref(x), true)), at(start_plus(3), set(ref(x), false)), false},
+      {at(end, set(ref(x), true)), at(end, set(ref(x), false)), false},
+      {at(start_plus(2), ref(x)), at(start_plus(2), set(ref(x), false)), false},
+  };
+  for (const auto& test : cases) {
+    auto one = action("one", {test.first});
+    auto two = action("two", {test.second});
+    auto tables = build({one, two});
+    model::ExpressionFreeVars free_vars(env);
+    EXPECT_EQ(tables->action_mutex_relation(one, two, free_vars), test.mutex)
+        << printed(test.first) << " " << printed(test.second);
+  }
+  // A simulated effect at start + 2 writes like an effect there.
+  auto one = action("one", {at(start_plus(2), set(ref(x), true))});
+  auto two = action("two", {}, {simulated(ef.make_point_interval(start_plus(2)), {ref(x)})});
+  auto tables = build({one, two});
+  model::ExpressionFreeVars free_vars(env);
+  EXPECT_TRUE(tables->action_mutex_relation(one, two, free_vars));
+}
+
+TEST_F(FtpEventsTest, OpenableSetsOfPairwiseCompatibleActions) {
+  auto a1 = action("a1", {at(start_plus(2), set(ref(x), true))});
+  auto a2 = action("a2", {at(start_plus(2), set(ref(x), false))});  // mutex with a1
+  auto a3 = action("a3", {at(start_plus(2), set(ref(c1), true))});
+  auto a2_free = action("a2", {at(start_plus(2), set(ref(c2), true))});
+  using Sets = std::vector<tp::ftp::ActionSet>;
+  struct Case {
+    long bound;
+    std::vector<ActionPtr> actions;
+    Sets expected;
+  };
+  std::vector<Case> cases{
+      {0, {a1, a2_free, a3},
+       Sets{{a3}, {a2_free}, {a2_free, a3}, {a1}, {a1, a3}, {a1, a2_free}, {a1, a2_free, a3}}},
+      {2, {a1, a2_free, a3}, Sets{{a3}, {a2_free}, {a2_free, a3}, {a1}, {a1, a3}, {a1, a2_free}}},
+      {1, {a1, a2_free, a3}, Sets{{a3}, {a2_free}, {a1}}},
+      {0, {a1, a2, a3}, Sets{{a3}, {a2}, {a2, a3}, {a1}, {a1, a3}}},
+      {-1, {a1, a2, a3}, Sets{}},
+  };
+  for (const auto& test : cases) {
+    env.configuration.set_value("ftp-diamond", test.bound);
+    LogCapture log(3);
+    auto tables = build(test.actions);
+    EXPECT_EQ(tables->openable_sets, test.expected) << test.bound;
+    EXPECT_EQ(build(test.actions)->openable_sets, test.expected) << test.bound;
+    if (test.bound < 0) {
+      EXPECT_EQ(log.text(), "");
+    } else if (test.bound == 0 && test.expected.size() == 7) {
+      EXPECT_NE(log.text().find(" -> FTP Diamond is enabled!"), std::string::npos);
+      EXPECT_NE(
+          log.text().find(" -> The compressed branching factor for action opening will be 7."),
+          std::string::npos);
+    }
+  }
+}
+
+TEST_F(FtpEventsTest, PruningNeedsInterferingEffectsForcedTogether) {
+  auto a = action("a", {at(start_plus(1), set(ref(x), true)), at(start_plus(2), ref(x)),
+                        at(start_plus(3), set(ref(x), false))},
+                  {simulated(ef.make_point_interval(start_plus(4)), {ref(x)})});
+  auto tables = build({a});
+  const auto& events = tables->action_events.at(a);
+  ASSERT_EQ(events.size(), 4u);
+  Event* write = events[0];
+  Event* read = events[1];
+  Event* other_write = events[2];
+  Event* simulated_write = events[3];
+  model::ExpressionFreeVars free_vars(env);
+  TNInterpreter<tp::ftp::EventInstance> interpreter;
+  auto pruned = [&](Event* p, Event* q, bool both_ways) {
+    tp::ftp::SearchState<double> state(0, 1, rational(1, 100));
+    state.tn->add_le(interpreter, {p, 2}, {q, 3}, 0.0);
+    if (both_ways) state.tn->add_le(interpreter, {q, 3}, {p, 2}, 0.0);
+    return tables->to_prune_for_temporal_reason(&state, interpreter, free_vars);
+  };
+  EXPECT_FALSE(pruned(write, other_write, false));  // separable in one order
+  EXPECT_TRUE(pruned(write, other_write, true));
+  EXPECT_TRUE(pruned(write, simulated_write, true));
+  EXPECT_FALSE(pruned(write, read, true));  // conditions never prune
+  tp::ftp::SearchState<rational> empty(0, 1, rational(1, 100));
+  EXPECT_FALSE(tables->to_prune_for_temporal_reason(&empty, interpreter, free_vars));
+}
+
+}  // namespace
+}  // namespace dravo::testing

@@ -1,0 +1,137 @@
+// Copies of forward search states, their todo lists and paths, and the
+// orders of the open lists and the closed set.
+
+#include "planners/temporal/search_state.hpp"
+
+#include <queue>
+
+#include "compilers/compilers_test_support.hpp"
+#include "model/action.hpp"
+
+namespace dravo::testing {
+namespace {
+
+using tp::Event;
+using tp::ftp::EventInstance;
+using State = tp::ftp::SearchState<double>;
+
+class FtpSearchStateTest : public CompilerTest {
+ protected:
+  Event* event(const ActionPtr& action) {
+    events.push_back(std::make_unique<Event>(tp::EFFECT, nullptr, action, nullptr, 1, false,
+                                             nullptr));
+    return events.back().get();
+  }
+  State state(const std::vector<std::vector<EventInstance>>& todo) {
+    State s(2, 1, rational(1, 100));
+    s.todo = todo;
+    return s;
+  }
+  static std::vector<std::size_t> lengths(const State& s) {
+    std::vector<std::size_t> out;
+    for (const auto& list : s.todo) out.push_back(list.size());
+    return out;
+  }
+
+  ActionPtr a = mf.make_action("a", {}, false, {}, {}, {});
+  std::vector<std::unique_ptr<Event>> events;
+  Event* e = event(a);
+  Event* e2 = event(a);
+  Event* e3 = event(nullptr);
+  std::shared_ptr<model::FluentImpl> x_fluent = mf.make_fluent("x", mf.make_boolean_type(), {}, {});
+  Node* x = ef.make_fluent_reference(x_fluent, {});
+};
+
+TEST_F(FtpSearchStateTest, CopyingWithAnEventDropsItsInstancesAndEmptyLists) {
+  State s = state({{{e, 5}, {e2, 6}}, {{e3, 7}}});
+  s.next_id = 9;
+  State without_e(s, e);
+  EXPECT_EQ(without_e.todo, (std::vector<std::vector<EventInstance>>{{{e2, 6}}, {{e3, 7}}}));
+  State without_e3(s, e3);
+  EXPECT_EQ(without_e3.todo, (std::vector<std::vector<EventInstance>>{{{e, 5}, {e2, 6}}}));
+  EXPECT_EQ(without_e.next_id, 9u);
+
+  State with_empty = state({{}, {{e3, 7}}});
+  EXPECT_EQ(lengths(State(with_empty)), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(lengths(State(with_empty, e)), (std::vector<std::size_t>{1}));
+}
+
+TEST_F(FtpSearchStateTest, TodoSizesCountRunningActionsOnly) {
+  State s = state({{{e3, 2}, {e3, 3}, {e3, 4}}, {{e, 5}, {e2, 6}}});
+  auto sizes = s.todo_sizes();
+  ASSERT_EQ(sizes.size(), 1u);
+  EXPECT_EQ(sizes.at(a), 2u);
+  EXPECT_EQ(s.open_actions(), 2u);
+}
+
+TEST_F(FtpSearchStateTest, PathsAreSharedWithCopies) {
+  State s = state({});
+  s.add_to_path({e, 2});
+  State copy(s);
+  s.add_to_path({e2, 3});
+  ASSERT_TRUE(s.path->parent());
+  EXPECT_EQ(s.path->parent()->event_instance(), (EventInstance{e, 2}));
+  EXPECT_EQ(copy.path->event_instance(), (EventInstance{e, 2}));
+  EXPECT_FALSE(copy.path->parent());
+}
+
+TEST_F(FtpSearchStateTest, ACopysNetworkIsItsOwn) {
+  TNInterpreter<EventInstance> interpreter;
+  State s = state({});
+  s.tn->add_le(interpreter, {e, 2}, {e2, 3}, -1.0);
+  State copy(s);
+  copy.tn->add_le(interpreter, {e2, 3}, {e, 2}, -1.0);  // closes a negative cycle
+  EXPECT_FALSE(copy.tn->consistent);
+  EXPECT_TRUE(s.tn->consistent);
+}
+
+TEST_F(FtpSearchStateTest, ClosedSetComparesValuesAndTodoLengths) {
+  tp::ftp::SearchStateEquality equal;
+  auto with_lengths = [&](const std::vector<std::size_t>& sizes) {
+    std::vector<std::vector<EventInstance>> todo;
+    for (std::size_t n : sizes) todo.emplace_back(n, EventInstance{e, 2});
+    return state(todo);
+  };
+  State first = with_lengths({3, 1});
+  State second = with_lengths({3, 2});
+  TNInterpreter<EventInstance> interpreter;
+  second.tn->add_le(interpreter, {e, 2}, {e2, 3}, -1.0);  // networks are not compared
+  EXPECT_TRUE(equal(&first, &second));
+  State third = with_lengths({3});
+  State fourth = with_lengths({2, 3});
+  EXPECT_FALSE(equal(&third, &fourth));
+  State none = with_lengths({});
+  State none_too = with_lengths({});
+  EXPECT_TRUE(equal(&none, &none_too));
+  none_too.override_value({{x, 0}}, x, ef.make_boolean_constant(true));
+  EXPECT_FALSE(equal(&none, &none_too));
+
+  tp::ftp::SearchStateHasher hash;
+  State empty(0, 1, rational(1, 100));
+  EXPECT_EQ(hash(&empty), 0u);
+  EXPECT_EQ(hash(&first), hash(&second));
+}
+
+TEST_F(FtpSearchStateTest, OpenListsPopTheSmallestScoreFewerListsOnNearTies) {
+  auto popped_first = [&](double f_one, std::size_t lists_one, double f_two,
+                          std::size_t lists_two) {
+    State one = state(std::vector<std::vector<EventInstance>>(lists_one, {{e, 2}}));
+    State two = state(std::vector<std::vector<EventInstance>>(lists_two, {{e, 2}}));
+    one.set_f(f_one, 0);
+    two.set_f(f_two, 0);
+    std::priority_queue<std::shared_ptr<tp::ftp::StateContainer>,
+                        std::vector<std::shared_ptr<tp::ftp::StateContainer>>,
+                        tp::ftp::SearchStateContainerLt>
+        open(tp::ftp::SearchStateContainerLt(0));
+    open.push(std::make_shared<tp::ftp::StateContainer>(&one, 1));
+    open.push(std::make_shared<tp::ftp::StateContainer>(&two, 1));
+    return open.top()->state == &one ? 1 : 2;
+  };
+  EXPECT_EQ(popped_first(10.0, 2, 10.00000005, 1), 2);  // a tie: fewer lists first
+  EXPECT_EQ(popped_first(10.00000005, 1, 10.0, 2), 1);
+  EXPECT_EQ(popped_first(10.0, 2, 10.000001, 1), 1);  // no tie: smaller f first
+  EXPECT_EQ(popped_first(10.000001, 1, 10.0, 2), 2);
+}
+
+}  // namespace
+}  // namespace dravo::testing

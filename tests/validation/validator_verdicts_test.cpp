@@ -1,0 +1,177 @@
+// Hand-written valid and invalid plans on small problems: each case names the
+// problem, the plan text, the verdict and, for an invalid plan, the violation.
+
+#include <string>
+#include <vector>
+
+#include "validation/validation_test_support.hpp"
+
+namespace dravo::testing {
+namespace {
+
+// g becomes true at the end of a; the goal is read one time unit after the
+// latest event.
+const char* const kEndGoal = R"(
+fluent boolean g;
+[start] g := false;
+action a() { duration := 5; [end] g := true; };
+[end] g;
+)";
+
+// hold needs p throughout; spoil makes p false at its start. The goal keeps
+// one event after hold's end.
+const char* const kHold = R"(
+fluent boolean p;
+fluent boolean done;
+[start] p := true;
+[start] done := true;
+action hold() { duration := 10; [all] p; };
+action spoil() { duration := 1; [start] p := false; };
+[end] done;
+)";
+
+// ready turns true at 3; go needs it at its start.
+const char* const kReady = R"(
+fluent boolean ready;
+[start] ready := false;
+[3] ready := true;
+action go() { duration := 1; [start] ready; };
+)";
+
+// w is needed over [start, end] by watch and over (start, end] by watch_open.
+const char* const kWindow = R"(
+fluent boolean w;
+[start] w := false;
+action raise() { duration := 1; [start] w := true; };
+action clear() { duration := 1; [start] w := false; };
+action watch() { duration := 3; [all] w; };
+action watch_open() { duration := 3; (start, end] w; };
+)";
+
+const char* const kParameters = R"(
+type thing;
+instance thing t1, t2;
+fluent boolean has(thing x);
+fluent boolean used(thing x);
+[start] has(t1) := true;
+[start] has(t2) := false;
+[start] used(t1) := false;
+[start] used(t2) := false;
+action use(thing x) { duration := 2; [start] has(x); [end] used(x) := true; };
+[end] used(t1);
+)";
+
+// q must hold at some time of [0, 10]; it never does unless made true.
+const char* const kContains = R"(
+fluent boolean q;
+[start] q := false;
+[0, 10] contains q;
+)";
+
+const char* const kContainsMet = R"(
+fluent boolean q;
+[start] q := false;
+[3] q := true;
+[0, 10] contains q;
+[end] q;
+)";
+
+struct Case {
+  const char* problem;
+  const char* plan;
+  bool valid;
+  const char* violation;
+};
+
+class ValidatorVerdicts : public ValidationTest {};
+
+TEST_F(ValidatorVerdicts, HandWrittenPlans) {
+  const std::vector<Case> cases = {
+      {kEndGoal, "1: a() [5]", true, ""},
+      {kEndGoal, "", false, "Condition g is violated!"},
+      {kEndGoal, "1: a() [6]", false, "Condition false is violated!"},  // bad duration
+      {kEndGoal, "1: a() [5.00001]", true, ""},
+      {kEndGoal, "1: a() [5.0001]", false, "Condition false is violated!"},
+      {kEndGoal, "1: a() [5]\n1: a() [5]", false, "Double effect on g at the same time!"},
+      {kEndGoal, "1: a() [5]\n2: a() [4]", false, "Condition false is violated!"},
+      {kEndGoal, "1: a() [5]\n2: a() [5]", true, ""},
+      // The state between two events counts: p is false from 5 to 10.
+      {kHold, "0: hold() [10]\n5: spoil() [1]", false,
+       "Durative Condition p is violated at time 10"},
+      {kHold, "0: hold() [10]\n10: spoil() [1]", true, ""},
+      {kHold, "0: hold() [10]\n0: spoil() [1]", false,
+       "Durative Condition p is violated at time 10"},
+      // A condition at t sees the state before the assignments of t.
+      {kReady, "2: go() [1]", false, "Condition ready is violated!"},
+      {kReady, "3: go() [1]", false, "Condition ready is violated!"},
+      {kReady, "3.5: go() [1]", true, ""},
+      {kReady, "1/3: go() [1]", false, "Condition ready is violated!"},
+      // Over [2, 5]: an assignment at 5 is seen only after 5; one at 4 is not.
+      {kWindow, "0: raise() [1]\n2: watch() [3]\n5: clear() [1]", true, ""},
+      {kWindow, "0: raise() [1]\n2: watch() [3]\n4: clear() [1]", false,
+       "Durative Condition w is violated at time 5"},
+      // Over (2, 5] the state before the assignments at 2 does not count.
+      {kWindow, "2: raise() [1]\n2: watch_open() [3]", true, ""},
+      {kWindow, "2: raise() [1]\n2: watch() [3]", false,
+       "Durative Condition w is violated at time 5"},
+      {kParameters, "0: use(t1) [2]", true, ""},
+      {kParameters, "0: use(t2) [2]", false, "Condition has(t2) is violated!"},
+      {kParameters, "0: use(t2) [2]\n0: use(t1) [2]", false, "Condition has(t2) is violated!"},
+      {kContains, "", false, "Contains condition q is violated!"},
+      {kContainsMet, "", true, ""},
+  };
+  for (const Case& c : cases) {
+    const ValidationResult result = validate(anml(c.problem), c.plan);
+    EXPECT_EQ(result.valid, c.valid) << c.plan << "\n" << result.violation;
+    EXPECT_EQ(result.violation.rfind(c.violation, 0), 0u)
+        << c.plan << "\ngot: " << result.violation << "\nexpected: " << c.violation;
+  }
+}
+
+// The first violation is the one reported, and it is logged at DEBUG level;
+// nothing is logged below it.
+TEST_F(ValidatorVerdicts, LogsTheViolationAndEachEventTimeAtDebugLevel) {
+  const Problem problem = anml(kEndGoal);
+  {
+    LogCapture log(4);
+    EXPECT_FALSE(validate(problem, "1: a() [5]\n1: a() [5]").valid);
+    EXPECT_NE(log.text().find(" DEBUG: Double effect on g at the same time!\n"), std::string::npos)
+        << log.text();
+    EXPECT_NE(log.text().find(" DEBUG: Simulation Time: 1\n"), std::string::npos);
+    EXPECT_EQ(log.text().find("TRACE"), std::string::npos);
+  }
+  {
+    LogCapture log(3);
+    EXPECT_FALSE(validate(problem, "1: a() [5]\n1: a() [5]").valid);
+    EXPECT_EQ(log.text(), "");
+  }
+  {
+    LogCapture log(5);
+    EXPECT_TRUE(validate(problem, "1: a() [5]").valid);
+    EXPECT_NE(log.text().find(" TRACE: Current State:\n"), std::string::npos);
+    EXPECT_NE(log.text().find(" TRACE: g := false\n"), std::string::npos);
+    EXPECT_NE(log.text().find(" DEBUG: Assigning g := true\n"), std::string::npos);
+  }
+}
+
+TEST_F(ValidatorVerdicts, ContainsConditionLogsTheTimeItIsSatisfiedAt) {
+  LogCapture log(4);
+  EXPECT_TRUE(validate(anml(kContainsMet), "").valid);
+  EXPECT_NE(log.text().find(" DEBUG: Contains condition q satisfied at time 4\n"),
+            std::string::npos)
+      << log.text();
+}
+
+// One validator checks plans in turn without keeping anything of them.
+TEST_F(ValidatorVerdicts, OneValidatorChecksSeveralPlans) {
+  const Problem problem = anml(kEndGoal);
+  const TTValidator validator(env, problem);
+  EXPECT_TRUE(validator.transformers.empty());
+  EXPECT_EQ(validator.problem, problem);
+  EXPECT_FALSE(validator.check_validity(plan(problem, "1: a() [6]")));
+  EXPECT_TRUE(validator.check_validity(plan(problem, "1: a() [5]")));
+  EXPECT_FALSE(validator.check_validity(plan(problem, "")));
+}
+
+}  // namespace
+}  // namespace dravo::testing
