@@ -49,9 +49,9 @@ void TimeTriggeredPlan::add_step(std::shared_ptr<TimeTriggeredStep> step) {
       return;
     }
     if (last->first < step->start_time) {
-      const rational time = step->start_time;
-      steps.emplace_hint(steps.end(), time, std::vector<std::shared_ptr<TimeTriggeredStep>>{})
-          ->second.push_back(std::move(step));
+      auto added = steps.emplace_hint(steps.end(), step->start_time,
+                                      std::vector<std::shared_ptr<TimeTriggeredStep>>{});
+      added->second.push_back(std::move(step));
       return;
     }
   }
