@@ -38,7 +38,9 @@ std::string write_file(const std::string& name, const std::string& text) {
   return path;
 }
 
-std::string n(long i) { return std::to_string(i); }
+std::string n(long i) {
+  return std::to_string(i);
+}
 
 // The concatenation of the parts (a fold, which also keeps g++ 12 from
 // warning about chains of + on strings).
@@ -62,7 +64,9 @@ long long status_bytes(const std::string& field) {
 }
 
 // Starts a new high-water mark of resident memory at the present size.
-void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void reset_peak_memory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // ---------------------------------------------------------------- PDDL inputs
 
@@ -99,7 +103,9 @@ std::string depot_objects(const DepotShape& shape) {
   return text + " - crate)\n (:init\n";
 }
 
-std::string depot_goal() { return " )\n (:goal (and (truck-at t0 p1))))\n"; }
+std::string depot_goal() {
+  return " )\n (:goal (and (truck-at t0 p1))))\n";
+}
 
 // `facts` initial facts, nearly all links between places (as many places as
 // the square root of the facts), so that the closed world adds few statements.
@@ -183,8 +189,7 @@ std::string anml_actions(long count) {
   std::string text = anml_header(count);
   for (long i = 0; i < count; ++i) {
     text += cat("action go", n(i), "(truck t, place to) {\n  duration := 2;\n",
-                "  [start] open(to);\n  [end] at(t) := to;\n  [end] load(t) := ", n(i),
-                ";\n};\n");
+                "  [start] open(to);\n  [end] at(t) := to;\n  [end] load(t) := ", n(i), ";\n};\n");
   }
   return text + "goal [end] at(t0) == q1;\n";
 }
@@ -211,6 +216,7 @@ void run_reads(benchmark::State& state, std::size_t text_bytes, Read read) {
   }
   report_peak(state, peak, text_bytes);
   state.SetComplexityN(state.range(0));
+  state.counters["size"] = static_cast<double>(state.range(0));
 }
 
 void read_pddl(benchmark::State& state, const std::string& problem_text) {
@@ -232,44 +238,80 @@ void read_anml(benchmark::State& state, const std::string& text) {
   });
 }
 
-void BM_PddlFacts(benchmark::State& state) { read_pddl(state, facts_problem(state.range(0))); }
-BENCHMARK(BM_PddlFacts)->Arg(10000)->Arg(30000)->Arg(100000)->Arg(300000)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+void BM_PddlFacts(benchmark::State& state) {
+  read_pddl(state, facts_problem(state.range(0)));
+}
+BENCHMARK(BM_PddlFacts)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 void BM_PddlObjects(benchmark::State& state) {
   read_pddl(state, objects_problem(state.range(0)));
 }
-BENCHMARK(BM_PddlObjects)->Arg(1000)->Arg(10000)->Arg(100000)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_PddlObjects)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // The argument is the number of places; about its square of statements.
 void BM_PddlClosedWorld(benchmark::State& state) {
   read_pddl(state, closed_world_problem(state.range(0)));
   state.SetComplexityN(state.range(0) * state.range(0));
+  state.counters["size"] = static_cast<double>(state.range(0) * state.range(0));
 }
-BENCHMARK(BM_PddlClosedWorld)->Arg(100)->Arg(316)->Arg(1000)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_PddlClosedWorld)
+    ->Arg(100)
+    ->Arg(316)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 void BM_AnmlStatements(benchmark::State& state) {
   read_anml(state, anml_statements(state.range(0)));
 }
-BENCHMARK(BM_AnmlStatements)->Arg(1000)->Arg(3000)->Arg(10000)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_AnmlStatements)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
-void BM_AnmlFluents(benchmark::State& state) { read_anml(state, anml_fluents(state.range(0))); }
-BENCHMARK(BM_AnmlFluents)->Arg(1000)->Arg(3000)->Arg(10000)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+void BM_AnmlFluents(benchmark::State& state) {
+  read_anml(state, anml_fluents(state.range(0)));
+}
+BENCHMARK(BM_AnmlFluents)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
-void BM_AnmlObjects(benchmark::State& state) { read_anml(state, anml_objects(state.range(0))); }
-BENCHMARK(BM_AnmlObjects)->Arg(1000)->Arg(3000)->Arg(10000)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+void BM_AnmlObjects(benchmark::State& state) {
+  read_anml(state, anml_objects(state.range(0)));
+}
+BENCHMARK(BM_AnmlObjects)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // The argument is both the number of actions and of objects.
 void BM_AnmlActionsTimesObjects(benchmark::State& state) {
   read_anml(state, anml_actions(state.range(0)));
 }
-BENCHMARK(BM_AnmlActionsTimesObjects)->Arg(1000)->Arg(3000)->Arg(10000)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_AnmlActionsTimesObjects)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // One identifier (or one comment line) of the given number of bytes; the
 // readers refuse or accept it, but must not take long over it.
@@ -280,24 +322,30 @@ std::string long_name(long bytes) {
 void BM_AnmlLongIdentifier(benchmark::State& state) {
   const std::string text = cat("type ", long_name(state.range(0)), ";\n");
   const std::string path = write_file("long.anml", text);
-  run_reads(state, text.size(), [&](dravo_env env) {
-    dravo_problem_destroy(dravo_parse_anml(env, path.c_str()));
-  });
+  run_reads(state, text.size(),
+            [&](dravo_env env) { dravo_problem_destroy(dravo_parse_anml(env, path.c_str())); });
 }
-BENCHMARK(BM_AnmlLongIdentifier)->Arg(1 << 20)->Arg(10 << 20)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_AnmlLongIdentifier)
+    ->Arg(1 << 20)
+    ->Arg(10 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 void BM_PddlLongIdentifier(benchmark::State& state) {
   const std::string domain = write_file("domain.pddl", depot_domain());
-  const std::string text = cat("(define (problem ", long_name(state.range(0)), ") (:domain depot)",
-                               " (:objects t0 - truck p0 p1 - place) (:init) (:goal (link p0 p1)))\n");
+  const std::string text =
+      cat("(define (problem ", long_name(state.range(0)), ") (:domain depot)",
+          " (:objects t0 - truck p0 p1 - place) (:init) (:goal (link p0 p1)))\n");
   const std::string problem = write_file("long.pddl", text);
   run_reads(state, text.size(), [&](dravo_env env) {
     dravo_problem_destroy(dravo_parse_pddl(env, domain.c_str(), problem.c_str()));
   });
 }
-BENCHMARK(BM_PddlLongIdentifier)->Arg(1 << 20)->Arg(10 << 20)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_PddlLongIdentifier)
+    ->Arg(1 << 20)
+    ->Arg(10 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 void BM_PddlLongComment(benchmark::State& state) {
   const std::string domain = write_file("domain.pddl", depot_domain());
@@ -307,8 +355,11 @@ void BM_PddlLongComment(benchmark::State& state) {
     dravo_problem_destroy(dravo_parse_pddl(env, domain.c_str(), problem.c_str()));
   });
 }
-BENCHMARK(BM_PddlLongComment)->Arg(1 << 20)->Arg(10 << 20)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_PddlLongComment)
+    ->Arg(1 << 20)
+    ->Arg(10 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // A plan of `steps` steps of the ANML actions problem, times rising in
 // thirds so that every start time is a fraction.
@@ -327,8 +378,12 @@ void BM_PlanRead(benchmark::State& state) {
     dravo_problem_destroy(problem);
   });
 }
-BENCHMARK(BM_PlanRead)->Arg(10000)->Arg(100000)->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_PlanRead)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // Read the closed-world problem, then time the environment's destruction
 // alone, and report it as a share of the whole.

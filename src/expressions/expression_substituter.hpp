@@ -49,7 +49,10 @@ class ExpressionSubstituter : public ExpressionIdentity {
  protected:
   struct Borrowed {};
   ExpressionSubstituter(Environment& env, Borrowed, const NodeMap& nodes, const NodeMap& symbols)
-      : ExpressionIdentity(env), nodes_(&nodes), symbols_(&symbols), keying_by_walked_node_(false) {}
+      : ExpressionIdentity(env),
+        nodes_(&nodes),
+        symbols_(&symbols),
+        keying_by_walked_node_(false) {}
 
  private:
   // The application of the image's head to `args`; null when the image is not

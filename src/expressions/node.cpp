@@ -133,7 +133,8 @@ NodeManager::~NodeManager() {
 
 void* NodeManager::allocate(std::size_t bytes) {
   if (bytes > kFirstBlockBytes / 4) {
-    big_blocks_ = new (raw_memory(sizeof(Block) + bytes)) Block{big_blocks_, sizeof(Block) + bytes, 0};
+    big_blocks_ =
+        new (raw_memory(sizeof(Block) + bytes)) Block{big_blocks_, sizeof(Block) + bytes, 0};
     return big_blocks_ + 1;
   }
   if (static_cast<std::size_t>(end_ - free_) < bytes) {

@@ -44,7 +44,9 @@ const model::ExpressionSubstituter::NodeMap& no_nodes() {
 NameResolverExpressionSubstituter::NameResolverExpressionSubstituter(
     Environment& env, const resolution::SubstitutionMap& symbols,
     const resolution::TypeTable& types, bool lenient)
-    : ExpressionSubstituter(env, Borrowed{}, no_nodes(), symbols), types_(types), lenient_(lenient) {}
+    : ExpressionSubstituter(env, Borrowed{}, no_nodes(), symbols),
+      types_(types),
+      lenient_(lenient) {}
 
 Node* NameResolverExpressionSubstituter::walk_dot(Node* expression) const {
   auto& ef = factory();

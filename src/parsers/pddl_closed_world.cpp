@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/environment.hpp"
@@ -79,9 +79,8 @@ std::vector<Node*> in_reading_order(model::ExpressionFactory& ef, std::vector<No
     for (std::uint64_t i = 0; i < g->n; ++i) {
       Node* argument = g->children[i];
       if (ef.is_instance_reference(argument)) {
-        keys.push_back(text_index(argument->payload, [&] {
-          return ef.get_instance_from_reference(argument)->name();
-        }));
+        keys.push_back(text_index(
+            argument->payload, [&] { return ef.get_instance_from_reference(argument)->name(); }));
       } else {
         keys.push_back(text_index(argument, [&] { return std::to_string(argument->id); }));
       }

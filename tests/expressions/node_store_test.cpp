@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -53,6 +54,32 @@ TEST_F(NodeStoreTest, AllocatedNodeIsCanonicalOnlyThroughCacheNode) {
   EXPECT_EQ(store.cache_node(duplicate), canonical);  // the duplicate block is released
   EXPECT_EQ(store.size(), 2u);
   EXPECT_EQ(store.make_node(&op, a), canonical);
+}
+
+TEST_F(NodeStoreTest, WideNodesAndTheirDuplicatesAmongManySmallOnes) {
+  // Nodes too wide for the shared blocks get blocks of their own; a duplicate
+  // given to cache_node is released whichever kind of block it took, and the
+  // nodes kept before and after it stay intact (run under AddressSanitizer).
+  std::vector<Node*> leaves;
+  for (int i = 0; i < 5000; ++i)
+    leaves.push_back(store.make_node(&leaf, leaves.empty() ? nullptr : leaves.back()));
+  auto wide = [&] {
+    Node* node = store.alloc(&op, leaves.size());
+    std::copy(leaves.begin(), leaves.end(), node->children);
+    return store.cache_node(node);
+  };
+  Node* first = wide();
+  Node* small = store.make_node(&op, leaves[0], leaves[1]);
+  EXPECT_EQ(wide(), first);
+  Node* small_duplicate = store.alloc(&op, 2);
+  small_duplicate->children[0] = leaves[0];
+  small_duplicate->children[1] = leaves[1];
+  EXPECT_EQ(store.cache_node(small_duplicate), small);
+  EXPECT_EQ(store.make_node(&op, leaves.data(), leaves.size()), first);
+  EXPECT_EQ(first->n, leaves.size());
+  EXPECT_EQ(first->children[4999], leaves.back());
+  EXPECT_EQ(store.size(), leaves.size() + 2);
+  for (std::size_t i = 1; i < leaves.size(); ++i) EXPECT_EQ(leaves[i]->children[0], leaves[i - 1]);
 }
 
 TEST_F(NodeStoreTest, NullChildrenAreAccepted) {

@@ -80,6 +80,27 @@ TEST_F(PddlReaderTest, UnsetBooleanFactsAreFalseAtTheStart) {
               "[start] (q(b, b) := false)", "[start] (r := false)"}));
 }
 
+TEST_F(PddlReaderTest, CompletionFollowsTheNamesAsTexts) {
+  // Names compare as texts ("o10" before "o2"), fluent name first, then the
+  // arguments; a fluent with more arguments than the short keys take orders
+  // the same way.
+  const Texts completed{"[start] (a(o10, o10) := false)", "[start] (a(o10, o2) := false)",
+                        "[start] (a(o2, o10) := false)",  "[start] (a(o2, o2) := false)",
+                        "[start] (b(o10) := false)",      "[start] (c := false)"};
+  for (bool four_arguments : {false, true}) {
+    SCOPED_TRACE(four_arguments);
+    const std::string wide = four_arguments ? " (d ?w ?x ?y ?z - s)" : "";
+    auto problem =
+        parse(pddl_text("(:types t s) (:predicates (c) (b ?x - t) (a ?x ?y - t)" + wide + ")",
+                        std::string("(:objects o2 o10 - t") + (four_arguments ? " s1 - s" : "") +
+                            ") (:init (b o2))"));
+    Texts expected{"[start] (b(o2) := true)"};
+    expected.insert(expected.end(), completed.begin(), completed.end());
+    if (four_arguments) expected.push_back("[start] (d(s1, s1, s1, s1) := false)");
+    EXPECT_EQ(statements(problem), expected);
+  }
+}
+
 TEST_F(PddlReaderTest, ATimedFactAtZeroIsTheAtomsOnlyInitialValue) {
   auto problem = parse(pddl_text("(:types t) (:predicates (p ?x - t) (r))",
                                  "(:objects a b - t) (:init (at 0 (p a)) (at 0.0 (not (p b))) "
