@@ -184,10 +184,10 @@ class NodeManager {
 
   std::uint64_t next_id_ = 0;
   Slot* slots_ = nullptr;
-  std::uint64_t mask_ = 0;       // slot count - 1; the count is a power of two
+  std::uint64_t mask_ = 0;  // slot count - 1; the count is a power of two
   Block* blocks_ = nullptr;      // shared blocks, newest first
   Block* big_blocks_ = nullptr;  // blocks of one node each, newest first
-  char* free_ = nullptr;         // the unused rest of the newest block
+  char* free_ = nullptr;  // the unused rest of the newest block
   char* end_ = nullptr;
 };
 
