@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "dravo/api/dravo.h"
@@ -63,8 +64,10 @@ long long status_bytes(const std::string& field) {
   return 0;
 }
 
-// Starts a new high-water mark of resident memory at the present size.
+// Gives freed heap back to the system, so that what a run uses shows as new
+// resident memory, and starts a new high-water mark at the present size.
 void reset_peak_memory() {
+  malloc_trim(0);
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
