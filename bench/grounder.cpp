@@ -2,9 +2,10 @@
 // the condition from != to, over R robots and L locations, so that R * L * L
 // combinations are enumerated and R * L * (L - 1) ground actions kept. The
 // largest size keeps more than 100,000 ground actions. The domain of each
-// type is computed once per grounding, so the time per kept action must stay
-// flat as the problem grows (reported as the complexity fit over N = kept
-// actions).
+// type is computed once per grounding, so no step is more than linear in the
+// kept actions (the complexity fit is over N = kept actions); the measured
+// time per action still rises with N, by the cache misses and fresh pages of
+// a working set that outgrows the caches.
 
 #include <benchmark/benchmark.h>
 

@@ -20,8 +20,10 @@ using dravo::model::ActionImpl;
 
 // `count` ground actions, each with a start condition and an end effect over
 // its own ground fluent, all held and then released together. Registration and
-// deregistration are hash operations, so the time per action must stay flat
-// as the count grows.
+// deregistration are hash operations, so no step grows with the count; the
+// measured time per action still rises with it (about tenfold from 1,000 to
+// 100,000 on a loaded machine), as the registries and nodes outgrow the
+// caches and every fresh page is paid for.
 void BM_GroundActionsCreateAndRelease(benchmark::State& state) {
   Environment env;
   auto& mf = *env.model_factory;
