@@ -20,7 +20,7 @@ using dravo::model::ExpressionFactory;
 // A grid of comparisons over sums of leaves: `size` rows of shared sums, so
 // that many parents share children as parsed problems do.
 // A walk does constant work per node, but its memo and the nodes it visits
-// outgrow the caches: time per node rises with the size (exponent about 1.6
+// outgrow the caches: time per node rises with the size (exponent 1.2 to 1.6
 // between the two sizes on a loaded machine), without any quadratic step.
 Node* build_graph(ExpressionFactory& f, int size) {
   std::vector<Node*> leaves;
