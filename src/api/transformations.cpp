@@ -10,6 +10,7 @@
 #include "compilers/bounder.hpp"
 #include "compilers/flattener.hpp"
 #include "compilers/grounder.hpp"
+#include "compilers/temporal_uncertainty_compiler.hpp"
 #include "dravo/api/dravo.h"
 #include "model/problem_instance.hpp"
 
@@ -39,6 +40,13 @@ dravo_problem dravo_problem_bound(dravo_problem problem, dravo_problem bounding_
     auto bounding = to_problem(bounding_problem);
     dravo::model::Bounder bounder(to_problem(problem), std::move(bounding));
     return make_problem_handle(bounder.get_problem());
+  });
+}
+
+dravo_problem dravo_problem_temporal_uncertainty_compiler(dravo_problem problem) {
+  return guard(dravo_problem{}, [&] {
+    dravo::model::TemporalUncertaintyCompiler compiler(to_problem(problem));
+    return make_problem_handle(compiler.get_problem());
   });
 }
 
