@@ -84,7 +84,17 @@ static void *dravo_py_handle_array(PyObject *input, swig_type_info *type, size_t
   return items;
 }
 
-/* A list of str as an array of their UTF-8 texts followed by a null entry. */
+/* C would read a text only up to an embedded NUL (a path "a\0b" would open
+   "a"): such a text is refused, as Python's own file functions refuse it.
+   `length` excludes the terminating NUL. */
+static int dravo_py_whole_text(const char *text, size_t length) {
+  if (text == NULL || strlen(text) == length) return 1;
+  PyErr_SetString(PyExc_ValueError, "embedded null character");
+  return 0;
+}
+
+/* A list of str as an array of their UTF-8 texts followed by a null entry;
+   each text must be whole. */
 static const char **dravo_py_text_array(PyObject *input) {
   Py_ssize_t length, i;
   const char **items;
@@ -113,6 +123,7 @@ static const char **dravo_py_text_array(PyObject *input) {
     if (encoded == NULL) break;
     PyList_SET_ITEM(encodings, i, encoded);
     items[i] = PyBytes_AS_STRING(encoded);
+    if (!dravo_py_whole_text(items[i], (size_t)PyBytes_GET_SIZE(encoded))) break;
   }
   if (i < length) {
     dravo_py_array_free(items);
@@ -176,6 +187,21 @@ static PyObject *dravo_py_owned_text(char *text) {
 }
 %enddef
 
+/* A text argument: SWIG's conversion (None is a null pointer), refusing a
+   text with an embedded NUL. */
+%typemap(in, noblock=1) char *, const char * (int res, char *buf = 0, size_t size = 0,
+                                              int alloc = 0) {
+  res = SWIG_AsCharPtrAndSize($input, &buf, &size, &alloc);
+  if (!SWIG_IsOK(res)) {
+    %argument_fail(res, "$type", $symname, $argnum);
+  }
+  if (size > 0 && !dravo_py_whole_text(buf, size - 1)) SWIG_fail;
+  $1 = ($1_ltype)buf;
+}
+%typemap(freearg, noblock=1) char *, const char * {
+  if (alloc$argnum == SWIG_NEWOBJ) free((char *)buf$argnum);
+}
+
 /* A list of texts, followed by its count. */
 %typemap(in, noblock=1) const char ** {
   $1 = ($1_ltype)dravo_py_text_array($input);
@@ -222,6 +248,22 @@ static PyObject *dravo_py_owned_text(char *text) {
   }
   $1 = $input;
 }
+
+/* A callback argument takes None or a pointer object of its kind (Python
+   callables go through the bridge entries); a wrong one is named by the C
+   declarator of the callback type, not by the typedef. */
+%define DRAVO_CALLBACK_ARGUMENT(TYPE, DECLARATOR)
+%typemap(in, noblock=1) TYPE (int res) {
+  res = SWIG_ConvertFunctionPtr($input, (void **)(&$1), $descriptor);
+  if (!SWIG_IsOK(res)) {
+    %argument_fail(res, DECLARATOR, $symname, $argnum);
+  }
+}
+%enddef
+DRAVO_CALLBACK_ARGUMENT(dravo_simulated_effect_callback,
+    "void (*)(dravo_classical_state,dravo_interpretation,dravo_vector_expr,dravo_vector_expr,void *)")
+DRAVO_CALLBACK_ARGUMENT(dravo_heuristic_callback,
+    "double (*)(dravo_classical_state,dravo_interpretation,void *)")
 
 /* Every pointer kind the module knows, also those no entry uses yet. */
 %types(char **, long *, dravo_simulated_effect_callback, dravo_heuristic_callback);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Adjusts the wrapper that SWIG generated, in two places.
+"""Adjusts the wrapper that SWIG generated, in three places.
 
 - Method table: SWIG's fast proxy mode adds two helper entries to the front
   of the table, SWIG_PyInstanceMethod_New and SWIG_PyStaticMethod_New. The
@@ -9,6 +9,11 @@
   releases the result of the append without testing it, which crashes when
   the object given is no pointer object; the fixed code raises the append's
   TypeError instead.
+- The destroy function of a registered class ("__swig_destroy__"): SWIG reads
+  the flags of any such attribute as a C function's and, for a one-argument
+  one, later calls it as a C function, which crashes for a Python function or
+  lambda. The fixed code takes only a C function for one, and calls anything
+  else with a new non-owning pointer object of the same address and kind.
 
 Each edit must find exactly what it expects, or the build fails: a change of
 SWIG cannot go unnoticed.
@@ -28,6 +33,12 @@ CHECKED_APPEND = """      PyObject *appended = SwigPyObject_append((PyObject*) s
       Py_DECREF(appended);
 """
 
+UNCHECKED_DESTROY_FLAGS = (
+    "      data->delargs = !(PyCFunction_GET_FLAGS(data->destroy) & METH_O);\n")
+CHECKED_DESTROY_FLAGS = (
+    "      data->delargs = !(PyCFunction_Check(data->destroy) &&\n"
+    "                        (PyCFunction_GET_FLAGS(data->destroy) & METH_O));\n")
+
 
 def fail(path, what):
     sys.exit(f"{path}: {what}; has the SWIG version changed?")
@@ -45,6 +56,9 @@ def main(source, target):
     if text.count(UNCHECKED_APPEND) != 1:
         fail(source, "the unchecked append of SWIG_Python_InitShadowInstance was not found")
     text = text.replace(UNCHECKED_APPEND, CHECKED_APPEND)
+    if text.count(UNCHECKED_DESTROY_FLAGS) != 1:
+        fail(source, "the flags test of the destroy function was not found")
+    text = text.replace(UNCHECKED_DESTROY_FLAGS, CHECKED_DESTROY_FLAGS)
     with open(target, "w", encoding="utf-8") as stream:
         stream.write(text)
 

@@ -14,8 +14,9 @@
 //   expr                  `repr` is the Node, owned by the environment.
 //   15 holder kinds       `repr` is a Holder: one shared reference per handle.
 //   8 iterator kinds      `repr` is a Cursor over a container of its owner.
-//   3 view kinds          `repr` points to library data lent to a callback;
-//                         used unchecked and never released here.
+//   3 view kinds          `repr` points to library data lent to a callback
+//                         (null in a view made by the caller, which fails
+//                         like an error object); never released here.
 
 #include <memory>
 #include <utility>
@@ -165,15 +166,18 @@ DRAVO_CURSOR_KIND(potplan_step_iter)
 #undef DRAVO_CURSOR_KIND
 
 // --- callback views ------------------------------------------------------
-// Made only by the library for the duration of one callback; used unchecked.
+// Made by the library for the duration of one callback. A view the caller
+// made itself holds no data and fails like an error object.
 
 inline std::vector<Node*>& to_vector_expr(dravo_vector_expr handle) {
+  if (handle.repr == nullptr) throw_error_object();
   return *static_cast<std::vector<Node*>*>(handle.repr);
 }
 inline dravo_vector_expr make_vector_expr_handle(std::vector<Node*>& values) {
   return dravo_vector_expr{&values};
 }
 inline SearchState& to_classical_state(dravo_classical_state handle) {
+  if (handle.repr == nullptr) throw_error_object();
   return *static_cast<SearchState*>(handle.repr);
 }
 inline dravo_classical_state make_classical_state_handle(SearchState& state) {
@@ -183,6 +187,7 @@ inline dravo_classical_state make_classical_state_handle(SearchState& state) {
 // in the state's values); its map type is the planner's to name.
 template <typename FluentIndex>
 FluentIndex& to_interpretation(dravo_interpretation handle) {
+  if (handle.repr == nullptr) throw_error_object();
   return *static_cast<FluentIndex*>(handle.repr);
 }
 template <typename FluentIndex>

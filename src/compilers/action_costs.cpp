@@ -5,13 +5,14 @@
 
 namespace dravo::model {
 
-SplitMetrics split_action_cost(const std::vector<std::shared_ptr<PlanQualityMetric>>& metrics) {
+SplitMetrics split_action_cost(const std::vector<std::shared_ptr<PlanQualityMetric>>& metrics,
+                               const char* multiple) {
   SplitMetrics split;
   for (const auto& metric : metrics) {
     if (metric->kind != MINIMIZE_ACTION_COST) {
       split.others.push_back(metric);
     } else if (split.action_cost) {
-      throw InternalError("Multiple MINIMIZE_ACTION_COST metrics");
+      throw InternalError(multiple);
     } else {
       split.action_cost = std::static_pointer_cast<MinimizeActionCost>(metric);
     }

@@ -19,8 +19,10 @@ struct SplitMetrics {
   std::shared_ptr<MinimizeActionCost> action_cost;         // empty when there is none
 };
 
-// InternalError "Multiple MINIMIZE_ACTION_COST metrics" for a second one.
-SplitMetrics split_action_cost(const std::vector<std::shared_ptr<PlanQualityMetric>>& metrics);
+// InternalError `multiple` for a second one; the empty-condition compiler
+// words it in the singular.
+SplitMetrics split_action_cost(const std::vector<std::shared_ptr<PlanQualityMetric>>& metrics,
+                               const char* multiple = "Multiple MINIMIZE_ACTION_COST metrics");
 
 // InternalError "The following action does not have a cost: " + the name.
 Node* cost_of(const MinimizeActionCost& metric, const std::shared_ptr<ActionImpl>& action);

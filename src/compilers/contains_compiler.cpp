@@ -184,8 +184,12 @@ std::shared_ptr<Plan> ContainsCompiler::map_back(const std::shared_ptr<Plan>& pl
       post_condition = f.make_and(kept);
     }
     bool time_triggered = std::dynamic_pointer_cast<TimeTriggeredPlan>(plan) != nullptr;
-    return StepMapping{time_triggered ? nullptr : step.instance, step.action, step.parameters,
-                       post_condition};
+    // Time-triggered steps come back with a duration and without an object.
+    if (time_triggered) {
+      return StepMapping{nullptr, step.action, step.parameters, post_condition,
+                         StepDuration::always};
+    }
+    return StepMapping{step.instance, step.action, step.parameters, post_condition};
   };
   return rebuild_plan(plan, map_step, "the transformer");
 }

@@ -1,7 +1,8 @@
 #include "compilers/duration_variants.hpp"
 
-#include <sstream>
+#include <string>
 
+#include "compilers/action_costs.hpp"
 #include "compilers/plan_rebuilding.hpp"
 #include "compilers/problem_shape.hpp"
 #include "core/environment.hpp"
@@ -55,24 +56,13 @@ void DurationVariantsTransformer::Output::start(const ProblemInstanceImpl& input
   for (const auto& [name, constant] : input.constants) constants.push_back(constant);
   for (const auto& [name, instance] : input.instances_by_name) instances.push_back(instance);
   for (const auto& [name, type] : input.user_types) user_types.push_back(type);
-  for (const auto& metric : input.metrics) {
-    if (metric->kind != MINIMIZE_ACTION_COST) {
-      metrics.push_back(metric);
-    } else if (cost_metric) {
-      throw InternalError(multiple_costs);
-    } else {
-      cost_metric = std::static_pointer_cast<MinimizeActionCost>(metric);
-    }
-  }
+  SplitMetrics split = split_action_cost(input.metrics, multiple_costs);
+  metrics = std::move(split.others);
+  cost_metric = std::move(split.action_cost);
 }
 
 Node* DurationVariantsTransformer::Output::cost_of(const ActionPtr& action) const {
-  if (!cost_metric) return nullptr;
-  auto cost = cost_metric->costs.find(action);
-  if (cost == cost_metric->costs.end()) {
-    throw InternalError("The following action does not have a cost: ") << action->name();
-  }
-  return cost->second;
+  return cost_metric ? model::cost_of(*cost_metric, action) : nullptr;
 }
 
 std::shared_ptr<ProblemInstanceImpl> DurationVariantsTransformer::Output::finish(
@@ -92,11 +82,7 @@ std::shared_ptr<ProblemInstanceImpl> DurationVariantsTransformer::Output::finish
 DurationVariantsTransformer::~DurationVariantsTransformer() = default;
 
 const std::string& DurationVariantsTransformer::get_action_fresh_name(const ActionPtr& action) {
-  auto candidate = [&] {
-    std::ostringstream name;
-    name << action->name() << name_counter;
-    return name.str();
-  };
+  auto candidate = [&] { return action->name() + std::to_string(name_counter); };
   std::string name = candidate();
   while (used_names.count(name)) {
     ++name_counter;
@@ -117,11 +103,14 @@ ActionPtr DurationVariantsTransformer::make_variant(Output& output, const Action
     moved[factory.make_parameter_reference(old)] =
         factory.make_parameter_reference(parameters.back());
   }
-  ExpressionSubstituter substitute(env, moved, {});
+  // Ground actions, the common case, have nothing to move.
+  std::unique_ptr<ExpressionSubstituter> substitute;
+  if (!moved.empty()) substitute = std::make_unique<ExpressionSubstituter>(env, moved, ExpressionSubstituter::NodeMap{});
+  auto moved_onto_variant = [&](Node* e) { return substitute ? (*substitute)(e) : e; };
   std::vector<Node*> new_body;
   new_body.reserve(body.size());
-  for (Node* statement : body) new_body.push_back(substitute(statement));
-  Node* new_selection = substitute(selection);
+  for (Node* statement : body) new_body.push_back(moved_onto_variant(statement));
+  Node* new_selection = moved_onto_variant(selection);
   Node* cost = output.cost_of(origin);
 
   ActionPtr variant = env.model_factory->make_action(
@@ -130,7 +119,7 @@ ActionPtr DurationVariantsTransformer::make_variant(Output& output, const Action
   output.actions.push_back(variant);
   variant_origin[variant] = origin;
   action_variants[origin].emplace_back(variant, new_selection);
-  if (cost) output.costs[variant] = substitute(cost);
+  if (cost) output.costs[variant] = moved_onto_variant(cost);
   return variant;
 }
 

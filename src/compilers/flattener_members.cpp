@@ -56,25 +56,36 @@ void Flattener::rewrite_types(std::vector<std::string>& path,
   }
 
   // Each object's values become values of the flat constant whose argument
-  // tuples start with that object. Values kept under a name that is no
-  // object of the problem concern no object of it and are left out.
+  // tuples start with that object. The value given for the whole type (kept
+  // under "") is the value of every object of the type without one of its
+  // own. Values kept under a name that is no object of the problem concern no
+  // object of it and are left out.
   ExpressionSubstituter& substitute = *run.substitute;
   for (const auto& [name, constant] : type->constants) {
     auto flat_value = std::make_shared<FunctionValueImpl>();
-    for (const auto& [object_name, value] : constant->all_values()) {
-      auto object = instances_map.find(object_name);
-      if (object == instances_map.end() || !value) continue;
-      Node* owner = substitute(run.factory.make_instance_reference(object->second));
+    auto add_values = [&](const std::shared_ptr<InstanceImpl>& object,
+                          const FunctionValueImpl& value) {
+      Node* owner = substitute(run.factory.make_instance_reference(object));
       if (!constant->has_parameters()) {
-        if (Node* image = value->default_value()) {
+        if (Node* image = value.default_value()) {
           flat_value->add_assignment({owner}, substitute(image));
         }
-        continue;
+        return;
       }
-      for (const auto& [arguments, image] : value->assignments()) {
+      for (const auto& [arguments, image] : value.assignments()) {
         FunctionValueImpl::Tuple flat_arguments{owner};
         for (Node* argument : arguments) flat_arguments.push_back(substitute(argument));
         flat_value->add_assignment(flat_arguments, substitute(image));
+      }
+    };
+    for (const auto& [object_name, value] : constant->all_values()) {
+      auto object = instances_map.find(object_name);
+      if (object == instances_map.end() || !value) continue;
+      add_values(object->second, *value);
+    }
+    if (auto type_wide = constant->value()) {
+      for (const auto& [object_name, object] : input->instances(type)) {
+        if (!constant->value(object_name)) add_values(instances_map.at(object_name), *type_wide);
       }
     }
     auto flat = run.models.make_constant(

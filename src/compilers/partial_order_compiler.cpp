@@ -26,16 +26,23 @@ struct PartialOrderCompiler::Run {
         mentions_end(env, END_ANCHOR),
         mentions_duration(env, DURATION_ANCHOR) {}
 
-  // The number a time point comes to with the anchors replaced by `anchors`.
-  rational value_at(Node* point, const ExpressionSubstituter::NodeMap& anchors) {
-    ExpressionSubstituter substitute(env, anchors, {});
-    Node* value = simplify(substitute(point));
+  // The number a time point comes to when the action starts at `start` and
+  // ends at `end`.
+  rational value_at(Node* point, const rational& start, const rational& end) {
+    Node* simple = simplify(point);
+    // The usual forms (start + c, end - c, c) without walking.
+    try {
+      auto [from_start, offset] = timing(factory, simple);
+      return from_start ? start + offset : end - offset;
+    } catch (const InternalError&) {
+    }
+    ExpressionSubstituter substitute(env,
+                                     {{factory.make_start_anchor(), factory.make_rational_constant(start)},
+                                      {factory.make_end_anchor(), factory.make_rational_constant(end)}},
+                                     {});
+    Node* value = simplify(substitute(simple));
     if (factory.is_rational_constant(value)) return factory.get_rational_constant(value);
     return rational(factory.get_integer_constant(value));
-  }
-  ExpressionSubstituter::NodeMap anchors(const rational& start, const rational& end) {
-    return {{factory.make_start_anchor(), factory.make_rational_constant(start)},
-            {factory.make_end_anchor(), factory.make_rational_constant(end)}};
   }
 
   Environment& env;
@@ -68,18 +75,17 @@ PartialOrderCompiler::TimePoints PartialOrderCompiler::analyse(Run& run,
                                                                const ActionPtr& action) const {
   ExpressionFactory& f = run.factory;
   TimePoints points;
-  auto zero = run.anchors(rational(0), rational(0));
   // A time point after the start or before the end; false for anything else.
   auto place = [&](Node* t) {
     if (run.mentions_start(t)) {
-      rational offset = run.value_at(t, zero);
+      rational offset = run.value_at(t, rational(0), rational(0));
       if (offset != rational(0)) points.inner_start = true;
       points.start_offsets.insert(offset);
       return true;
     }
     if (run.mentions_end(t)) {
       points.end_points.push_back(t);
-      if (run.value_at(t, zero) != rational(0)) points.inner_end = true;
+      if (run.value_at(t, rational(0), rational(0)) != rational(0)) points.inner_end = true;
       return true;
     }
     return false;
@@ -126,18 +132,17 @@ void PartialOrderCompiler::point_variant(Run& run, Output& output, const ActionP
   update_duration_bound(f, selection, lower, upper);
   if (!is_nonempty_range(lower, upper, true)) return;
   // No two writes of one fluent at one time.
-  auto at_duration = run.anchors(rational(0), duration);
   std::set<std::pair<rational, Node*>> writes;
   auto unique_write = [&](const rational& time, Node* fluent) {
     return writes.emplace(time, fluent).second;
   };
   for (Node* statement : points.kept) {
     if (!f.is_temporal_expression(statement) || !f.is_assign(statement->children[1])) continue;
-    rational time = run.value_at(statement->children[0]->children[0], at_duration);
+    rational time = run.value_at(statement->children[0]->children[0], rational(0), duration);
     if (!unique_write(time, statement->children[1]->children[0])) return;
   }
   for (const auto& effect : action->simulated_effects()) {
-    rational time = run.value_at(effect->timing->children[0], at_duration);
+    rational time = run.value_at(effect->timing->children[0], rational(0), duration);
     for (Node* fluent : effect->fluents) {
       if (!unique_write(time, fluent)) return;
     }
@@ -155,10 +160,7 @@ bool PartialOrderCompiler::sweep(Run& run, Output& output, const ActionPtr& acti
   bool first = true;
   for (rational at = points.lower.value; top != rational(-1) && at <= top; first = false) {
     std::vector<rational> ends;
-    for (Node* e : points.end_points) {
-      ExpressionSubstituter::NodeMap end_at{{f.make_end_anchor(), f.make_rational_constant(at)}};
-      ends.push_back(run.value_at(e, end_at));
-    }
+    for (Node* e : points.end_points) ends.push_back(run.value_at(e, rational(0), at));
     // The distance to the next duration at which an end point meets a start offset.
     rational gap = top;
     for (const rational& t : ends) {

@@ -7,6 +7,12 @@
 
 namespace dravo {
 
+void throw_missing_input(const std::string& file) {
+  std::ostringstream message;
+  message << "Input file '" << file << "' does not exist!" << std::endl;
+  throw InvalidParameterError(message.str());
+}
+
 ConcatStreamBuf::ConcatStreamBuf(std::vector<std::streambuf*> sources)
     : sources_(std::move(sources)) {
   setg(buffer_, buffer_, buffer_);
@@ -32,11 +38,7 @@ ConcatStreamBuf::int_type ConcatStreamBuf::underflow() {
 ConcatIfStream::ConcatIfStream(std::vector<std::string> files) {
   for (const std::string& file : files) {
     auto stream = std::make_unique<std::ifstream>(file);
-    if (!stream->is_open()) {
-      std::ostringstream message;
-      message << "Input file '" << file << "' does not exist!" << std::endl;
-      throw InvalidParameterError(message.str());
-    }
+    if (!stream->is_open()) throw_missing_input(file);
     files_.push_back(std::move(stream));
   }
   std::vector<std::streambuf*> sources;

@@ -30,10 +30,13 @@ class ConcatStreamBuf : public std::streambuf {
   char buffer_[kBufferSize];
 };
 
+// Throws InvalidParameterError "Input file '<name>' does not exist!\n".
+[[noreturn]] void throw_missing_input(const std::string& file);
+
 class ConcatIfStream {
  public:
-  // Opens every file in order; a file that cannot be opened raises
-  // InvalidParameterError "Input file '<name>' does not exist!\n".
+  // Opens every file in order; a file that cannot be opened fails as
+  // throw_missing_input says.
   explicit ConcatIfStream(std::vector<std::string> files);
   ConcatIfStream(const ConcatIfStream&) = delete;
   ConcatIfStream& operator=(const ConcatIfStream&) = delete;

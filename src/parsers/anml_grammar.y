@@ -275,8 +275,11 @@ primitive_type:
   ;
 
 integer_const:
-    TK_NATURAL { $$ = EF.make_integer_constant(dravo::integer(*$1)); }
-  | TK_MINUS TK_NATURAL { $$ = EF.make_integer_constant(dravo::integer(-1) * dravo::integer(*$2)); }
+    /* Digits are decimal: integer(text) would read 010 as octal 8 and refuse 08. */
+    TK_NATURAL { $$ = EF.make_integer_constant(dravo::rational_from_string(*$1).numerator()); }
+  | TK_MINUS TK_NATURAL {
+      $$ = EF.make_integer_constant(dravo::rational_from_string("-" + *$2).numerator());
+    }
   ;
 
 float_const:

@@ -62,10 +62,15 @@ std::shared_ptr<model::ProblemInstanceImpl> close_initial_state(
   auto& ef = env.expression_factory;
   Node* at_start = ef.make_point_interval(ef.make_start_anchor());
 
+  // A timed fact at time 0 sets its atom at the start as well: completing it
+  // too would initialise the atom twice.
+  Node* at_zero = ef.make_point_interval(ef.make_rational_constant(rational(0)));
+
   std::vector<Node*> statements(problem->expressions.begin(), problem->expressions.end());
   std::unordered_set<Node*> initialised;
   for (Node* s : statements) {
-    if (ef.is_temporal_expression(s) && s->children[0] == at_start &&
+    if (ef.is_temporal_expression(s) &&
+        (s->children[0] == at_start || s->children[0] == at_zero) &&
         ef.is_assign(s->children[1])) {
       initialised.insert(s->children[1]->children[0]);
     }

@@ -90,8 +90,8 @@ class PddlParser : public EnvObject {
 };
 
 // The problem with every Boolean ground fluent that no assignment at the
-// start sets assigned false at the start (the closed-world assumption of
-// PDDL initial states).
+// start (or at time 0) sets assigned false at the start (the closed-world
+// assumption of PDDL initial states).
 std::shared_ptr<model::ProblemInstanceImpl> close_initial_state(
     Environment& env, const std::shared_ptr<model::ProblemInstanceImpl>& problem);
 

@@ -2,8 +2,9 @@
 
 #include <fstream>
 #include <istream>
+#include <sstream>
 #include <stdexcept>
-#include <vector>
+#include <utility>
 
 #include "core/concat_stream.hpp"
 #include "model/problem_instance.hpp"
@@ -25,9 +26,18 @@ void check_readable(std::istream& in, const std::string& path) {
   if (in.bad()) throw_unreadable(path);
 }
 
-void check_readable(const std::string& path) {
-  std::ifstream in(path);
+// Appends the whole file to `text`. Each file is opened and read once, and
+// only after the files before it: a pipe cannot be read twice, and the writer
+// of a later pipe may be waiting for an earlier one to be drained.
+void append_file(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) throw_missing_input(path);
   check_readable(in, path);
+  char buffer[1 << 14];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) throw_unreadable(path);
 }
 
 }  // namespace
@@ -47,18 +57,13 @@ std::shared_ptr<model::ProblemInstanceImpl> parse_anml_file(Environment& env,
 std::shared_ptr<model::ProblemInstanceImpl> parse_pddl_files(Environment& env,
                                                              const std::string& domain_path,
                                                              const std::string& problem_path) {
-  PddlParser parser(env);
-  const std::vector<std::string> files{domain_path, problem_path};
-  ConcatIfStream stream(files);
-  for (const std::string& file : files) check_readable(file);
-  std::istream& in = *stream.input_;
+  std::string text;
+  append_file(domain_path, text);
+  append_file(problem_path, text);
+  std::istringstream in(std::move(text));
   in.unsetf(std::ios::skipws);
-  auto problem = parser.parse(in);
-  if (in.bad()) {
-    throw std::runtime_error("Reading the files '" + domain_path + "' and '" + problem_path +
-                             "' failed!");
-  }
-  return problem;
+  PddlParser parser(env);
+  return parser.parse(in);
 }
 
 }  // namespace dravo

@@ -1,9 +1,10 @@
 #pragma once
 
 // Reading problems from files: one ANML file, or a PDDL domain and problem read
-// as one stream. A missing file fails with "File '<path>' does not exist!" (the
-// PDDL pair with the multi-file stream's message), a path that opens but cannot
-// be read (a directory) with "File '<path>' cannot be read!".
+// as one text, each file opened and read once and in order (so pipes serve). A
+// missing file fails with "File '<path>' does not exist!" (the PDDL pair with
+// throw_missing_input's message), a path that opens but cannot be read (a
+// directory) with "File '<path>' cannot be read!".
 
 #include <memory>
 #include <string>

@@ -128,4 +128,17 @@ TEST_F(SimulatedEffectFunctions, VectorIndexIsChecked) {
   EXPECT_EQ(dravo_vector_get_expr(view, 1).repr, integer(2).repr);
 }
 
+// A view the caller made itself (an empty handle) holds no callback data.
+TEST_F(SimulatedEffectFunctions, ViewsWithoutCallbackDataFailAsErrorObjects) {
+  const std::string deref = "InternalError: Error-object passed to deref function";
+  EXPECT_EQ(dravo_vector_get_expr(dravo_vector_expr{}, 0).repr, nullptr);
+  EXPECT_EQ(message(), deref);
+  dravo_reset_error_message();
+  EXPECT_EQ(dravo_vector_add_expr(dravo_vector_expr{}, integer(1)), -1);
+  EXPECT_EQ(message(), deref);
+  EXPECT_THROW(dravo::api::to_classical_state(dravo_classical_state{}), dravo::InternalError);
+  using Index = std::unordered_map<Node*, std::size_t>;
+  EXPECT_THROW(dravo::api::to_interpretation<Index>(dravo_interpretation{}), dravo::InternalError);
+}
+
 }  // namespace

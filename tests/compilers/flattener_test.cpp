@@ -171,6 +171,46 @@ TEST_F(FlattenerTest, MemberConstantValuesStartWithTheirObject) {
   EXPECT_EQ(flat_d->value()->assignments().at({flat_a, integer_constant(1)}), integer_constant(10));
 }
 
+TEST_F(FlattenerTest, TypeWideConstantValueReachesEveryObjectWithoutItsOwn) {
+  auto t1 = mf.make_instance("t1", T);
+  auto t2 = mf.make_instance("t2", T);
+  auto t3 = mf.make_instance("t3", T);
+  auto capacity = mf.make_constant("capacity", integer_type(), {"T"}, {},
+                                   {{"", value_of(7)}, {"t1", value_of(10)}});
+  T->add_constant(capacity);
+  auto k = parameter("k", integer_type());
+  auto everywhere = std::make_shared<model::FunctionValueImpl>();
+  everywhere->add_assignment({integer_constant(1)}, integer_constant(5));
+  everywhere->add_assignment({integer_constant(2)}, integer_constant(6));
+  auto own = std::make_shared<model::FunctionValueImpl>();
+  own->add_assignment({integer_constant(1)}, integer_constant(50));
+  auto d = mf.make_constant("d", integer_type(), {"T"}, {k}, {{"", everywhere}, {"t2", own}});
+  T->add_constant(d);
+  ProblemParts parts;
+  parts.types = {T};
+  parts.objects = {t1, t2, t3};
+  auto flat = flatten(parts);
+
+  Node* flat_t1 = ref(flat->instances_by_name.at("t1"));
+  Node* flat_t2 = ref(flat->instances_by_name.at("t2"));
+  Node* flat_t3 = ref(flat->instances_by_name.at("t3"));
+  const auto& capacities = flat->constants.at("_T_capacity")->value()->assignments();
+  EXPECT_EQ(capacities.size(), 3u);
+  EXPECT_EQ(capacities.at({flat_t1}), integer_constant(10));
+  EXPECT_EQ(capacities.at({flat_t2}), integer_constant(7));
+  EXPECT_EQ(capacities.at({flat_t3}), integer_constant(7));
+
+  // An object's own value replaces the type-wide one as a whole.
+  const auto& table = flat->constants.at("_T_d")->value()->assignments();
+  EXPECT_EQ(table.size(), 5u);
+  EXPECT_EQ(table.at({flat_t2, integer_constant(1)}), integer_constant(50));
+  EXPECT_EQ(table.count({flat_t2, integer_constant(2)}), 0u);
+  for (Node* object : {flat_t1, flat_t3}) {
+    EXPECT_EQ(table.at({object, integer_constant(1)}), integer_constant(5));
+    EXPECT_EQ(table.at({object, integer_constant(2)}), integer_constant(6));
+  }
+}
+
 TEST_F(FlattenerTest, FlatTypesCarryNoInheritance) {
   auto A = mf.make_user_type("A");
   auto B = mf.make_user_type("B");

@@ -11,7 +11,10 @@
 #include "core/environment.hpp"
 #include "model/action.hpp"
 #include "model/problem_instance.hpp"
+#include "model/constant.hpp"
+#include "model/function_value.hpp"
 #include "model/user_type.hpp"
+#include "parsers/anml_parser.hpp"
 #include "parsers/problem_files.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "plans/ttp_parser.hpp"
@@ -36,6 +39,26 @@ TEST(StructuredAnmlProblem, GroundPlanReadsBackOnTheCallersActions) {
   const auto& moved = std::static_pointer_cast<TimeTriggeredPlan>(plan)->steps.at(rational(0));
   EXPECT_EQ(moved.at(0)->action, problem->user_types.at("Robot")->actions.at("move"));
   EXPECT_EQ(moved.at(0)->instance, problem->instances_by_name.at("r1"));
+}
+
+TEST(StructuredAnmlProblem, TypeWideConstantValueReachesEveryObject) {
+  Environment env;
+  AnmlParser reader(env);
+  std::istringstream text(
+      "type Truck with { constant integer capacity; };\n"
+      "instance Truck t1, t2, t3;\n"
+      "capacity := 7;\n"
+      "t1.capacity := 10;\n");
+  auto flat = model::Flattener(reader.parse(text)).get_problem();
+  auto& ef = env.expression_factory;
+  const auto& values = flat->constants.at("_Truck_capacity")->value()->assignments();
+  auto value_of = [&](const std::string& truck) {
+    return values.at({ef.make_instance_reference(flat->instances_by_name.at(truck))});
+  };
+  EXPECT_EQ(values.size(), 3u);
+  EXPECT_EQ(value_of("t1"), ef.make_integer_constant(integer(10)));
+  EXPECT_EQ(value_of("t2"), ef.make_integer_constant(integer(7)));
+  EXPECT_EQ(value_of("t3"), ef.make_integer_constant(integer(7)));
 }
 
 }  // namespace

@@ -238,6 +238,35 @@ TEST_F(AnmlGrammar, ActionCostsWithDefault) {
   EXPECT_TRUE(parse_unresolved("action b() :: (\"cost\", 5, 6) { };")->metrics.empty());
 }
 
+// Digits are decimal wherever a literal stands: a leading zero neither makes
+// the number octal nor turns 08 and 09 into errors.
+TEST_F(AnmlGrammar, LeadingZerosAreDecimal) {
+  struct Case {
+    std::string zeros;
+    std::string plain;
+  };
+  const std::vector<Case> cases = {
+      {"fluent integer x; [start] x := 010;", "fluent integer x; [start] x := 10;"},
+      {"fluent integer x; [start] x := 08 + 09;", "fluent integer x; [start] x := 8 + 9;"},
+      {"fluent integer x; [start] x := -010;", "fluent integer x; [start] x := -10;"},
+      {"fluent integer x; [all] x > 0 - 007;", "fluent integer x; [all] x > 0 - 7;"},
+      {"fluent integer[-010, 0019] x;", "fluent integer[-10, 19] x;"},
+      {"fluent float[08.5, 010.50] x;", "fluent float[8.5, 10.5] x;"},
+      {"fluent boolean p; [010] p := true;", "fluent boolean p; [10] p := true;"},
+      {"fluent boolean p; [start + 09, end - 010] p;", "fluent boolean p; [start + 9, end - 10] p;"},
+      {"constant integer c := 010;", "constant integer c := 10;"},
+      {"constant integer c := -09;", "constant integer c := -9;"},
+      {"action a() { duration := 010; };", "action a() { duration := 10; };"},
+      {"fluent integer x; [start] x := 00;", "fluent integer x; [start] x := 0;"},
+  };
+  for (const auto& c : cases) {
+    std::string zeros, plain;
+    EXPECT_NO_THROW(zeros = text_of(parse(c.zeros))) << c.zeros;
+    EXPECT_NO_THROW(plain = text_of(parse(c.plain))) << c.plain;
+    EXPECT_EQ(zeros, plain) << c.zeros;
+  }
+}
+
 TEST_F(AnmlGrammar, ErrorsNameTheLine) {
   struct Case {
     std::string text;

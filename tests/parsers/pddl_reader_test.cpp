@@ -3,16 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "core/concat_stream.hpp"
 #include "model/fluent.hpp"
 #include "model/instance.hpp"
 #include "model/parameter.hpp"
 #include "model/user_type.hpp"
+#include "parsers/problem_files.hpp"
 #include "pddl_test_support.hpp"
 
 namespace dravo::testing {
@@ -71,6 +78,14 @@ TEST_F(PddlReaderTest, UnsetBooleanFactsAreFalseAtTheStart) {
               // completed, in reading order
               "[start] (p(b) := false)", "[start] (q(a, a) := false)", "[start] (q(b, a) := false)",
               "[start] (q(b, b) := false)", "[start] (r := false)"}));
+}
+
+TEST_F(PddlReaderTest, ATimedFactAtZeroIsTheAtomsOnlyInitialValue) {
+  auto problem = parse(pddl_text("(:types t) (:predicates (p ?x - t) (r))",
+                                 "(:objects a b - t) (:init (at 0 (p a)) (at 0.0 (not (p b))) "
+                                 "(at 000 (r)))"));
+  EXPECT_EQ(sorted(statements(problem)),
+            sorted({"[0.0] (p(a) := true)", "[0.0] (p(b) := false)", "[0.0] (r := true)"}));
 }
 
 TEST_F(PddlReaderTest, CompletionCoversTheObjectsOfExactlyEachParameterType) {
@@ -227,6 +242,70 @@ TEST_F(PddlFileTest, ReadsADomainFileAndAProblemFileAsOneStream) {
   auto problem = reader.parse(*files.input_);
   EXPECT_EQ(problem->actions.size(), 1u);
   EXPECT_EQ(problem->expressions.size(), 5u);
+}
+
+// The read end of a pipe as a path, like a shell's process substitution, fed
+// by a thread of its own that closes the pipe when the text is written. A
+// reader that stops early makes the writer give up (SIGPIPE is blocked in the
+// writer, so its write fails instead).
+class PipeFeed {
+ public:
+  explicit PipeFeed(std::string text) {
+    int ends[2];
+    if (::pipe(ends) != 0) throw std::runtime_error("no pipe");
+    read_end_ = ends[0];
+    writer_ = std::thread([text = std::move(text), write_end = ends[1]] {
+      sigset_t broken_pipe;
+      sigemptyset(&broken_pipe);
+      sigaddset(&broken_pipe, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &broken_pipe, nullptr);
+      for (std::size_t done = 0; done < text.size();) {
+        const ssize_t written = ::write(write_end, text.data() + done, text.size() - done);
+        if (written <= 0) break;
+        done += static_cast<std::size_t>(written);
+      }
+      ::close(write_end);
+    });
+  }
+  ~PipeFeed() {
+    ::close(read_end_);
+    writer_.join();
+  }
+  std::string path() const { return "/dev/fd/" + std::to_string(read_end_); }
+
+ private:
+  int read_end_ = -1;
+  std::thread writer_;
+};
+
+TEST_F(PddlFileTest, DomainAndProblemReadFromPipesAsFromFiles) {
+  // Longer than a pipe holds, so each pipe is drained while it is written.
+  const std::string padding = "; " + std::string(100000, '-') + "\n";
+  const std::string domain = kMoveDomain + padding;
+  const std::string problem = padding + kMoveProblem;
+  Environment from_files_env;
+  const std::string expected = text_of(
+      parse_pddl_files(from_files_env, write("domain.pddl", domain), write("problem.pddl", problem)));
+
+  {
+    Environment pipes_env;
+    PipeFeed domain_pipe(domain), problem_pipe(problem);
+    EXPECT_EQ(text_of(parse_pddl_files(pipes_env, domain_pipe.path(), problem_pipe.path())),
+              expected);
+  }
+  {
+    Environment mixed_env;
+    PipeFeed domain_pipe(domain);
+    EXPECT_EQ(text_of(parse_pddl_files(mixed_env, domain_pipe.path(), write("p.pddl", problem))),
+              expected);
+  }
+  {
+    // Both on one pipe, as both on standard input: the domain's read takes
+    // the whole text and the problem's finds the pipe at its end.
+    Environment one_pipe_env;
+    PipeFeed both(domain + problem);
+    EXPECT_EQ(text_of(parse_pddl_files(one_pipe_env, both.path(), both.path())), expected);
+  }
 }
 
 TEST_F(PddlFileTest, AFileThatOpensButCannotBeReadFails) {

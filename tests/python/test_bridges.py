@@ -1,11 +1,13 @@
 """The trampolines that let Python callables serve as heuristics and simulated
 effects, driven by the probe module the way a planner drives them."""
 import gc
+import textwrap
 
 import pytest
 
 import rivoded
 import _rivoded_probe as probe
+from conftest import run_python
 
 
 def test_heuristic_values_are_converted_to_floats():
@@ -32,6 +34,29 @@ def test_a_kept_view_fails_cleanly_after_the_call():
     probe.py_dravo_probe_heuristic(lambda state, interpretation: kept.append(state) or 0, 1)
     with pytest.raises(ValueError, match="invalid null reference in method 'dravo_probe_state_value'"):
         probe.dravo_probe_state_value(kept[0])
+
+
+def test_views_made_by_the_caller_fail_with_the_deref_message():
+    # Run apart: a view used without callback data would end the interpreter.
+    result = run_python(textwrap.dedent("""
+        import rivoded, _rivoded as m
+        env = m.dravo_env_new()
+        calls = [
+            lambda: m.dravo_vector_get_expr(m.new_dravo_vector_expr(), 0),
+            lambda: m.dravo_vector_get_expr(rivoded.dravo_vector_expr(), 3),
+            lambda: m.dravo_vector_add_expr(rivoded.dravo_vector_expr(),
+                                            m.dravo_expr_make_true(env)),
+        ]
+        for call in calls:
+            try:
+                call()
+                print("accepted")
+            except rivoded.DravoError as error:
+                print(error)
+    """))
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines() == [
+        "InternalError: Error-object passed to deref function"] * 3
 
 
 def test_raising_callable_stops_python_and_raises_from_the_entry():

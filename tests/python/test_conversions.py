@@ -1,10 +1,14 @@
 """Conversions of arrays, text lists, counts, texts and out-parameters, through
 the probe module, which is built from the same interface files as _rivoded."""
+import pathlib
+import textwrap
+
 import pytest
 
 import rivoded
 import _rivoded as m
 import _rivoded_probe as probe
+from conftest import run_python
 
 
 @pytest.fixture
@@ -69,6 +73,51 @@ def test_text_lists():
         probe.dravo_probe_join(["\udc80"], 1)
     with pytest.raises(ValueError, match="the count 3 exceeds the length 2 of argument 1"):
         probe.dravo_probe_join(["a", "b"], 3)
+
+
+def test_texts_with_an_embedded_null_are_refused():
+    # Run apart, as a text cut at its NUL could reach anything in C.
+    fixtures = pathlib.Path(__file__).resolve().parents[1] / "fixtures" / "api"
+    result = run_python(textwrap.dedent(f"""
+        import rivoded, _rivoded as m, _rivoded_probe as probe
+        env = m.dravo_env_new()
+        action = rivoded.dravo_action()
+        post = rivoded.dravo_expr()
+        calls = [
+            lambda: m.dravo_parse_anml(env, {str(fixtures / "robots.anml")!r} + "\\0.bak"),
+            lambda: m.dravo_parse_pddl(env, {str(fixtures / "robots_domain.pddl")!r},
+                                       {str(fixtures / "robots_problem.pddl")!r} + "\\0"),
+            lambda: m.dravo_user_type_new(env, "Ro\\0bot"),
+            lambda: m.dravo_env_set_string_option(env, "\\0", "x"),
+            lambda: m._dravo_ttplan_step_new("1\\0", action, [], 0, "2", post),
+            lambda: m._dravo_ttplan_step_new("1", action, [], 0, "2\\0", post),
+            lambda: probe.dravo_probe_join(["a", "b\\0c"], 2),
+            lambda: m._dravo_fluent_new(env, "f", m.dravo_boolean_type(env), ["\\0"], 1, [], 0),
+        ]
+        for call in calls:
+            try:
+                call()
+                print("accepted")
+            except ValueError as error:
+                print(error)
+        print(m.dravo_user_type_new(env, "Robot") is not None)
+    """))
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines() == ["embedded null character"] * 8 + ["True"]
+
+
+def test_wrong_callbacks_are_named_by_their_declarator(env):
+    with pytest.raises(TypeError) as raised:
+        m._dravo_simulated_effect_new(m.dravo_expr_make_start_anchor(env), [], 0,
+                                      lambda *views: None, None)
+    assert str(raised.value) == (
+        "in method '_dravo_simulated_effect_new', argument 4 of type 'void (*)(dravo_classical_state,"
+        "dravo_interpretation,dravo_vector_expr,dravo_vector_expr,void *)'")
+    with pytest.raises(TypeError) as raised:
+        probe.dravo_probe_run_heuristic(print, None, 1)
+    assert str(raised.value) == ("in method 'dravo_probe_run_heuristic', argument 1 of type "
+                                 "'double (*)(dravo_classical_state,dravo_interpretation,void *)'")
+    assert probe.dravo_probe_run_effect(None, None, 0) == 0  # None is a null callback
 
 
 def test_owned_and_borrowed_texts():

@@ -153,3 +153,33 @@ def test_exit_without_clean_up_in_any_order():
     """))
     assert result.returncode == 0, result.stderr
     assert result.stderr == "" and result.stdout == ""
+
+
+def test_a_python_destroy_function_gets_a_non_owning_pointer_object():
+    # Run apart: calling a Python function as if it were a C function of the
+    # module would end the interpreter.
+    result = run_python(textwrap.dedent("""
+        import _rivoded
+        class Quiet:
+            __swig_destroy__ = lambda pointer: print("destroy", type(pointer).__name__,
+                                                     pointer.own(), int(pointer))
+        class Failing:
+            def __swig_destroy__(pointer):
+                raise RuntimeError("refused")
+        env = _rivoded.dravo_env_new()
+        _rivoded.dravo_problem_swigregister(Quiet)
+        problem = _rivoded._dravo_problem_new(env, [], 0, [], 0, [], 0, [], 0, [], 0, [], 0)
+        print("made", type(problem).__name__, problem.this.own(), int(problem.this))
+        del problem
+        _rivoded.dravo_problem_swigregister(Failing)
+        problem = _rivoded._dravo_problem_new(env, [], 0, [], 0, [], 0, [], 0, [], 0, [], 0)
+        del problem
+        print("alive")
+    """))
+    assert result.returncode == 0, result.stderr
+    made, destroyed, alive = result.stdout.splitlines()
+    address = made.split()[-1]
+    assert made == f"made Quiet True {address}"
+    assert destroyed == f"destroy SwigPyObject False {address}"
+    assert alive == "alive"
+    assert "RuntimeError: refused" in result.stderr  # reported, not raised
