@@ -54,6 +54,20 @@ std::shared_ptr<dravo::TimeTriggeredPlan> read_plan(
   return dravo::TTPParser(env, problem).parse_either(in);
 }
 
+// Prints the validator's verdict on the plan; every plan this tool prints is
+// followed by it. The exit code of the verdict.
+int print_verdict(dravo::Environment& env,
+                  const std::shared_ptr<dravo::model::ProblemInstanceImpl>& problem,
+                  const std::shared_ptr<dravo::TimeTriggeredPlan>& plan) {
+  const dravo::ValidationResult result = dravo::TTValidator(env, problem).validate(plan);
+  if (result.valid) {
+    std::cout << "Plan valid\n";
+    return kValid;
+  }
+  std::cout << "Plan invalid: " << result.violation << "\n";
+  return kInvalid;
+}
+
 int validate(const std::string& plan_path, const std::vector<std::string>& files) {
   dravo::Environment env;
   std::shared_ptr<dravo::model::ProblemInstanceImpl> problem;
@@ -65,13 +79,7 @@ int validate(const std::string& plan_path, const std::vector<std::string>& files
     std::cerr << error.what() << "\n";
     return kUnreadable;
   }
-  const dravo::ValidationResult result = dravo::TTValidator(env, problem).validate(plan);
-  if (result.valid) {
-    std::cout << "Plan valid\n";
-    return kValid;
-  }
-  std::cout << "Plan invalid: " << result.violation << "\n";
-  return kInvalid;
+  return print_verdict(env, problem, plan);
 }
 
 int print_problem(const std::vector<std::string>& files) {

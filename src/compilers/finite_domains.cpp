@@ -33,7 +33,10 @@ std::uint64_t integer_range_size(const IntegerTypeBase& type) {
 
 std::uint64_t domain_size(const InstancesByName& instances,
                           std::shared_ptr<ParameterImpl> parameter) {
-  auto type = parameter->type();
+  return domain_size(instances, parameter->type());
+}
+
+std::uint64_t domain_size(const InstancesByName& instances, const std::shared_ptr<TypeBase>& type) {
   switch (type->kind()) {
     case TypeBase::BOOLEAN:
       return 2;

@@ -43,6 +43,7 @@ using InstancesByName = std::map<std::string, std::shared_ptr<InstanceImpl>>;
 // both bounds fails with the bound accessor's InvalidParameterError.
 std::uint64_t domain_size(const InstancesByName& instances,
                           std::shared_ptr<ParameterImpl> parameter);
+std::uint64_t domain_size(const InstancesByName& instances, const std::shared_ptr<TypeBase>& type);
 
 class FiniteDomain {
  public:

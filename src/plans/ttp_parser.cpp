@@ -121,7 +121,8 @@ class StepReader {
                                     unsigned long number) const {
     std::vector<Node*> arguments;
     if (!text || text->empty()) return arguments;
-    const std::string remaining = "," + std::string(*text);
+    std::string remaining(1, ',');  // each argument is read after a comma
+    remaining += *text;
     std::size_t position = 0;
     while (const auto argument = match_step_argument(remaining, position)) {
       arguments.push_back(to_expression(*argument, number));

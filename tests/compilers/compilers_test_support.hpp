@@ -20,7 +20,9 @@
 #include "expressions/print_expression.hpp"
 #include "model/metrics.hpp"
 #include "model/model_factory.hpp"
+#include "compilers/basic_transformer.hpp"
 #include "model/parameter.hpp"
+#include "plans/time_triggered_plan.hpp"
 
 namespace dravo::testing {
 
@@ -96,6 +98,44 @@ class RobotsTest : public CompilerTest {
   std::shared_ptr<model::InstanceImpl> l3 = mf.make_instance("l3", loc);
   std::shared_ptr<model::FluentImpl> at = mf.make_fluent(
       "at", mf.make_boolean_type(), {}, {parameter("r", robot), parameter("l", loc)});
+};
+
+// Passes its input on and records every call in a shared journal.
+class JournalTransformer : public model::BasicTransformer {
+ public:
+  JournalTransformer(const std::shared_ptr<model::ProblemInstanceImpl>& problem, std::string name,
+                     std::vector<std::string>& journal)
+      : BasicTransformer(problem), name(std::move(name)), journal(journal) {}
+
+  std::shared_ptr<Plan> map_back(const std::shared_ptr<Plan>& plan) const override {
+    journal.push_back("back " + name);
+    return plan;
+  }
+  model::ActionInstance map_back(const std::shared_ptr<model::InstanceImpl>&,
+                                 const std::shared_ptr<model::ActionImpl>&,
+                                 const std::vector<Node*>&) const override {
+    throw InternalError("Not supported!");
+  }
+  std::vector<model::ConditionalActionInstance> map_forward(
+      const std::shared_ptr<model::InstanceImpl>&, const std::shared_ptr<model::ActionImpl>&,
+      const std::vector<Node*>&) const override {
+    throw InternalError("Not supported!");
+  }
+  std::shared_ptr<TimeTriggeredPlan> map_forward(
+      const std::shared_ptr<TimeTriggeredPlan>& plan) const override {
+    journal.push_back("forward " + name);
+    return plan;
+  }
+
+ protected:
+  void do_computation() override {
+    journal.push_back("compute " + name);
+    result = input;
+  }
+
+ private:
+  std::string name;
+  std::vector<std::string>& journal;
 };
 
 }  // namespace dravo::testing

@@ -16,44 +16,6 @@ namespace {
 using model::ChainStep;
 using model::TransformerChain;
 
-// Passes its input on and records every call in a shared journal.
-class JournalTransformer : public model::BasicTransformer {
- public:
-  JournalTransformer(const std::shared_ptr<model::ProblemInstanceImpl>& problem, std::string name,
-                     std::vector<std::string>& journal)
-      : BasicTransformer(problem), name(std::move(name)), journal(journal) {}
-
-  std::shared_ptr<Plan> map_back(const std::shared_ptr<Plan>& plan) const override {
-    journal.push_back("back " + name);
-    return plan;
-  }
-  model::ActionInstance map_back(const std::shared_ptr<model::InstanceImpl>&,
-                                 const std::shared_ptr<model::ActionImpl>&,
-                                 const std::vector<Node*>&) const override {
-    throw InternalError("Not supported!");
-  }
-  std::vector<model::ConditionalActionInstance> map_forward(
-      const std::shared_ptr<model::InstanceImpl>&, const std::shared_ptr<model::ActionImpl>&,
-      const std::vector<Node*>&) const override {
-    throw InternalError("Not supported!");
-  }
-  std::shared_ptr<TimeTriggeredPlan> map_forward(
-      const std::shared_ptr<TimeTriggeredPlan>& plan) const override {
-    journal.push_back("forward " + name);
-    return plan;
-  }
-
- protected:
-  void do_computation() override {
-    journal.push_back("compute " + name);
-    result = input;
-  }
-
- private:
-  std::string name;
-  std::vector<std::string>& journal;
-};
-
 class TransformerChainTest : public RobotsTest {
  protected:
   ChainStep step(const std::string& name, bool applies) {

@@ -37,6 +37,25 @@ TEST_F(ValidatorSetup, StructuredProblemIsFlattenedAndPlansCarriedOver) {
   EXPECT_EQ(wrong_place.violation.rfind("Condition ", 0), 0u) << wrong_place.violation;
 }
 
+// Quantifiers are expanded over the objects; the plan is carried onto the
+// expanded actions.
+TEST_F(ValidatorSetup, QuantifiersAreExpanded) {
+  const Problem problem = anml(R"(
+type item;
+instance item i1, i2;
+fluent boolean done(item x);
+[start] forall(item x) { done(x) := false; };
+action finish() { duration := 1; [end] forall(item x) { done(x) := true; }; };
+action check(item y) { duration := 1; [start] forall(item x) { done(x); }; };
+[end] forall(item x) { done(x); };
+)");
+  const TTValidator validator(env, problem);
+  ASSERT_FALSE(validator.transformers.empty());
+  EXPECT_TRUE(validator.check_validity(plan(problem, "0: finish() [1]\n2: check(i1) [1]")));
+  EXPECT_FALSE(validator.check_validity(plan(problem, "0: finish() [1]\n1: check(i2) [1]")));
+  EXPECT_FALSE(validator.check_validity(plan(problem, "")));
+}
+
 TEST_F(ValidatorSetup, TypesWithOnlyConstantsKeepTheProblemAsItIs) {
   const Problem problem = anml(R"(
 type site with { constant integer height; };

@@ -1,0 +1,263 @@
+#include "planners/classical/additive_heuristic.hpp"
+
+#include <limits>
+
+#include "core/environment.hpp"
+#include "expressions/expression_factory.hpp"
+#include "expressions/expression_free_vars.hpp"
+#include "plans/expression_evaluator.hpp"
+
+namespace dravo {
+
+namespace {
+
+constexpr double kUnpriced = std::numeric_limits<double>::infinity();
+constexpr std::uint32_t kNoAction = ~std::uint32_t{0};
+
+// A literal whose cost the state gives directly: f, not f, or f == object,
+// over a single fluent reference.
+bool is_simple(model::ExpressionFactory& f, model::ExpressionFreeVars& free_vars, Node* atom) {
+  if (free_vars(atom).size() > 1) return false;
+  if (f.is_fluent_reference(atom)) return true;
+  if (f.is_not(atom)) return f.is_fluent_reference(atom->children[0]);
+  return f.is_equals(atom) && f.is_fluent_reference(atom->children[0]) &&
+         f.is_instance_reference(atom->children[1]);
+}
+
+}  // namespace
+
+HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition& goal_dnf,
+           const std::vector<ClassicalAction>& actions)
+    : Heuristic(env), goal_dnf(goal_dnf), fluent_index(fluent_index), actions(actions) {
+  auto& f = env.expression_factory;
+  true_atom = atom_id(f.make_boolean_constant(true));
+
+  relaxed.resize(this->actions.size());
+  std::vector<std::vector<std::uint32_t>> listed;
+  auto list_under = [&](AtomId atom, std::uint32_t action) {
+    if (actions_by_atom.size() <= atom) actions_by_atom.resize(atom + 1);
+    auto& entry = actions_by_atom[atom];
+    if (entry.empty() || entry.back() != action) entry.push_back(action);
+  };
+  for (std::uint32_t a = 0; a < this->actions.size(); ++a) {
+    ClassicalAction& action = this->actions[a];
+    RelaxedAction& r = relaxed[a];
+    if (action.predicates_conditions().empty()) list_under(atom_id(action.condition()), a);
+    for (Node* atom : action.predicates_conditions()) list_under(atom_id(atom), a);
+    // Costs are read from the DNF, so an improvement of any of its atoms must
+    // wake the action too (not (x and y) is one condition atom but the DNF
+    // reads not x and not y).
+    for (const auto& conjunct : action.dnf_condition()) {
+      auto& disjunct = r.disjuncts.emplace_back();
+      for (Node* atom : conjunct) {
+        disjunct.push_back(atom_id(atom));
+        list_under(disjunct.back(), a);
+      }
+    }
+    for (Node* atom : action.predicates_added(false)) r.adds.push_back(atom_id(atom));
+  }
+  for (const auto& conjunct : goal_dnf) {
+    auto& disjunct = goal_disjuncts.emplace_back();
+    for (Node* atom : conjunct) disjunct.push_back(atom_id(atom));
+  }
+  actions_by_atom.resize(atoms.size());
+
+  // Every atom a condition or the goal reads whose cost the state does not
+  // give by itself is evaluated afresh on each state.
+  model::ExpressionFreeVars free_vars(env);
+  std::unordered_set<Node*> seen;
+  auto note = [&](Node* atom) {
+    if (seen.insert(atom).second && !is_simple(f, free_vars, atom)) complex_atoms.push_back(atom);
+  };
+  for (const auto& action : this->actions) {
+    for (Node* atom : action.predicates_conditions()) note(atom);
+    for (const auto& conjunct : action.dnf_condition()) {
+      for (Node* atom : conjunct) note(atom);
+    }
+  }
+  for (const auto& conjunct : goal_dnf) {
+    for (Node* atom : conjunct) note(atom);
+  }
+
+  literals.resize(fluent_index.size());
+  for (const auto& [reference, slot] : fluent_index) {
+    if (slot >= literals.size()) literals.resize(slot + 1);
+    literals[slot] = {reference, f.make_not(reference)};
+  }
+}
+
+HAdd::~HAdd() = default;
+
+HAdd::AtomId HAdd::atom_id(Node* atom) {
+  auto [entry, inserted] = atom_ids.emplace(atom, static_cast<AtomId>(atoms.size()));
+  if (inserted) atoms.push_back(atom);
+  return entry->second;
+}
+
+HAdd::AtomId HAdd::find_atom(Node* atom) const {
+  auto found = atom_ids.find(atom);
+  return found == atom_ids.end() ? kNoAtom : found->second;
+}
+
+HAdd::AtomCosts HAdd::initial_predicates_cost(const SearchState& state,
+                                              ExpressionEvaluator& evaluator) {
+  auto& f = env_.expression_factory;
+  AtomCosts result;
+  result.reserve(literals.size() + complex_atoms.size());
+  for (std::size_t slot = 0; slot < literals.size(); ++slot) {
+    auto [reference, negation] = literals[slot];
+    if (reference == nullptr) continue;
+    Node* value = state.value(slot);
+    if (f.is_boolean_constant(value)) {
+      result[f.get_boolean_constant(value) ? reference : negation] = 0.0;
+    } else if (f.is_instance_reference(value)) {
+      result[f.make_equals(reference, value)] = 0.0;
+    }
+  }
+  for (Node* atom : complex_atoms) {
+    result[atom] = f.get_boolean_constant(evaluator(atom)) ? 0.0 : 1.0;
+  }
+  return result;
+}
+
+std::pair<unsigned long, double> HAdd::cost(const AtomCosts& costs, const DnfCondition& dnf) {
+  if (dnf.empty()) return {0, 0.0};
+  std::pair<unsigned long, double> best{0, -1.0};
+  bool found = false;
+  for (unsigned long k = 0; k < dnf.size(); ++k) {
+    double sum = 0.0;
+    bool supported = true;
+    for (Node* atom : dnf[k]) {
+      auto entry = costs.find(atom);
+      if (entry == costs.end()) {
+        supported = false;
+        break;
+      }
+      sum += entry->second;
+    }
+    if (supported && (!found || sum < best.second)) {
+      best = {k, sum};
+      found = true;
+    }
+  }
+  return best;
+}
+
+std::pair<unsigned long, double> HAdd::price(
+    const std::vector<std::vector<AtomId>>& dnf) const {
+  if (dnf.empty()) return {0, 0.0};
+  std::pair<unsigned long, double> best{0, kUnpriced};
+  for (unsigned long k = 0; k < dnf.size(); ++k) {
+    double sum = 0.0;
+    for (AtomId atom : dnf[k]) sum += costs[atom];
+    if (sum < best.second) best = {k, sum};
+  }
+  if (best.second == kUnpriced) return {0, kDeadEnd};
+  return best;
+}
+
+void HAdd::seed(const AtomCosts& seeded, std::vector<AtomId>& frontier) {
+  costs.assign(atoms.size(), kUnpriced);
+  improved.assign(atoms.size(), kUnpriced);
+  supporters.assign(atoms.size(), Supporter{kNoAction, 0});
+  candidate.assign(actions.size(), 0);
+  touched.clear();
+  for (const auto& [atom, value] : seeded) {
+    AtomId id = find_atom(atom);
+    if (id == kNoAtom) continue;
+    costs[id] = value;
+    if (value == 0.0 || value == 1.0) frontier.push_back(id);
+  }
+}
+
+void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
+  std::vector<std::uint32_t> candidates;
+  while (true) {
+    candidates.clear();
+    auto wake = [&](AtomId atom) {
+      for (std::uint32_t a : actions_by_atom[atom]) {
+        if (!candidate[a]) {
+          candidate[a] = 1;
+          candidates.push_back(a);
+        }
+      }
+    };
+    wake(true_atom);
+    for (AtomId atom : frontier) wake(atom);
+    frontier.clear();
+
+    for (std::uint32_t a : candidates) {
+      candidate[a] = 0;
+      auto [k, c] = price(relaxed[a].disjuncts);
+      if (c == kDeadEnd) continue;
+      if (collect) reachable_actions.insert(actions[a].action());
+      double v = actions[a].cost() + c;
+      for (AtomId p : relaxed[a].adds) {
+        if (improved[p] != kUnpriced) {
+          if (improved[p] <= v) continue;
+        } else if (costs[p] <= v) {
+          continue;
+        } else {
+          touched.push_back(p);
+        }
+        improved[p] = v;
+        supporters[p] = {a, static_cast<std::uint32_t>(k)};
+        frontier.push_back(p);
+      }
+    }
+    for (AtomId p : touched) {
+      costs[p] = improved[p];
+      improved[p] = kUnpriced;
+    }
+    touched.clear();
+    if (frontier.empty()) return;
+  }
+}
+
+double HAdd::operator()(const SearchState& state, bool collect) {
+  if (goal_dnf.empty()) return 0.0;
+  ExpressionEvaluator evaluator(env_, fluent_index, state);
+  std::vector<AtomId> frontier;
+  seed(initial_predicates_cost(state, evaluator), frontier);
+  propagate(frontier, collect);
+  auto [k, c] = price(goal_disjuncts);
+  best_goal_disjunct = k;
+  return c;
+}
+
+std::optional<std::pair<const ClassicalAction*, unsigned long>> HAdd::best_supporter(
+    Node* atom) const {
+  AtomId id = find_atom(atom);
+  if (id == kNoAtom || id >= supporters.size() || supporters[id].action == kNoAction) {
+    return std::nullopt;
+  }
+  return std::make_pair(&actions[supporters[id].action],
+                        static_cast<unsigned long>(supporters[id].disjunct));
+}
+
+double HAdd::relaxed_plan_cost() const {
+  if (goal_disjuncts.empty() || supporters.size() != atoms.size()) return 0.0;
+  std::vector<AtomId> stack = goal_disjuncts[best_goal_disjunct];
+  std::vector<char> expanded(atoms.size(), 0);
+  std::vector<char> in_plan(actions.size(), 0);
+  double total = 0.0;
+  while (!stack.empty()) {
+    AtomId atom = stack.back();
+    stack.pop_back();
+    if (expanded[atom]) continue;
+    expanded[atom] = 1;
+    const Supporter& s = supporters[atom];
+    if (s.action == kNoAction) continue;
+    if (!in_plan[s.action]) {
+      in_plan[s.action] = 1;
+      total += actions[s.action].cost();
+    }
+    const auto& disjuncts = relaxed[s.action].disjuncts;
+    if (!disjuncts.empty()) {
+      stack.insert(stack.end(), disjuncts[s.disjunct].begin(), disjuncts[s.disjunct].end());
+    }
+  }
+  return total;
+}
+
+}  // namespace dravo

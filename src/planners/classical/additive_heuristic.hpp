@@ -1,0 +1,138 @@
+#pragma once
+
+// The additive heuristic over ground classical actions, and the reachability
+// analysis the planners run with it on the initial state.
+//
+// An evaluation seeds atom costs from the state (initial_predicates_cost: 0
+// for what holds, 1 for a complex atom that does not), then propagates in
+// passes: a pass re-examines only the actions listed under atoms whose cost
+// changed in the previous one (and those without conditions), prices each
+// action's cheapest DNF disjunct with the costs as they stood when the pass
+// began, and lowers the cost of every atom it adds to 1 + that price. The
+// value is the price of the cheapest goal disjunct, or kDeadEnd when none has
+// every atom priced.
+//
+// The relaxed task is compiled once at construction: atoms are numbered,
+// actions hold their disjuncts and add lists as atom numbers and are listed
+// under every atom of their DNF (and of their condition list), and the
+// complex atoms (those a state does not give a cost by itself) are listed.
+// An evaluation then costs time linear in the relaxed task.
+//
+// Best supporters (the action, and its disjunct, that gave an atom its cost)
+// belong to the last evaluation only: they are cleared when one starts.
+// relaxed_plan_cost() walks them back from the cheapest goal disjunct.
+//
+// Derived heuristics override subgoals and initial_predicates_cost; both
+// are only ever called through their virtual slots.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "planners/classical/classical_action.hpp"
+#include "planners/classical/heuristic.hpp"
+
+namespace dravo {
+
+class ExpressionEvaluator;
+
+namespace model {
+class ActionImpl;
+class ExpressionFreeVars;
+class FluentImpl;
+}  // namespace model
+
+class HAdd : public Heuristic {
+ public:
+  using AtomCosts = std::unordered_map<Node*, double>;
+  using ActionSet = std::unordered_set<std::shared_ptr<model::ActionImpl>>;
+
+  // Copies all three.
+  HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition& goal_dnf,
+       const std::vector<ClassicalAction>& actions);
+  ~HAdd() override;
+
+  double operator()(const SearchState& state) override { return (*this)(state, false); }
+  // With `collect`, every action found applicable joins reachable().
+  double operator()(const SearchState& state, bool collect);
+
+  virtual std::vector<std::shared_ptr<model::FluentImpl>> subgoals(
+      model::ExpressionFreeVars& free_vars);
+  // Atom -> seed cost: 0 for every fluent literal that holds, 0 or 1 for
+  // every complex atom of the task as it holds or not.
+  virtual AtomCosts initial_predicates_cost(const SearchState& state,
+                                            ExpressionEvaluator& evaluator);
+
+  // Actions found applicable by evaluations run with `collect`.
+  const ActionSet& reachable() const { return reachable_actions; }
+  // Actions that write a fluent the goal needs, directly or through the
+  // conditions of other such actions.
+  ActionSet useful_actions();
+
+  // Index and price of the cheapest disjunct (ties: the lower index), (0, 0)
+  // for no disjunct, (0, -1) when no disjunct has every atom priced.
+  static std::pair<unsigned long, double> cost(const AtomCosts& costs, const DnfCondition& dnf);
+
+ protected:
+  const FluentIndex& index() const { return fluent_index; }
+  const DnfCondition& goal() const { return goal_dnf; }
+  const std::vector<ClassicalAction>& classical_actions() const { return actions; }
+  // The goal disjunct found cheapest by the last complete evaluation.
+  unsigned long best_goal() const { return best_goal_disjunct; }
+  // The action (and the index of its disjunct) that gave the atom its cost
+  // in the last evaluation; none for an atom that held or was not reached.
+  std::optional<std::pair<const ClassicalAction*, unsigned long>> best_supporter(Node* atom) const;
+  // The cost of the distinct best supporters met walking back from the
+  // cheapest goal disjunct of the last evaluation; each atom expanded once.
+  double relaxed_plan_cost() const;
+
+ private:
+  using AtomId = std::uint32_t;
+  static constexpr AtomId kNoAtom = ~AtomId{0};
+
+  struct RelaxedAction {
+    std::vector<std::vector<AtomId>> disjuncts;
+    std::vector<AtomId> adds;
+  };
+  struct Supporter {
+    std::uint32_t action;
+    std::uint32_t disjunct;
+  };
+
+  AtomId atom_id(Node* atom);
+  AtomId find_atom(Node* atom) const;
+  // (index, price) of the cheapest disjunct under the current costs.
+  std::pair<unsigned long, double> price(const std::vector<std::vector<AtomId>>& dnf) const;
+  void seed(const AtomCosts& costs, std::vector<AtomId>& frontier);
+  void propagate(std::vector<AtomId>& frontier, bool collect);
+
+  DnfCondition goal_dnf;
+  FluentIndex fluent_index;
+  std::vector<ClassicalAction> actions;
+  ActionSet reachable_actions;
+  unsigned long best_goal_disjunct = 0;
+
+  // The relaxed task.
+  std::unordered_map<Node*, AtomId> atom_ids;
+  std::vector<Node*> atoms;
+  std::vector<RelaxedAction> relaxed;
+  std::vector<std::vector<AtomId>> goal_disjuncts;
+  std::vector<std::vector<std::uint32_t>> actions_by_atom;
+  AtomId true_atom;
+  std::vector<Node*> complex_atoms;
+  // Per slot of the index: the reference and its negation.
+  std::vector<std::pair<Node*, Node*>> literals;
+
+  // Per evaluation.
+  std::vector<double> costs;
+  std::vector<double> improved;
+  std::vector<AtomId> touched;
+  std::vector<Supporter> supporters;
+  std::vector<char> candidate;
+};
+
+}  // namespace dravo

@@ -1,0 +1,115 @@
+#include "planners/classical/classical_action.hpp"
+
+#include <unordered_set>
+
+#include "core/environment.hpp"
+#include "core/errors.hpp"
+#include "expressions/check_contains_walker.hpp"
+#include "expressions/expression_factory.hpp"
+#include "expressions/print_expression.hpp"
+#include "expressions/to_dnf.hpp"
+#include "expressions/to_nnf.hpp"
+#include "model/action.hpp"
+#include "model/fluent.hpp"
+#include "model/problem_instance.hpp"
+#include "model/simulated_effect.hpp"
+
+namespace dravo {
+
+namespace {
+
+// Appends the atoms of `condition`: breadth first through conjunctions and
+// disjunctions, everything else (negations included) an atom.
+void collect_atoms(model::ExpressionFactory& f, Node* condition, std::vector<Node*>& atoms) {
+  std::vector<Node*> queue{condition};
+  for (std::size_t next = 0; next < queue.size(); ++next) {
+    Node* node = queue[next];
+    if (!f.is_and(node) && !f.is_or(node)) {
+      atoms.push_back(node);
+      continue;
+    }
+    for (std::uint64_t i = 0; i < node->n; ++i) {
+      Node* child = node->children[i];
+      if (f.is_and(child) || f.is_or(child)) {
+        queue.push_back(child);
+      } else {
+        atoms.push_back(child);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+ClassicalAction::ClassicalAction(std::shared_ptr<model::ProblemInstanceImpl> problem,
+                                 std::shared_ptr<model::ActionImpl> action)
+    : problem(std::move(problem)), ground_action(std::move(action)) {
+  const auto& name = ground_action->name();
+  if (ground_action->has_parameters()) {
+    throw InternalError("The ftp-based planner assumes a grounded model");
+  }
+  Environment& env = ground_action->environment();
+  auto& f = env.expression_factory;
+  model::CheckContainsWalker uses_duration(env, DURATION_ANCHOR);
+  std::unordered_set<const model::FluentImpl*> assigned_fluents;
+  Node* start = f.make_start_anchor();
+  Node* end = f.make_end_anchor();
+
+  for (Node* statement : ground_action->expressions) {
+    if (uses_duration(statement)) {
+      if (f.is_temporal_expression(statement)) {
+        throw InternalError("Duration anchor cannot be used in temporal expression: ")
+            << print_expression(statement);
+      }
+      continue;  // a constraint on the duration itself
+    }
+    auto effect = get_effect(f, statement, ground_action);
+    if (!effect) {
+      Node* body = f.is_temporal_expression(statement) ? statement->children[1] : statement;
+      condition_list.push_back(body);
+      collect_atoms(f, body, precondition_atoms);
+      continue;
+    }
+    assigned_fluents.insert(effect->fluent.get());
+    Node* key = f.make_fluent_reference(effect->fluent, effect->args);
+    auto [entry, inserted] = effect_map.emplace(key, effect);
+    if (inserted) continue;
+    Node* earlier = entry->second->time;
+    if (earlier == effect->time) {
+      throw InternalError(
+          "Found two contradicting effects of the same action at the same time: in action ")
+          << name;
+    }
+    if (earlier == start && effect->time == end) {
+      entry->second = effect;
+    } else if (!(earlier == end && effect->time == start)) {
+      throw InternalError("Actions with complex self-interfering effects are not supported: ")
+          << "in action " << name << " effect " << print_expression(statement);
+    }
+  }
+
+  for (const auto& simulated : ground_action->simulated_effects()) {
+    for (Node* reference : simulated->fluents) {
+      if (assigned_fluents.count(f.get_fluent_from_reference(reference).get()) != 0) {
+        throw InternalError(
+            "Actions with multiple normal and simulated effects on the same fluent are not "
+            "supported in the didoror algorithm: in action ")
+            << name;
+      }
+    }
+  }
+
+  if (condition_list.empty()) {
+    precondition = f.make_boolean_constant(true);
+    return;
+  }
+  precondition = condition_list.size() == 1 ? condition_list.front() : f.make_and(condition_list);
+  dnf = model::ToDNF(env)(model::ToNNF(env)(precondition));
+}
+
+const std::vector<std::shared_ptr<model::SimulatedEffectImpl>>& ClassicalAction::simulated_effects()
+    const {
+  return ground_action->simulated_effects();
+}
+
+}  // namespace dravo

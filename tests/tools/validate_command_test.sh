@@ -1,0 +1,36 @@
+#!/bin/sh
+# The plan checking form of the command-line driver: its verdicts, texts and
+# exit codes.  validate_command_test.sh DRAVO_PLAN FIXTURES_DIR
+tool=$1
+fixtures=$2
+failed=0
+
+expect() {  # expected_code expected_first_line args...
+  code=$1
+  text=$2
+  shift 2
+  output=$("$tool" "$@" 2>&1)
+  actual=$?
+  first=$(printf '%s\n' "$output" | head -n 1)
+  if [ "$actual" != "$code" ] || [ "$first" != "$text" ]; then
+    echo "FAILED: $*"
+    echo "  expected $code: $text"
+    echo "  got $actual: $first"
+    failed=1
+  fi
+}
+
+v=$fixtures/validation
+expect 0 "Plan valid" --validate "$v/end_goal_valid.plan" "$v/end_goal.anml"
+expect 1 "Plan invalid: Condition false is violated!" \
+  --validate "$v/end_goal_long.plan" "$v/end_goal.anml"
+expect 0 "Plan valid" --validate "$v/robots_valid.plan" \
+  "$fixtures/api/robots_domain.pddl" "$fixtures/api/robots_problem.pddl"
+expect 1 "Plan invalid: Condition located(l2) is violated!" --validate "$v/robots_wrong_place.plan" \
+  "$fixtures/api/robots_domain.pddl" "$fixtures/api/robots_problem.pddl"
+expect 2 "ParserError: Action not found at line 1" \
+  --validate "$v/end_goal_unknown.plan" "$v/end_goal.anml"
+expect 2 "File '$v/missing.plan' does not exist!" --validate "$v/missing.plan" "$v/end_goal.anml"
+expect 2 "File '$v/missing.anml' does not exist!" --validate "$v/end_goal_valid.plan" "$v/missing.anml"
+expect 2 "usage: $tool PROBLEM.anml" --validate "$v/end_goal_valid.plan"
+exit $failed
