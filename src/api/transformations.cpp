@@ -3,6 +3,7 @@
 // back through the interface and nothing is reused between calls.
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "api/border.hpp"
@@ -10,7 +11,10 @@
 #include "compilers/bounder.hpp"
 #include "compilers/flattener.hpp"
 #include "compilers/grounder.hpp"
+#include "compilers/intermediate_effects_compiler.hpp"
 #include "compilers/temporal_uncertainty_compiler.hpp"
+#include "compilers/usertype_fluents_compiler.hpp"
+#include "core/environment.hpp"
 #include "dravo/api/dravo.h"
 #include "model/problem_instance.hpp"
 
@@ -46,6 +50,23 @@ dravo_problem dravo_problem_bound(dravo_problem problem, dravo_problem bounding_
 dravo_problem dravo_problem_temporal_uncertainty_compiler(dravo_problem problem) {
   return guard(dravo_problem{}, [&] {
     dravo::model::TemporalUncertaintyCompiler compiler(to_problem(problem));
+    return make_problem_handle(compiler.get_problem());
+  });
+}
+
+dravo_problem dravo_problem_intermediate_effects_compiler(dravo_problem problem) {
+  return guard(dravo_problem{}, [&] {
+    auto input = to_problem(problem);
+    const std::string epsilon =
+        input->environment().configuration.get_string_value("plan-epsilon");
+    dravo::model::IntermediateEffectsCompiler compiler(input, dravo::rational_from_string(epsilon));
+    return make_problem_handle(compiler.get_problem());
+  });
+}
+
+dravo_problem dravo_problem_usertype_fluents_compiler(dravo_problem problem) {
+  return guard(dravo_problem{}, [&] {
+    dravo::model::UserTypeFluentsCompiler compiler(to_problem(problem));
     return make_problem_handle(compiler.get_problem());
   });
 }

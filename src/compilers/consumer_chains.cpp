@@ -6,6 +6,7 @@
 #include "compilers/forall_compiler.hpp"
 #include "compilers/free_var_params_compiler.hpp"
 #include "compilers/grounder.hpp"
+#include "compilers/intermediate_effects_compiler.hpp"
 #include "compilers/partial_order_compiler.hpp"
 #include "compilers/problem_shape.hpp"
 #include "compilers/temporal_uncertainty_compiler.hpp"
@@ -89,7 +90,12 @@ ChainStep partial_order_compiler() {
 ChainStep intermediate_effects_compiler() {
   return {"IntermediateEffectsCompiler",
           [](const ProblemInstanceImpl& p) { return p.has_intermediate_effects(); },
-          [](const ProblemPtr&) -> TransformerPtr { missing("IntermediateEffectsCompiler"); }};
+          [](const ProblemPtr& problem) -> TransformerPtr {
+            const std::string& epsilon =
+                problem->environment().configuration.get_string_value("plan-epsilon");
+            return std::make_shared<IntermediateEffectsCompiler>(problem,
+                                                                 rational_from_string(epsilon));
+          }};
 }
 
 // ---- Grounding --------------------------------------------------------------

@@ -74,12 +74,7 @@ Node* Flattener::rewrite_post_condition_back(Node* post_condition,
                                              const ExpressionSubstituter& to_input) const {
   if (post_condition == nullptr) return nullptr;
   ExpressionFactory& factory = input->environment().expression_factory;
-  std::vector<Node*> conjuncts;
-  if (factory.is_and(post_condition)) {
-    conjuncts.assign(post_condition->children, post_condition->children + post_condition->n);
-  } else {
-    conjuncts.push_back(post_condition);
-  }
+  std::vector<Node*> conjuncts = post_condition_operands(post_condition);
   for (Node*& conjunct : conjuncts) {
     if (conjunct->n >= 2 && conjunct->children[0]->n > 0) {
       Node* application = conjunct->children[0];

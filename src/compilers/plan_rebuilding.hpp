@@ -13,11 +13,19 @@
 //
 // Whether a new step has a duration is the transformer's choice per step
 // (StepDuration): kept as the old step had it, always (a step that had none
-// gets duration 0), or never.
+// gets duration 0), never, or `given_duration`.
 //
 // A mapper may drop a step by returning no mapping: it leaves the new plan,
 // and precedences through it are not bridged (a before dropped before b
 // leaves a and b unordered).
+//
+// A transformer that splits one input action into several output actions may
+// merge a step into another: a merged step adds no step; it belongs to the
+// nearest preceding own step of the same object, action and parameter values
+// (preceding: by start time and then order of addition, or in a
+// partial-order plan in the order of the precedences, ties by step number).
+// Its precedences move to that step. A merged step without such a step before
+// it is an InternalError. No rebuilt plan has a step before itself.
 //
 // The plan passed in is never changed; the new plan is made on its
 // environment, with new steps that share the expression nodes.
@@ -29,6 +37,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/numbers.hpp"
 #include "expressions/node.hpp"
 
 namespace dravo {
@@ -42,15 +51,19 @@ class ActionImpl;
 class InstanceImpl;
 }  // namespace model
 
-enum class StepDuration { kept, always, none };
+enum class StepDuration { kept, always, none, given };
+enum class StepFate { own_step, merged };
 
-// The parts of a step that a transformer maps.
+// The parts of a step that a transformer maps; the defaults of the last four
+// members keep the old step's duration and make a step of its own.
 struct StepMapping {
   std::shared_ptr<model::InstanceImpl> instance;
   std::shared_ptr<model::ActionImpl> action;
   std::vector<Node*> parameters;
   Node* post_condition;
   StepDuration duration = StepDuration::kept;
+  rational given_duration{};
+  StepFate fate = StepFate::own_step;
 };
 
 using StepMapper = std::function<std::optional<StepMapping>(const StepMapping&)>;
@@ -58,6 +71,10 @@ using StepMapper = std::function<std::optional<StepMapping>(const StepMapping&)>
 std::shared_ptr<TimeTriggeredPlan> rebuild_plan(const TimeTriggeredPlan& plan,
                                                 const StepMapper& map_step);
 std::shared_ptr<POTPlan> rebuild_plan(const POTPlan& plan, const StepMapper& map_step);
+
+// The operands of a post-condition that is a conjunction; any other
+// post-condition is its only operand.
+std::vector<Node*> post_condition_operands(Node* post_condition);
 
 // Either kind, tested partial-order first. An empty pointer or another kind
 // fails with InternalError "Unknown plan kind to be converted by " followed by

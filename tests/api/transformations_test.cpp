@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "api_test_support.hpp"
@@ -97,7 +98,62 @@ TEST_F(Transformations, BoundToTheObjectsOfAnotherProblem) {
   EXPECT_EQ(actions(bounded), actions(flat));
 }
 
+// The problem's text, read with the library's own reader.
+std::string anml(dravo_problem problem) {
+  char* text = dravo_problem_get_anml(problem);
+  std::string result = text == nullptr ? "<null>" : text;
+  free(text);
+  return result;
+}
+
+TEST_F(Transformations, IntermediateEffectsBecomeChains) {
+  const std::string path = std::string(DRAVO_FIXTURES_DIR) + "/compilers/intermediate_effects.anml";
+  dravo_problem input = keep(dravo_parse_anml(env_, path.c_str()));
+  ASSERT_EQ(message(), "<none>");
+  const std::string before = anml(input);
+  dravo_problem chained = keep(dravo_problem_intermediate_effects_compiler(input));
+  ASSERT_EQ(message(), "<none>");
+  EXPECT_EQ(actions(chained), "move_c/1 move_c1/1 move_c2/1 move_e/1 move_e1/1 move_e2/1 move_s/1 ");
+  EXPECT_EQ(fluents(chained), "busy f_c f_c1 f_c2 f_e f_e1 f_e2 f_s f_s1 f_s2 half ok ");
+  EXPECT_NE(anml(chained).find("(duration := 1/50)"), std::string::npos);
+  EXPECT_EQ(anml(input), before);
+
+  ASSERT_EQ(dravo_env_set_string_option(env_, "plan-epsilon", "0.5"), 0);
+  const std::string coarse = anml(keep(dravo_problem_intermediate_effects_compiler(input)));
+  EXPECT_NE(coarse.find("(duration := 1.0)"), std::string::npos);
+  EXPECT_EQ(coarse.find("(duration := 1/50)"), std::string::npos);
+}
+
+TEST_F(Transformations, ObjectValuedFluentsBecomeBoolean) {
+  const std::string path = std::string(DRAVO_FIXTURES_DIR) + "/api/positions.anml";
+  dravo_problem input = keep(dravo_parse_anml(env_, path.c_str()));
+  ASSERT_EQ(message(), "<none>");
+  const std::string before = anml(input);
+  dravo_problem boolean = keep(dravo_problem_usertype_fluents_compiler(input));
+  ASSERT_EQ(message(), "<none>");
+  const std::string text = anml(boolean);
+  for (const char* part : {"fluent boolean pos(Rover r, Loc ut);", "[start] (pos(r1, l1) := false);",
+                           "[start] (pos(r1, l2) := true);", "[start] (pos(r1, l3) := false);",
+                           "[end] (pos(r1, l2) := true);"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
+  }
+  EXPECT_EQ(anml(input), before);
+
+  dravo_problem lifted = keep(dravo_parse_anml(
+      env_, (std::string(DRAVO_FIXTURES_DIR) + "/compilers/intermediate_effects.anml").c_str()));
+  EXPECT_EQ(dravo_problem_usertype_fluents_compiler(lifted).repr, nullptr);
+  EXPECT_EQ(message(),
+            "InternalError: UserTypeFluentsCompiler transformer only works with ground actions!");
+}
+
 TEST_F(Transformations, ErrorObjectsAreRefused) {
+  for (auto transform : {dravo_problem_intermediate_effects_compiler,
+                         dravo_problem_usertype_fluents_compiler}) {
+    dravo_reset_error_message();
+    EXPECT_EQ(transform(dravo_problem{}).repr, nullptr);
+    EXPECT_EQ(message(), deref);
+  }
+  dravo_reset_error_message();
   EXPECT_EQ(dravo_problem_flatten(dravo_problem{}).repr, nullptr);
   EXPECT_EQ(message(), deref);
   dravo_reset_error_message();

@@ -198,27 +198,23 @@ TEST_F(TemporalUncertaintyTest, Refusals) {
 }
 
 TEST_F(TemporalUncertaintyTest, DebugLinesAtLevelFourOnly) {
-  const std::string expected =
-      "Temporal uncertainty compiler started!|--> Create the sigma fluents|"
-      "--> Re-introduce the top-level instances, fluents and constants|"
-      "--> Re-introduce the user types|"
-      "--> Re-introduce the actions compiling away the temporal uncertainty|"
-      "--> Re-introduce all the expressions|Temporal uncertainty compiling completed!|";
-  std::string seen;
+  const Texts expected{"Temporal uncertainty compiler started!",
+                       "--> Create the sigma fluents",
+                       "--> Re-introduce the top-level instances, fluents and constants",
+                       "--> Re-introduce the user types",
+                       "--> Re-introduce the actions compiling away the temporal uncertainty",
+                       "--> Re-introduce all the expressions",
+                       "Temporal uncertainty compiling completed!"};
+  Texts seen;
   {
     LogCapture capture(4);
     TemporalUncertaintyCompiler(problem({uncertain()}, {f}, {}, {})).get_problem();
     std::istringstream lines(capture.text());
     for (std::string line; std::getline(lines, line);) {
-      for (const std::string& message :
-           {"Temporal uncertainty compiler started!", "--> Create the sigma fluents",
-            "--> Re-introduce the top-level instances, fluents and constants",
-            "--> Re-introduce the user types",
-            "--> Re-introduce the actions compiling away the temporal uncertainty",
-            "--> Re-introduce all the expressions", "Temporal uncertainty compiling completed!"}) {
+      for (const std::string& message : expected) {
         if (line.size() >= message.size() &&
             line.compare(line.size() - message.size(), message.size(), message) == 0) {
-          seen += message + "|";
+          seen.push_back(message);
         }
       }
     }

@@ -100,3 +100,37 @@ def test_temporal_uncertainty_compiler_needs_a_flat_problem(structured):
     assert str(raised.value) == (
         "InternalError: The compile away uncertainty phase can be only applied to flattened "
         "models!")
+
+
+COMPILER_FIXTURES = FIXTURES.parent / "compilers"
+
+
+def test_intermediate_effects_compiler(env):
+    problem = m.dravo_parse_anml(env, str(COMPILER_FIXTURES / "intermediate_effects.anml"))
+    chained = m.dravo_problem_intermediate_effects_compiler(problem)
+    assert action_names(chained) == [
+        "move_c", "move_c1", "move_c2", "move_e", "move_e1", "move_e2", "move_s"]
+    assert action_names(problem) == ["move"]
+    m.dravo_env_set_string_option(env, "plan-epsilon", "0.5")
+    text = m.dravo_problem_get_anml(m.dravo_problem_intermediate_effects_compiler(problem))
+    assert "(duration := 1.0)" in text
+
+
+def test_usertype_fluents_compiler(env):
+    problem = m.dravo_parse_anml(env, str(FIXTURES / "positions.anml"))
+    text = m.dravo_problem_get_anml(m.dravo_problem_usertype_fluents_compiler(problem))
+    assert "[start] (pos(r1, l2) := true);" in text
+    assert "[start] (pos(r1, l3) := false);" in text
+    lifted = m.dravo_parse_anml(env, str(COMPILER_FIXTURES / "intermediate_effects.anml"))
+    with pytest.raises(rivoded.DravoError) as raised:
+        m.dravo_problem_usertype_fluents_compiler(lifted)
+    assert str(raised.value) == (
+        "InternalError: UserTypeFluentsCompiler transformer only works with ground actions!")
+
+
+@pytest.mark.parametrize("name", ["dravo_problem_intermediate_effects_compiler",
+                                  "dravo_problem_usertype_fluents_compiler"])
+def test_error_object_problem_of_compilers(name):
+    with pytest.raises(rivoded.DravoError,
+                       match="^InternalError: Error-object passed to deref function$"):
+        getattr(m, name)(rivoded.dravo_problem())

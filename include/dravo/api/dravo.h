@@ -275,6 +275,18 @@ dravo_problem dravo_problem_bound(dravo_problem problem, dravo_problem bounding_
    away uncertainty phase can be only applied to flattened models!". */
 dravo_problem dravo_problem_temporal_uncertainty_compiler(dravo_problem problem);
 
+/* Actions with timed statements strictly inside them (an effect at start + 3,
+   a condition over [start + 2, end]) become chains of segment actions tied by
+   connector actions of duration 2 * "plan-epsilon" and fresh Boolean fluents.
+   Refuses structured problems, metrics, simulated effects and offsets that
+   are not constants. */
+dravo_problem dravo_problem_intermediate_effects_compiler(dravo_problem problem);
+
+/* Fluents whose values are objects become Boolean fluents with one more
+   parameter "ut" for the value. Only for problems whose actions have no
+   parameters and no simulated effects. */
+dravo_problem dravo_problem_usertype_fluents_compiler(dravo_problem problem);
+
 /* ------------------------------------------------------------------------ */
 /* Types                                                                     */
 /* ------------------------------------------------------------------------ */
