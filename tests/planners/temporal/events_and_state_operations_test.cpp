@@ -7,6 +7,7 @@
 #include "expressions/expression_free_vars.hpp"
 
 #include "compilers/compilers_test_support.hpp"
+#include "planners/temporal/values_only_state.hpp"
 #include "model/action.hpp"
 #include "model/simulated_effect.hpp"
 
@@ -14,16 +15,6 @@ namespace dravo::testing {
 namespace {
 
 using tp::Event;
-
-// A state with nothing but values.
-class ValuesOnly : public tp::SearchState {
- public:
-  using tp::SearchState::SearchState;
-  std::size_t open_actions() const override { return 0; }
-  std::unordered_map<std::shared_ptr<model::ActionImpl>, std::size_t> todo_sizes() const override {
-    return {};
-  }
-};
 
 class TemporalStateTest : public CompilerTest {
  protected:

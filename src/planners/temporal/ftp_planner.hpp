@@ -1,0 +1,111 @@
+#pragma once
+
+// The forward temporal planner "FTP".
+//
+// Construction compiles the problem (tp_planner.hpp), reads "plan-epsilon"
+// and builds the events once (ftp_events.hpp). The search is best-first over
+// SearchState<double> (search_state.hpp) with one open list per heuristic,
+// popped in turn; every successor is pushed to all lists through one shared
+// container, so taking a state out of the container deletes it lazily from
+// the others. A successor applies the head of one todo list or opens an
+// action (or, with "ftp-diamond", a set of compatible actions); each step
+// adds ordering constraints to the state's network and is dropped when a
+// condition fails, an effect is refused, the network becomes inconsistent or
+// a heuristic finds a dead end. A state without todo lists and without active
+// durative conditions is a goal: its path is replayed exactly over rationals
+// and scheduled at the earliest times into a time-triggered plan, mapped back
+// to the caller's problem.
+//
+// Ordering (default mode): an applied instance is not before the previous
+// one; pending conditions, and pending effects on a common fluent, come at
+// least epsilon after an applied effect; an opened action starts at least
+// epsilon after every applied effect and after any pending effect that
+// touches what it reads at its start. With "ftp-deordering" only instances
+// touching a common fluent are ordered.
+
+#include <memory>
+#include <vector>
+
+#include "planners/temporal/ftp_events.hpp"
+#include "planners/temporal/search_state.hpp"
+#include "planners/temporal/tp_planner.hpp"
+
+namespace dravo {
+class TimeTriggeredPlan;
+}
+
+namespace dravo::tp::ftp {
+
+class FtpPlanner : public TpPlanner {
+ public:
+  FtpPlanner(Environment& env, const std::shared_ptr<model::ProblemInstanceImpl>& problem,
+             CustomHeuristic custom_heuristic);
+  ~FtpPlanner() override;
+
+  std::string name() const override { return "FTP"; }
+
+  // ---- Successor generation (ftp_successors.cpp) ----
+  // Null when a problem condition at time 0 fails.
+  template <typename T>
+  SearchState<T>* initial_state();
+  // Opens `action` in `state`; its START_ACTION instance.
+  template <typename T>
+  EventInstance add_action(SearchState<T>* state, const ActionPtr& action);
+  template <typename T>
+  SearchState<T>* get_new_state(SearchState<T>* parent, const EventInstance& instance,
+                                model::ExpressionFreeVars& free_vars, bool compute_heuristics);
+  template <typename T>
+  SearchState<T>* get_new_state(SearchState<T>* parent, const ActionPtr& action,
+                                model::ExpressionFreeVars& free_vars, bool compute_heuristics);
+  SearchState<double>* get_new_state(SearchState<double>* parent, const ActionSet& actions,
+                                     model::ExpressionFreeVars& free_vars,
+                                     bool compute_heuristics);
+  // `state` after checking or applying `event`, or null after deleting it.
+  template <typename T>
+  SearchState<T>* check_and_apply(SearchState<T>* state, Event* event);
+  // The conditions folded into the action's START_ACTION expression hold.
+  template <typename T>
+  bool is_applicable(const SearchState<T>* state, const ActionPtr& action);
+
+  // ---- Ordering constraints (ftp_ordering.cpp) ----
+  template <typename T>
+  void add_temporal_constraints(SearchState<T>* state, const EventInstance& applied,
+                                model::ExpressionFreeVars& free_vars);
+  template <typename T>
+  void add_temporal_constraints_in_action_opening(SearchState<T>* state,
+                                                  const EventInstance& opened,
+                                                  model::ExpressionFreeVars& free_vars);
+
+  // ---- Plan extraction (ftp_plan_extraction.cpp) ----
+  // The goal's path replayed exactly and mapped back to the caller's problem.
+  std::shared_ptr<Plan> build_plan(SearchState<double>* goal);
+  std::shared_ptr<TimeTriggeredPlan> get_plan_from_event_list(const std::vector<EventInstance>& path);
+
+  const EventTables& events() const { return *tables; }
+
+  TNInterpreter<EventInstance> tn_interpreter;
+  rational epsilon;
+
+ protected:
+  std::shared_ptr<Plan> _solve(bool weak_equality) override;
+  tp::SearchState* _initial_state() override { return initial_state<double>(); }
+
+ private:
+  // The time expression of an event (a closing event: its interval's upper bound).
+  Node* time_expression(const Event& event) const;
+  template <typename T>
+  void pin(SearchState<T>* state, const EventInstance& instance, const std::pair<bool, rational>& at,
+           const EventInstance& start, const EventInstance& end);
+  // Applies a simulated effect's values after checking them.
+  template <typename T>
+  bool apply_simulated(SearchState<T>* state, const Event& event,
+                       const std::vector<Node*>& values);
+  template <typename T>
+  std::vector<Node*> simulated_values(SearchState<T>* state, const Event& event);
+
+  std::unique_ptr<EventTables> tables;
+  // Set during the exact replay: no simultaneity recursion, whatever the option.
+  bool replaying = false;
+};
+
+}  // namespace dravo::tp::ftp

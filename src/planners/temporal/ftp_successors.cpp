@@ -1,0 +1,349 @@
+// Initial state and successors of the forward temporal search.
+
+#include <sstream>
+
+#include "compilers/effect.hpp"
+#include "compilers/time_points.hpp"
+#include "core/environment.hpp"
+#include "core/errors.hpp"
+#include "expressions/expression_factory.hpp"
+#include "expressions/print_expression.hpp"
+#include "model/builtin_types.hpp"
+#include "model/fluent.hpp"
+#include "model/problem_instance.hpp"
+#include "model/simulated_effect.hpp"
+#include "planners/temporal/ftp_planner.hpp"
+#include "plans/expression_evaluator.hpp"
+
+namespace dravo::tp::ftp {
+
+namespace {
+
+template <typename T>
+T as(const rational& value) {
+  if constexpr (std::is_same_v<T, double>) {
+    return static_cast<double>(value);
+  } else {
+    return value;
+  }
+}
+
+// A value a simulated effect may store in `fluent`.
+bool fits(model::ExpressionFactory& f, const std::shared_ptr<model::FluentImpl>& fluent,
+          Node* value) {
+  auto type = fluent->type();
+  if (type->is_boolean()) return f.is_boolean_constant(value);
+  if (type->is_integer() || type->is_rational()) {
+    return f.is_integer_constant(value) || f.is_rational_constant(value);
+  }
+  if (type->is_user_defined()) return f.is_instance_reference(value);
+  return f.is_constant(value);
+}
+
+}  // namespace
+
+Node* FtpPlanner::time_expression(const Event& event) const {
+  if (event.kind() == SIMULATED_EFFECT) return event.simulated_effect()->timing->children[0];
+  Node* interval = event.expression()->children[0];
+  model::ExpressionFactory& f = environment().expression_factory;
+  bool closing = event.is_durative_condition(f) && !event.is_start_durative();
+  return interval->children[closing ? 1 : 0];
+}
+
+template <typename T>
+void FtpPlanner::pin(SearchState<T>* state, const EventInstance& instance,
+                     const std::pair<bool, rational>& at, const EventInstance& start,
+                     const EventInstance& end) {
+  T d = as<T>(at.second);
+  auto& tn = *state->tn;
+  if (at.first) {
+    tn.add_le(tn_interpreter, start, instance, -d);
+    tn.add_le(tn_interpreter, instance, start, d);
+  } else {
+    tn.add_le(tn_interpreter, instance, end, -d);
+    tn.add_le(tn_interpreter, end, instance, d);
+  }
+}
+
+template <typename T>
+SearchState<T>* FtpPlanner::initial_state() {
+  Environment& env = environment();
+  model::ExpressionFactory& f = env.expression_factory;
+  auto* state = new SearchState<T>(fluent_index.size(), std::max<std::size_t>(heuristics.size(), 1),
+                                   epsilon);
+  {
+    ExpressionEvaluator evaluate(env, fluent_index, *state);
+    for (Node* statement : problem()->expressions) {
+      std::shared_ptr<Effect> effect = get_effect(f, statement, nullptr);
+      if (!effect) continue;
+      if (!f.is_start_anchor(effect->time) && !f.is_zero(evaluate(effect->time))) continue;
+      Node* value = evaluate(effect->value);
+      state->set_value(fluent_index, f.make_fluent_reference(effect->fluent, effect->args), value);
+    }
+  }
+  EventInstance plan_start{tables->start_plan_event, 0}, plan_end{tables->end_plan_event, 0};
+  std::vector<EventInstance> pending;
+  for (Event* e : tables->global_start_events) {
+    auto at = timing(f, time_expression(*e));
+    bool at_zero = at.first && at.second == rational(0);
+    bool durative = e->is_durative_condition(f);
+    if (at_zero && e->kind() == CONDITION && (!durative || e->is_start_durative())) {
+      if (!check(env, *state, e->expression()->children[1], fluent_index)) {
+        delete state;
+        return nullptr;
+      }
+      if (durative) state->active_conditions.insert(e);
+      continue;
+    }
+    EventInstance instance{e, state->next_id++};
+    pending.push_back(instance);
+    pin(state, instance, at, plan_start, plan_end);
+  }
+  if (!pending.empty()) state->todo.push_back(std::move(pending));
+  pending.clear();
+  for (Event* e : tables->global_end_events) {
+    EventInstance instance{e, state->next_id++};
+    pending.push_back(instance);
+    pin(state, instance, timing(f, time_expression(*e)), plan_start, plan_end);
+  }
+  if (!pending.empty()) state->todo.push_back(std::move(pending));
+  return state;
+}
+
+template <typename T>
+EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& action) {
+  Environment& env = environment();
+  model::ExpressionFactory& f = env.expression_factory;
+  auto [start_event, end_event] = tables->action_start_end.at(action);
+  EventInstance start{start_event, state->next_id}, end{end_event, state->next_id + 1};
+  state->next_id += 2;
+  auto& tn = *state->tn;
+  T eps = tn.epsilon;
+  tn.add_le(tn_interpreter, end, EventInstance{tables->end_plan_event, 0}, T(-1) - eps);
+
+  Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
+  auto bounds = tables->duration_bounds.find(action);
+  if (bounds != tables->duration_bounds.end()) {
+    std::tie(lower, upper) = bounds->second;
+  } else {
+    ExpressionEvaluator evaluate(env, fluent_index, *state);
+    for (Node* constraint : tables->duration_constraints.at(action)) {
+      update_duration_bound(f, evaluate(constraint), lower, upper);
+    }
+  }
+  T low = as<T>(lower.value);
+  tn.add_le(tn_interpreter, start, end, lower.strict ? -low - eps : -low);
+  if (upper.value != rational(-1)) {
+    T high = as<T>(upper.value);
+    tn.add_le(tn_interpreter, end, start, upper.strict ? high - eps : high);
+  }
+
+  std::vector<EventInstance> pending;
+  for (Event* e : tables->action_events.at(action)) {
+    bool open = e->kind() != SIMULATED_EFFECT &&
+                (f.is_open_interval(e->expression()->children[0]) ||
+                 f.is_left_open_interval(e->expression()->children[0]));
+    auto at = timing(f, time_expression(*e));
+    if (!open && at.first && at.second == rational(0) && e->is_start_durative()) {
+      state->active_conditions.insert(e);
+      continue;
+    }
+    EventInstance instance{e, state->next_id++};
+    pending.push_back(instance);
+    pin(state, instance, at, start, end);
+  }
+  state->todo.push_back(std::move(pending));
+  return start;
+}
+
+template <typename T>
+std::vector<Node*> FtpPlanner::simulated_values(SearchState<T>* state, const Event& event) {
+  const auto& effect = *event.simulated_effect();
+  std::vector<Node*> values = effect.callback(state, fluent_index, {});
+  model::ExpressionFactory& f = environment().expression_factory;
+  for (std::size_t i = 0; i < effect.fluents.size(); ++i) {
+    auto fluent = f.get_fluent_from_reference(effect.fluents[i]);
+    if (i >= values.size() || !values[i] || !fits(f, fluent, values[i])) {
+      throw InternalError("A simulated effect gave no constant value for the fluent ")
+          << print_expression(effect.fluents[i]);
+    }
+  }
+  return values;
+}
+
+template <typename T>
+bool FtpPlanner::apply_simulated(SearchState<T>* state, const Event& event,
+                                 const std::vector<Node*>& values) {
+  Environment& env = environment();
+  const auto& written = event.simulated_effect()->fluents;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (!check_bounds(env, env.expression_factory.get_fluent_from_reference(written[i]),
+                      values[i])) {
+      return false;
+    }
+    state->override_value(fluent_index, written[i], values[i]);
+  }
+  return true;
+}
+
+template <typename T>
+SearchState<T>* FtpPlanner::check_and_apply(SearchState<T>* state, Event* event) {
+  Environment& env = environment();
+  model::ExpressionFactory& f = env.expression_factory;
+  auto holds = [&](Event* e) { return check(env, *state, e->expression()->children[1], fluent_index); };
+  auto fail = [&] {
+    delete state;
+    return static_cast<SearchState<T>*>(nullptr);
+  };
+  if (event->kind() == CONDITION) {
+    if (!event->is_durative_condition(f)) return holds(event) ? state : fail();
+    auto opening = state->active_conditions.find(event->start_time_point());
+    if (event->start_time_point() && opening != state->active_conditions.end()) {
+      if (!holds(event)) return fail();
+      state->active_conditions.erase(opening);
+      return state;
+    }
+    if (!event->is_left_open_condition(f) && !holds(event)) return fail();
+    state->active_conditions.insert(event);
+    return state;
+  }
+  for (Event* active : state->active_conditions) {
+    if (!holds(active)) return fail();
+  }
+  if (event->kind() == EFFECT) {
+    std::vector<Node*> values;
+    if (event->simulated_effect()) values = simulated_values(state, *event);
+    if (!apply(env, *state, event->expression()->children[1], fluent_index)) return fail();
+    if (event->simulated_effect() && !apply_simulated(state, *event, values)) return fail();
+  } else if (event->kind() == SIMULATED_EFFECT) {
+    if (!apply_simulated(state, *event, simulated_values(state, *event))) return fail();
+  }
+  for (Event* active : state->active_conditions) {
+    if (!holds(active)) return fail();
+  }
+  return state;
+}
+
+template <typename T>
+bool FtpPlanner::is_applicable(const SearchState<T>* state, const ActionPtr& action) {
+  Node* folded = tables->action_start_end.at(action).first->expression();
+  return !folded || check(environment(), *state, folded->children[1], fluent_index);
+}
+
+template <typename T>
+SearchState<T>* FtpPlanner::get_new_state(SearchState<T>* parent, const EventInstance& instance,
+                                          model::ExpressionFreeVars& free_vars,
+                                          bool compute_heuristics) {
+  auto* child = new SearchState<T>(*parent, instance.first);
+  child = check_and_apply(child, instance.first);
+  if (!child) return nullptr;
+  add_temporal_constraints(child, instance, free_vars);
+  if (!child->tn->consistent) {
+    delete child;
+    return nullptr;
+  }
+  child->add_to_path(instance);
+  child->set_g(parent->g() + 1);
+  if (compute_heuristics && !set_heuristics(child)) return nullptr;
+  if (replaying || !environment().configuration.get_boolean_value("simultaneity")) return child;
+  Node* when = time_expression(*instance.first);
+  auto same_action = instance.first->action();
+  for (const auto& list : child->todo) {
+    if (list.empty()) continue;
+    const EventInstance& head = list.front();
+    if (head.first->action() != same_action) continue;
+    if (time_expression(*head.first) != when) break;
+    EventInstance next = head;
+    SearchState<T>* further = get_new_state(child, next, free_vars, compute_heuristics);
+    delete child;
+    return further;
+  }
+  return child;
+}
+
+template <typename T>
+SearchState<T>* FtpPlanner::get_new_state(SearchState<T>* parent, const ActionPtr& action,
+                                          model::ExpressionFreeVars& free_vars,
+                                          bool compute_heuristics) {
+  for (const auto& list : parent->todo) {
+    for (const auto& [event, number] : list) {
+      if (!event->action()) continue;
+      if (event->action() == action) return nullptr;
+      break;
+    }
+  }
+  if (!is_applicable(parent, action)) return nullptr;
+  auto* child = new SearchState<T>(*parent);
+  EventInstance start = add_action(child, action);
+  add_temporal_constraints_in_action_opening(child, start, free_vars);
+  if (!child->tn->consistent) {
+    delete child;
+    return nullptr;
+  }
+  bool simultaneity = environment().configuration.get_boolean_value("simultaneity");
+  if (!simultaneity && tables->to_prune_for_temporal_reason(child, tn_interpreter, free_vars)) {
+    delete child;
+    return nullptr;
+  }
+  child->add_to_path(start);
+  child->set_g(parent->g() + 1);
+  if (compute_heuristics && !set_heuristics(child)) return nullptr;
+  if (replaying || !simultaneity || child->todo.back().empty()) return child;
+  EventInstance first = child->todo.back().front();
+  if (!environment().expression_factory.is_start_anchor(time_expression(*first.first))) {
+    return child;
+  }
+  SearchState<T>* further = get_new_state(child, first, free_vars, compute_heuristics);
+  delete child;
+  return further;
+}
+
+SearchState<double>* FtpPlanner::get_new_state(SearchState<double>* parent,
+                                               const ActionSet& actions,
+                                               model::ExpressionFreeVars& free_vars,
+                                               bool compute_heuristics) {
+  SearchState<double>* current = parent;
+  auto advance = [&](SearchState<double>* next) {
+    if (current != parent) delete current;
+    current = next;
+    return next != nullptr;
+  };
+  std::size_t k = 0;
+  for (const auto& action : actions) {
+    bool last = ++k == actions.size();
+    if (!advance(get_new_state(current, action, free_vars, compute_heuristics && last))) {
+      return nullptr;
+    }
+  }
+  // The effects at the start of the opened actions; end effects of running
+  // actions are not at an action's start.
+  model::ExpressionFactory& f = environment().expression_factory;
+  std::vector<EventInstance> at_start;
+  for (const auto& list : current->todo) {
+    if (list.empty() || list.front().first->kind() != EFFECT) continue;
+    auto at = timing(f, time_expression(*list.front().first));
+    if (at.first && at.second == rational(0)) at_start.push_back(list.front());
+  }
+  for (std::size_t i = 0; i < at_start.size(); ++i) {
+    bool last = i + 1 == at_start.size();
+    if (!advance(get_new_state(current, at_start[i], free_vars, compute_heuristics && last))) {
+      return nullptr;
+    }
+  }
+  return current;
+}
+
+#define DRAVO_FTP_SUCCESSORS(T)                                                                   \
+  template SearchState<T>* FtpPlanner::initial_state<T>();                                        \
+  template EventInstance FtpPlanner::add_action<T>(SearchState<T>*, const ActionPtr&);            \
+  template SearchState<T>* FtpPlanner::get_new_state<T>(                                          \
+      SearchState<T>*, const EventInstance&, model::ExpressionFreeVars&, bool);                   \
+  template SearchState<T>* FtpPlanner::get_new_state<T>(SearchState<T>*, const ActionPtr&,        \
+                                                        model::ExpressionFreeVars&, bool);        \
+  template SearchState<T>* FtpPlanner::check_and_apply<T>(SearchState<T>*, Event*);               \
+  template bool FtpPlanner::is_applicable<T>(const SearchState<T>*, const ActionPtr&);
+DRAVO_FTP_SUCCESSORS(double)
+DRAVO_FTP_SUCCESSORS(rational)
+#undef DRAVO_FTP_SUCCESSORS
+
+}  // namespace dravo::tp::ftp

@@ -1,0 +1,71 @@
+#include "planners/temporal/tp_planner.hpp"
+
+#include <algorithm>
+
+#include "compilers/consumer_chains.hpp"
+#include "core/environment.hpp"
+#include "core/errors.hpp"
+#include "core/log.hpp"
+#include "model/problem_instance.hpp"
+#include "plans/plan.hpp"
+
+namespace dravo::tp {
+
+TpPlanner::TpPlanner(Environment& env, const std::shared_ptr<model::ProblemInstanceImpl>& problem,
+                     CustomHeuristic custom_heuristic)
+    : Planner(env, problem), custom_heuristic(std::move(custom_heuristic)) {
+  compile(model::temporal_planner_chain(problem, static_cast<bool>(this->custom_heuristic)));
+  for (const auto& [name, action] : this->problem()->actions) sorted_actions.insert(action);
+}
+
+TpPlanner::~TpPlanner() = default;
+
+void TpPlanner::initialize_heuristic() {
+  heuristics.clear();
+  auto names = environment().configuration.get_vector_string_value("ftp-heuristic");
+  auto named = [&](const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  for (const auto& name : names) {
+    if (name != "blind") throw InternalError("The heuristic is not available yet: ") << name;
+  }
+  if (custom_heuristic) {
+    heuristics.push_back(std::make_shared<HCustom>(environment(), fluent_index, custom_heuristic));
+  }
+  if (named("blind")) heuristics.push_back(nullptr);
+}
+
+std::shared_ptr<Plan> TpPlanner::solve() {
+  initialize_heuristic();
+  bool weak = environment().configuration.get_boolean_value("weak-equality");
+  std::shared_ptr<Plan> plan = _solve(weak);
+  if (weak && !plan) {
+    DRAVO_LOG(LogLevel::INFO) << "Weak Equality detected unsolvability. Resorting to tree-search!";
+    plan = _solve(false);
+  }
+  return plan;
+}
+
+bool TpPlanner::set_heuristics(SearchState* state) {
+  double g = state->g();
+  if (heuristics.empty()) {
+    state->set_f(g, 0);
+    return true;
+  }
+  for (std::size_t i = 0; i < heuristics.size(); ++i) {
+    if (!heuristics[i]) {
+      state->set_f(g, i);
+      continue;
+    }
+    double h = (*heuristics[i])(*state);
+    if (h == Heuristic::kDeadEnd) {
+      delete state;
+      return false;
+    }
+    double w = heuristics[i]->weight();
+    state->set_f((1 - w) * g + w * h, i);
+  }
+  return true;
+}
+
+}  // namespace dravo::tp

@@ -1,0 +1,55 @@
+#pragma once
+
+// The base of the temporal forward planners.
+//
+// At construction it compiles the caller's problem through the temporal
+// planner's chain (compilers/consumer_chains.hpp) into a flat, ground problem
+// without quantifiers, sets, contains statements or awkward duration cases.
+// solve() sets up the heuristics from "ftp-heuristic" and runs the derived
+// planner's search; with "weak-equality" a search that found nothing is
+// repeated once without its closed set. set_heuristics() scores a new state
+// with every heuristic, f = (1 - w) g + w h, or deletes it as a dead end.
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/action.hpp"
+#include "planners/classical/heuristic.hpp"
+#include "planners/classical/planner.hpp"
+#include "planners/temporal/state_operations.hpp"
+
+namespace dravo::tp {
+
+class TpPlanner : public Planner {
+ public:
+  using CustomHeuristic = HCustom::Function;
+
+  // An empty `custom_heuristic` means there is none.
+  TpPlanner(Environment& env, const std::shared_ptr<model::ProblemInstanceImpl>& problem,
+            CustomHeuristic custom_heuristic);
+  ~TpPlanner() override;
+
+  std::shared_ptr<Plan> solve() override;
+
+  // False when a heuristic found the state a dead end: it is deleted then.
+  bool set_heuristics(SearchState* state);
+
+ protected:
+  // The search; null when no plan was found.
+  virtual std::shared_ptr<Plan> _solve(bool weak_equality) = 0;
+  // Null when the initial state already fails a condition at time 0.
+  virtual SearchState* _initial_state() = 0;
+  // Rebuilds `heuristics` from "ftp-heuristic": the caller's heuristic first,
+  // then "blind" (a null entry).
+  virtual void initialize_heuristic();
+
+  FluentIndex fluent_index;
+  std::vector<std::shared_ptr<Heuristic>> heuristics;
+  std::set<std::shared_ptr<model::ActionImpl>, model::ActionLt> sorted_actions;
+  CustomHeuristic custom_heuristic;
+};
+
+}  // namespace dravo::tp

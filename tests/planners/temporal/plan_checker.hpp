@@ -1,0 +1,175 @@
+#pragma once
+
+// A small checker of time-triggered plans over ground problems without
+// parameters, written apart from the planner: it orders the happenings (step
+// starts and ends, timed statements of the problem) in time and replays them
+// on the fluent values: at-start and at-end conditions at their happening,
+// over-all conditions on every state strictly inside their step, effects, the
+// goals at the end of the last step, and interfering happenings (one writes
+// what the other reads or writes) at least epsilon apart.
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/environment.hpp"
+#include "expressions/expression_factory.hpp"
+#include "expressions/expression_free_vars.hpp"
+#include "expressions/print_expression.hpp"
+#include "model/action.hpp"
+#include "model/problem_instance.hpp"
+#include "plans/expression_evaluator.hpp"
+#include "plans/time_triggered_plan.hpp"
+
+namespace dravo::testing {
+
+class PlanChecker {
+ public:
+  PlanChecker(Environment& env, const model::ProblemInstanceImpl& problem, rational epsilon)
+      : env(env), f(env.expression_factory), free_vars(env), epsilon(epsilon) {
+    for (Node* statement : problem.expressions) {
+      bool timed = f.is_temporal_expression(statement);
+      Node* body = timed ? statement->children[1] : statement;
+      Node* time = timed ? statement->children[0]->children[0] : f.make_start_anchor();
+      if (f.is_end_anchor(time)) {
+        goals.push_back(body);
+      } else if (f.is_assign(body) && (f.is_start_anchor(time) || f.is_zero(time))) {
+        values[body->children[0]] = body->children[1];
+      } else {
+        Happening h;
+        h.time = f.is_rational_constant(time) ? f.get_rational_constant(time)
+                                              : rational(f.get_integer_constant(time));
+        (f.is_assign(body) ? h.effects : h.conditions).push_back(body);
+        timed_statements.push_back(h);
+      }
+    }
+  }
+
+  // "" for a valid plan, else what is wrong.
+  std::string check(const TimeTriggeredPlan& plan) {
+    std::vector<Happening> happenings;
+    struct Durative {
+      rational from, to;
+      std::vector<Node*> conditions;
+    };
+    std::vector<Durative> over_all;
+    rational plan_end(0);
+    for (const auto& [start, steps] : plan.get_steps()) {
+      for (const auto& step : steps) {
+        Happening opens{start, {}, {}}, closes{start + step->duration, {}, {}};
+        Durative during{start, start + step->duration, {}};
+        for (Node* statement : step->action->expressions) {
+          if (!f.is_temporal_expression(statement)) continue;  // the duration
+          Node* interval = statement->children[0];
+          Node* body = statement->children[1];
+          if (!f.is_point_interval(interval)) {
+            during.conditions.push_back(body);
+            continue;
+          }
+          Happening& at = f.is_start_anchor(interval->children[0]) ? opens : closes;
+          (f.is_assign(body) ? at.effects : at.conditions).push_back(body);
+        }
+        happenings.push_back(opens);
+        happenings.push_back(closes);
+        over_all.push_back(during);
+        plan_end = std::max(plan_end, closes.time);
+      }
+    }
+    for (const auto& h : timed_statements) {
+      if (h.time <= plan_end) happenings.push_back(h);
+    }
+    std::stable_sort(happenings.begin(), happenings.end(),
+                     [](const Happening& a, const Happening& b) { return a.time < b.time; });
+    for (std::size_t i = 0; i < happenings.size(); ++i) {
+      for (std::size_t j = i + 1; j < happenings.size(); ++j) {
+        if (happenings[j].time - happenings[i].time >= epsilon) break;
+        if (interfere(happenings[i], happenings[j])) {
+          return "interfering happenings at " + text(happenings[i].time) + " and " +
+                 text(happenings[j].time);
+        }
+      }
+    }
+    for (const auto& h : happenings) {
+      for (Node* condition : h.conditions) {
+        if (!holds(condition)) return "condition " + printed(condition) + " fails at " + text(h.time);
+      }
+      std::unordered_map<Node*, Node*> next = values;
+      for (Node* effect : h.effects) next[effect->children[0]] = evaluate(effect->children[1]);
+      values = std::move(next);
+      for (const auto& d : over_all) {
+        if (d.from > h.time || h.time >= d.to) continue;
+        for (Node* condition : d.conditions) {
+          if (!holds(condition)) {
+            return "over-all condition " + printed(condition) + " fails after " + text(h.time);
+          }
+        }
+      }
+    }
+    for (Node* goal : goals) {
+      if (!holds(goal)) return "goal " + printed(goal) + " fails";
+    }
+    return "";
+  }
+
+ private:
+  struct Happening {
+    rational time;
+    std::vector<Node*> conditions;
+    std::vector<Node*> effects;
+  };
+
+  Node* evaluate(Node* e) {
+    ExpressionEvaluatorFromMap evaluator(env, values);
+    return evaluator(e);
+  }
+  bool holds(Node* condition) {
+    Node* value = evaluate(condition);
+    return f.is_boolean_constant(value) && f.get_boolean_constant(value);
+  }
+  std::set<Node*> fluents(const std::vector<Node*>& nodes) {
+    std::set<Node*> out;
+    for (Node* n : nodes) {
+      for (Node* e : free_vars(n)) out.insert(e);
+    }
+    return out;
+  }
+  bool interfere(const Happening& a, const Happening& b) {
+    std::set<Node*> writes_a, writes_b;
+    for (Node* e : a.effects) writes_a.insert(e->children[0]);
+    for (Node* e : b.effects) writes_b.insert(e->children[0]);
+    auto touched_a = fluents(a.conditions), touched_b = fluents(b.conditions);
+    for (Node* e : a.effects) touched_a.insert(e->children[0]);
+    for (Node* e : b.effects) touched_b.insert(e->children[0]);
+    for (Node* w : writes_a) {
+      if (touched_b.count(w)) return true;
+    }
+    for (Node* w : writes_b) {
+      if (touched_a.count(w)) return true;
+    }
+    return false;
+  }
+  static std::string text(const rational& r) {
+    std::ostringstream out;
+    out << r;
+    return out.str();
+  }
+  static std::string printed(Node* e) {
+    std::ostringstream out;
+    out << print_expression(e);
+    return out.str();
+  }
+
+  Environment& env;
+  model::ExpressionFactory& f;
+  model::ExpressionFreeVars free_vars;
+  rational epsilon;
+  std::unordered_map<Node*, Node*> values;
+  std::vector<Node*> goals;
+  std::vector<Happening> timed_statements;
+};
+
+}  // namespace dravo::testing
