@@ -634,6 +634,12 @@ dravo_expr dravo_expr_get_child(dravo_expr e, unsigned int index);
 int dravo_vector_add_expr(dravo_vector_expr vector, dravo_expr e);
 dravo_expr dravo_vector_get_expr(dravo_vector_expr vector, unsigned int index);
 
+/* The value of a ground fluent reference in the state a heuristic callback
+   is scoring (an environment-owned constant; no new holder). A fluent without
+   a state variable fails with "Found an unexpected fluent: ". */
+dravo_expr dravo_state_get_value(dravo_classical_state state, dravo_interpretation interpretation,
+                                 dravo_expr fluent);
+
 /* ------------------------------------------------------------------------ */
 /* Simulated effects                                                         */
 /* ------------------------------------------------------------------------ */
@@ -775,6 +781,22 @@ dravo_expr dravo_potplan_step_get_post_condition(dravo_potplan_step step);
    precedences fails. */
 dravo_potplan dravo_potplan_from_ttplan(dravo_ttplan plan);
 dravo_ttplan dravo_ttplan_from_potplan(dravo_potplan plan);
+
+/* ------------------------------------------------------------------------ */
+/* Planning                                                                  */
+/* ------------------------------------------------------------------------ */
+
+/* Best-first classical planning: a new partial-order plan over the problem's
+   own actions, or the error object without a message when no plan exists.
+   The heuristic is the option "didoror-heuristic" ("hmax", "hadd", "hff",
+   "hlandmarks", "blind"), or the callback, which is called with views of the
+   state and of the interpretation valid during the call and `user_data`; its
+   value is used unchanged (any negative value or NaN drops the state). A null
+   callback fails with InvalidParameterError. */
+dravo_potplan dravo_do_didoror_planning(dravo_problem problem);
+dravo_potplan dravo_do_didoror_planning_with_custom_heuristic(dravo_problem problem,
+                                                              dravo_heuristic_callback callback,
+                                                              void* user_data);
 
 /* ------------------------------------------------------------------------ */
 /* Plan validation                                                           */
