@@ -268,6 +268,13 @@ dravo_problem dravo_problem_flatten(dravo_problem problem);
    bounding phase can be only applied to flattened models!". */
 dravo_problem dravo_problem_bound(dravo_problem problem, dravo_problem bounding_problem);
 
+/* The flat problem with uncontrollable durations compiled away: an action
+   whose duration lies in [l, u] lasts u, and each fluent it assigns at its
+   end gets a shadow fluent <name>_sigma set at start + l and held until the
+   end. A problem that is not flat fails with "InternalError: The compile
+   away uncertainty phase can be only applied to flattened models!". */
+dravo_problem dravo_problem_temporal_uncertainty_compiler(dravo_problem problem);
+
 /* Actions with timed statements strictly inside them (an effect at start + 3,
    a condition over [start + 2, end]) become chains of segment actions tied by
    connector actions of duration 2 * "plan-epsilon" and fresh Boolean fluents.
