@@ -237,12 +237,30 @@ dravo_problem dravo_parse_pddl(dravo_env env, const char* domain_path, const cha
    for writing!". The file is touched only once the text is made. */
 int dravo_dump_anml(dravo_problem problem, const char* path);
 
+/* Writes the problem's PDDL domain (named "pddldomain") to the first file and
+   its PDDL problem ("pddlproblem") to the second, as the two blocks of
+   dravo_problem_get_pddl; 0, or -1. Both texts are made before a file is
+   opened, so a problem that cannot be printed leaves existing files as they
+   were; a file that cannot be opened fails with "Unable to open file '<path>'
+   for writing!" (the domain file is tried first). */
+int dravo_dump_pddl(dravo_problem problem, const char* domain_path, const char* problem_path);
+
 /* 1 when an action of the problem, at any depth of user types, has a duration
    constraint (duration :in [l, u]), else 0. */
 int dravo_problem_has_temporal_uncertainty(dravo_problem problem);
 
 /* The problem in the ANML-like syntax: a heap copy the caller frees. */
 char* dravo_problem_get_anml(dravo_problem problem);
+
+/* "Domain:", a newline, the PDDL domain, a newline, "Problem:", a newline, the
+   PDDL problem and a newline: a heap copy the caller frees, or null. The
+   problem is first compiled into what PDDL 2.1 with durative actions can say
+   (flat types, no statements inside actions, no sets); what it still cannot
+   say fails, for example "InternalError: The type of a fluent has to be
+   boolean or rational only!", "Not-start assigns are forbidden!", "Not-end
+   goals are forbidden!", or a name that is no PDDL name. Numbers print as
+   "n/d" and numeric values as "(= (f) 3)"; supertypes are not written. */
+char* dravo_problem_get_pddl(dravo_problem problem);
 
 /* ------------------------------------------------------------------------ */
 /* Transformations                                                           */
@@ -267,6 +285,13 @@ dravo_problem dravo_problem_flatten(dravo_problem problem);
    lacks inactive. A problem that is not flat fails with "InternalError: The
    bounding phase can be only applied to flattened models!". */
 dravo_problem dravo_problem_bound(dravo_problem problem, dravo_problem bounding_problem);
+
+/* The flat problem with uncontrollable durations compiled away: an action
+   whose duration lies in [l, u] lasts u, and each fluent it assigns at its
+   end gets a shadow fluent <name>_sigma set at start + l and held until the
+   end. A problem that is not flat fails with "InternalError: The compile
+   away uncertainty phase can be only applied to flattened models!". */
+dravo_problem dravo_problem_temporal_uncertainty_compiler(dravo_problem problem);
 
 /* Actions with timed statements strictly inside them (an effect at start + 3,
    a condition over [start + 2, end]) become chains of segment actions tied by
@@ -634,6 +659,12 @@ dravo_expr dravo_expr_get_child(dravo_expr e, unsigned int index);
 int dravo_vector_add_expr(dravo_vector_expr vector, dravo_expr e);
 dravo_expr dravo_vector_get_expr(dravo_vector_expr vector, unsigned int index);
 
+/* The value of a ground fluent reference in the state a heuristic callback
+   is scoring (an environment-owned constant; no new holder). A fluent without
+   a state variable fails with "Found an unexpected fluent: ". */
+dravo_expr dravo_state_get_value(dravo_classical_state state, dravo_interpretation interpretation,
+                                 dravo_expr fluent);
+
 /* ------------------------------------------------------------------------ */
 /* Simulated effects                                                         */
 /* ------------------------------------------------------------------------ */
@@ -786,6 +817,18 @@ dravo_ttplan dravo_ttplan_from_potplan(dravo_potplan plan);
    option "smt-optimal" is set. A new plan of the problem the caller destroys,
    or the error object without a message when no horizon gives a plan. */
 dravo_ttplan dravo_do_smt_planning(dravo_problem problem, long max_horizon);
+
+/* Best-first classical planning: a new partial-order plan over the problem's
+   own actions, or the error object without a message when no plan exists.
+   The heuristic is the option "didoror-heuristic" ("hmax", "hadd", "hff",
+   "hlandmarks", "blind"), or the callback, which is called with views of the
+   state and of the interpretation valid during the call and `user_data`; its
+   value is used unchanged (any negative value or NaN drops the state). A null
+   callback fails with InvalidParameterError. */
+dravo_potplan dravo_do_didoror_planning(dravo_problem problem);
+dravo_potplan dravo_do_didoror_planning_with_custom_heuristic(dravo_problem problem,
+                                                              dravo_heuristic_callback callback,
+                                                              void* user_data);
 
 /* ------------------------------------------------------------------------ */
 /* Plan validation                                                           */
