@@ -244,6 +244,12 @@ int dravo_problem_has_temporal_uncertainty(dravo_problem problem);
 /* The problem in the ANML-like syntax: a heap copy the caller frees. */
 char* dravo_problem_get_anml(dravo_problem problem);
 
+/* The problem as an SMV model whose LTL specification is violated exactly by
+   the runs that are plans: a heap copy the caller frees, or null with the
+   error (continuous change, processes, a fluent type other than Boolean,
+   integer, rational or user type, a 'contains' condition or goal). */
+char* dravo_problem_get_ltl(dravo_problem problem);
+
 /* ------------------------------------------------------------------------ */
 /* Transformations                                                           */
 /* ------------------------------------------------------------------------ */
