@@ -1,6 +1,7 @@
 #include "encoders/ltl_encoder_test_support.hpp"
 
 #include "core/errors.hpp"
+#include "expressions/expression_factory.hpp"
 #include "model/action.hpp"
 #include "model/builtin_types.hpp"
 #include "model/fluent.hpp"
@@ -194,6 +195,33 @@ TEST_F(LtlEncoderModelTest, RefusesWhatSmvCannotExpress) {
     EXPECT_EQ(error(problem({mf.make_fluent(name, boolean, {}, {})})),
               std::string("LtlEncoderError: '") + name + "' is not a valid SMV identifier");
   }
+}
+
+
+// Expressions the translators cannot resolve are refused with their text, not
+// passed on as missing nodes.
+TEST_F(LtlEncoderModelTest, RefusesUnresolvableReferences) {
+  model::ExpressionFactory& ef = env.expression_factory;
+  auto boolean = mf.make_boolean_type();
+  auto p = mf.make_fluent("p", boolean, {}, {});
+  auto stray = mf.make_fluent("stray", boolean, {}, {});
+  auto with_goal = [&](Node* goal) {
+    return mf.make_problem_instance({}, {p}, {}, {}, {}, {goal}, {}, {});
+  };
+  auto model = [&](const std::shared_ptr<model::ProblemInstanceImpl>& problem) {
+    return error_text([&] {
+      ltl::LtlEncoder encoder(env, problem);
+      std::ostringstream out;
+      encoder.print_smv_planning_model(out);
+    });
+  };
+  EXPECT_EQ(model(with_goal(ef.make_fluent_reference(stray, {}))),
+            "LtlEncoderError: The fluent is not declared in the problem: stray");
+  Node* duration_goal =
+      ef.make_gt(ef.make_duration_anchor(), ef.make_integer_constant(integer(1)));
+  EXPECT_EQ(model(with_goal(duration_goal)).rfind(
+                "LtlEncoderError: The duration is undefined outside an action: ", 0),
+            0u);
 }
 
 }  // namespace
