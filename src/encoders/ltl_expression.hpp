@@ -1,11 +1,10 @@
 #pragma once
 
-// The expression language of the SMV models the LTL encoder writes: the
-// propositional and arithmetic operators of SMV, its constants and variables,
-// `next` and the temporal operators X, G, F and U. Nodes are ordinary
-// hash-consed dravo::Node objects, but they live in the store of one
-// LtlExpressionFactory and their payload kinds are numbered apart from the
-// model expression kinds, so they never mix with the environment's nodes.
+// The nodes of the LTL encoder's formulas: the propositional and arithmetic
+// operators of an SMV model, its constants and state variables, SMV's next()
+// and the temporal operators X, G, F and U. They are ordinary expression-graph
+// nodes (node.hpp) of a store of their own, with kinds numbered apart from
+// the model expressions' kinds.
 
 #include <cstdint>
 #include <iosfwd>
@@ -21,8 +20,7 @@ class TypeBase;
 
 namespace dravo::ltl {
 
-// Payload kinds of LTL nodes.
-enum LtlNodeType : std::int32_t {
+enum LtlKind : std::int32_t {
   LTL_AND = 0,
   LTL_OR = 1,
   LTL_NOT = 2,
@@ -50,11 +48,30 @@ enum LtlNodeType : std::int32_t {
   LTL_U = 24,
 };
 
-inline constexpr std::int32_t LTL_NODE_TYPE_COUNT = 25;
+// An SMV state variable; its type decides its declaration.
+class Variable {
+ public:
+  Variable(std::string name, std::shared_ptr<model::TypeBase> type)
+      : variable_name(std::move(name)), variable_type(std::move(type)) {}
+  Variable(const Variable&) = default;
+  virtual ~Variable();
 
+  const std::string& name() const { return variable_name; }
+  std::shared_ptr<model::TypeBase> type() const { return variable_type; }
+  void change_type(std::shared_ptr<model::TypeBase> type) { variable_type = std::move(type); }
+
+ private:
+  std::string variable_name;
+  std::shared_ptr<model::TypeBase> variable_type;
+};
+
+// Writes the variable's name.
+std::ostream& operator<<(std::ostream& out, const Variable& variable);
+
+// Operators, true and false: the kind alone, one object per kind.
 class LtlExpressionPayload : public Payload {
  public:
-  explicit LtlExpressionPayload(std::int32_t kind) : Payload(kind) {}
+  explicit LtlExpressionPayload(LtlKind kind) : Payload(kind) {}
   ~LtlExpressionPayload() override;
 };
 
@@ -62,6 +79,7 @@ class RationalPayload : public LtlExpressionPayload {
  public:
   explicit RationalPayload(const rational& value)
       : LtlExpressionPayload(LTL_RATIONAL_CONSTANT), value(value) {}
+  ~RationalPayload() override;
   rational value;
 };
 
@@ -69,52 +87,38 @@ class IntegerPayload : public LtlExpressionPayload {
  public:
   explicit IntegerPayload(const integer& value)
       : LtlExpressionPayload(LTL_INTEGER_CONSTANT), value(value) {}
+  ~IntegerPayload() override;
   integer value;
 };
 
 class InstancePayload : public LtlExpressionPayload {
  public:
-  explicit InstancePayload(const std::string& name)
-      : LtlExpressionPayload(LTL_INSTANCE_CONSTANT), name(name) {}
+  explicit InstancePayload(std::string name)
+      : LtlExpressionPayload(LTL_INSTANCE_CONSTANT), name(std::move(name)) {}
+  ~InstancePayload() override;
   std::string name;
 };
 
-class Variable;
-
+// The variable is owned by the factory, not by the payload.
 class VariablePayload : public LtlExpressionPayload {
  public:
   explicit VariablePayload(Variable* variable)
       : LtlExpressionPayload(LTL_VARIABLE_REFERENCE), variable(variable) {}
-  Variable* variable;  // owned by the factory, not by the payload
+  ~VariablePayload() override;
+  Variable* variable;
 };
-
-// An SMV state variable; its type decides the declaration written for it.
-class Variable {
- public:
-  Variable(const std::string& name, std::shared_ptr<model::TypeBase> type);
-  Variable(const Variable& other);
-  virtual ~Variable();
-
-  const std::string& name() const { return name_; }
-  std::shared_ptr<model::TypeBase> type() { return type_; }
-  std::shared_ptr<model::TypeBase> type() const { return type_; }
-  void change_type(std::shared_ptr<model::TypeBase> type);
-
- private:
-  std::string name_;
-  std::shared_ptr<model::TypeBase> type_;
-};
-
-std::ostream& operator<<(std::ostream& out, const Variable& variable);
 
 }  // namespace dravo::ltl
 
 namespace dravo {
 
-// Stream wrapper that writes an LTL node as SMV text.
+// Writes an LTL node as SMV text:
+//   (a & b & c)   !x   (X !x)   next(v)   f'1/2   (x * -1)
+// Empty conjunctions, disjunctions, sums and products print as their neutral
+// elements TRUE, FALSE, 0 and 1; one operand prints alone.
 struct print_ltl_expression {
-  explicit print_ltl_expression(const Node* node) : node(node) {}
-  const Node* node;
+  explicit print_ltl_expression(Node* expr) : expr(expr) {}
+  Node* expr;
 };
 
 std::ostream& operator<<(std::ostream& out, const print_ltl_expression& printed);

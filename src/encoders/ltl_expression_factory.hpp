@@ -1,10 +1,10 @@
 #pragma once
 
-// The hash-consing factory of LTL nodes. It owns every payload, variable and
-// node it makes; a node pointer stays valid as long as the factory lives.
-// Leaves are interned through one payload per value, name or variable, and
-// operator nodes through the node store, so structural equality is pointer
-// equality. Operators are not normalised: (a & b) and (b & a) differ.
+// The only creator of LTL nodes. Every builder returns the canonical node of
+// its structure: leaves through one payload per value, name or variable,
+// operators through the node store's hash-consing. Nothing is normalised:
+// (a & b) and (b & a) are different nodes. Nodes, payloads and variables
+// live as long as the factory.
 
 #include <map>
 #include <memory>
@@ -23,93 +23,95 @@ class LtlExpressionFactory {
   LtlExpressionFactory& operator=(const LtlExpressionFactory&) = delete;
   virtual ~LtlExpressionFactory();
 
-  Node* make_and(Node* a, Node* b);
-  Node* make_or(Node* a, Node* b);
-  Node* make_times(Node* a, Node* b);
-  Node* make_plus(Node* a, Node* b);
-  Node* make_and(const std::vector<Node*>& operands);
-  Node* make_or(const std::vector<Node*>& operands);
-  Node* make_times(const std::vector<Node*>& operands);
-  Node* make_plus(const std::vector<Node*>& operands);
-
-  Node* make_not(Node* a);
-  Node* make_next(Node* a);
-  Node* make_x(Node* a);
-  Node* make_g(Node* a);
-  Node* make_f(Node* a);
-
-  Node* make_imply(Node* a, Node* b);
-  Node* make_iff(Node* a, Node* b);
-  Node* make_equals(Node* a, Node* b);
-  Node* make_lt(Node* a, Node* b);
-  Node* make_le(Node* a, Node* b);
-  Node* make_gt(Node* a, Node* b);
-  Node* make_ge(Node* a, Node* b);
-  Node* make_div(Node* a, Node* b);
-  Node* make_minus(Node* a, Node* b);
-  Node* make_u(Node* a, Node* b);
-
-  Node* make_boolean_constant(bool value);
+  Node* make_and(Node* a, Node* b) { return nodes.make_node(&and_, a, b); }
+  Node* make_or(Node* a, Node* b) { return nodes.make_node(&or_, a, b); }
+  Node* make_times(Node* a, Node* b) { return nodes.make_node(&times_, a, b); }
+  Node* make_plus(Node* a, Node* b) { return nodes.make_node(&plus_, a, b); }
+  Node* make_and(const std::vector<Node*>& operands) { return make_n(&and_, operands); }
+  Node* make_or(const std::vector<Node*>& operands) { return make_n(&or_, operands); }
+  Node* make_times(const std::vector<Node*>& operands) { return make_n(&times_, operands); }
+  Node* make_plus(const std::vector<Node*>& operands) { return make_n(&plus_, operands); }
+  Node* make_not(Node* a) { return nodes.make_node(&not_, a); }
+  Node* make_next(Node* a) { return nodes.make_node(&next_, a); }
+  Node* make_x(Node* a) { return nodes.make_node(&x_, a); }
+  Node* make_g(Node* a) { return nodes.make_node(&g_, a); }
+  Node* make_f(Node* a) { return nodes.make_node(&f_, a); }
+  Node* make_imply(Node* a, Node* b) { return nodes.make_node(&imply_, a, b); }
+  Node* make_iff(Node* a, Node* b) { return nodes.make_node(&iff_, a, b); }
+  Node* make_equals(Node* a, Node* b) { return nodes.make_node(&equals_, a, b); }
+  Node* make_lt(Node* a, Node* b) { return nodes.make_node(&lt_, a, b); }
+  Node* make_le(Node* a, Node* b) { return nodes.make_node(&le_, a, b); }
+  Node* make_gt(Node* a, Node* b) { return nodes.make_node(&gt_, a, b); }
+  Node* make_ge(Node* a, Node* b) { return nodes.make_node(&ge_, a, b); }
+  Node* make_div(Node* a, Node* b) { return nodes.make_node(&div_, a, b); }
+  Node* make_minus(Node* a, Node* b) { return nodes.make_node(&minus_, a, b); }
+  Node* make_u(Node* a, Node* b) { return nodes.make_node(&u_, a, b); }
+  Node* make_boolean_constant(bool value) { return nodes.make_node(value ? &true_ : &false_); }
   Node* make_rational_constant(const rational& value);
   Node* make_integer_constant(const integer& value);
   Node* make_instance_constant(const std::string& name);
-  // a * -1
+  // times(a, -1)
   Node* make_unary_minus(Node* a);
-
-  // Always a new variable, even for a name in use: unique names are the
-  // caller's concern.
+  // A new variable on every call, even for a name already used.
   Variable* make_variable(const std::string& name, std::shared_ptr<model::TypeBase> type);
   Node* make_variable_reference(Variable* variable);
 
-  static bool is_and(const Node* e) { return kind(e) == LTL_AND; }
-  static bool is_or(const Node* e) { return kind(e) == LTL_OR; }
-  static bool is_not(const Node* e) { return kind(e) == LTL_NOT; }
-  static bool is_imply(const Node* e) { return kind(e) == LTL_IMPLY; }
-  static bool is_iff(const Node* e) { return kind(e) == LTL_IFF; }
-  static bool is_equals(const Node* e) { return kind(e) == LTL_EQUALS; }
-  static bool is_lt(const Node* e) { return kind(e) == LTL_LT; }
-  static bool is_le(const Node* e) { return kind(e) == LTL_LE; }
-  static bool is_gt(const Node* e) { return kind(e) == LTL_GT; }
-  static bool is_ge(const Node* e) { return kind(e) == LTL_GE; }
-  static bool is_times(const Node* e) { return kind(e) == LTL_TIMES; }
-  static bool is_plus(const Node* e) { return kind(e) == LTL_PLUS; }
-  static bool is_div(const Node* e) { return kind(e) == LTL_DIV; }
-  static bool is_minus(const Node* e) { return kind(e) == LTL_MINUS; }
-  static bool is_next(const Node* e) { return kind(e) == LTL_NEXT; }
-  static bool is_x(const Node* e) { return kind(e) == LTL_X; }
-  static bool is_g(const Node* e) { return kind(e) == LTL_G; }
-  static bool is_f(const Node* e) { return kind(e) == LTL_F; }
-  static bool is_u(const Node* e) { return kind(e) == LTL_U; }
-  static bool is_rational_constant(const Node* e) { return kind(e) == LTL_RATIONAL_CONSTANT; }
-  static bool is_integer_constant(const Node* e) { return kind(e) == LTL_INTEGER_CONSTANT; }
-  static bool is_instance_constant(const Node* e) { return kind(e) == LTL_INSTANCE_CONSTANT; }
-  static bool is_variable_reference(const Node* e) { return kind(e) == LTL_VARIABLE_REFERENCE; }
-  static bool is_boolean_constant(const Node* e) {
+  bool is_and(Node* e) const { return kind(e) == LTL_AND; }
+  bool is_or(Node* e) const { return kind(e) == LTL_OR; }
+  bool is_not(Node* e) const { return kind(e) == LTL_NOT; }
+  bool is_imply(Node* e) const { return kind(e) == LTL_IMPLY; }
+  bool is_iff(Node* e) const { return kind(e) == LTL_IFF; }
+  bool is_equals(Node* e) const { return kind(e) == LTL_EQUALS; }
+  bool is_lt(Node* e) const { return kind(e) == LTL_LT; }
+  bool is_le(Node* e) const { return kind(e) == LTL_LE; }
+  bool is_gt(Node* e) const { return kind(e) == LTL_GT; }
+  bool is_ge(Node* e) const { return kind(e) == LTL_GE; }
+  bool is_times(Node* e) const { return kind(e) == LTL_TIMES; }
+  bool is_plus(Node* e) const { return kind(e) == LTL_PLUS; }
+  bool is_div(Node* e) const { return kind(e) == LTL_DIV; }
+  bool is_minus(Node* e) const { return kind(e) == LTL_MINUS; }
+  bool is_next(Node* e) const { return kind(e) == LTL_NEXT; }
+  bool is_x(Node* e) const { return kind(e) == LTL_X; }
+  bool is_g(Node* e) const { return kind(e) == LTL_G; }
+  bool is_f(Node* e) const { return kind(e) == LTL_F; }
+  bool is_u(Node* e) const { return kind(e) == LTL_U; }
+  bool is_rational_constant(Node* e) const { return kind(e) == LTL_RATIONAL_CONSTANT; }
+  bool is_integer_constant(Node* e) const { return kind(e) == LTL_INTEGER_CONSTANT; }
+  bool is_instance_constant(Node* e) const { return kind(e) == LTL_INSTANCE_CONSTANT; }
+  bool is_variable_reference(Node* e) const { return kind(e) == LTL_VARIABLE_REFERENCE; }
+  bool is_boolean_constant(Node* e) const {
     return kind(e) == LTL_TRUE || kind(e) == LTL_FALSE;
   }
-  static bool is_constant(const Node* e) {
+  bool is_constant(Node* e) const {
     return kind(e) >= LTL_TRUE && kind(e) <= LTL_INSTANCE_CONSTANT;
   }
+  // An integer or rational constant equal to 0.
+  bool is_zero(Node* e) const;
 
-  static Variable* get_variable_from_reference(const Node* e);
-  static bool get_boolean_constant(const Node* e);
-  static const rational& get_rational_constant(const Node* e);
-  static const integer& get_integer_constant(const Node* e);
-  static const std::string& get_instance_constant(const Node* e);
-  static bool is_zero(const Node* e);
+  // InvalidParameterError on a node of another kind.
+  Variable* get_variable_from_reference(Node* e) const;
+  bool get_boolean_constant(Node* e) const;
+  const rational& get_rational_constant(Node* e) const;
+  const integer& get_integer_constant(Node* e) const;
+  const std::string& get_instance_constant(Node* e) const;
 
  private:
-  static std::int32_t kind(const Node* e) { return e->payload->kind; }
-  Node* make_nary(LtlExpressionPayload* payload, const std::vector<Node*>& operands);
+  static std::int32_t kind(Node* e) { return e->payload->kind; }
+  Node* make_n(LtlExpressionPayload* payload, const std::vector<Node*>& operands) {
+    return nodes.make_node(payload, operands.data(), operands.size());
+  }
 
-  NodeManager nodes_;
-  std::unordered_map<rational, std::unique_ptr<RationalPayload>> rationals_;
-  std::unordered_map<integer, std::unique_ptr<IntegerPayload>> integers_;
-  std::unordered_map<std::string, std::unique_ptr<InstancePayload>> instances_;
-  std::unordered_map<const Variable*, std::unique_ptr<VariablePayload>> variable_payloads_;
-  std::vector<std::unique_ptr<Variable>> variables_;
-  // The operator payloads, one per kind, indexed by kind (null for leaf kinds).
-  std::unique_ptr<LtlExpressionPayload> operators_[LTL_NODE_TYPE_COUNT];
+  // Destroyed last, after the payloads its nodes point to.
+  NodeManager nodes;
+  std::map<rational, std::unique_ptr<RationalPayload>> rationals;
+  std::map<integer, std::unique_ptr<IntegerPayload>> integers;
+  std::unordered_map<std::string, std::unique_ptr<InstancePayload>> instances;
+  std::unordered_map<Variable*, std::unique_ptr<VariablePayload>> variable_payloads;
+  std::vector<std::unique_ptr<Variable>> variables;
+  LtlExpressionPayload and_{LTL_AND}, or_{LTL_OR}, not_{LTL_NOT}, imply_{LTL_IMPLY},
+      iff_{LTL_IFF}, equals_{LTL_EQUALS}, lt_{LTL_LT}, le_{LTL_LE}, gt_{LTL_GT}, ge_{LTL_GE},
+      times_{LTL_TIMES}, plus_{LTL_PLUS}, div_{LTL_DIV}, minus_{LTL_MINUS}, true_{LTL_TRUE},
+      false_{LTL_FALSE}, next_{LTL_NEXT}, x_{LTL_X}, g_{LTL_G}, f_{LTL_F}, u_{LTL_U};
 };
 
 }  // namespace dravo::ltl

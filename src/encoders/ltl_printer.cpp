@@ -3,27 +3,24 @@
 #include <ostream>
 
 #include "core/errors.hpp"
-#include "encoders/ltl_expression_factory.hpp"
+#include "encoders/ltl_expression.hpp"
 
 namespace dravo {
 
 namespace {
 
-using ltl::LtlExpressionFactory;
+using namespace dravo::ltl;
 
-void print(std::ostream& out, const Node* e);
+void print(std::ostream& out, Node* e);
 
-// An n-ary operator without operands prints as its neutral element, so that
-// an empty conjunction or disjunction still gives well-formed SMV.
-void print_nary(std::ostream& out, const Node* e, const char* symbol, const char* neutral) {
+// n-ary operators: an empty one is its neutral element, so that the text
+// around it stays a formula.
+void print_chain(std::ostream& out, Node* e, const char* symbol, const char* neutral) {
   if (e->n == 0) {
     out << neutral;
     return;
   }
-  if (e->n == 1) {
-    print(out, e->children[0]);
-    return;
-  }
+  if (e->n == 1) return print(out, e->children[0]);
   out << "(";
   for (std::uint64_t i = 0; i < e->n; ++i) {
     if (i > 0) out << " " << symbol << " ";
@@ -32,7 +29,7 @@ void print_nary(std::ostream& out, const Node* e, const char* symbol, const char
   out << ")";
 }
 
-void print_binary(std::ostream& out, const Node* e, const char* symbol) {
+void print_binary(std::ostream& out, Node* e, const char* symbol) {
   out << "(";
   print(out, e->children[0]);
   out << " " << symbol << " ";
@@ -40,58 +37,62 @@ void print_binary(std::ostream& out, const Node* e, const char* symbol) {
   out << ")";
 }
 
-void print_unary(std::ostream& out, const Node* e, const char* open) {
-  out << open;
+void print_prefixed(std::ostream& out, Node* e, const char* opening, const char* closing) {
+  out << opening;
   print(out, e->children[0]);
-  out << ")";
+  out << closing;
 }
 
-void print(std::ostream& out, const Node* e) {
+void print(std::ostream& out, Node* e) {
   switch (e->payload->kind) {
-    case ltl::LTL_AND: return print_nary(out, e, "&", "TRUE");
-    case ltl::LTL_OR: return print_nary(out, e, "|", "FALSE");
-    case ltl::LTL_TIMES: return print_nary(out, e, "*", "1");
-    case ltl::LTL_PLUS: return print_nary(out, e, "+", "0");
-    case ltl::LTL_IMPLY: return print_binary(out, e, "->");
-    case ltl::LTL_EQUALS:
-    case ltl::LTL_IFF: return print_binary(out, e, "=");
-    case ltl::LTL_LT: return print_binary(out, e, "<");
-    case ltl::LTL_LE: return print_binary(out, e, "<=");
-    case ltl::LTL_GT: return print_binary(out, e, ">");
-    case ltl::LTL_GE: return print_binary(out, e, ">=");
-    case ltl::LTL_DIV: return print_binary(out, e, "/");
-    case ltl::LTL_MINUS: return print_binary(out, e, "-");
-    case ltl::LTL_U: return print_binary(out, e, "U");
-    case ltl::LTL_NOT:
-      out << "!";
-      print(out, e->children[0]);
+    case LTL_AND: return print_chain(out, e, "&", "TRUE");
+    case LTL_OR: return print_chain(out, e, "|", "FALSE");
+    case LTL_TIMES: return print_chain(out, e, "*", "1");
+    case LTL_PLUS: return print_chain(out, e, "+", "0");
+    case LTL_IMPLY: return print_binary(out, e, "->");
+    case LTL_EQUALS: return print_binary(out, e, "=");
+    case LTL_IFF: return print_binary(out, e, "=");
+    case LTL_LT: return print_binary(out, e, "<");
+    case LTL_LE: return print_binary(out, e, "<=");
+    case LTL_GT: return print_binary(out, e, ">");
+    case LTL_GE: return print_binary(out, e, ">=");
+    case LTL_DIV: return print_binary(out, e, "/");
+    case LTL_MINUS: return print_binary(out, e, "-");
+    case LTL_U: return print_binary(out, e, "U");
+    case LTL_NOT: return print_prefixed(out, e, "!", "");
+    case LTL_NEXT: return print_prefixed(out, e, "next(", ")");
+    case LTL_X: return print_prefixed(out, e, "(X ", ")");
+    case LTL_G: return print_prefixed(out, e, "(G ", ")");
+    case LTL_F: return print_prefixed(out, e, "(F ", ")");
+    case LTL_TRUE:
+      out << "TRUE";
       return;
-    case ltl::LTL_TRUE: out << "TRUE"; return;
-    case ltl::LTL_FALSE: out << "FALSE"; return;
-    case ltl::LTL_RATIONAL_CONSTANT: {
-      const rational& value = LtlExpressionFactory::get_rational_constant(e);
+    case LTL_FALSE:
+      out << "FALSE";
+      return;
+    case LTL_RATIONAL_CONSTANT: {
+      const rational& value = static_cast<ltl::RationalPayload*>(e->payload)->value;
       out << "f'" << value.numerator() << "/" << value.denominator();
       return;
     }
-    case ltl::LTL_INTEGER_CONSTANT: out << LtlExpressionFactory::get_integer_constant(e); return;
-    case ltl::LTL_INSTANCE_CONSTANT:
-      out << LtlExpressionFactory::get_instance_constant(e);
+    case LTL_INTEGER_CONSTANT:
+      out << static_cast<ltl::IntegerPayload*>(e->payload)->value;
       return;
-    case ltl::LTL_VARIABLE_REFERENCE:
-      out << *LtlExpressionFactory::get_variable_from_reference(e);
+    case LTL_INSTANCE_CONSTANT:
+      out << static_cast<ltl::InstancePayload*>(e->payload)->name;
       return;
-    case ltl::LTL_NEXT: return print_unary(out, e, "next(");
-    case ltl::LTL_X: return print_unary(out, e, "(X ");
-    case ltl::LTL_G: return print_unary(out, e, "(G ");
-    case ltl::LTL_F: return print_unary(out, e, "(F ");
-    default: throw InternalError("Unknown Node type Encountered in Expression Printing");
+    case LTL_VARIABLE_REFERENCE:
+      out << *static_cast<ltl::VariablePayload*>(e->payload)->variable;
+      return;
+    default:
+      throw InternalError("Unknown Node type Encountered in Expression Printing");
   }
 }
 
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const print_ltl_expression& printed) {
-  print(out, printed.node);
+  print(out, printed.expr);
   return out;
 }
 

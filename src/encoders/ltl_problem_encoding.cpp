@@ -131,21 +131,17 @@ Node* LtlEncoder::encode_problem() {
   return ltl.make_and(tils, encode_goals());
 }
 
-namespace {
-
-const char* declaration(const Node* v) {
-  auto type = LtlExpressionFactory::get_variable_from_reference(v)->type();
-  if (type->is_boolean()) return " : boolean;";
-  if (type->is_integer()) return " : integer;";
-  if (type->is_rational()) return " : real;";
-  return nullptr;
-}
-
-}  // namespace
-
 void LtlEncoder::print_smv_planning_model(std::ostream& out) {
-  auto declare = [&out](const Node* v, const char* type) {
+  auto declare = [&out](Node* v, const char* type) {
     if (type != nullptr) out << "  " << print_ltl_expression(v) << type << std::endl;
+  };
+  // A fluent's declaration follows its variable's type.
+  auto declaration = [this](Node* v) -> const char* {
+    auto type = ltl.get_variable_from_reference(v)->type();
+    if (type->is_boolean()) return " : boolean;";
+    if (type->is_integer()) return " : integer;";
+    if (type->is_rational()) return " : real;";
+    return nullptr;
   };
   out << "MODULE main" << std::endl;
   out << "VAR" << std::endl;
