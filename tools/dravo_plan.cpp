@@ -1,14 +1,15 @@
 // Command-line driver behind scripts/plan.sh.
 //
-//   dravo-plan FILE...                   reads the problem and prints it
-//   dravo-plan --validate PLAN FILE...   checks the plan file against it
+//   dravo-plan FILE...                   plans with the forward temporal planner,
+//                                        prints the plan and the validator's verdict
+//   dravo-plan --validate PLAN FILE...   checks the plan file against the problem
 //
 // FILE... is one ANML file, or a PDDL domain and problem. A plan file holds
 // one step per line, either as the library writes plans ("2: a(x, y) [3]") or
 // as PDDL planners print them ("0.000: (light_match match0)  [5.000]").
 // Validation prints "Plan valid" and exits 0, or prints "Plan invalid: " and
 // the violation and exits 1; unreadable input exits 2 with the error.
-// Planning joins here once a planner is available.
+// Planning exits as the verdict on the plan found, or 1 after "No plan found".
 #include <algorithm>
 #include <exception>
 #include <fstream>
@@ -19,10 +20,12 @@
 #include <vector>
 
 #include "core/environment.hpp"
+#include "core/errors.hpp"
 #include "model/problem_instance.hpp"
 #include "parsers/problem_files.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "plans/ttp_parser.hpp"
+#include "planners/temporal/ftp_planner.hpp"
 #include "validation/tt_validator.hpp"
 
 namespace {
@@ -82,13 +85,33 @@ int validate(const std::string& plan_path, const std::vector<std::string>& files
   return print_verdict(env, problem, plan);
 }
 
-int print_problem(const std::vector<std::string>& files) {
+// The planner's search with the configured heuristics. While a configured
+// heuristic is not built yet, the search runs blind instead.
+std::shared_ptr<dravo::TimeTriggeredPlan> solve(
+    dravo::Environment& env, const std::shared_ptr<dravo::model::ProblemInstanceImpl>& problem) {
+  try {
+    dravo::tp::ftp::FtpPlanner planner(env, problem, {});
+    return std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(planner.solve());
+  } catch (const dravo::InternalError& error) {
+    if (std::string(error.what()).rfind("InternalError: The heuristic is not available yet", 0) != 0) {
+      throw;
+    }
+  }
+  env.configuration.set_value("ftp-heuristic", dravo::Configuration::StringList{"blind"});
+  dravo::tp::ftp::FtpPlanner planner(env, problem, {});
+  return std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(planner.solve());
+}
+
+int plan(const std::vector<std::string>& files) {
   dravo::Environment env;
   const auto problem = read_problem(env, files);
-  std::cout << "; " << dravo::dravo_version_string() << ": no planner is available yet, "
-            << "so the problem is printed as read.\n";
-  std::cout << problem;
-  return 0;
+  const auto found = solve(env, problem);
+  if (!found) {
+    std::cout << "No plan found\n";
+    return kInvalid;
+  }
+  std::cout << *found;
+  return print_verdict(env, problem, found);
 }
 
 }  // namespace
@@ -99,7 +122,7 @@ int main(int argc, char** argv) {
   if (validating) args.erase(args.begin(), args.begin() + std::min<std::size_t>(2, args.size()));
   if (args.size() != 1 && args.size() != 2) return usage(argv[0]);
   try {
-    return validating ? validate(argv[2], args) : print_problem(args);
+    return validating ? validate(argv[2], args) : plan(args);
   } catch (const std::exception& error) {
     std::cerr << error.what() << "\n";
     return kUnreadable;
