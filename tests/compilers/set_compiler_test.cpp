@@ -23,6 +23,7 @@
 #include "plans/pot_plan.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "plans/ttp_parser.hpp"
+#include "validation/tt_validator.hpp"
 
 namespace dravo::testing {
 namespace {
@@ -288,6 +289,9 @@ TEST(SetChain, GroundPlanMapsBackWithSetValues) {
   std::ostringstream text;
   text << print_expression(step->post_condition);
   EXPECT_EQ(text.str(), "((visited == {home, shop}))");
+
+  const ValidationResult verdict = TTValidator(env, problem).validate(back);
+  EXPECT_TRUE(verdict.valid) << verdict.violation;
 }
 
 }  // namespace
