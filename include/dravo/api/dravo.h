@@ -262,6 +262,12 @@ char* dravo_problem_get_anml(dravo_problem problem);
    "n/d" and numeric values as "(= (f) 3)"; supertypes are not written. */
 char* dravo_problem_get_pddl(dravo_problem problem);
 
+/* The problem as an SMV model whose LTL specification is violated exactly by
+   the runs that are plans: a heap copy the caller frees, or null with the
+   error (continuous change, processes, a fluent type other than Boolean,
+   integer, rational or user type, a 'contains' condition or goal). */
+char* dravo_problem_get_ltl(dravo_problem problem);
+
 /* ------------------------------------------------------------------------ */
 /* Transformations                                                           */
 /* ------------------------------------------------------------------------ */
@@ -829,6 +835,12 @@ dravo_potplan dravo_do_didoror_planning(dravo_problem problem);
 dravo_potplan dravo_do_didoror_planning_with_custom_heuristic(dravo_problem problem,
                                                               dravo_heuristic_callback callback,
                                                               void* user_data);
+
+/* Iterated-width planning: best-first searches with novelty widths 1, 2, ...
+   (option "didoror-heuristic" as above), the first plan found as a new
+   partial-order plan over the problem's own actions, or the error object
+   without a message when no width finds one. */
+dravo_potplan dravo_do_iw_planning(dravo_problem problem);
 
 /* ------------------------------------------------------------------------ */
 /* Plan validation                                                           */
