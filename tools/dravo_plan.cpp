@@ -1,6 +1,6 @@
 // Command-line driver behind scripts/plan.sh.
 //
-//   dravo-plan FILE...                   reads the problem and prints it
+//   dravo-plan [OPTIONS] FILE...         plans and prints the plan
 //   dravo-plan --validate PLAN FILE...   checks the plan file against it
 //
 // FILE... is one ANML file, or a PDDL domain and problem. A plan file holds
@@ -8,7 +8,11 @@
 // as PDDL planners print them ("0.000: (light_match match0)  [5.000]").
 // Validation prints "Plan valid" and exits 0, or prints "Plan invalid: " and
 // the violation and exits 1; unreadable input exits 2 with the error.
-// Planning joins here once a planner is available.
+// Planning reads its options from the command line through the library's
+// configuration ("--ftp-heuristic blind", "--plan-epsilon 1/3", ...); the
+// algorithm "ftp" (the default) is the one available. The plan is printed in
+// the time-triggered text form ("start: action(args) [duration]"), followed
+// by the validator's verdict; no plan is said on standard error and exits 3.
 #include <algorithm>
 #include <exception>
 #include <fstream>
@@ -21,6 +25,7 @@
 #include "core/environment.hpp"
 #include "model/problem_instance.hpp"
 #include "parsers/problem_files.hpp"
+#include "planners/temporal/ftp_planner.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "plans/ttp_parser.hpp"
 #include "validation/tt_validator.hpp"
@@ -30,12 +35,14 @@ namespace {
 constexpr int kValid = 0;
 constexpr int kInvalid = 1;
 constexpr int kUnreadable = 2;
+constexpr int kNoPlan = 3;
 
 int usage(const char* program) {
   std::cerr << "usage: " << program << " PROBLEM.anml\n"
             << "       " << program << " DOMAIN.pddl PROBLEM.pddl\n"
             << "       " << program << " --validate PLAN PROBLEM.anml\n"
-            << "       " << program << " --validate PLAN DOMAIN.pddl PROBLEM.pddl\n";
+            << "       " << program << " --validate PLAN DOMAIN.pddl PROBLEM.pddl\n"
+            << "Planning takes the library's options first, e.g. --ftp-heuristic blind.\n";
   return kUnreadable;
 }
 
@@ -82,13 +89,31 @@ int validate(const std::string& plan_path, const std::vector<std::string>& files
   return print_verdict(env, problem, plan);
 }
 
-int print_problem(const std::vector<std::string>& files) {
+int plan(int argc, char** argv) {
   dravo::Environment env;
+  // The configuration's command line starts with its function word: "solve".
+  std::vector<const char*> words(argv, argv + argc);
+  if (argc < 2 || std::string(argv[1]) != "solve") words.insert(words.begin() + 1, "solve");
+  std::vector<std::string> files;
+  if (int status = env.configuration.parse_from_command_line(static_cast<int>(words.size()),
+                                                             words.data(), files)) {
+    return status;
+  }
+  if (files.size() != 1 && files.size() != 2) return usage(argv[0]);
   const auto problem = read_problem(env, files);
-  std::cout << "; " << dravo::dravo_version_string() << ": no planner is available yet, "
-            << "so the problem is printed as read.\n";
-  std::cout << problem;
-  return 0;
+  const std::string& algorithm = env.configuration.get_string_value("algorithm");
+  if (algorithm != "ftp") {
+    std::cerr << "The algorithm is not available yet: " << algorithm << "\n";
+    return kUnreadable;
+  }
+  dravo::tp::ftp::FtpPlanner planner(env, problem, {});
+  auto found = std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(planner.solve());
+  if (!found) {
+    std::cerr << "No plan found\n";
+    return kNoPlan;
+  }
+  std::cout << *found;
+  return print_verdict(env, problem, found);
 }
 
 }  // namespace
@@ -96,10 +121,11 @@ int print_problem(const std::vector<std::string>& files) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const bool validating = !args.empty() && args[0] == "--validate";
-  if (validating) args.erase(args.begin(), args.begin() + std::min<std::size_t>(2, args.size()));
-  if (args.size() != 1 && args.size() != 2) return usage(argv[0]);
   try {
-    return validating ? validate(argv[2], args) : print_problem(args);
+    if (!validating) return plan(argc, argv);
+    args.erase(args.begin(), args.begin() + std::min<std::size_t>(2, args.size()));
+    if (args.size() != 1 && args.size() != 2) return usage(argv[0]);
+    return validate(argv[2], args);
   } catch (const std::exception& error) {
     std::cerr << error.what() << "\n";
     return kUnreadable;

@@ -633,6 +633,13 @@ dravo_expr dravo_expr_get_child(dravo_expr e, unsigned int index);
 int dravo_vector_add_expr(dravo_vector_expr vector, dravo_expr e);
 dravo_expr dravo_vector_get_expr(dravo_vector_expr vector, unsigned int index);
 
+/* The value of a ground fluent in the state a custom heuristic is scoring,
+   through the planner's interpretation (fluent to position): a constant node,
+   no new holder. A fluent the interpretation lacks, or one without a value,
+   fails. */
+dravo_expr dravo_state_get_value(dravo_classical_state state, dravo_interpretation interpretation,
+                                 dravo_expr fluent);
+
 /* ------------------------------------------------------------------------ */
 /* Simulated effects                                                         */
 /* ------------------------------------------------------------------------ */
@@ -774,6 +781,22 @@ dravo_expr dravo_potplan_step_get_post_condition(dravo_potplan_step step);
    precedences fails. */
 dravo_potplan dravo_potplan_from_ttplan(dravo_ttplan plan);
 dravo_ttplan dravo_ttplan_from_potplan(dravo_potplan plan);
+
+/* ------------------------------------------------------------------------ */
+/* Planning                                                                  */
+/* ------------------------------------------------------------------------ */
+
+/* The forward temporal planner on the problem, with the heuristics of the
+   option "ftp-heuristic": a new time-triggered plan over the caller's
+   actions, which the caller destroys. No plan: the error handle without a
+   message; a failure: the error handle and the message. With a custom
+   heuristic, the callback scores every state the search makes (exactly -1:
+   a dead end) and reads values with dravo_state_get_value; a null callback
+   fails. The user data is passed through untouched. */
+dravo_ttplan dravo_do_ftp_planning(dravo_problem problem);
+dravo_ttplan dravo_do_ftp_planning_with_custom_heuristic(dravo_problem problem,
+                                                         dravo_heuristic_callback heuristic,
+                                                         void* user_data);
 
 /* ------------------------------------------------------------------------ */
 /* Plan validation                                                           */
