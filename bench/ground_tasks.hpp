@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/environment.hpp"
@@ -61,7 +62,8 @@ class GroundTask {
   }
   void action(const std::string& name, const std::vector<Node*>& pre,
               const std::vector<Node*>& add, const std::vector<Node*>& del) {
-    std::vector<Node*> body;
+    std::vector<Node*> body{
+        ef.make_assign(ef.make_duration_anchor(), ef.make_integer_constant(integer(1)))};
     for (Node* c : pre) body.push_back(at_start(c));
     for (Node* a : add) body.push_back(at_end(ef.make_assign(a, ef.make_boolean_constant(true))));
     for (Node* d : del) body.push_back(at_end(ef.make_assign(d, ef.make_boolean_constant(false))));
@@ -69,11 +71,20 @@ class GroundTask {
   }
 
   // Call once every fluent and action exists; `holds` are the true references.
+  // The problem states every indexed reference's initial value and the goal
+  // at the end.
   void finish(const std::vector<Node*>& holds, const std::vector<Node*>& goal) {
-    problem = mf.make_problem_instance(actions, fluents, {}, objects, types, {}, {}, {});
+    std::unordered_set<Node*> true_now(holds.begin(), holds.end());
+    std::vector<Node*> statements;
+    for (const auto& [r, slot] : index) {
+      statements.push_back(ef.make_assign(r, ef.make_boolean_constant(true_now.count(r) != 0)));
+    }
+    for (Node* g : goal) statements.push_back(at_end(g));
+    problem = mf.make_problem_instance(actions, fluents, {}, objects, types, statements, {}, {});
     for (const auto& a : actions) classical.emplace_back(problem, a);
     initial = std::make_unique<SearchState>(state(holds));
     goal_dnf = {std::unordered_set<Node*>(goal.begin(), goal.end())};
+    goals = goal;
   }
   SearchState state(const std::vector<Node*>& holds) const {
     SearchState s(index.size(), 0);
@@ -94,6 +105,7 @@ class GroundTask {
   FluentIndex index;
   std::unique_ptr<SearchState> initial;
   DnfCondition goal_dnf;
+  std::vector<Node*> goals;
 };
 
 // A truck on a k by k grid of cells and `packages` packages: move between
@@ -166,6 +178,94 @@ struct Transport {
   GroundTask task;
   std::vector<Node*> cells, pkgs, truck, loaded;
   std::vector<std::vector<Node*>> placed;
+};
+
+// Blocksworld with n blocks: pick-up, put-down, stack and unstack. The blocks
+// start as one tower (b0 on b1 on ... on the table) and must end as the
+// reversed tower.
+struct Blocksworld {
+  explicit Blocksworld(int n) {
+    auto block_t = task.type("block");
+    std::vector<Node*> blocks;
+    for (int i = 0; i < n; ++i) blocks.push_back(task.object("b" + std::to_string(i), block_t));
+    auto on_f = task.fluent("on", {block_t, block_t});
+    auto table_f = task.fluent("ontable", {block_t});
+    auto clear_f = task.fluent("clear", {block_t});
+    auto holding_f = task.fluent("holding", {block_t});
+    auto hand_f = task.fluent("handempty", {});
+    Node* hand = task.ref(hand_f, {});
+    std::vector<Node*> table, clear, holding;
+    std::vector<std::vector<Node*>> on(n);
+    for (int i = 0; i < n; ++i) {
+      table.push_back(task.ref(table_f, {blocks[i]}));
+      clear.push_back(task.ref(clear_f, {blocks[i]}));
+      holding.push_back(task.ref(holding_f, {blocks[i]}));
+      for (int j = 0; j < n; ++j) on[i].push_back(i == j ? nullptr : task.ref(on_f, {blocks[i], blocks[j]}));
+    }
+    for (int i = 0; i < n; ++i) {
+      std::string x = std::to_string(i);
+      task.action("pick_up_" + x, {clear[i], table[i], hand}, {holding[i]}, {table[i], clear[i], hand});
+      task.action("put_down_" + x, {holding[i]}, {table[i], clear[i], hand}, {holding[i]});
+      for (int j = 0; j < n; ++j) {
+        if (i == j) continue;
+        std::string xy = x + "_" + std::to_string(j);
+        task.action("stack_" + xy, {holding[i], clear[j]}, {on[i][j], clear[i], hand},
+                    {holding[i], clear[j]});
+        task.action("unstack_" + xy, {on[i][j], clear[i], hand}, {holding[i], clear[j]},
+                    {on[i][j], clear[i], hand});
+      }
+    }
+    std::vector<Node*> holds{hand, clear[0], table[n - 1]};
+    for (int i = 0; i + 1 < n; ++i) holds.push_back(on[i][i + 1]);
+    std::vector<Node*> goal{table[0]};
+    for (int i = 1; i < n; ++i) goal.push_back(on[i][i - 1]);
+    task.finish(holds, goal);
+  }
+  GroundTask task;
+};
+
+// Gripper with n balls: a robot with two grippers moves balls from room a to
+// room b.
+struct Gripper {
+  explicit Gripper(int n) {
+    auto room_t = task.type("room");
+    auto ball_t = task.type("ball");
+    auto grip_t = task.type("gripper");
+    std::vector<Node*> rooms{task.object("a", room_t), task.object("b", room_t)};
+    std::vector<Node*> grips{task.object("left", grip_t), task.object("right", grip_t)};
+    std::vector<Node*> balls;
+    for (int i = 0; i < n; ++i) balls.push_back(task.object("ball" + std::to_string(i), ball_t));
+    auto robby_f = task.fluent("at_robby", {room_t});
+    auto at_f = task.fluent("at", {ball_t, room_t});
+    auto free_f = task.fluent("free", {grip_t});
+    auto carry_f = task.fluent("carry", {ball_t, grip_t});
+    std::vector<Node*> robby{task.ref(robby_f, {rooms[0]}), task.ref(robby_f, {rooms[1]})};
+    std::vector<Node*> free{task.ref(free_f, {grips[0]}), task.ref(free_f, {grips[1]})};
+    std::vector<std::vector<Node*>> at(n), carry(n);
+    for (int i = 0; i < n; ++i) {
+      for (int r = 0; r < 2; ++r) at[i].push_back(task.ref(at_f, {balls[i], rooms[r]}));
+      for (int g = 0; g < 2; ++g) carry[i].push_back(task.ref(carry_f, {balls[i], grips[g]}));
+    }
+    task.action("move_a_b", {robby[0]}, {robby[1]}, {robby[0]});
+    task.action("move_b_a", {robby[1]}, {robby[0]}, {robby[1]});
+    for (int i = 0; i < n; ++i) {
+      for (int r = 0; r < 2; ++r) {
+        for (int g = 0; g < 2; ++g) {
+          std::string s = std::to_string(i) + "_" + std::to_string(r) + "_" + std::to_string(g);
+          task.action("pick_" + s, {at[i][r], robby[r], free[g]}, {carry[i][g]}, {at[i][r], free[g]});
+          task.action("drop_" + s, {carry[i][g], robby[r]}, {at[i][r], free[g]}, {carry[i][g]});
+        }
+      }
+    }
+    std::vector<Node*> holds{robby[0], free[0], free[1]};
+    std::vector<Node*> goal;
+    for (int i = 0; i < n; ++i) {
+      holds.push_back(at[i][0]);
+      goal.push_back(at[i][1]);
+    }
+    task.finish(holds, goal);
+  }
+  GroundTask task;
 };
 
 }  // namespace dravo::bench

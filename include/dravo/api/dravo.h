@@ -629,7 +629,8 @@ dravo_expr dravo_expr_get_child(dravo_expr e, unsigned int index);
 
 /* The two vectors of a running simulated-effect callback: appends to the
    output, reads the arguments (an index not below the size fails with the
-   standard range message). */
+   standard range message). An empty handle, which holds no callback's
+   vector, fails like an error object. */
 int dravo_vector_add_expr(dravo_vector_expr vector, dravo_expr e);
 dravo_expr dravo_vector_get_expr(dravo_vector_expr vector, unsigned int index);
 

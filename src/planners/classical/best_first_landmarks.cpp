@@ -1,0 +1,39 @@
+#include "planners/classical/best_first_landmarks.hpp"
+
+#include <memory>
+
+#include "planners/classical/best_first_state.hpp"
+
+namespace dravo::didoror {
+
+HLandmarks::HLandmarks(Environment& env, const FluentIndex& fluent_index,
+                       const DnfCondition& goal_dnf, const std::vector<ClassicalAction>& actions,
+                       SearchState* initial)
+    : HLandmarks(env, fluent_index, goal_dnf, actions, std::unique_ptr<SearchState>(initial)) {}
+
+HLandmarks::HLandmarks(Environment& env, const FluentIndex& fluent_index,
+                       const DnfCondition& goal_dnf, const std::vector<ClassicalAction>& actions,
+                       std::unique_ptr<SearchState> initial)
+    : dravo::HLandmarks(env, fluent_index, goal_dnf, actions) {
+  FluentValues values = fluents_value(*initial);
+  initial.reset();
+  initialize(values);
+}
+
+HLandmarks::~HLandmarks() = default;
+
+bool HLandmarks::is_initial_state(const dravo::SearchState& state) const {
+  return static_cast<const SearchState&>(state).parent() == nullptr;
+}
+
+const HLandmarks::LandmarkSet& HLandmarks::parent_reached(const dravo::SearchState& state) const {
+  static const LandmarkSet kNone;
+  auto found = reached_landmarks.find(static_cast<const SearchState&>(state).parent());
+  return found == reached_landmarks.end() ? kNone : found->second;
+}
+
+void HLandmarks::set_reached(const dravo::SearchState& state, LandmarkSet& reached) {
+  reached_landmarks[&static_cast<const SearchState&>(state)] = reached;
+}
+
+}  // namespace dravo::didoror

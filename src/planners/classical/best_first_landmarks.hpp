@@ -1,0 +1,36 @@
+#pragma once
+
+// Landmark counting as the best-first planner uses it: the reached landmarks
+// of every evaluated state are kept under the state's address, and a state's
+// evaluation starts from those of its parent (the search evaluates a parent
+// before generating its children).
+
+#include <memory>
+#include <unordered_map>
+
+#include "planners/classical/landmarks_heuristic.hpp"
+
+namespace dravo::didoror {
+
+class SearchState;
+
+class HLandmarks : public dravo::HLandmarks {
+ public:
+  // Takes ownership of `initial` (not null), from which the landmarks are
+  // extracted; it is freed before the constructor returns or throws.
+  HLandmarks(Environment& env, const FluentIndex& fluent_index, const DnfCondition& goal_dnf,
+             const std::vector<ClassicalAction>& actions, SearchState* initial);
+  ~HLandmarks() override;
+
+  bool is_initial_state(const dravo::SearchState& state) const override;
+  const LandmarkSet& parent_reached(const dravo::SearchState& state) const override;
+  void set_reached(const dravo::SearchState& state, LandmarkSet& reached) override;
+
+ private:
+  HLandmarks(Environment& env, const FluentIndex& fluent_index, const DnfCondition& goal_dnf,
+             const std::vector<ClassicalAction>& actions, std::unique_ptr<SearchState> initial);
+
+  std::unordered_map<const SearchState*, LandmarkSet> reached_landmarks;
+};
+
+}  // namespace dravo::didoror

@@ -1,0 +1,56 @@
+#pragma once
+
+// The search state of the best-first planner: the values of the state
+// variables (with g and one score, see plans/search_state.hpp), plus the
+// state it was generated from, the ground action that generated it, the
+// numbers of the landmark conditions achieved on the path to it and the
+// number of goals that hold in it. The search compares and hashes states by
+// their values only.
+
+#include <cstddef>
+#include <memory>
+#include <set>
+
+#include "plans/search_state.hpp"
+
+namespace dravo {
+
+namespace model {
+class ActionImpl;
+}
+
+namespace didoror {
+
+class SearchState : public dravo::SearchState {
+ public:
+  // n unset values, one score.
+  explicit SearchState(std::size_t n) : dravo::SearchState(n, 1) {}
+
+  SearchState* parent() const { return parent_; }
+  void set_parent(SearchState* parent) { parent_ = parent; }
+  std::shared_ptr<model::ActionImpl> last_action() const { return last_action_; }
+  void set_last_action(std::shared_ptr<model::ActionImpl> action) {
+    last_action_ = std::move(action);
+  }
+  const std::set<std::size_t>& achieved_landmarks() const { return landmarks_; }
+  void set_landmark_achieved(std::size_t i) { landmarks_.insert(i); }
+  std::size_t achieved_goals() const { return goals_; }
+  void set_achieved_goals(std::size_t n) { goals_ = n; }
+
+ private:
+  SearchState* parent_ = nullptr;  // not owned
+  std::shared_ptr<model::ActionImpl> last_action_;
+  std::set<std::size_t> landmarks_;
+  std::size_t goals_ = 0;
+};
+
+struct SSHasher {
+  std::size_t operator()(const SearchState* s) const { return s->hash(); }
+};
+
+struct SSEquality {
+  bool operator()(const SearchState* a, const SearchState* b) const { return *a == *b; }
+};
+
+}  // namespace didoror
+}  // namespace dravo

@@ -1,0 +1,57 @@
+#pragma once
+
+// The max heuristic over value sets. From the values of a state, every
+// ground fluent holds a growing set of possible values: in each layer every
+// action whose condition can be true contributes all values its effects can
+// assign. The value is the number of layers until every goal condition can
+// be true, and kDeadEnd when the sets stop growing first.
+//
+// Sets of fluents without a finite domain (unbounded integers, rationals) can
+// grow for ever under arithmetic effects. When one passes
+// RelaxedEffects::kValueLimit the relaxation stops and the value is the
+// number of layers completed: a lower bound of the true value (the goals were
+// possible in none of them), never a dead end, which the limit does not prove.
+//
+// Derived heuristics override initial_assignments, always called through its
+// virtual slot.
+
+#include <vector>
+
+#include "planners/classical/heuristic.hpp"
+#include "planners/classical/relaxed_effects.hpp"
+
+namespace dravo {
+
+class HMax : public Heuristic {
+ public:
+  // Holds `fluent_index` by reference; copies the goals and the actions.
+  HMax(Environment& env, const FluentIndex& fluent_index, const std::vector<Node*>& goals,
+       const std::vector<ClassicalAction>& actions);
+  ~HMax() override;
+
+  double operator()(const SearchState& state) override;
+  // Each indexed fluent with the set of its value in the state.
+  virtual ValueSetMap initial_assignments(const SearchState& state);
+
+  // The value sets of the first layer at whose start the goals can be true,
+  // or those of the fixpoint (or of the layer that passed the limit).
+  ValueSetMap assignments(const SearchState& state);
+
+  const std::vector<Node*>& goals() const { return goal_conditions; }
+  const FluentIndex& interpretation() const { return fluent_index; }
+  unsigned long get_num_assignments(ValueSetMap& values) const {
+    return RelaxedEffects::count(values);
+  }
+  // True for {true} and any set of two or more values.
+  bool can_be_true(AllValuesEvaluator& evaluator, Node* condition) const;
+  // Every condition can be true (so an empty list can).
+  bool can_be_true(AllValuesEvaluator& evaluator, const std::vector<Node*>& conditions) const;
+
+ private:
+  const FluentIndex& fluent_index;
+  std::vector<Node*> goal_conditions;
+  std::vector<ClassicalAction> actions;
+  RelaxedEffects effects;
+};
+
+}  // namespace dravo
