@@ -787,6 +787,13 @@ dravo_ttplan dravo_ttplan_from_potplan(dravo_potplan plan);
 /* Planning                                                                  */
 /* ------------------------------------------------------------------------ */
 
+/* Bounded-horizon SMT planning: stores max_horizon in the environment's
+   option "smt-max-horizon" (it stays set, also when planning fails) and tries
+   the horizons 2 .. max_horizon - 1, optimising the problem's metrics when the
+   option "smt-optimal" is set. A new plan of the problem the caller destroys,
+   or the error object without a message when no horizon gives a plan. */
+dravo_ttplan dravo_do_smt_planning(dravo_problem problem, long max_horizon);
+
 /* The forward temporal planner on the problem, with the heuristics of the
    option "ftp-heuristic": a new time-triggered plan over the caller's
    actions, which the caller destroys. No plan: the error handle without a

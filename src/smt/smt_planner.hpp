@@ -1,0 +1,180 @@
+#pragma once
+
+// SmtPlanner: the bounded-horizon planner. It compiles the problem, then for
+// h = 2, 3, ... asks a fresh SMT solver whether a plan of that many steps
+// exists and reads the first model found as a time-triggered plan.
+//
+// The encoding of horizon h has steps 0 .. h - 1 (concrete mode) or 0 .. h
+// (abstract mode, with a loosely constrained last step h). Step 0 is the
+// initial state at time 0; at each later step k, at time t_k, any actions may
+// start and effects may take place; state k holds the fluent values from t_k
+// until the next step. Every SMT variable is made once per key by the makers
+// below and cached for the planner's life, so horizon h + 1 reuses the
+// variables, translations and side constraints of horizon h; only the solver
+// is new. Expressions are translated by ToSmtWalkers, one per translation key
+// (action, fluent step, action step, argument step, horizon, abstract).
+//
+// Variables are named after their key ("fluent_at_r1_l2_4"); when two keys
+// would produce one name (fluent f_a and f(a)), the later one gets a "#n"
+// suffix, so distinct state variables never merge.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "compilers/effect.hpp"
+#include "compilers/transformer_chain.hpp"
+#include "core/env_object.hpp"
+#include "core/hash.hpp"
+#include "smt/smt_factory.hpp"
+
+namespace dravo {
+
+class Plan;
+class TimeTriggeredPlan;
+class ToSmtWalker;
+
+namespace model {
+class ActionImpl;
+class ExpressionSimplifier;
+class FluentImpl;
+class InstanceImpl;
+class ParameterImpl;
+class ProblemInstanceImpl;
+class TypeBase;
+}  // namespace model
+
+namespace smt {
+class SmtOptimizer;
+class SmtSolver;
+}  // namespace smt
+
+using ActionPtr = std::shared_ptr<model::ActionImpl>;
+using FluentPtr = std::shared_ptr<model::FluentImpl>;
+
+// Hash of a tuple of keys, combined member by member.
+struct SmtKeyHash {
+  template <typename... T>
+  std::size_t operator()(const std::tuple<T...>& key) const;
+};
+
+class SmtPlanner : public EnvObject {
+ public:
+  using Step = unsigned long;
+  using WalkerKey = std::tuple<const model::ActionImpl*, Step, Step, Step, Step, bool>;
+
+  SmtPlanner(Environment& env, std::shared_ptr<model::ProblemInstanceImpl> problem);
+  SmtPlanner(const SmtPlanner&) = delete;
+  SmtPlanner& operator=(const SmtPlanner&) = delete;
+  ~SmtPlanner() override;
+
+  std::string name() const { return "SMT Planner"; }
+  std::shared_ptr<Plan> solve();
+
+  // The problem as compiled and its transformers, first applied first.
+  const std::shared_ptr<model::ProblemInstanceImpl>& problem() const { return chain_.problem(); }
+  const std::vector<model::TransformerPtr>& transformers() const { return chain_.transformers(); }
+
+  std::shared_ptr<TimeTriggeredPlan> build_plan(Step horizon, std::shared_ptr<smt::SmtSolver>& solver);
+  void print_debug_information(std::shared_ptr<smt::SmtSolver>& solver);
+
+  // ---- Variables (each made once per key) ----
+  smt::SmtType* smt_type(const std::shared_ptr<model::TypeBase>& type);
+  // The constraint that keeps `term` inside the type's values, or null.
+  Node* smt_type_constraints(Node* term, const std::shared_ptr<model::TypeBase>& type);
+  Node* instance(const std::shared_ptr<model::InstanceImpl>& instance);
+  Node* t(Step step);
+  Node* action(const ActionPtr& action, Step step);
+  Node* dur(const ActionPtr& action, Step step);
+  Node* fluent(const FluentPtr& fluent, Step step);
+  Node* fluent_function(const FluentPtr& fluent, const std::vector<Node*>& arguments, Step step);
+  Node* mod_fluent(const FluentPtr& fluent);
+  Node* mod_fluent_function(const FluentPtr& fluent, const std::vector<Node*>& arguments);
+  Node* parameter(const std::shared_ptr<model::ParameterImpl>& parameter, Step step);
+  // The value of `fluent` at the translated argument terms in state `step`.
+  Node* fluent_encoding(const FluentPtr& fluent, const std::vector<Node*>& arguments, Step step,
+                        bool abstract);
+  // The ground argument tuples of a fluent with parameters, first parameter
+  // varying fastest; empty when a parameter's domain is.
+  const std::vector<std::vector<Node*>>& ground_tuples(const FluentPtr& fluent);
+
+  ToSmtWalker* to_smt_walker(const ActionPtr& action, Step fluent_step, Step action_step,
+                             Step argument_step, Step horizon, bool abstract);
+  Node* to_smt(const ActionPtr& action, Node* expression, Step fluent_step, Step action_step,
+               Step argument_step, Step horizon, bool abstract);
+
+  // ---- Encoding of one horizon ----
+  void encode(Step horizon, std::shared_ptr<smt::SmtSolver>& solver,
+              model::ExpressionSimplifier& simplifier, bool abstract);
+  void encode_concrete_goal(Step horizon, model::ExpressionSimplifier& simplifier);
+  void encode_density_formula(Step horizon, std::shared_ptr<smt::SmtSolver>& solver);
+  void encode_frame_axioms(Step horizon, std::shared_ptr<smt::SmtSolver>& solver, bool abstract);
+  void encode_mod_formula(Step horizon, std::shared_ptr<smt::SmtSolver>& solver, bool abstract);
+  // True when the metrics need the abstract last step.
+  bool encode_optimization_objectives(Step horizon, std::shared_ptr<smt::SmtOptimizer>& optimizer,
+                                      model::ExpressionSimplifier& simplifier);
+
+  smt::SmtFactory& factory() { return smt_factory; }
+  const std::vector<Node*>& side_constraints() const { return type_constraints; }
+  Node* goal_of_concrete_steps() const { return concrete_goal; }
+  std::size_t walker_count() const { return walkers.size(); }
+
+ private:
+  using ActionStep = std::tuple<const model::ActionImpl*, Step>;
+  using FluentStep = std::tuple<const model::FluentImpl*, Step>;
+  using FluentTupleStep = std::tuple<const model::FluentImpl*, std::vector<Node*>, Step>;
+  using FluentTuple = std::tuple<const model::FluentImpl*, std::vector<Node*>>;
+  using ParameterStep = std::tuple<const model::ActionImpl*, const model::ParameterImpl*, Step>;
+
+  // A variable named `name`, or `name#n` when another key holds that name.
+  Node* new_variable(const std::string& name, smt::SmtType* type);
+  void add_side_constraint(Node* term, const std::shared_ptr<model::TypeBase>& type);
+  // The action whose parameters include `parameter`.
+  const ActionPtr& owner_of(const model::ParameterImpl* parameter) const;
+  // The constant duration of an action, or null when it has none.
+  Node* fixed_duration(const ActionPtr& action);
+  void collect_effects();
+  void number_instances();
+
+  model::TransformerChain chain_;
+
+ public:
+  smt::SmtFactory smt_factory;
+
+ private:
+  std::unordered_map<WalkerKey, ToSmtWalker*, SmtKeyHash> walkers;
+  std::unordered_map<Step, Node*> t_variables;
+  std::unordered_map<ActionStep, Node*, SmtKeyHash> dur_variables;
+  std::unordered_map<FluentStep, Node*, SmtKeyHash> fluent_variables;
+  std::unordered_map<FluentTupleStep, Node*, SmtKeyHash> fluent_function_variables;
+  std::unordered_map<ParameterStep, Node*, SmtKeyHash> parameter_variables;
+  std::unordered_map<ActionStep, Node*, SmtKeyHash> action_variables;
+  std::unordered_map<std::shared_ptr<model::InstanceImpl>, Node*> instance_codes;
+  std::unordered_map<FluentPtr, std::vector<std::shared_ptr<Effect>>> fluent_effects;
+  std::vector<Node*> type_constraints;
+  Node* concrete_goal = nullptr;
+  std::unordered_map<const model::FluentImpl*, Node*> mod_fluent_variables;
+  std::unordered_map<FluentTuple, Node*, SmtKeyHash> mod_fluent_function_variables;
+  std::vector<std::vector<Node*>> step_happenings;
+
+  // Derived tables, filled once.
+  std::unordered_map<const model::ParameterImpl*, ActionPtr> parameter_owners;
+  std::unordered_map<const model::ActionImpl*, Node*> fixed_durations;
+  std::unordered_map<const model::FluentImpl*, std::vector<std::vector<Node*>>> tuples;
+};
+
+template <typename... T>
+std::size_t SmtKeyHash::operator()(const std::tuple<T...>& key) const {
+  std::uint64_t hash = 0;
+  std::apply(
+      [&hash](const auto&... part) {
+        ((hash = hash_combine(hash, std::hash<std::decay_t<decltype(part)>>{}(part))), ...);
+      },
+      key);
+  return static_cast<std::size_t>(hash);
+}
+
+}  // namespace dravo
