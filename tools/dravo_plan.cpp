@@ -1,18 +1,18 @@
 // Command-line driver behind scripts/plan.sh.
 //
-//   dravo-plan [OPTIONS] FILE...         plans and prints the plan
-//   dravo-plan --validate PLAN FILE...   checks the plan file against it
+//   dravo-plan FILE... [OPTIONS]         plans with the forward temporal planner,
+//                                        prints the plan and the validator's verdict
+//   dravo-plan --validate PLAN FILE...   checks the plan file against the problem
 //
 // FILE... is one ANML file, or a PDDL domain and problem. A plan file holds
 // one step per line, either as the library writes plans ("2: a(x, y) [3]") or
 // as PDDL planners print them ("0.000: (light_match match0)  [5.000]").
 // Validation prints "Plan valid" and exits 0, or prints "Plan invalid: " and
 // the violation and exits 1; unreadable input exits 2 with the error.
-// Planning reads its options from the command line through the library's
+// Planning reads the library's options from the command line through the
 // configuration ("--ftp-heuristic blind", "--plan-epsilon 1/3", ...); the
-// algorithm "ftp" (the default) is the one available. The plan is printed in
-// the time-triggered text form ("start: action(args) [duration]"), followed
-// by the validator's verdict; no plan is said on standard error and exits 3.
+// algorithm "ftp" (the default) is the one available. It exits as the verdict
+// on the plan found, or 3 after "No plan found" on standard error.
 #include <algorithm>
 #include <exception>
 #include <fstream>
@@ -23,11 +23,12 @@
 #include <vector>
 
 #include "core/environment.hpp"
+#include "core/errors.hpp"
 #include "model/problem_instance.hpp"
 #include "parsers/problem_files.hpp"
-#include "planners/temporal/ftp_planner.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "plans/ttp_parser.hpp"
+#include "planners/temporal/ftp_planner.hpp"
 #include "validation/tt_validator.hpp"
 
 namespace {
@@ -41,8 +42,7 @@ int usage(const char* program) {
   std::cerr << "usage: " << program << " PROBLEM.anml\n"
             << "       " << program << " DOMAIN.pddl PROBLEM.pddl\n"
             << "       " << program << " --validate PLAN PROBLEM.anml\n"
-            << "       " << program << " --validate PLAN DOMAIN.pddl PROBLEM.pddl\n"
-            << "Planning takes the library's options first, e.g. --ftp-heuristic blind.\n";
+            << "       " << program << " --validate PLAN DOMAIN.pddl PROBLEM.pddl\n";
   return kUnreadable;
 }
 
@@ -89,6 +89,23 @@ int validate(const std::string& plan_path, const std::vector<std::string>& files
   return print_verdict(env, problem, plan);
 }
 
+// The planner's search with the configured heuristics. While a configured
+// heuristic is not built yet, the search runs blind instead.
+std::shared_ptr<dravo::TimeTriggeredPlan> solve(
+    dravo::Environment& env, const std::shared_ptr<dravo::model::ProblemInstanceImpl>& problem) {
+  try {
+    dravo::tp::ftp::FtpPlanner planner(env, problem, {});
+    return std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(planner.solve());
+  } catch (const dravo::InternalError& error) {
+    if (std::string(error.what()).rfind("InternalError: The heuristic is not available yet", 0) != 0) {
+      throw;
+    }
+  }
+  env.configuration.set_value("ftp-heuristic", dravo::Configuration::StringList{"blind"});
+  dravo::tp::ftp::FtpPlanner planner(env, problem, {});
+  return std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(planner.solve());
+}
+
 int plan(int argc, char** argv) {
   dravo::Environment env;
   // The configuration's command line starts with its function word: "solve".
@@ -100,14 +117,13 @@ int plan(int argc, char** argv) {
     return status;
   }
   if (files.size() != 1 && files.size() != 2) return usage(argv[0]);
-  const auto problem = read_problem(env, files);
   const std::string& algorithm = env.configuration.get_string_value("algorithm");
   if (algorithm != "ftp") {
     std::cerr << "The algorithm is not available yet: " << algorithm << "\n";
     return kUnreadable;
   }
-  dravo::tp::ftp::FtpPlanner planner(env, problem, {});
-  auto found = std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(planner.solve());
+  const auto problem = read_problem(env, files);
+  const auto found = solve(env, problem);
   if (!found) {
     std::cerr << "No plan found\n";
     return kNoPlan;

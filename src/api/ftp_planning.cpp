@@ -1,5 +1,4 @@
-// The forward temporal planner's entries, and the value reader that custom
-// heuristics call.
+// The forward temporal planner's entries.
 
 #include "api/border.hpp"
 #include "api/handles.hpp"
@@ -24,15 +23,6 @@ dravo_ttplan plan_with(dravo_problem problem, dravo::tp::TpPlanner::CustomHeuris
 }  // namespace
 
 extern "C" {
-
-dravo_expr dravo_state_get_value(dravo_classical_state state, dravo_interpretation interpretation,
-                                 dravo_expr fluent) {
-  return guard(dravo_expr{}, [&] {
-    const dravo::SearchState& values = dravo::api::to_classical_state(state);
-    const auto& index = dravo::api::to_interpretation<dravo::FluentIndex>(interpretation);
-    return dravo::api::make_expr_handle(values.value(index, dravo::api::to_expr(fluent)));
-  });
-}
 
 dravo_ttplan dravo_do_ftp_planning(dravo_problem problem) {
   return guard(dravo_ttplan{}, [&] { return plan_with(problem, {}); });

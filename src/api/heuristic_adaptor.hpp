@@ -17,7 +17,7 @@ class HeuristicAdaptor {
   // InvalidParameterError for a null callback.
   HeuristicAdaptor(dravo_heuristic_callback callback, void* user_data)
       : callback(callback), user_data(user_data) {
-    if (callback == nullptr) throw InvalidParameterError("The heuristic callback is null");
+    if (callback == nullptr) throw InvalidParameterError("A heuristic callback is required");
   }
 
   double operator()(const SearchState* state, const FluentIndex& index) const {

@@ -12,6 +12,7 @@
 #include "compilers/flattener.hpp"
 #include "compilers/grounder.hpp"
 #include "compilers/intermediate_effects_compiler.hpp"
+#include "compilers/temporal_uncertainty_compiler.hpp"
 #include "compilers/usertype_fluents_compiler.hpp"
 #include "core/environment.hpp"
 #include "dravo/api/dravo.h"
@@ -43,6 +44,13 @@ dravo_problem dravo_problem_bound(dravo_problem problem, dravo_problem bounding_
     auto bounding = to_problem(bounding_problem);
     dravo::model::Bounder bounder(to_problem(problem), std::move(bounding));
     return make_problem_handle(bounder.get_problem());
+  });
+}
+
+dravo_problem dravo_problem_temporal_uncertainty_compiler(dravo_problem problem) {
+  return guard(dravo_problem{}, [&] {
+    dravo::model::TemporalUncertaintyCompiler compiler(to_problem(problem));
+    return make_problem_handle(compiler.get_problem());
   });
 }
 

@@ -9,6 +9,7 @@
 #include "compilers/intermediate_effects_compiler.hpp"
 #include "compilers/partial_order_compiler.hpp"
 #include "compilers/problem_shape.hpp"
+#include "compilers/temporal_uncertainty_compiler.hpp"
 #include "core/environment.hpp"
 #include "expressions/check_contains_walker.hpp"
 #include "model/action.hpp"
@@ -54,7 +55,9 @@ ChainStep free_var_params_compiler() {
 ChainStep temporal_uncertainty_compiler() {
   return {"TemporalUncertaintyCompiler",
           [](const ProblemInstanceImpl& p) { return p.has_temporal_uncertainty(); },
-          [](const ProblemPtr&) -> TransformerPtr { missing("TemporalUncertaintyCompiler"); }};
+          [](const ProblemPtr& problem) -> TransformerPtr {
+            return std::make_shared<TemporalUncertaintyCompiler>(problem);
+          }};
 }
 
 ChainStep set_compiler() {

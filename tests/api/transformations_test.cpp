@@ -167,4 +167,53 @@ TEST_F(Transformations, ErrorObjectsAreRefused) {
   EXPECT_EQ(message(), deref);
 }
 
+class UncertaintyCompilation : public Transformations {
+ protected:
+  dravo_problem robots(const char* domain) {
+    const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/api/";
+    return keep(dravo_parse_pddl(env_, (dir + domain).c_str(),
+                                 (dir + "uncertain_robots_problem.pddl").c_str()));
+  }
+};
+
+TEST_F(UncertaintyCompilation, ShadowFluentsReplaceTheUncertainDuration) {
+  dravo_problem uncertain = robots("uncertain_robots_domain.pddl");
+  ASSERT_EQ(message(), "<none>");
+  EXPECT_EQ(dravo_problem_has_temporal_uncertainty(uncertain), 1);
+  dravo_problem compiled = keep(dravo_problem_temporal_uncertainty_compiler(uncertain));
+  ASSERT_EQ(message(), "<none>");
+  EXPECT_EQ(fluents(compiled), "conn robot_at robot_at_sigma ");
+  EXPECT_EQ(dravo_problem_has_temporal_uncertainty(compiled), 0);
+
+  dravo_problem clash = keep(dravo_problem_temporal_uncertainty_compiler(
+      robots("uncertain_robots_sigma_domain.pddl")));
+  EXPECT_EQ(fluents(clash), "conn robot_at robot_at_sigma robot_at_sigma1 ");
+  EXPECT_EQ(message(), "<none>");
+}
+
+TEST_F(UncertaintyCompilation, Refusals) {
+  EXPECT_EQ(dravo_problem_temporal_uncertainty_compiler(structured_).repr, nullptr);
+  EXPECT_EQ(message(),
+            "InternalError: The compile away uncertainty phase can be only applied to flattened "
+            "models!");
+  dravo_reset_error_message();
+
+  dravo_expr flag = reference(fluent("flag", boolean()));
+  dravo_simulated_effect effect = keep(dravo_simulated_effect_new(
+      dravo_expr_make_end_anchor(env_), &flag, 1, nullptr, nullptr));
+  dravo_action simulated = keep(dravo_action_new(env_, "sim", nullptr, 0, nullptr, 0, nullptr, 0,
+                                                 &effect, 1));
+  dravo_problem problem =
+      keep(dravo_problem_new(env_, &simulated, 1, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                             nullptr, 0));
+  ASSERT_EQ(message(), "<none>");
+  EXPECT_EQ(dravo_problem_temporal_uncertainty_compiler(problem).repr, nullptr);
+  EXPECT_EQ(message(),
+            "InternalError: Temporal uncertainty compiler cannot be applied to problem with "
+            "simulated effects");
+  dravo_reset_error_message();
+  EXPECT_EQ(dravo_problem_temporal_uncertainty_compiler(dravo_problem{}).repr, nullptr);
+  EXPECT_EQ(message(), deref);
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 """Problem transformations from Python: flatten, ground with its optional
-switches, bound."""
+switches, bound, uncertain durations."""
 import pathlib
 
 import pytest
@@ -76,6 +76,30 @@ def test_error_object_problem():
         m.dravo_problem_flatten(rivoded.dravo_problem())
     with pytest.raises(ValueError, match="invalid null reference in method 'dravo_problem_flatten'"):
         m.dravo_problem_flatten(None)
+
+
+def uncertain_robots(env, domain):
+    return m.dravo_parse_pddl(env, str(FIXTURES / domain),
+                              str(FIXTURES / "uncertain_robots_problem.pddl"))
+
+
+def test_temporal_uncertainty_compiler(env):
+    uncertain = uncertain_robots(env, "uncertain_robots_domain.pddl")
+    assert m.dravo_problem_has_temporal_uncertainty(uncertain) == 1
+    compiled = m.dravo_problem_temporal_uncertainty_compiler(uncertain)
+    assert fluent_names(compiled) == ["conn", "robot_at", "robot_at_sigma"]
+    assert m.dravo_problem_has_temporal_uncertainty(compiled) == 0
+    clash = m.dravo_problem_temporal_uncertainty_compiler(
+        uncertain_robots(env, "uncertain_robots_sigma_domain.pddl"))
+    assert fluent_names(clash) == ["conn", "robot_at", "robot_at_sigma", "robot_at_sigma1"]
+
+
+def test_temporal_uncertainty_compiler_needs_a_flat_problem(structured):
+    with pytest.raises(rivoded.DravoError) as raised:
+        m.dravo_problem_temporal_uncertainty_compiler(structured)
+    assert str(raised.value) == (
+        "InternalError: The compile away uncertainty phase can be only applied to flattened "
+        "models!")
 
 
 COMPILER_FIXTURES = FIXTURES.parent / "compilers"

@@ -1,6 +1,6 @@
 #!/bin/sh
-# The plan checking form of the command-line driver: its verdicts, texts and
-# exit codes.  validate_command_test.sh DRAVO_PLAN FIXTURES_DIR
+# The command-line driver: the verdicts, texts and exit codes of its plan
+# checking form, and the verdict after a plan it found.  validate_command_test.sh DRAVO_PLAN FIXTURES_DIR
 tool=$1
 fixtures=$2
 failed=0
@@ -33,4 +33,8 @@ expect 2 "ParserError: Action not found at line 1" \
 expect 2 "File '$v/missing.plan' does not exist!" --validate "$v/missing.plan" "$v/end_goal.anml"
 expect 2 "File '$v/missing.anml' does not exist!" --validate "$v/end_goal_valid.plan" "$v/missing.anml"
 expect 2 "usage: $tool PROBLEM.anml" --validate "$v/end_goal_valid.plan"
+# Planning prints the plan found and the verdict on it.
+expect 0 "0: a() [5]" "$v/end_goal.anml"
+output=$("$tool" "$v/end_goal.anml" 2>&1 | tail -n 1)
+[ "$output" = "Plan valid" ] || { echo "FAILED: no verdict after the plan: $output"; failed=1; }
 exit $failed

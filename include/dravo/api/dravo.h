@@ -268,6 +268,13 @@ dravo_problem dravo_problem_flatten(dravo_problem problem);
    bounding phase can be only applied to flattened models!". */
 dravo_problem dravo_problem_bound(dravo_problem problem, dravo_problem bounding_problem);
 
+/* The flat problem with uncontrollable durations compiled away: an action
+   whose duration lies in [l, u] lasts u, and each fluent it assigns at its
+   end gets a shadow fluent <name>_sigma set at start + l and held until the
+   end. A problem that is not flat fails with "InternalError: The compile
+   away uncertainty phase can be only applied to flattened models!". */
+dravo_problem dravo_problem_temporal_uncertainty_compiler(dravo_problem problem);
+
 /* Actions with timed statements strictly inside them (an effect at start + 3,
    a condition over [start + 2, end]) become chains of segment actions tied by
    connector actions of duration 2 * "plan-epsilon" and fresh Boolean fluents.
@@ -634,10 +641,9 @@ dravo_expr dravo_expr_get_child(dravo_expr e, unsigned int index);
 int dravo_vector_add_expr(dravo_vector_expr vector, dravo_expr e);
 dravo_expr dravo_vector_get_expr(dravo_vector_expr vector, unsigned int index);
 
-/* The value of a ground fluent in the state a custom heuristic is scoring,
-   through the planner's interpretation (fluent to position): a constant node,
-   no new holder. A fluent the interpretation lacks, or one without a value,
-   fails. */
+/* The value of a ground fluent reference in the state a heuristic callback
+   is scoring (an environment-owned constant; no new holder). A fluent without
+   a state variable fails with "Found an unexpected fluent: ". */
 dravo_expr dravo_state_get_value(dravo_classical_state state, dravo_interpretation interpretation,
                                  dravo_expr fluent);
 
@@ -793,6 +799,18 @@ dravo_ttplan dravo_ttplan_from_potplan(dravo_potplan plan);
    option "smt-optimal" is set. A new plan of the problem the caller destroys,
    or the error object without a message when no horizon gives a plan. */
 dravo_ttplan dravo_do_smt_planning(dravo_problem problem, long max_horizon);
+
+/* Best-first classical planning: a new partial-order plan over the problem's
+   own actions, or the error object without a message when no plan exists.
+   The heuristic is the option "didoror-heuristic" ("hmax", "hadd", "hff",
+   "hlandmarks", "blind"), or the callback, which is called with views of the
+   state and of the interpretation valid during the call and `user_data`; its
+   value is used unchanged (any negative value or NaN drops the state). A null
+   callback fails with InvalidParameterError. */
+dravo_potplan dravo_do_didoror_planning(dravo_problem problem);
+dravo_potplan dravo_do_didoror_planning_with_custom_heuristic(dravo_problem problem,
+                                                              dravo_heuristic_callback callback,
+                                                              void* user_data);
 
 /* The forward temporal planner on the problem, with the heuristics of the
    option "ftp-heuristic": a new time-triggered plan over the caller's

@@ -1,0 +1,124 @@
+// The partial-order plan of a path found by the best-first search. Each step
+// starts with delay 0; precedences follow the fluents the steps read and
+// write:
+//   write after write  by fluent: the latest earlier writer of the fluent;
+//   write after read   by exact reference: every earlier reader of it;
+//   read after write   by fluent: the latest earlier writer of the fluent.
+// They all point from an earlier step of the path to a later one.
+
+#include <deque>
+#include <optional>
+#include <unordered_set>
+
+#include "core/environment.hpp"
+#include "core/errors.hpp"
+#include "expressions/expression_factory.hpp"
+#include "expressions/expression_free_vars.hpp"
+#include "expressions/expression_simplifier.hpp"
+#include "model/action.hpp"
+#include "model/fluent.hpp"
+#include "model/simulated_effect.hpp"
+#include "planners/classical/best_first_planner.hpp"
+#include "plans/expression_evaluator.hpp"
+#include "plans/pot_plan.hpp"
+
+namespace dravo::didoror {
+
+namespace {
+
+struct Footprint {
+  std::unordered_set<const model::FluentImpl*> writes;
+  std::unordered_set<Node*> reads;
+};
+
+// The duration of a step of `action` starting in `state`; the fluents the
+// duration reads join `reads`.
+rational step_duration(Environment& env, const FluentIndex& index, model::ActionImpl& action,
+                       const dravo::SearchState& state, model::ExpressionFreeVars& free_vars,
+                       std::unordered_set<Node*>& reads) {
+  auto& f = env.expression_factory;
+  auto number = [&](Node* value) -> std::optional<rational> {
+    if (f.is_rational_constant(value)) return f.get_rational_constant(value);
+    if (f.is_integer_constant(value)) return rational(f.get_integer_constant(value));
+    return std::nullopt;
+  };
+  for (Node* statement : action.expressions) {
+    if ((f.is_assign(statement) || f.is_equals(statement)) &&
+        f.is_duration_anchor(statement->children[0])) {
+      if (auto fixed = number(model::ExpressionSimplifier(env)(statement->children[1]))) {
+        return *fixed;
+      }
+      break;
+    }
+  }
+  for (Node* statement : action.expressions) {
+    if (!f.is_assign(statement) || !f.is_duration_anchor(statement->children[0])) continue;
+    for (Node* r : free_vars(statement->children[1])) reads.insert(r);
+    ExpressionEvaluator evaluator(env, index, state);
+    if (auto evaluated = number(evaluator(statement->children[1]))) return *evaluated;
+    break;
+  }
+  throw InternalError("Actions duration not specified!");
+}
+
+}  // namespace
+
+std::shared_ptr<Plan> DIdororPlanner::build_plan(SearchState& goal) {
+  auto& f = env_.expression_factory;
+  std::deque<SearchState*> path;
+  SearchState* start = &goal;
+  while (start->last_action() != nullptr) {
+    path.push_front(start);
+    start = start->parent();
+  }
+
+  auto plan = std::make_shared<POTPlan>(env_);
+  model::ExpressionFreeVars free_vars(env_);
+  std::vector<POTPlan::StepPtr> steps;
+  std::vector<Footprint> footprints;
+  const dravo::SearchState* before = start;
+  for (std::size_t k = 0; k < path.size(); ++k) {
+    SearchState* state = path[k];
+    auto action = state->last_action();
+    Footprint own;
+    rational duration = step_duration(env_, fluent_index, *action, *before, free_vars, own.reads);
+    auto step = plan->add_step(rational(0), action, {}, duration,
+                               state->as_expression(fluent_index, f, static_cast<int>(k)), nullptr);
+    ClassicalAction view(problem(), action);
+    for (Node* r : free_vars(f.make_and(view.conditions()))) own.reads.insert(r);
+
+    auto latest_writer = [&](const model::FluentImpl* fluent) -> std::ptrdiff_t {
+      for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(footprints.size()) - 1; i >= 0; --i) {
+        if (footprints[i].writes.count(fluent) != 0) return i;
+      }
+      return -1;
+    };
+    auto write = [&](Node* reference) {
+      const auto* fluent = f.get_fluent_from_reference(reference).get();
+      own.writes.insert(fluent);
+      std::ptrdiff_t j = latest_writer(fluent);
+      if (j >= 0) plan->add_precedence(steps[j], step);
+      // Every earlier reader of the reference, not only those after j.
+      for (std::size_t i = 0; i < footprints.size(); ++i) {
+        if (footprints[i].reads.count(reference) != 0) plan->add_precedence(steps[i], step);
+      }
+    };
+    for (const auto& [reference, effect] : view.effects()) {
+      write(reference);
+      for (Node* r : free_vars(effect->value)) own.reads.insert(r);
+    }
+    for (const auto& simulated : view.simulated_effects()) {
+      for (Node* reference : simulated->fluents) write(reference);
+    }
+    for (Node* reference : own.reads) {
+      std::ptrdiff_t j = latest_writer(f.get_fluent_from_reference(reference).get());
+      if (j >= 0) plan->add_precedence(steps[j], step);
+    }
+    steps.push_back(step);
+    footprints.push_back(std::move(own));
+    before = state;
+  }
+  return plan;
+}
+
+}  // namespace dravo::didoror

@@ -1,0 +1,133 @@
+#include "planners/classical/best_first_planner.hpp"
+
+#include "compilers/consumer_chains.hpp"
+#include "compilers/effect.hpp"
+#include "core/environment.hpp"
+#include "core/errors.hpp"
+#include "expressions/expression_factory.hpp"
+#include "expressions/expression_simplifier.hpp"
+#include "expressions/print_expression.hpp"
+#include "expressions/to_dnf.hpp"
+#include "expressions/to_nnf.hpp"
+#include "model/problem_instance.hpp"
+#include "planners/classical/best_first_landmarks.hpp"
+#include "planners/classical/best_first_max.hpp"
+#include "planners/classical/ff_heuristic.hpp"
+
+namespace dravo::didoror {
+
+namespace {
+
+// Whether the first assignment met depth first in the statement assigns the
+// duration, or there is none: then the statement may be a condition.
+bool may_be_condition(model::ExpressionFactory& f, Node* statement) {
+  std::vector<Node*> stack{statement};
+  while (!stack.empty()) {
+    Node* node = stack.back();
+    stack.pop_back();
+    if (f.is_assign(node)) return f.is_duration_anchor(node->children[0]);
+    for (std::uint64_t i = 0; i < node->n; ++i) stack.push_back(node->children[i]);
+  }
+  return true;
+}
+
+}  // namespace
+
+DIdororPlanner::DIdororPlanner(Environment& env,
+                               std::shared_ptr<model::ProblemInstanceImpl> problem,
+                               std::size_t width, CustomHeuristic custom)
+    : Planner(env, problem), width(width) {
+  compile(model::best_first_planner_chain(problem, static_cast<bool>(custom)));
+  collect_goals_and_landmarks();
+  index_fluents();
+  choose_heuristic(std::move(custom));
+}
+
+DIdororPlanner::~DIdororPlanner() = default;
+
+void DIdororPlanner::collect_goals_and_landmarks() {
+  auto& f = env_.expression_factory;
+  model::ExpressionSimplifier simplifier(env_);
+  model::ToNNF nnf(env_);
+  for (Node* statement : problem()->expressions) {
+    if (!may_be_condition(f, statement)) continue;
+    if (f.is_temporal_expression(statement)) {
+      Node* qualifier = statement->children[0];
+      Node* body = statement->children[1];
+      if (f.is_point_interval(qualifier) && f.is_end_anchor(qualifier->children[0])) {
+        goals.push_back(simplifier(nnf(body)));
+        continue;
+      }
+      if (f.is_contains(qualifier)) {
+        landmarks.push_back(body);
+        continue;
+      }
+    }
+    // A plan could break a condition the search never looks at.
+    throw InternalError("Search planner does not support this top-level condition: ")
+        << print_expression(statement);
+  }
+}
+
+void DIdororPlanner::index_fluents() {
+  auto& f = env_.expression_factory;
+  model::ExpressionSimplifier simplifier(env_);
+  for (Node* statement : problem()->expressions) {
+    auto effect = get_effect(f, statement, nullptr);
+    if (!effect) continue;
+    if (!f.is_start_anchor(effect->time) && !f.is_zero(simplifier(effect->time))) {
+      throw InternalError("Search planner does not support TILs!");
+    }
+    std::vector<Node*> arguments;
+    for (Node* argument : effect->args) arguments.push_back(simplifier(argument));
+    Node* reference = f.make_fluent_reference(effect->fluent, arguments);
+    fluent_index.emplace(reference, fluent_index.size());
+  }
+}
+
+void DIdororPlanner::build_actions(const Heuristic* reachability) {
+  actions.clear();
+  const auto* h = dynamic_cast<const HAdd*>(reachability);
+  HAdd::ActionSet reachable, useful;
+  if (h != nullptr) {
+    reachable = h->reachable();
+    useful = const_cast<HAdd*>(h)->useful_actions();
+  }
+  for (const auto& [name, action] : problem()->actions) {
+    if (h != nullptr && (reachable.count(action) == 0 || useful.count(action) == 0)) continue;
+    actions.emplace_back(problem(), action);
+  }
+}
+
+void DIdororPlanner::choose_heuristic(CustomHeuristic custom) {
+  build_actions(nullptr);
+  if (custom) {
+    heuristic = std::make_shared<HCustom>(env_, fluent_index, std::move(custom));
+    return;
+  }
+  const std::string& choice = env_.configuration.get_string_value("didoror-heuristic");
+  auto& f = env_.expression_factory;
+  DnfCondition goal_dnf = model::ToDNF(env_)(f.make_and(goals));
+  if (choice == "blind") return;
+  if (choice == "hadd" || choice == "hff") {
+    std::shared_ptr<HAdd> relaxed =
+        choice == "hadd" ? std::make_shared<HAdd>(env_, fluent_index, goal_dnf, actions)
+                         : std::make_shared<HFF>(env_, fluent_index, goal_dnf, actions);
+    std::unique_ptr<SearchState> s0(initial_state());
+    (*relaxed)(*s0, true);
+    heuristic = relaxed;
+    build_actions(relaxed.get());
+    return;
+  }
+  if (choice == "hlandmarks") {
+    heuristic = std::make_shared<HLandmarks>(env_, fluent_index, goal_dnf, actions, initial_state());
+    return;
+  }
+  if (choice == "hmax") {
+    heuristic = std::make_shared<HMax>(env_, fluent_index, goals, landmarks, actions);
+    return;
+  }
+  throw InternalError("Heuristic not implemented!");
+}
+
+}  // namespace dravo::didoror

@@ -1,0 +1,93 @@
+#pragma once
+
+// The best-first planner "DIdoror".
+//
+// The constructor compiles the caller's problem (best_first_planner_chain:
+// flat, ground, set-free), takes the goal conditions ([end] statements, in
+// negation normal form) and landmark conditions (contains statements), numbers
+// the fluents that have an initial value (the state variables), views every
+// ground action as a ClassicalAction and builds the heuristic chosen by the
+// option "didoror-heuristic" (or the caller's function).
+//
+// solve() runs a best-first search over didoror::SearchState: every state is
+// allocated once and owned by the search (unique_ptr in the closed set or the
+// open heap); the open heap orders by score f = w h + (1 - w) g, duplicates
+// are found by value in hash sets of pointers, successors whose value is not
+// >= 0 are dropped, and with a width k > 0 a successor survives only if one of
+// the variables its action assigns completes a tuple of k (variable, value)
+// pairs not seen before. A goal state's path becomes a partial-order plan
+// whose precedences follow reads and writes of fluents, mapped back to the
+// caller's problem.
+//
+// Every condition of an action is a precondition of its classical view, so an
+// action whose start effect falsifies its own invariant never applies.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "planners/classical/best_first_state.hpp"
+#include "planners/classical/classical_action.hpp"
+#include "planners/classical/heuristic.hpp"
+#include "planners/classical/novelty_table.hpp"
+#include "planners/classical/planner.hpp"
+
+namespace dravo {
+
+class ExpressionEvaluator;
+class Plan;
+
+namespace didoror {
+
+class DIdororPlanner : public Planner {
+ public:
+  using CustomHeuristic = HCustom::Function;
+
+  // `custom` empty: the heuristic of the option "didoror-heuristic".
+  DIdororPlanner(Environment& env, std::shared_ptr<model::ProblemInstanceImpl> problem,
+                 std::size_t width, CustomHeuristic custom);
+  ~DIdororPlanner() override;
+
+  std::string name() const override { return "DIdoror"; }
+  std::shared_ptr<Plan> solve() override;
+
+  // A new state with the initial values; the caller owns it.
+  SearchState* initial_state();
+  // Every goal holds.
+  bool check(const SearchState& state) const;
+  bool is_applicable(ClassicalAction& action, ExpressionEvaluator& evaluator);
+  // The successor, or null when the action does not apply, assigns a value
+  // out of bounds, or (width > 0) makes no tuple novel. The caller owns it.
+  SearchState* apply(ClassicalAction& action, SearchState* state, ExpressionEvaluator& evaluator);
+  // Registers the tuples of width k of the state (with the pair (j, v) in
+  // each when v is given); true when one was new. k is clamped to the number
+  // of state variables.
+  bool add_all_tuple_combinations(SearchState* state, std::size_t k, std::size_t j, Node* v);
+  // The partial-order plan of the path to `goal`, over the compiled problem.
+  std::shared_ptr<Plan> build_plan(SearchState& goal);
+
+  const std::vector<Node*>& goal_conditions() const { return goals; }
+  const std::vector<Node*>& landmark_conditions() const { return landmarks; }
+  const std::vector<ClassicalAction>& classical_actions() const { return actions; }
+  const FluentIndex& state_variables() const { return fluent_index; }
+
+ private:
+  void collect_goals_and_landmarks();
+  void index_fluents();
+  void choose_heuristic(CustomHeuristic custom);
+  void build_actions(const Heuristic* reachability);
+  void count_goals_and_landmarks(SearchState& state) const;
+
+  std::vector<Node*> goals;
+  std::vector<Node*> landmarks;
+  std::vector<ClassicalAction> actions;
+  FluentIndex fluent_index;
+  std::shared_ptr<Heuristic> heuristic;
+  NoveltyTable novelty_table;
+  std::size_t width;
+};
+
+}  // namespace didoror
+}  // namespace dravo

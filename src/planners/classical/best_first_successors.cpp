@@ -1,0 +1,167 @@
+// States of the best-first planner: the initial state, the goal test,
+// successors, and novelty.
+
+#include <algorithm>
+
+#include "compilers/effect.hpp"
+#include "core/environment.hpp"
+#include "core/errors.hpp"
+#include "expressions/expression_factory.hpp"
+#include "expressions/print_expression.hpp"
+#include "model/builtin_types.hpp"
+#include "model/fluent.hpp"
+#include "model/problem_instance.hpp"
+#include "model/simulated_effect.hpp"
+#include "planners/classical/best_first_planner.hpp"
+#include "plans/expression_evaluator.hpp"
+
+namespace dravo::didoror {
+
+void DIdororPlanner::count_goals_and_landmarks(SearchState& state) const {
+  auto& f = env_.expression_factory;
+  ExpressionEvaluator evaluator(env_, fluent_index, state);
+  for (std::size_t i = 0; i < landmarks.size(); ++i) {
+    if (f.get_boolean_constant(evaluator(landmarks[i]))) state.set_landmark_achieved(i);
+  }
+  std::size_t holding = 0;
+  for (Node* goal : goals) {
+    if (f.get_boolean_constant(evaluator(goal))) ++holding;
+  }
+  state.set_achieved_goals(holding);
+}
+
+SearchState* DIdororPlanner::initial_state() {
+  auto& f = env_.expression_factory;
+  auto state = std::make_unique<SearchState>(fluent_index.size());
+  {
+    ExpressionEvaluator evaluator(env_, fluent_index, *state);
+    for (Node* statement : problem()->expressions) {
+      auto effect = get_effect(f, statement, nullptr);
+      if (!effect) continue;
+      if (!f.is_start_anchor(effect->time) && !f.is_zero(evaluator(effect->time))) {
+        throw InternalError("Search planner does not support TILs!");
+      }
+      std::vector<Node*> arguments;
+      for (Node* argument : effect->args) arguments.push_back(evaluator(argument));
+      state->set_value(fluent_index, f.make_fluent_reference(effect->fluent, arguments),
+                       evaluator(effect->value));
+    }
+  }
+  count_goals_and_landmarks(*state);
+  state->set_g(0);
+  if (width > 0 &&
+      !env_.configuration.get_boolean_value("iw-disable-tuple-computation-in-initial-states")) {
+    add_all_tuple_combinations(state.get(), width, 0, nullptr);
+  }
+  return state.release();
+}
+
+bool DIdororPlanner::check(const SearchState& state) const {
+  auto& f = env_.expression_factory;
+  ExpressionEvaluator evaluator(env_, fluent_index, state);
+  for (Node* goal : goals) {
+    Node* value = evaluator(goal);
+    if (!f.is_boolean_constant(value)) {
+      throw InternalError("Unreachable code, a condition evaluates to ") << print_expression(value);
+    }
+    if (!f.get_boolean_constant(value)) return false;
+  }
+  return true;
+}
+
+bool DIdororPlanner::is_applicable(ClassicalAction& action, ExpressionEvaluator& evaluator) {
+  auto& f = env_.expression_factory;
+  try {
+    for (Node* condition : action.conditions()) {
+      if (!f.get_boolean_constant(evaluator(condition))) return false;
+    }
+  } catch (const OutOfBoundsValue&) {
+    return false;
+  }
+  return true;
+}
+
+SearchState* DIdororPlanner::apply(ClassicalAction& action, SearchState* state,
+                                   ExpressionEvaluator& evaluator) {
+  if (!is_applicable(action, evaluator)) return nullptr;
+  auto& f = env_.expression_factory;
+  auto successor = std::make_unique<SearchState>(*state);
+  std::vector<std::size_t> changed;
+  for (const auto& [key, effect] : action.effects()) {
+    Node* value = evaluator(effect->value);
+    if (!f.is_fluent_reference(key)) throw InternalError("Found an effect over an unknown fluent");
+    auto type = effect->fluent->type();
+    if (type->is_integer()) {
+      const auto& bounded = static_cast<const model::IntegerTypeBase&>(*type);
+      rational v = f.is_integer_constant(value) ? rational(f.get_integer_constant(value))
+                                                : f.get_rational_constant(value);
+      if ((bounded.has_lower_bound() && v < rational(bounded.lower_bound())) ||
+          (bounded.has_upper_bound() && v > rational(bounded.upper_bound()))) {
+        return nullptr;
+      }
+    }
+    std::vector<Node*> arguments;
+    for (std::uint64_t i = 0; i < key->n; ++i) arguments.push_back(evaluator(key->children[i]));
+    Node* reference = f.make_fluent_reference(effect->fluent, arguments);
+    auto slot = fluent_index.find(reference);
+    if (slot != fluent_index.end()) changed.push_back(slot->second);
+    successor->override_value(fluent_index, reference, value);
+  }
+  for (const auto& simulated : action.simulated_effects()) {
+    auto values = simulated->callback(state, fluent_index, {});
+    for (std::size_t i = 0; i < simulated->fluents.size() && i < values.size(); ++i) {
+      successor->override_value(fluent_index, simulated->fluents[i], values[i]);
+    }
+  }
+  successor->set_last_action(action.action());
+  successor->set_parent(state);
+  successor->set_g(state->g() + 1);
+  count_goals_and_landmarks(*successor);
+  if (width > 0) {
+    bool novel = false;
+    for (std::size_t j : changed) {
+      novel = add_all_tuple_combinations(successor.get(), width, j, successor->value(j)) || novel;
+    }
+    if (!novel) return nullptr;
+  }
+  return successor.release();
+}
+
+bool DIdororPlanner::add_all_tuple_combinations(SearchState* state, std::size_t k, std::size_t j,
+                                                Node* v) {
+  const std::size_t n = state->assignments().size();
+  k = std::min(k, n);
+  if (k == 0) return false;
+  // Free positions: k of all n variables, or k - 1 of those other than j.
+  std::vector<std::size_t> pool;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (v == nullptr || i != j) pool.push_back(i);
+  }
+  const std::size_t q = v == nullptr ? k : k - 1;
+  const std::size_t m = pool.size();
+  if (q > m) return false;
+  std::vector<std::size_t> positions(q);
+  for (std::size_t p = 0; p < q; ++p) positions[p] = p;
+  bool novel = false;
+  NoveltyTable::Tuple tuple;
+  while (true) {
+    tuple.clear();
+    for (std::size_t p : positions) tuple.emplace_back(pool[p], state->value(pool[p]));
+    if (v != nullptr) {
+      NoveltyTable::Pair pair{j, v};
+      tuple.insert(std::upper_bound(tuple.begin(), tuple.end(), pair,
+                                    [](const auto& a, const auto& b) { return a.first < b.first; }),
+                   pair);
+    }
+    novel = novelty_table.insert(tuple) || novel;
+    // The next set in lexicographic order.
+    std::size_t p = q;
+    while (p > 0 && positions[p - 1] == m - q + (p - 1)) --p;
+    if (p == 0) break;
+    ++positions[p - 1];
+    for (std::size_t r = p; r < q; ++r) positions[r] = positions[r - 1] + 1;
+  }
+  return novel;
+}
+
+}  // namespace dravo::didoror
