@@ -70,3 +70,30 @@ def test_file_errors(env, tmp_path):
         m.dravo_parse_anml(env, str(FIXTURES / "broken.anml"))
     with pytest.raises(TypeError, match="in method 'dravo_parse_anml', argument 2 of type 'char const \\*'"):
         m.dravo_parse_anml(env, b"robots.anml")
+
+
+def test_pddl_text_and_files(env, tmp_path):
+    problem = m.dravo_parse_pddl(env, str(FIXTURES / "robots_domain.pddl"),
+                                 str(FIXTURES / "robots_problem.pddl"))
+    text = m.dravo_problem_get_pddl(problem)
+    assert text.startswith("Domain:\n(define (domain pddldomain)\n")
+    domain_path, problem_path = tmp_path / "domain.pddl", tmp_path / "problem.pddl"
+    assert m.dravo_dump_pddl(problem, str(domain_path), str(problem_path)) == 0
+    assert text == ("Domain:\n" + domain_path.read_text() + "\nProblem:\n"
+                    + problem_path.read_text() + "\n")
+    again = m.dravo_parse_pddl(env, str(domain_path), str(problem_path))
+    assert m.dravo_problem_get_pddl(again).count("(:durative-action ") == text.count(
+        "(:durative-action ")
+    unwritable = str(tmp_path / "missing" / "problem.pddl")
+    with pytest.raises(rivoded.DravoError) as raised:
+        m.dravo_dump_pddl(problem, str(domain_path), unwritable)
+    assert str(raised.value) == "Unable to open file '" + unwritable + "' for writing!"
+
+
+def test_pddl_refusal(env):
+    count = m._dravo_fluent_new(env, "count", m.dravo_integer_type(env), [], 0, [], 0)
+    problem = m._dravo_problem_new(env, [], 0, [count], 1, [], 0, [], 0, [], 0, [], 0)
+    with pytest.raises(rivoded.DravoError) as raised:
+        m.dravo_problem_get_pddl(problem)
+    assert str(raised.value) == (
+        "InternalError: The type of a fluent has to be boolean or rational only!")

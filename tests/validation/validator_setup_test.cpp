@@ -56,6 +56,25 @@ action check(item y) { duration := 1; [start] forall(item x) { done(x); }; };
   EXPECT_FALSE(validator.check_validity(plan(problem, "")));
 }
 
+// An uncontrollable duration is compiled away: a plan must work however long
+// the action lasts within its bounds.
+TEST_F(ValidatorSetup, UncertainDurationsAreCompiled) {
+  const Problem problem = anml(R"(
+fluent boolean g;
+fluent boolean h;
+[start] g := false;
+[start] h := false;
+action a() { duration :in [2, 5]; [end] g := true; };
+action b() { duration := 1; [start] g; [end] h := true; };
+[end] h;
+)");
+  const TTValidator validator(env, problem);
+  ASSERT_FALSE(validator.transformers.empty());
+  EXPECT_TRUE(validator.check_validity(plan(problem, "0: a() [5]\n5.5: b() [1]")));
+  EXPECT_FALSE(validator.check_validity(plan(problem, "0: a() [5]\n3: b() [1]")));
+  EXPECT_FALSE(validator.check_validity(plan(problem, "0: a() [5]")));
+}
+
 TEST_F(ValidatorSetup, TypesWithOnlyConstantsKeepTheProblemAsItIs) {
   const Problem problem = anml(R"(
 type site with { constant integer height; };

@@ -237,12 +237,30 @@ dravo_problem dravo_parse_pddl(dravo_env env, const char* domain_path, const cha
    for writing!". The file is touched only once the text is made. */
 int dravo_dump_anml(dravo_problem problem, const char* path);
 
+/* Writes the problem's PDDL domain (named "pddldomain") to the first file and
+   its PDDL problem ("pddlproblem") to the second, as the two blocks of
+   dravo_problem_get_pddl; 0, or -1. Both texts are made before a file is
+   opened, so a problem that cannot be printed leaves existing files as they
+   were; a file that cannot be opened fails with "Unable to open file '<path>'
+   for writing!" (the domain file is tried first). */
+int dravo_dump_pddl(dravo_problem problem, const char* domain_path, const char* problem_path);
+
 /* 1 when an action of the problem, at any depth of user types, has a duration
    constraint (duration :in [l, u]), else 0. */
 int dravo_problem_has_temporal_uncertainty(dravo_problem problem);
 
 /* The problem in the ANML-like syntax: a heap copy the caller frees. */
 char* dravo_problem_get_anml(dravo_problem problem);
+
+/* "Domain:", a newline, the PDDL domain, a newline, "Problem:", a newline, the
+   PDDL problem and a newline: a heap copy the caller frees, or null. The
+   problem is first compiled into what PDDL 2.1 with durative actions can say
+   (flat types, no statements inside actions, no sets); what it still cannot
+   say fails, for example "InternalError: The type of a fluent has to be
+   boolean or rational only!", "Not-start assigns are forbidden!", "Not-end
+   goals are forbidden!", or a name that is no PDDL name. Numbers print as
+   "n/d" and numeric values as "(= (f) 3)"; supertypes are not written. */
+char* dravo_problem_get_pddl(dravo_problem problem);
 
 /* ------------------------------------------------------------------------ */
 /* Transformations                                                           */
