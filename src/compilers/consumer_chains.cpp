@@ -9,6 +9,7 @@
 #include "compilers/intermediate_effects_compiler.hpp"
 #include "compilers/partial_order_compiler.hpp"
 #include "compilers/problem_shape.hpp"
+#include "compilers/set_compiler.hpp"
 #include "compilers/temporal_uncertainty_compiler.hpp"
 #include "core/environment.hpp"
 #include "expressions/check_contains_walker.hpp"
@@ -22,14 +23,7 @@ namespace {
 
 using ProblemPtr = std::shared_ptr<ProblemInstanceImpl>;
 
-// ---- Compilers of later stages ---------------------------------------------
-// Each step below whose transformer is not written yet builds nothing and
-// fails when its condition holds. When the compiler lands, replace the
-// `missing` call with `std::make_shared<TheCompiler>(problem, ...)`.
-
-[[noreturn]] void missing(const char* transformer) {
-  throw InternalError("The transformer is not available yet: ") << transformer;
-}
+// ---- Compilers --------------------------------------------------------------
 
 ChainStep flattener() {
   return {"Flattener", [](const ProblemInstanceImpl& p) { return !is_flat(p); },
@@ -62,7 +56,9 @@ ChainStep temporal_uncertainty_compiler() {
 
 ChainStep set_compiler() {
   return {"SetCompiler", [](const ProblemInstanceImpl& p) { return p.has_sets(); },
-          [](const ProblemPtr&) -> TransformerPtr { missing("SetCompiler"); }};
+          [](const ProblemPtr& problem) -> TransformerPtr {
+            return std::make_shared<SetCompiler>(problem);
+          }};
 }
 
 ChainStep contains_compiler() {

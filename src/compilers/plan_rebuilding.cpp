@@ -212,4 +212,12 @@ std::shared_ptr<TimeTriggeredPlan> map_plan_forward(const std::shared_ptr<TimeTr
   return rebuild_plan(*plan, map_step);
 }
 
+std::vector<model::ConditionalActionInstance> map_instance_forward(
+    const ActionCorrespondence& old_to_new, const std::shared_ptr<model::ActionImpl>& action,
+    const std::vector<Node*>& parameters) {
+  auto found = old_to_new.find(action);
+  return {model::ConditionalActionInstance(
+      nullptr, found == old_to_new.end() ? nullptr : found->second, parameters, nullptr)};
+}
+
 }  // namespace dravo

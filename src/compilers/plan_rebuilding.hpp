@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "core/numbers.hpp"
+#include "compilers/basic_transformer.hpp"
 #include "expressions/node.hpp"
 
 namespace dravo {
@@ -96,5 +97,12 @@ std::shared_ptr<TimeTriggeredPlan> map_plan_forward(const std::shared_ptr<TimeTr
                                                     const ActionCorrespondence& old_to_new,
                                                     const char* unknown_action,
                                                     const std::string& transformer_name);
+
+// The forward mapping of one action instance for the same transformers: one
+// instance of the output action, no context object, the same parameters and
+// no condition; the action is empty when no output action was made from it.
+std::vector<model::ConditionalActionInstance> map_instance_forward(
+    const ActionCorrespondence& old_to_new, const std::shared_ptr<model::ActionImpl>& action,
+    const std::vector<Node*>& parameters);
 
 }  // namespace dravo

@@ -62,9 +62,7 @@ ActionInstance TemporalUncertaintyCompiler::map_back(const std::shared_ptr<Insta
 std::vector<ConditionalActionInstance> TemporalUncertaintyCompiler::map_forward(
     const std::shared_ptr<InstanceImpl>&, const std::shared_ptr<ActionImpl>& action,
     const std::vector<Node*>& parameters) const {
-  auto found = old_to_new.find(action);
-  return {ConditionalActionInstance(nullptr, found == old_to_new.end() ? nullptr : found->second,
-                                    parameters, nullptr)};
+  return map_instance_forward(old_to_new, action, parameters);
 }
 
 std::shared_ptr<TimeTriggeredPlan> TemporalUncertaintyCompiler::map_forward(

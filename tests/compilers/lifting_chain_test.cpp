@@ -17,6 +17,7 @@
 #include "plans/ttp_parser.hpp"
 #include "parsers/problem_files.hpp"
 #include "support/dravo_test_support.hpp"
+#include "validation/tt_validator.hpp"
 
 namespace dravo::testing {
 namespace {
@@ -50,6 +51,10 @@ TEST(LiftingChain, GroundPlanMapsBackToTheCallersAction) {
   const auto& step = std::static_pointer_cast<TimeTriggeredPlan>(plan)->steps.at(rational(0)).at(0);
   EXPECT_EQ(step->action, problem->actions.at("sweep"));
   EXPECT_EQ(step->parameters, std::vector<Node*>{r1});
+
+  const ValidationResult verdict =
+      TTValidator(env, problem).validate(std::static_pointer_cast<TimeTriggeredPlan>(plan));
+  EXPECT_TRUE(verdict.valid) << verdict.violation;
 }
 
 }  // namespace

@@ -12,8 +12,11 @@
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
 #include "model/user_type.hpp"
+#include "parsers/problem_files.hpp"
 #include "plans/pot_plan.hpp"
 #include "plans/time_triggered_plan.hpp"
+#include "plans/ttp_parser.hpp"
+#include "validation/tt_validator.hpp"
 
 namespace dravo::testing {
 namespace {
@@ -330,6 +333,29 @@ TEST_F(TemporalUncertaintyMappingTest, MappingFailures) {
   backwards->add_step(std::make_shared<TimeTriggeredStep>(rational(0), go, std::vector<Node*>{}, nullptr, nullptr));
   EXPECT_EQ(error_text([&] { compiler->map_forward(backwards); }),
             "InternalError: Found an action that is unknown to the compiler!");
+}
+
+}  // namespace
+}  // namespace dravo::testing
+
+namespace dravo::testing {
+namespace {
+
+// The validator carries a caller's plan forward through the compilation:
+// the uncertain move must be planned with its longest duration.
+TEST(TemporalUncertaintyValidation, PlansOfTheCallerAreCheckedOnTheCompiledProblem) {
+  Environment env;
+  const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/api/";
+  auto problem = parse_pddl_files(env, dir + "uncertain_robots_domain.pddl",
+                                  dir + "uncertain_robots_problem.pddl");
+  const TTValidator validator(env, problem);
+  auto plan = [&](const std::string& text) {
+    std::istringstream in(text);
+    return TTPParser(env, problem).parse(in);
+  };
+  const ValidationResult longest = validator.validate(plan("0: action_move(l1, l2) [5]\n"));
+  EXPECT_TRUE(longest.valid) << longest.violation;
+  EXPECT_FALSE(validator.validate(plan("0: action_move(l1, l2) [3]\n")).valid);
 }
 
 }  // namespace

@@ -120,12 +120,5 @@ TEST_F(TransformerChainTest, RefusalsOfTheConsumers) {
             "InternalError: Continuous change is not supported!");
 }
 
-TEST_F(TransformerChainTest, CompilersNotYetAvailableFailWhenNeeded) {
-  auto locations = mf.make_set_type(loc);
-  auto members = mf.make_fluent("members", locations, {}, {});
-  EXPECT_EQ(error_text([&] { model::smt_planner_chain(problem({}, {at, members}, {}, {})); }),
-            "InternalError: The transformer is not available yet: SetCompiler");
-}
-
 }  // namespace
 }  // namespace dravo::testing
