@@ -9,6 +9,7 @@
 #include "dravo/api/dravo.h"
 #include "model/problem_instance.hpp"
 #include "planners/classical/best_first_planner.hpp"
+#include "planners/classical/iterated_width_planner.hpp"
 #include "plans/pot_plan.hpp"
 
 using dravo::api::guard;
@@ -18,11 +19,14 @@ namespace {
 using dravo::didoror::DIdororPlanner;
 
 // The plan handle, or the error object without a message when there is none.
-dravo_potplan plan_with(dravo_problem problem, DIdororPlanner::CustomHeuristic custom) {
-  auto target = dravo::api::to_problem(problem);
-  auto plan = DIdororPlanner(target->environment(), target, 0, std::move(custom)).solve();
+dravo_potplan plan_handle(const std::shared_ptr<dravo::Plan>& plan) {
   if (!plan) return dravo_potplan{};
   return dravo::api::make_potplan_handle(std::dynamic_pointer_cast<dravo::POTPlan>(plan));
+}
+
+dravo_potplan plan_with(dravo_problem problem, DIdororPlanner::CustomHeuristic custom) {
+  auto target = dravo::api::to_problem(problem);
+  return plan_handle(DIdororPlanner(target->environment(), target, 0, std::move(custom)).solve());
 }
 
 }  // namespace
@@ -38,6 +42,13 @@ dravo_potplan dravo_do_didoror_planning_with_custom_heuristic(dravo_problem prob
                                                               void* user_data) {
   return guard(dravo_potplan{}, [&] {
     return plan_with(problem, dravo::api::HeuristicAdaptor(callback, user_data));
+  });
+}
+
+dravo_potplan dravo_do_iw_planning(dravo_problem problem) {
+  return guard(dravo_potplan{}, [&] {
+    auto target = dravo::api::to_problem(problem);
+    return plan_handle(dravo::iw::IWPlanner(target->environment(), target).solve());
   });
 }
 

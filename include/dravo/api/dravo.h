@@ -830,6 +830,12 @@ dravo_potplan dravo_do_didoror_planning_with_custom_heuristic(dravo_problem prob
                                                               dravo_heuristic_callback callback,
                                                               void* user_data);
 
+/* Iterated-width planning: best-first searches with novelty widths 1, 2, ...
+   (option "didoror-heuristic" as above), the first plan found as a new
+   partial-order plan over the problem's own actions, or the error object
+   without a message when no width finds one. */
+dravo_potplan dravo_do_iw_planning(dravo_problem problem);
+
 /* The forward temporal planner on the problem, with the heuristics of the
    option "ftp-heuristic": a new time-triggered plan over the caller's
    actions, which the caller destroys. No plan: the error handle without a
