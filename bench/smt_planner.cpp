@@ -2,7 +2,9 @@
 // competition instances the PDDL reader accepts. Per horizon it prints the
 // assertions added, the SMT variables known, the encoding and solving times
 // and the process's resident memory; it stops at the first horizon with a
-// plan, or when the time budget (seconds, first argument, default 300) runs out.
+// plan, or when the time budget (seconds, first argument, default 300) runs out
+// between two horizons (a single long solve is not interrupted: run one
+// instance at a time under `timeout` for a hard limit).
 //
 //   build-rel/bench/bench_smt_planner [seconds] [instance...]
 
@@ -19,6 +21,9 @@
 #include "parsers/problem_files.hpp"
 #include "smt/smt_planner.hpp"
 #include "smt/smt_solver.hpp"
+#include "compilers/basic_transformer.hpp"
+#include "plans/time_triggered_plan.hpp"
+#include "validation/tt_validator.hpp"
 
 namespace {
 
@@ -88,7 +93,13 @@ void run(const std::string& name, double budget) {
           resident_kib());
       std::fflush(stdout);
       if (result == 0) {
-        std::printf("  plan found at h=%lu after %.1fs\n", h, seconds_since(started));
+        std::shared_ptr<dravo::Plan> plan = planner.build_plan(h, solver);
+        const auto& transformers = planner.transformers();
+        for (auto it = transformers.rbegin(); it != transformers.rend(); ++it) plan = (*it)->map_back(plan);
+        auto tt = std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(plan);
+        dravo::ValidationResult verdict = dravo::TTValidator(env, problem).validate(tt);
+        std::printf("  plan of %lu steps found at h=%lu after %.1fs; validator: %s\n", tt->size(), h,
+                    seconds_since(started), verdict.valid ? "valid" : verdict.violation.c_str());
         return;
       }
     }
@@ -101,6 +112,7 @@ void run(const std::string& name, double budget) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // lines show while a long horizon runs
   double budget = argc > 1 ? std::stod(argv[1]) : 300;
   std::vector<std::string> names;
   for (int i = 2; i < argc; ++i) names.push_back(argv[i]);

@@ -1,6 +1,8 @@
 // The problem's quality metrics as objectives of the optimiser. A makespan
 // or action-cost metric ends the visit and selects the abstract encoding.
 
+#include <map>
+
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "expressions/expression_simplifier.hpp"
@@ -43,7 +45,11 @@ bool SmtPlanner::encode_optimization_objectives(Step horizon,
         bool all_constant = true;
         std::vector<Node*> sum;
         std::vector<std::pair<Node*, Node*>> soft;
-        for (const auto& [a, cost] : costs) {
+        // By action name, so that the objective is the same on every run.
+        std::map<std::string, std::pair<ActionPtr, Node*>> by_name;
+        for (const auto& [a, cost] : costs) by_name.emplace(a->name(), std::make_pair(a, cost));
+        for (const auto& [name, entry] : by_name) {
+          const auto& [a, cost] = entry;
           auto type = environment().type_checker(cost);
           if (!is_numeric(type)) {
             throw InternalError("Impossible to minimize cost of type ")

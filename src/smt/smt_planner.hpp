@@ -100,6 +100,8 @@ class SmtPlanner : public EnvObject {
   // The ground argument tuples of a fluent with parameters, first parameter
   // varying fastest; empty when a parameter's domain is.
   const std::vector<std::vector<Node*>>& ground_tuples(const FluentPtr& fluent);
+  // The domain size of each parameter of the fluent; refuses infinite domains.
+  const std::vector<std::uint64_t>& domain_sizes(const FluentPtr& fluent);
 
   ToSmtWalker* to_smt_walker(const ActionPtr& action, Step fluent_step, Step action_step,
                              Step argument_step, Step horizon, bool abstract);
@@ -164,6 +166,7 @@ class SmtPlanner : public EnvObject {
   std::unordered_map<const model::ParameterImpl*, ActionPtr> parameter_owners;
   std::unordered_map<const model::ActionImpl*, Node*> fixed_durations;
   std::unordered_map<const model::FluentImpl*, std::vector<std::vector<Node*>>> tuples;
+  std::unordered_map<const model::FluentImpl*, std::vector<std::uint64_t>> parameter_domain_sizes;
 };
 
 template <typename... T>

@@ -201,6 +201,18 @@ TEST_F(SmtObjectives, MetricsBecomeObjectivesInOrder) {
   EXPECT_TRUE(abstract);
   EXPECT_EQ(objectives_of(base + ":: (\"metric\", \"maximize\", x);", &abstract), "fluent_x_2\n");
   EXPECT_FALSE(abstract);
+  // The first makespan or action-cost metric ends the list.
+  EXPECT_EQ(objectives_of(base + ":: (\"metric\", \"minimize-makespan\");"
+                                 ":: (\"metric\", \"minimize-action-cost\", 2);"),
+            "t_2\n__fv_0\n");
+  // Constant costs are soft weights summed into one variable; others a sum of ites.
+  EXPECT_EQ(objectives_of(base + ":: (\"metric\", \"minimize-action-cost\", 2);", &abstract), "__fv_0\n");
+  EXPECT_TRUE(abstract);
+  EXPECT_EQ(objectives_of(base + ":: (\"metric\", \"minimize-action-cost\", x);"),
+            "((action_a_1 ? fluent_x_1 : 0) + (action_a_2 ? fluent_x_2 : 0) + (action_a_3 ? fluent_x_3 : 0))\n");
+  EXPECT_EQ(error_text([&] { objectives_of(base + ":: (\"metric\", \"minimize-action-cost\", true);"); })
+                .rfind("InternalError: Impossible to minimize cost of type boolean: true", 0),
+            0u);
 }
 
 TEST_F(SmtObjectives, OptimalPlansStayValid) {
