@@ -262,6 +262,12 @@ char* dravo_problem_get_anml(dravo_problem problem);
    "n/d" and numeric values as "(= (f) 3)"; supertypes are not written. */
 char* dravo_problem_get_pddl(dravo_problem problem);
 
+/* The problem as an SMV model whose LTL specification is violated exactly by
+   the runs that are plans: a heap copy the caller frees, or null with the
+   error (continuous change, processes, a fluent type other than Boolean,
+   integer, rational or user type, a 'contains' condition or goal). */
+char* dravo_problem_get_ltl(dravo_problem problem);
+
 /* ------------------------------------------------------------------------ */
 /* Transformations                                                           */
 /* ------------------------------------------------------------------------ */

@@ -1,0 +1,44 @@
+#pragma once
+
+// Problems for the LTL encoder tests, written in ANML, and the model text the
+// encoder writes for them.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/environment.hpp"
+#include "encoders/ltl_encoder.hpp"
+#include "parsers/problem_files.hpp"
+#include "support/dravo_test_support.hpp"
+
+namespace dravo::testing {
+
+class LtlEncoderTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<model::ProblemInstanceImpl> read(const std::string& anml) {
+    const std::string path = ::testing::TempDir() + "ltl_encoder_test.anml";
+    std::ofstream(path) << anml;
+    return parse_anml_file(env, path);
+  }
+
+  std::string model_text(const std::string& anml) {
+    ltl::LtlEncoder encoder(env, read(anml));
+    std::ostringstream out;
+    encoder.print_smv_planning_model(out);
+    return out.str();
+  }
+
+  Environment env;
+};
+
+// `text` holds `piece`, with the text shown when it does not.
+inline ::testing::AssertionResult holds(const std::string& text, const std::string& piece) {
+  if (text.find(piece) != std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "missing " << piece << "\nin\n" << text;
+}
+
+}  // namespace dravo::testing
