@@ -148,6 +148,22 @@ TEST_F(LtlEncoderTest, EncodingsAreRepeatable) {
             "(G (!(p = next(p)) -> FALSE))");
 }
 
+// A lifted competition problem is grounded, fluents included, before encoding.
+TEST_F(LtlEncoderTest, CompetitionProblemIsGroundedFirst) {
+  if (std::string(DRAVO_BENCH_DIR).empty()) GTEST_SKIP() << "no competition problems here";
+  const std::string folder = std::string(DRAVO_BENCH_DIR) + "/temporal/matchcellar-2011/";
+  ltl::LtlEncoder encoder(
+      env, parse_pddl_files(env, folder + "domain.pddl", folder + "instance-1.pddl"));
+  std::ostringstream out;
+  encoder.print_smv_planning_model(out);
+  const std::string text = out.str();
+  EXPECT_TRUE(holds(text, "MODULE main\nVAR\n  t__ : real;\n  end_of_time__ : real;\n"));
+  EXPECT_TRUE(holds(text, "  action_LIGHT_MATCH_0 : boolean;\n"));
+  EXPECT_TRUE(holds(text, "  start_action_LIGHT_MATCH_0__ : real;\n"));
+  EXPECT_FALSE(holds(text, "?"));
+  EXPECT_EQ(text.substr(text.size() - 2), ";\n");
+}
+
 TEST_F(LtlEncoderTest, Refusals) {
   const struct {
     const char* anml;

@@ -1,0 +1,110 @@
+// The best-first planner's construction refusals, novelty registration and
+// the precedences of its plans, on small problems built in code.
+
+#include "classical_test_support.hpp"
+
+#include "api/handles.hpp"
+#include "dravo/api/dravo.h"
+#include "planners/classical/best_first_planner.hpp"
+#include "plans/expression_evaluator.hpp"
+#include "plans/pot_plan.hpp"
+
+namespace dravo::testing {
+namespace {
+
+class BestFirstTest : public ClassicalTest {
+ protected:
+  Node* duration() { return assign(ef.make_duration_anchor(), number(1)); }
+  ProblemPtr with(const std::vector<Node*>& statements) {
+    return problem(actions, fluents, {}, statements);
+  }
+  didoror::DIdororPlanner planner(const ProblemPtr& p, std::size_t width = 0) {
+    env.configuration.set_value("didoror-heuristic", "blind");
+    return didoror::DIdororPlanner(env, p, width, nullptr);
+  }
+  ClassicalAction& named(didoror::DIdororPlanner& planner, const std::string& name) {
+    for (auto& a : const_cast<std::vector<ClassicalAction>&>(planner.classical_actions())) {
+      if (a.action()->name() == name) return a;
+    }
+    throw std::runtime_error("no action " + name);
+  }
+  std::set<unsigned long> predecessor_ids(const POTPlan& plan, unsigned long id) {
+    std::set<unsigned long> ids;
+    for (const auto& step : plan.get_steps()) {
+      if (step->id != id) continue;
+      for (const auto& p : plan.get_predecessors(step)) ids.insert(p->id);
+    }
+    return ids;
+  }
+};
+
+TEST_F(BestFirstTest, RefusesTopLevelConditionsTheSearchIgnores) {
+  Node* g = boolean_fluent("g");
+  action("a", {duration(), set_true(g)});
+  Node* at_start_g = at_start(g);
+  EXPECT_EQ(error_text([&] { planner(with({assign(g, no()), at_start_g})); }),
+            "InternalError: Search planner does not support this top-level condition: " +
+                printed(at_start_g));
+  Node* all_g = ef.make_temporal_expression(
+      ef.make_closed_interval(ef.make_start_anchor(), ef.make_end_anchor()), g);
+  EXPECT_NE(error_text([&] { planner(with({assign(g, no()), all_g})); }), "");
+  EXPECT_EQ(planner(with({assign(g, no()), at_end(g)})).goal_conditions().size(), 1u);
+}
+
+// Step 1 reads f(o1); step 2 writes f(o2); step 3 writes f(o1). Step 1 must
+// come before step 3 although step 2 is the latest writer of f.
+TEST_F(BestFirstTest, EveryEarlierReaderPrecedesTheWriter) {
+  auto t = mf.make_user_type("t");
+  types = {t};
+  auto o1 = mf.make_instance("o1", t), o2 = mf.make_instance("o2", t);
+  objects = {o1, o2};
+  auto f = mf.make_fluent("f", mf.make_boolean_type(), {}, {parameter("x", t)});
+  fluents.push_back(f);
+  Node* f1 = ef.make_fluent_reference(f, {ref(o1)});
+  Node* f2 = ef.make_fluent_reference(f, {ref(o2)});
+  Node* g = boolean_fluent("g");
+  action("read", {duration(), at_start(f1), set_true(g)});
+  action("write_two", {duration(), set_true(f2)});
+  action("write_one", {duration(), at_end(assign(f1, no()))});
+  auto p = with({assign(f1, yes()), assign(f2, no()), assign(g, no()), at_end(g)});
+  auto search = planner(p);
+
+  std::vector<std::unique_ptr<didoror::SearchState>> path;
+  path.emplace_back(search.initial_state());
+  for (const char* name : {"read", "write_two", "write_one"}) {
+    ExpressionEvaluator evaluator(env, search.state_variables(), *path.back());
+    path.emplace_back(search.apply(named(search, name), path.back().get(), evaluator));
+    ASSERT_NE(path.back(), nullptr) << name;
+  }
+  auto plan = std::dynamic_pointer_cast<POTPlan>(search.build_plan(*path.back()));
+  ASSERT_EQ(plan->size(), 3u);
+  EXPECT_EQ(predecessor_ids(*plan, 2), (std::set<unsigned long>{}));
+  EXPECT_EQ(predecessor_ids(*plan, 3), (std::set<unsigned long>{1, 2}));
+}
+
+TEST_F(BestFirstTest, NoveltyWidthIsClampedToTheStateVariables) {
+  Node* a = boolean_fluent("a");
+  Node* b = boolean_fluent("b");
+  action("set_a", {duration(), set_true(a)});
+  auto search = planner(with({assign(a, no()), assign(b, no()), at_end(a)}), 5);
+  std::unique_ptr<didoror::SearchState> s(search.initial_state());
+  // The initial state registered the whole-state tuple already.
+  EXPECT_FALSE(search.add_all_tuple_combinations(s.get(), 5, 0, nullptr));
+  s->override_value(search.state_variables(), a, yes());
+  EXPECT_TRUE(search.add_all_tuple_combinations(s.get(), 5, 0, nullptr));
+}
+
+TEST_F(BestFirstTest, NullCallbackIsRefused) {
+  Node* g = boolean_fluent("g");
+  action("a", {duration(), set_true(g)});
+  auto p = with({assign(g, no()), at_end(g)});
+  dravo_problem handle = api::make_problem_handle(p);
+  dravo_potplan plan = dravo_do_didoror_planning_with_custom_heuristic(handle, nullptr, nullptr);
+  EXPECT_EQ(plan.repr, nullptr);
+  EXPECT_STREQ(dravo_get_last_error_message(),
+               "InvalidParameterError: A heuristic callback is required");
+  dravo_problem_destroy(handle);
+}
+
+}  // namespace
+}  // namespace dravo::testing
