@@ -3,15 +3,18 @@
 #include <map>
 #include <set>
 
+#include "compilers/dur_simplifier.hpp"
 #include "compilers/expression_fun_apply.hpp"
 #include "compilers/plan_rebuilding.hpp"
 #include "compilers/problem_contents.hpp"
 #include "compilers/problem_shape.hpp"
+#include "compilers/step_start_states.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
 #include "expressions/expression_substituter.hpp"
+#include "expressions/print_expression.hpp"
 #include "model/constant.hpp"
 #include "model/fluent.hpp"
 #include "model/problem_instance.hpp"
@@ -86,6 +89,7 @@ void FreeVarParamsCompiler::do_computation() {
   for (const auto& [name, action] : input->actions) {
     auto compiled = compile_action(run, action);
     new_to_old[compiled] = action;
+    old_to_new[action] = compiled;
     run.output.actions.push_back(compiled);
   }
 
@@ -133,6 +137,7 @@ std::shared_ptr<ActionImpl> FreeVarParamsCompiler::compile_action(
       auto parameter = std::make_shared<ParameterImpl>(
           "_p" + std::to_string(next++), f.get_fluent_from_reference(application)->type());
       parameters.push_back(parameter);
+      lifted[action].push_back(application);
       Node* value = f.make_parameter_reference(parameter);
       ExpressionSubstituter substitute(input->environment(), {{application, value}}, {});
 
@@ -204,8 +209,52 @@ std::vector<ConditionalActionInstance> FreeVarParamsCompiler::map_forward(
 }
 
 std::shared_ptr<TimeTriggeredPlan> FreeVarParamsCompiler::map_forward(
-    const std::shared_ptr<TimeTriggeredPlan>&) const {
-  throw InternalError("Not supported!");
+    const std::shared_ptr<TimeTriggeredPlan>& plan) const {
+  if (!plan) throw InternalError("Unknown plan kind to be converted by the transformer");
+  // Fresh values of every step, in the order rebuild_plan visits the steps.
+  std::vector<std::vector<Node*>> fresh;
+  replay_step_starts(input, *plan, kEventTimeDigits,
+                     [&](const TimeTriggeredStep& step, const FluentValues& state) {
+                       fresh.push_back(fresh_values(step, state));
+                     });
+  std::size_t next = 0;
+  auto map_step = [&](const StepMapping& step) {
+    auto found = old_to_new.find(step.action);
+    if (found == old_to_new.end()) {
+      throw InternalError("Found an action that is unknown to the transformer!");
+    }
+    std::vector<Node*> values = step.parameters;
+    const auto& added = fresh[next++];
+    values.insert(values.end(), added.begin(), added.end());
+    return StepMapping{nullptr, found->second, std::move(values), nullptr};
+  };
+  return rebuild_plan(*plan, map_step);
+}
+
+std::vector<Node*> FreeVarParamsCompiler::fresh_values(const TimeTriggeredStep& step,
+                                                       const FluentValues& state) const {
+  auto found = lifted.find(step.action);
+  if (found == lifted.end()) return {};
+  Environment& env = input->environment();
+  ExpressionFactory& f = env.expression_factory;
+  const auto& own = step.action->parameters();
+  ExpressionSubstituter::NodeMap bound;
+  for (std::size_t i = 0; i < own.size() && i < step.parameters.size(); ++i) {
+    bound[f.make_parameter_reference(own[i])] = step.parameters[i];
+  }
+  const ExpressionSubstituter bind(env, bound, {});
+  const DurSimplifier evaluate(env, state);
+  std::vector<Node*> values;
+  for (Node* application : found->second) {
+    Node* value = evaluate(bind(application));
+    if (!f.is_constant(value) && !f.is_instance_reference(value)) {
+      throw InternalError("No value for _p")
+          << values.size() << " (" << print_expression(application) << ") of the step of "
+          << step.action->name() << " at time " << step.start_time;
+    }
+    values.push_back(value);
+  }
+  return values;
 }
 
 }  // namespace dravo::model

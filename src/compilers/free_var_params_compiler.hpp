@@ -19,12 +19,22 @@
 // Removes: nothing. Keeps: every declaration, object, top-level statement
 //   and label ordering; actions with nothing to lift are the input's own.
 // Refuses: a problem that is not flat, and any metric.
-// Plans map back by dropping the fresh parameters (they come last);
-// nothing maps forward.
+// Plans map back by dropping the fresh parameters (they come last). A
+// time-triggered plan maps forward: each step keeps its values and gets, for
+// every fresh parameter, the value of the application it stands for in the
+// state when the step starts (step_start_states.hpp); a value that is not
+// found is an InternalError naming the step. A single action instance does
+// not map forward, having no state to read.
 
 #include <unordered_map>
 
 #include "compilers/basic_transformer.hpp"
+#include "compilers/plan_events.hpp"
+#include "compilers/plan_rebuilding.hpp"
+
+namespace dravo {
+class TimeTriggeredStep;
+}
 
 namespace dravo::model {
 
@@ -43,7 +53,6 @@ class FreeVarParamsCompiler : public BasicTransformer {
   std::vector<ConditionalActionInstance> map_forward(
       const std::shared_ptr<InstanceImpl>& instance, const std::shared_ptr<ActionImpl>& action,
       const std::vector<Node*>& parameters) const override;
-  // InternalError "Not supported!".
   std::shared_ptr<TimeTriggeredPlan> map_forward(
       const std::shared_ptr<TimeTriggeredPlan>& plan) const override;
 
@@ -56,8 +65,13 @@ class FreeVarParamsCompiler : public BasicTransformer {
   // The action with its applications lifted, or the action itself.
   std::shared_ptr<ActionImpl> compile_action(Run& run, const std::shared_ptr<ActionImpl>& action);
   const std::shared_ptr<ActionImpl>& input_action(const std::shared_ptr<ActionImpl>& action) const;
+  // The values of the step's fresh parameters in `state`.
+  std::vector<Node*> fresh_values(const TimeTriggeredStep& step, const FluentValues& state) const;
 
   std::unordered_map<std::shared_ptr<ActionImpl>, std::shared_ptr<ActionImpl>> new_to_old;
+  ActionCorrespondence old_to_new;
+  // Each input action with lifted applications to them, in parameter order.
+  std::unordered_map<std::shared_ptr<ActionImpl>, std::vector<Node*>> lifted;
 };
 
 }  // namespace dravo::model

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "plans/search_state.hpp"
-#include "validation/dur_simplifier.hpp"
-#include "validation/event.hpp"
-#include "validation/plan_events.hpp"
+#include "compilers/dur_simplifier.hpp"
+#include "compilers/event.hpp"
+#include "compilers/plan_events.hpp"
 #include "validation/tt_validator.hpp"
 
 namespace dravo {

@@ -4,7 +4,7 @@
 #include "core/errors.hpp"
 #include "model/problem_instance.hpp"
 #include "plans/time_triggered_plan.hpp"
-#include "validation/plan_events.hpp"
+#include "compilers/plan_events.hpp"
 #include "validation/plan_simulation.hpp"
 
 namespace dravo {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "compilers/plan_events.hpp"
 #include "core/env_object.hpp"
 
 namespace dravo {
@@ -40,7 +41,7 @@ struct ValidationResult {
 class TTValidator : EnvObject {
  public:
   // Decimal places of the event times.
-  static constexpr unsigned long kTimeDigits = 5;
+  static constexpr unsigned long kTimeDigits = kEventTimeDigits;
 
   // InternalError "Continuous change is not supported!" or "Processes are not
   // supported!" for what the compiled problem still has; the compilers' own errors.

@@ -1,5 +1,5 @@
 // Lifting nested fluent applications into fresh action parameters, and
-// mapping plans back without them.
+// mapping plans back without them (forward mapping: free_var_params_forward_test.cpp).
 
 #include <algorithm>
 
@@ -187,7 +187,10 @@ TEST_F(FreeVarParamsTest, PlansMapBackWithoutTheFreshParameters) {
             "InternalError: Found an action that is unknown to the transformer!");
   EXPECT_EQ(error_text([&] { compiler->map_back(std::shared_ptr<Plan>()); }),
             "InternalError: Unknown plan kind to be converted by the transformer");
-  EXPECT_EQ(error_text([&] { compiler->map_forward(ttp); }), "InternalError: Not supported!");
+  EXPECT_EQ(error_text([&] { compiler->map_forward(ttp); }),
+            "InternalError: Found an action that is unknown to the transformer!");
+  EXPECT_EQ(error_text([&] { compiler->map_forward(std::shared_ptr<TimeTriggeredPlan>()); }),
+            "InternalError: Unknown plan kind to be converted by the transformer");
   EXPECT_EQ(error_text([&] { compiler->map_forward(nullptr, input_action, {}); }),
             "InternalError: Not supported!");
 }

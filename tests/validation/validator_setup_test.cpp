@@ -12,8 +12,8 @@
 #include "model/simulated_effect.hpp"
 #include "plans/search_state.hpp"
 #include "parsers/problem_files.hpp"
-#include "validation/dur_simplifier.hpp"
-#include "validation/event.hpp"
+#include "compilers/dur_simplifier.hpp"
+#include "compilers/event.hpp"
 #include "validation/validation_test_support.hpp"
 
 namespace dravo::testing {

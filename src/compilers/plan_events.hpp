@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "core/numbers.hpp"
-#include "validation/event.hpp"
+#include "compilers/event.hpp"
 
 namespace dravo {
 
@@ -35,6 +35,9 @@ class ProblemInstanceImpl;
 }
 
 using FluentValues = std::unordered_map<Node*, Node*>;
+
+// Decimal places of event times, unless a caller has its own reason.
+constexpr unsigned long kEventTimeDigits = 5;
 
 rational step_events(Environment& env, const TimeTriggeredPlan& plan, unsigned long digits,
                      std::vector<Event>& events);

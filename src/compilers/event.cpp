@@ -1,4 +1,4 @@
-#include "validation/event.hpp"
+#include "compilers/event.hpp"
 
 namespace dravo {
 

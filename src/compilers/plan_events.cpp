@@ -1,4 +1,4 @@
-#include "validation/plan_events.hpp"
+#include "compilers/plan_events.hpp"
 
 #include <string>
 
@@ -15,7 +15,7 @@
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
 #include "plans/time_triggered_plan.hpp"
-#include "validation/dur_simplifier.hpp"
+#include "compilers/dur_simplifier.hpp"
 
 namespace dravo {
 

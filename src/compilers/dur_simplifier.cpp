@@ -1,4 +1,4 @@
-#include "validation/dur_simplifier.hpp"
+#include "compilers/dur_simplifier.hpp"
 
 #include "expressions/expression_factory.hpp"
 
