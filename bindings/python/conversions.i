@@ -267,3 +267,30 @@ DRAVO_CALLBACK_ARGUMENT(dravo_heuristic_callback,
 
 /* Every pointer kind the module knows, also those no entry uses yet. */
 %types(char **, long *, dravo_simulated_effect_callback, dravo_heuristic_callback);
+
+/* The state vector: the first n values as floats, then the array is freed.
+   The array is as long as the whole vector, never shorter than the state
+   size, so an n above the state size is refused before the call. */
+%typemap(check, noblock=1) size_t n {
+  if ($1 > (size_t)dravo_get_state_size(arg1)) {
+    dravo_reset_error_message();
+    PyErr_SetString(PyExc_ValueError, "n is larger than the simulator's state size");
+    SWIG_fail;
+  }
+}
+%typemap(out, noblock=1) float * {
+  {
+    size_t count = arg3, i;
+    $result = PyList_New((Py_ssize_t)count);
+    for (i = 0; $result != NULL && i < count; ++i) {
+      PyObject *item = PyFloat_FromDouble((double)$1[i]);
+      if (item == NULL) {
+        Py_CLEAR($result);
+        break;
+      }
+      PyList_SET_ITEM($result, (Py_ssize_t)i, item);
+    }
+    free($1);
+    if ($result == NULL) SWIG_fail;
+  }
+}

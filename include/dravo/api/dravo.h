@@ -27,6 +27,8 @@
 #ifndef DRAVO_API_DRAVO_H
 #define DRAVO_API_DRAVO_H
 
+#include <stddef.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -865,6 +867,64 @@ dravo_ttplan dravo_do_ftp_planning_with_custom_heuristic(dravo_problem problem,
    rounded to 5 decimal places; durations match the action's duration
    constraints within 1/100000. The problem and the plan are not changed. */
 int dravo_ttplan_validate(dravo_problem problem, dravo_ttplan plan);
+
+/* ------------------------------------------------------------------------ */
+/* Reinforcement-learning simulator                                          */
+/* ------------------------------------------------------------------------ */
+
+/* A simulator over the temporal forward planner's search space. The ten
+   switches (true only when 1) select the parts of the state vector: fluents,
+   actions, is-applicable, was-applied, will-be-applicable, constants, goals,
+   temporal network, heuristic and makespan (the makespan entry comes before
+   the heuristic entry). A negative max_plan_size or cache_capacity fails with
+   InvalidParameterError. The will-be-applicable part is not available yet:
+   asking for it fails. */
+dravo_simulator dravo_new_simulator(dravo_env env, dravo_problem problem, int max_plan_size,
+                                    int fluents, int actions, int is_applicable, int was_applied,
+                                    int will_be_applicable, int constants, int goals, int tn,
+                                    int heuristic, int makespan, int cache_capacity);
+/* A fresh first state; a handle holding no state when a condition at the
+   plan's start fails. */
+dravo_state dravo_get_initial_state(dravo_simulator simulator);
+/* The successor for the action index (below the number of actions: that
+   action, advanced when running, else opened; above: the state's todo list
+   index - actions); the same successor object for a (state, index) pair still
+   in the cache. The error object without a message when no state follows. */
+dravo_state dravo_do_step(dravo_simulator simulator, dravo_state state, unsigned int action,
+                          int compute_heuristics);
+/* Positions in the goals and constants parts; -1 and "InternalError: Found an
+   unknown fluent: <name>" (or constant) for a name not there. */
+int dravo_simulator_get_goal_index(dravo_simulator simulator, const char* name);
+int dravo_simulator_get_constant_index(dravo_simulator simulator, const char* name);
+/* Sizes of the state vector's parts (0 for a part switched off). */
+int dravo_get_fluent_number(dravo_simulator simulator);
+int dravo_get_action_number(dravo_simulator simulator);
+int dravo_get_is_applicable_number(dravo_simulator simulator);
+int dravo_get_was_applied_number(dravo_simulator simulator);
+int dravo_get_will_be_applicable_number(dravo_simulator simulator);
+int dravo_get_constant_number(dravo_simulator simulator);
+int dravo_get_goal_number(dravo_simulator simulator);
+int dravo_get_tn_vec_size(dravo_simulator simulator);
+int dravo_get_state_size(dravo_simulator simulator);
+/* A new array (the caller frees it) holding the state's whole vector, which is
+   never shorter than dravo_get_state_size: the actions part has one more
+   entry for each extra problem-level todo list. n is not used. */
+float* dravo_get_state_values(dravo_simulator simulator, dravo_state state, size_t n);
+/* 1 when the state is a goal or its cost reached max_plan_size. */
+int dravo_simulation_done(dravo_simulator simulator, dravo_state state);
+/* 1 when no todo list and no durative condition is left. */
+int dravo_state_goal_eval(dravo_simulator simulator, dravo_state state);
+/* 1.0 into a goal state, else at most 1e-5 by "subgoals-reward". */
+double dravo_simulation_reward(dravo_simulator simulator, dravo_state previous, dravo_state next);
+/* The state's first f-value. */
+double dravo_get_heuristic_value(dravo_simulator simulator, dravo_state state);
+int dravo_simulation_is_action_applicable(dravo_simulator simulator, dravo_state state,
+                                          unsigned int index);
+int dravo_simulation_is_action_never_applicable(dravo_simulator simulator, unsigned int index);
+int dravo_simulation_is_action_running(dravo_simulator simulator, dravo_state state,
+                                       unsigned int index);
+/* Starts a new episode: forgets which goals were rewarded; 0. */
+int dravo_simulator_reset(dravo_simulator simulator);
 
 /* ------------------------------------------------------------------------ */
 /* Iteration                                                                 */

@@ -1,0 +1,111 @@
+// Episodes: stepping through the successor cache, episode end and rewards.
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "core/environment.hpp"
+#include "expressions/expression_factory.hpp"
+#include "expressions/expression_free_vars.hpp"
+#include "plans/expression_evaluator.hpp"
+#include "simulation/rl_simulator.hpp"
+
+namespace dravo::tp::ftp {
+
+long RLSimulator::todo_of(const SimState& state, const ActionPtr& action) const {
+  for (std::size_t i = 0; i < state.todo.size(); ++i) {
+    const auto& list = state.todo[i];
+    if (!list.empty() && list.front().first->action() == action) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+SimStatePtr RLSimulator::step(const SimStatePtr& state, std::size_t index,
+                              bool compute_heuristics) {
+  StepKey key(state, index);
+  if (const SimStatePtr* cached = successor_cache.find(key)) return *cached;
+
+  model::ExpressionFreeVars free_vars(environment());
+  SimState* next = nullptr;
+  if (index < action_list.size()) {
+    const ActionPtr& action = action_list[index];
+    const long running = todo_of(*state, action);
+    next = running >= 0 ? get_new_state<double>(state.get(), state->todo[running].front(),
+                                                free_vars, compute_heuristics)
+                        : get_new_state<double>(state.get(), action, free_vars,
+                                                compute_heuristics);
+  } else {
+    const std::size_t k = index - action_list.size();
+    if (k >= state->todo.size()) {
+      char message[128];
+      std::snprintf(message, sizeof message,
+                    "vector::_M_range_check: __n (which is %zu) >= this->size() (which is %zu)",
+                    k, state->todo.size());
+      throw std::out_of_range(message);
+    }
+    next = get_new_state<double>(state.get(), state->todo[k].front(), free_vars,
+                                 compute_heuristics);
+  }
+  SimStatePtr successor(next);
+  successor_cache.put(key, successor);
+  return successor;
+}
+
+bool RLSimulator::done(const SimStatePtr& state) const {
+  return is_goal(*state) || static_cast<std::size_t>(state->g()) >= plan_size_bound;
+}
+
+double RLSimulator::reward(const SimStatePtr& previous, const SimStatePtr& next) {
+  if (is_goal(*next)) return 1.0;
+  if (end_goals.empty()) return 0.0;
+  Environment& env = environment();
+  model::ExpressionFactory& f = env.expression_factory;
+  ExpressionEvaluator before(env, fluent_index, *previous);
+  ExpressionEvaluator after(env, fluent_index, *next);
+  auto holds = [&](ExpressionEvaluator& in, Node* goal) {
+    Node* value = in(goal);
+    return f.is_boolean_constant(value) && f.get_boolean_constant(value);
+  };
+  const long mode = env.configuration.get_integer_value("subgoals-reward");
+  std::size_t count = 0;
+  for (Node* goal : end_goals) {
+    switch (mode) {
+      case 1:
+        if (holds(after, goal) && rewarded_goals.insert(goal).second) ++count;
+        break;
+      case 2:
+        if (!holds(before, goal) && holds(after, goal)) ++count;
+        break;
+      case 3:
+        if (holds(after, goal)) ++count;
+        break;
+      default:
+        break;
+    }
+  }
+  return static_cast<double>(count) / static_cast<double>(end_goals.size()) * 1e-5;
+}
+
+bool RLSimulator::is_applicable(const SimStatePtr& state, std::size_t index) {
+  if (index >= action_list.size()) return true;
+  return FtpPlanner::is_applicable<double>(state.get(), action_list[index]);
+}
+
+bool RLSimulator::is_running(const SimStatePtr& state, std::size_t index) const {
+  if (index >= action_list.size()) return true;
+  return todo_of(*state, action_list[index]) >= 0;
+}
+
+bool RLSimulator::is_never_applicable(std::size_t index) const {
+  if (index >= action_list.size()) return false;
+  model::ExpressionFactory& f = environment().expression_factory;
+  auto is_false = [&](Node* e) {
+    return f.is_boolean_constant(e) && !f.get_boolean_constant(e);
+  };
+  for (Node* statement : action_list[index]->expressions) {
+    if (is_false(statement)) return true;
+    if (f.is_temporal_expression(statement) && is_false(statement->children[1])) return true;
+  }
+  return false;
+}
+
+}  // namespace dravo::tp::ftp

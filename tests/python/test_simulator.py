@@ -1,0 +1,88 @@
+"""The reinforcement-learning simulator from Python: one episode on P1."""
+import pathlib
+
+import pytest
+
+import _rivoded as m
+import rivoded
+
+P1 = pathlib.Path(__file__).resolve().parents[1] / "fixtures" / "simulation" / "p1.anml"
+
+# fluents, actions, is-applicable, was-applied, will-be-applicable, constants,
+# goals, tn, heuristic, makespan, cache capacity
+FLUENTS_AND_ACTIONS = (1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 4)
+
+
+def simulator(env, max_plan_size=10, parts=FLUENTS_AND_ACTIONS):
+    m._dravo_env_set_vector_string_option(env, "ftp-heuristic", ["blind"], 1)
+    problem = m.dravo_parse_anml(env, str(P1))
+    return m.dravo_new_simulator(env, problem, max_plan_size, *parts)
+
+
+def test_an_episode_reaches_the_goal(env):
+    sim = simulator(env)
+    assert m.dravo_get_state_size(sim) == 3
+    assert m.dravo_get_action_number(sim) == 2
+    first = m.dravo_get_initial_state(sim)
+    values = lambda s: m.dravo_get_state_values(sim, s, m.dravo_get_state_size(sim))
+    assert values(first) == [0.0, 1.0, 0.0]
+    assert m.dravo_simulation_done(sim, first) == 0
+
+    # The goal list cannot come first: an error state, no exception.
+    pruned = m.dravo_do_step(sim, first, 1, 1)
+    assert m.dravo_state_is_error(pruned) == 1
+    with pytest.raises(rivoded.DravoError, match=r"__n \(which is 1\) >= this->size\(\) \(which is 1\)"):
+        m.dravo_do_step(sim, first, 2, 1)
+
+    opened = m.dravo_do_step(sim, first, 0, 1)
+    assert values(opened) == [0.0, 1.0, 1.0]
+    assert m.dravo_simulation_is_action_running(sim, opened, 0) == 1
+    ended = m.dravo_do_step(sim, opened, 0, 1)
+    assert values(ended) == [1.0, 1.0, 0.0]
+    goal = m.dravo_do_step(sim, ended, 1, 1)
+    assert values(goal) == [1.0, 0.0, 0.0]
+    assert m.dravo_state_goal_eval(sim, goal) == 1
+    assert m.dravo_simulation_done(sim, goal) == 1
+    assert m.dravo_simulation_reward(sim, ended, goal) == 1.0
+    assert m.dravo_simulator_reset(sim) == 0
+
+    bounded = simulator(env, 0)
+    assert m.dravo_simulation_done(bounded, m.dravo_get_initial_state(bounded)) == 1
+
+
+def test_state_values_refuse_a_count_beyond_the_state_size(env):
+    sim = simulator(env)
+    state = m.dravo_get_initial_state(sim)
+    assert m.dravo_get_state_values(sim, state, 2) == [0.0, 1.0]
+    with pytest.raises(ValueError):
+        m.dravo_get_state_values(sim, state, 4)
+    empty = simulator(env, parts=(0,) * 11)
+    assert m.dravo_get_state_size(empty) == 0
+    assert m.dravo_get_state_values(empty, m.dravo_get_initial_state(empty), 0) == []
+
+
+@pytest.mark.parametrize("position", [0, 11])
+def test_negative_counts_are_refused(env, position):
+    args = [10, *FLUENTS_AND_ACTIONS]
+    args[position] = -1
+    problem = m.dravo_parse_anml(env, str(P1))
+    with pytest.raises(rivoded.DravoError, match="InvalidParameterError"):
+        m.dravo_new_simulator(env, problem, *args)
+
+
+def test_trailing_switches_have_defaults(env):
+    problem = m.dravo_parse_anml(env, str(P1))
+    with pytest.raises(TypeError, match="dravo_new_simulator expected at most 14 arguments, got 15"):
+        m.dravo_new_simulator(env, problem, 10, *([1] * 12))
+    # The defaults ask for the will-be-applicable part, which is not built yet.
+    with pytest.raises(rivoded.DravoError, match="will-be-applicable"):
+        m.dravo_new_simulator(env, problem, 10)
+
+
+def test_index_lookups_fail_for_unknown_names(env):
+    sim = simulator(env, parts=(1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0))
+    assert m.dravo_simulator_get_goal_index(sim, "g") == 0
+    with pytest.raises(rivoded.DravoError, match="InternalError: Found an unknown fluent: nosuch"):
+        m.dravo_simulator_get_goal_index(sim, "nosuch")
+    with pytest.raises(rivoded.DravoError, match="InternalError: Found an unknown constant: c"):
+        m.dravo_simulator_get_constant_index(sim, "c")

@@ -1,0 +1,295 @@
+// The simulator over the forward temporal planner: part sizes, normalisation,
+// stepping through the successor cache, episode end, rewards and the action
+// tests. Every episode that reaches a goal is also replayed as a plan and
+// validated.
+
+#include "simulation/rl_simulator.hpp"
+
+#include <stdexcept>
+
+#include "compilers/compilers_test_support.hpp"
+#include "model/constant.hpp"
+#include "model/function_value.hpp"
+#include "model/problem_instance.hpp"
+#include "plans/time_triggered_plan.hpp"
+#include "validation/tt_validator.hpp"
+
+namespace dravo::testing {
+namespace {
+
+using tp::ftp::RLSimulator;
+using tp::ftp::SimStatePtr;
+
+struct Parts {
+  bool fluents = false, actions = false, is_applicable = false, was_applied = false,
+       constants = false, goals = false, tn = false, heuristic = false, makespan = false;
+};
+
+class SimulatorTest : public CompilerTest {
+ protected:
+  SimulatorTest() { env.configuration.set_value("ftp-heuristic", std::vector<std::string>{"blind"}); }
+
+  std::shared_ptr<RLSimulator> simulator(const ProblemPtr& p, const Parts& parts,
+                                         std::size_t max_plan_size = 10,
+                                         std::size_t capacity = 8) {
+    return std::make_shared<RLSimulator>(env, p, max_plan_size, parts.fluents, parts.actions,
+                                         parts.is_applicable, parts.was_applied, false,
+                                         parts.constants, parts.goals, parts.tn, parts.heuristic,
+                                         parts.makespan, capacity);
+  }
+  Node* assign(Node* target, Node* value) { return ef.make_assign(target, value); }
+  Node* truth(bool value) { return ef.make_boolean_constant(value); }
+
+  // P1: g false at the start; a (duration 5) sets g at its end; g at the end.
+  ProblemPtr p1() {
+    auto g_fluent = mf.make_fluent("g", mf.make_boolean_type(), {}, {});
+    Node* g = ef.make_fluent_reference(g_fluent, {});
+    a = mf.make_action("a", {}, false, {},
+                       {ef.make_equals(ef.make_duration_anchor(), number(5)),
+                        at_end(assign(g, truth(true)))},
+                       {});
+    return problem({a}, {g_fluent}, {}, {at_start(assign(g, truth(false))), at_end(g)});
+  }
+
+  // The plan a goal state's path stands for must satisfy the caller's problem.
+  void expect_valid_goal(RLSimulator& sim, const ProblemPtr& p, const SimStatePtr& goal) {
+    ASSERT_TRUE(RLSimulator::is_goal(*goal));
+    auto plan = std::dynamic_pointer_cast<TimeTriggeredPlan>(sim.build_plan(goal.get()));
+    ASSERT_NE(plan, nullptr);
+    TTValidator validator(env, p);
+    auto verdict = validator.validate(plan);
+    EXPECT_TRUE(verdict.valid) << verdict.violation << "\n" << text_of(*plan);
+  }
+
+  std::shared_ptr<model::ActionImpl> a;
+};
+
+TEST_F(SimulatorTest, PartSizes) {
+  auto p = p1();
+  EXPECT_EQ(simulator(p, {})->get_state_size(), 0u);
+  auto s = simulator(p, {});
+  EXPECT_TRUE(s->get_state_as_float_vec(s->initial_state().get()).empty());
+
+  Parts timing;
+  timing.heuristic = timing.makespan = true;
+  auto t = simulator(p, timing);
+  EXPECT_EQ(t->get_state_size(), 2u);
+  auto first = t->initial_state();
+  auto opened = t->step(first, 0, false);
+  ASSERT_NE(opened, nullptr);
+  auto ended = t->step(opened, 0, false);
+  ASSERT_NE(ended, nullptr);
+  auto vec = t->get_state_as_float_vec(ended.get());
+  ASSERT_EQ(vec.size(), 2u);
+  double latest = 0;
+  for (const auto& [id, time] : ended->tn->potentials) latest = std::max(latest, time);
+  EXPECT_GE(latest, 5.0) << "a lasts 5";
+  EXPECT_FLOAT_EQ(vec[0], static_cast<float>(latest)) << "makespan first";
+  EXPECT_FLOAT_EQ(vec[1], static_cast<float>(ended->f(0)));
+
+  Parts all;
+  all.fluents = all.actions = all.is_applicable = all.was_applied = all.goals = all.tn = true;
+  auto full = simulator(p, all);
+  EXPECT_EQ(full->actions_number(), 2u);
+  EXPECT_EQ(full->is_applicable_number(), 1u);
+  EXPECT_EQ(full->fluents_number(), 1u);
+  EXPECT_EQ(full->goals_number(), 1u);
+  EXPECT_EQ(full->get_state_size(), 1u + 2u + 1u + 1u + 1u + full->tn_vec_size());
+
+  auto none = simulator(problem({}, {}, {}, {}), all);
+  EXPECT_EQ(none->actions_number(), 1u);
+  EXPECT_EQ(none->is_applicable_number(), 0u);
+  EXPECT_EQ(none->was_applied_number(), 0u);
+  EXPECT_EQ(none->tn_vec_size(), 0u);
+}
+
+TEST_F(SimulatorTest, NormalisedFluentsGoalsAndConstants) {
+  auto object = mf.make_user_type("Obj");
+  types.push_back(object);
+  for (const char* name : {"o1", "o2", "o3", "o4"}) objects.push_back(mf.make_instance(name, object));
+  auto n_fluent = mf.make_fluent("n", mf.make_integer_type(integer(2), integer(6)), {}, {});
+  auto o_fluent = mf.make_fluent("o", object, {}, {});
+  auto b_fluent = mf.make_fluent("b", mf.make_boolean_type(), {}, {});
+  Node* n = ef.make_fluent_reference(n_fluent, {});
+  Node* o = ef.make_fluent_reference(o_fluent, {});
+  Node* b = ef.make_fluent_reference(b_fluent, {});
+  // c(true) = 4, c(false) = 6 over [2, 6]; k without parameters = 1 over [0, 4].
+  auto param = parameter("x", mf.make_boolean_type());
+  auto c_value = std::make_shared<model::FunctionValueImpl>();
+  c_value->add_assignment({truth(true)}, number(4));
+  c_value->add_assignment({truth(false)}, number(6));
+  auto c = mf.make_constant("c", mf.make_integer_type(integer(2), integer(6)), {}, {param},
+                            {{"", c_value}});
+  auto k = mf.make_constant("k", mf.make_integer_type(integer(0), integer(4)), {}, {},
+                            {{"", std::make_shared<model::FunctionValueImpl>(number(1))}});
+  auto p = problem({}, {n_fluent, o_fluent, b_fluent}, {c, k},
+                   {at_start(assign(n, number(3))), at_start(assign(o, ref(objects[2]))),
+                    at_start(assign(b, truth(true))), at_end(ef.make_equals(n, number(3))),
+                    at_end(b)});
+  Parts parts;
+  parts.fluents = parts.goals = parts.constants = true;
+  auto sim = simulator(p, parts);
+  auto state = sim->initial_state();
+  ASSERT_NE(state, nullptr);
+  auto vec = sim->get_state_as_float_vec(state.get());
+
+  EXPECT_FLOAT_EQ(vec[sim->get_goal_index("n")], 0.25f);
+  EXPECT_FLOAT_EQ(vec[sim->get_goal_index("o")], 0.5f);
+  EXPECT_FLOAT_EQ(vec[sim->get_goal_index("b")], 1.0f);
+  const std::size_t goals_at = sim->fluents_number() + sim->constants_number();
+  EXPECT_FLOAT_EQ(vec[goals_at + sim->get_goal_index("n")], 0.25f);
+  EXPECT_FLOAT_EQ(vec[goals_at + sim->get_goal_index("b")], -1.0f) << "a bare goal is no end goal";
+
+  EXPECT_EQ(sim->get_constant_index("c(true)"), 0u);
+  EXPECT_EQ(sim->get_constant_index("c(false)"), 1u);
+  EXPECT_EQ(sim->get_constant_index("k"), 0u);
+  EXPECT_EQ(sim->constant_values, (std::vector<float>{0.5f, 1.0f, 0.25f}));
+
+  auto message_of = [](auto call) {
+    try {
+      call();
+    } catch (const InternalError& error) {
+      return std::string(error.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_NE(message_of([&] { sim->get_goal_index("nosuch"); }).find("Found an unknown fluent: nosuch"),
+            std::string::npos);
+  auto no_constants = simulator(p, {});
+  EXPECT_NE(message_of([&] { no_constants->get_constant_index("k"); })
+                .find("Found an unknown constant: k"),
+            std::string::npos);
+}
+
+TEST_F(SimulatorTest, TemporalNetworkBlockOfAnAction) {
+  auto flag = mf.make_fluent("p", mf.make_boolean_type(), {}, {});
+  auto e = mf.make_fluent("e", mf.make_boolean_type(), {}, {});
+  Node* p = ef.make_fluent_reference(flag, {});
+  Node* done = ef.make_fluent_reference(e, {});
+  Node* over_all = ef.make_temporal_expression(
+      ef.make_closed_interval(ef.make_start_anchor(), ef.make_end_anchor()), p);
+  auto act = mf.make_action("act", {}, false, {},
+                            {ef.make_equals(ef.make_duration_anchor(), number(5)), over_all,
+                             at_start(assign(p, truth(true))), at_end(assign(done, truth(true)))},
+                            {});
+  auto other = mf.make_action("b", {}, false, {}, {ef.make_equals(ef.make_duration_anchor(), number(1))}, {});
+  auto problem_p = problem({act, other}, {flag, e},
+                           {}, {at_start(assign(p, truth(false))), at_start(assign(done, truth(false)))});
+  Parts parts;
+  parts.tn = true;
+  auto sim = simulator(problem_p, parts);
+  EXPECT_EQ(sim->tn_offsets.at(sim->action_list[0]), 0u);
+  EXPECT_EQ(sim->tn_offsets.at(sim->action_list[1]), 5u) << "1 + 2 effects + 2 for the interval";
+  EXPECT_EQ(sim->tn_vec_size(), 6u);
+  auto first = sim->initial_state();
+  EXPECT_EQ(sim->tn_representation(first.get()), std::vector<float>(6, 0.0f));
+}
+
+TEST_F(SimulatorTest, EpisodeOnP1) {
+  auto p = p1();
+  Parts parts;
+  parts.fluents = parts.actions = true;
+  auto sim = simulator(p, parts);
+  auto first = sim->initial_state();
+  ASSERT_NE(first, nullptr);
+  auto vec = [&](const SimStatePtr& s) { return sim->get_state_as_float_vec(s.get()); };
+  EXPECT_EQ(vec(first), (std::vector<float>{0, 1, 0}));
+  EXPECT_FALSE(sim->is_running(first, 0));
+  EXPECT_TRUE(sim->is_applicable(first, 0));
+  EXPECT_FALSE(sim->is_never_applicable(0));
+
+  // The goal list cannot come first: the successor is pruned.
+  EXPECT_EQ(sim->step(first, 1, true), nullptr);
+  try {
+    sim->step(first, 2, true);
+    ADD_FAILURE() << "no error";
+  } catch (const std::out_of_range& error) {
+    EXPECT_STREQ(error.what(),
+                 "vector::_M_range_check: __n (which is 1) >= this->size() (which is 1)");
+  }
+
+  auto opened = sim->step(first, 0, true);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(vec(opened), (std::vector<float>{0, 1, 1}));
+  EXPECT_TRUE(sim->is_running(opened, 0));
+  auto ended = sim->step(opened, 0, true);  // advances the running instance
+  ASSERT_NE(ended, nullptr);
+  EXPECT_EQ(vec(ended), (std::vector<float>{1, 1, 0}));
+  EXPECT_FALSE(sim->done(ended));
+  auto goal = sim->step(ended, 1, true);
+  ASSERT_NE(goal, nullptr);
+  EXPECT_EQ(vec(goal), (std::vector<float>{1, 0, 0}));
+  EXPECT_TRUE(RLSimulator::is_goal(*goal));
+  EXPECT_TRUE(sim->done(goal));
+  EXPECT_EQ(sim->reward(ended, goal), 1.0);
+  expect_valid_goal(*sim, p, goal);
+
+  EXPECT_TRUE(simulator(p, parts, 0)->done(first));
+  EXPECT_TRUE(sim->is_applicable(first, 5));
+  EXPECT_TRUE(sim->is_running(first, 5));
+  EXPECT_FALSE(sim->is_never_applicable(5));
+}
+
+TEST_F(SimulatorTest, SubgoalRewards) {
+  auto x_fluent = mf.make_fluent("x", mf.make_boolean_type(), {}, {});
+  auto y_fluent = mf.make_fluent("y", mf.make_boolean_type(), {}, {});
+  Node* x = ef.make_fluent_reference(x_fluent, {});
+  Node* y = ef.make_fluent_reference(y_fluent, {});
+  auto sx = mf.make_action("sx", {}, false, {},
+                           {ef.make_equals(ef.make_duration_anchor(), number(1)),
+                            at_end(assign(x, truth(true)))},
+                           {});
+  auto p = problem({sx}, {x_fluent, y_fluent}, {},
+                   {at_start(assign(x, truth(false))), at_start(assign(y, truth(false))),
+                    at_end(ef.make_equals(x, truth(true))), at_end(ef.make_equals(y, truth(true)))});
+  auto sim = simulator(p, {});
+  auto first = sim->initial_state();
+  auto opened = sim->step(first, 0, true);
+  ASSERT_NE(opened, nullptr);
+  auto x_set = sim->step(opened, 0, true);
+  ASSERT_NE(x_set, nullptr);
+  ASSERT_FALSE(RLSimulator::is_goal(*x_set));
+
+  struct Case {
+    long mode;
+    double first, again, unchanged;
+  };
+  for (const Case& c : {Case{0, 0, 0, 0}, Case{1, 5e-06, 0, 0}, Case{2, 5e-06, 5e-06, 0},
+                        Case{3, 5e-06, 5e-06, 5e-06}, Case{7, 0, 0, 0}}) {
+    env.configuration.set_value("subgoals-reward", c.mode);
+    sim->reset();
+    EXPECT_DOUBLE_EQ(sim->reward(opened, x_set), c.first) << c.mode;
+    EXPECT_DOUBLE_EQ(sim->reward(opened, x_set), c.again) << c.mode;
+    EXPECT_DOUBLE_EQ(sim->reward(x_set, x_set), c.unchanged) << c.mode;
+  }
+  env.configuration.set_value("subgoals-reward", 1L);
+  sim->reset();
+  EXPECT_DOUBLE_EQ(sim->reward(opened, x_set), 5e-06) << "counted again after reset";
+}
+
+TEST_F(SimulatorTest, SuccessorCacheKeepsTheMostRecentPairs) {
+  auto p = p1();
+  // Capacity 2: (s,0), (s,1), (s,0) hit, (s,2) evicts (s,1).
+  auto sim = simulator(p, {}, 10, 2);
+  auto first = sim->initial_state();
+  auto s0 = sim->step(first, 0, false);
+  (void)sim->step(first, 1, false);
+  EXPECT_EQ(sim->successor_cache.size(), 2u);
+  EXPECT_EQ(sim->step(first, 0, true), s0) << "a hit, computed once";
+  EXPECT_THROW(sim->step(first, 2, false), std::out_of_range);
+  auto opened = sim->step(s0, 0, false);  // (s0, 0) evicts (first, 1)
+  EXPECT_EQ(sim->successor_cache.size(), 2u);
+  EXPECT_EQ(sim->successor_cache.positions.count({first, 1}), 0u);
+  EXPECT_EQ(sim->successor_cache.positions.count({first, 0}), 1u);
+  EXPECT_EQ(sim->step(first, 0, false), s0);
+
+  auto one = simulator(p, {}, 10, 1);
+  auto start = one->initial_state();
+  EXPECT_EQ(one->step(start, 0, false), one->step(start, 0, false));
+  auto none = simulator(p, {}, 10, 0);
+  auto from = none->initial_state();
+  EXPECT_NE(none->step(from, 0, false), none->step(from, 0, false));
+}
+
+}  // namespace
+}  // namespace dravo::testing
