@@ -1,6 +1,6 @@
 // Command-line driver behind scripts/plan.sh.
 //
-//   dravo-plan FILE...                   plans with the forward temporal planner,
+//   dravo-plan FILE... [OPTIONS]         plans with the forward temporal planner,
 //                                        prints the plan and the validator's verdict
 //   dravo-plan --validate PLAN FILE...   checks the plan file against the problem
 //
@@ -9,7 +9,10 @@
 // as PDDL planners print them ("0.000: (light_match match0)  [5.000]").
 // Validation prints "Plan valid" and exits 0, or prints "Plan invalid: " and
 // the violation and exits 1; unreadable input exits 2 with the error.
-// Planning exits as the verdict on the plan found, or 1 after "No plan found".
+// Planning reads the library's options from the command line through the
+// configuration ("--ftp-heuristic blind", "--plan-epsilon 1/3", ...); the
+// algorithm "ftp" (the default) is the one available. It exits as the verdict
+// on the plan found, or 3 after "No plan found" on standard error.
 #include <algorithm>
 #include <exception>
 #include <fstream>
@@ -33,6 +36,7 @@ namespace {
 constexpr int kValid = 0;
 constexpr int kInvalid = 1;
 constexpr int kUnreadable = 2;
+constexpr int kNoPlan = 3;
 
 int usage(const char* program) {
   std::cerr << "usage: " << program << " PROBLEM.anml\n"
@@ -102,13 +106,27 @@ std::shared_ptr<dravo::TimeTriggeredPlan> solve(
   return std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(planner.solve());
 }
 
-int plan(const std::vector<std::string>& files) {
+int plan(int argc, char** argv) {
   dravo::Environment env;
+  // The configuration's command line starts with its function word: "solve".
+  std::vector<const char*> words(argv, argv + argc);
+  if (argc < 2 || std::string(argv[1]) != "solve") words.insert(words.begin() + 1, "solve");
+  std::vector<std::string> files;
+  if (int status = env.configuration.parse_from_command_line(static_cast<int>(words.size()),
+                                                             words.data(), files)) {
+    return status;
+  }
+  if (files.size() != 1 && files.size() != 2) return usage(argv[0]);
+  const std::string& algorithm = env.configuration.get_string_value("algorithm");
+  if (algorithm != "ftp") {
+    std::cerr << "The algorithm is not available yet: " << algorithm << "\n";
+    return kUnreadable;
+  }
   const auto problem = read_problem(env, files);
   const auto found = solve(env, problem);
   if (!found) {
-    std::cout << "No plan found\n";
-    return kInvalid;
+    std::cerr << "No plan found\n";
+    return kNoPlan;
   }
   std::cout << *found;
   return print_verdict(env, problem, found);
@@ -119,10 +137,11 @@ int plan(const std::vector<std::string>& files) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const bool validating = !args.empty() && args[0] == "--validate";
-  if (validating) args.erase(args.begin(), args.begin() + std::min<std::size_t>(2, args.size()));
-  if (args.size() != 1 && args.size() != 2) return usage(argv[0]);
   try {
-    return validating ? validate(argv[2], args) : plan(args);
+    if (!validating) return plan(argc, argv);
+    args.erase(args.begin(), args.begin() + std::min<std::size_t>(2, args.size()));
+    if (args.size() != 1 && args.size() != 2) return usage(argv[0]);
+    return validate(argv[2], args);
   } catch (const std::exception& error) {
     std::cerr << error.what() << "\n";
     return kUnreadable;

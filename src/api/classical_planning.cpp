@@ -4,6 +4,7 @@
 
 #include "api/border.hpp"
 #include "api/handles.hpp"
+#include "api/heuristic_adaptor.hpp"
 #include "core/errors.hpp"
 #include "dravo/api/dravo.h"
 #include "model/problem_instance.hpp"
@@ -40,16 +41,7 @@ dravo_potplan dravo_do_didoror_planning_with_custom_heuristic(dravo_problem prob
                                                               dravo_heuristic_callback callback,
                                                               void* user_data) {
   return guard(dravo_potplan{}, [&] {
-    if (callback == nullptr) {
-      throw dravo::InvalidParameterError("A heuristic callback is required");
-    }
-    return plan_with(problem, [callback, user_data](const dravo::SearchState* state,
-                                                    const dravo::FluentIndex& index) {
-      auto& s = const_cast<dravo::SearchState&>(*state);
-      auto& i = const_cast<dravo::FluentIndex&>(index);
-      return callback(dravo::api::make_classical_state_handle(s),
-                      dravo::api::make_interpretation_handle(i), user_data);
-    });
+    return plan_with(problem, dravo::api::HeuristicAdaptor(callback, user_data));
   });
 }
 

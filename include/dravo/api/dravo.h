@@ -844,6 +844,18 @@ dravo_potplan dravo_do_didoror_planning_with_custom_heuristic(dravo_problem prob
    without a message when no width finds one. */
 dravo_potplan dravo_do_iw_planning(dravo_problem problem);
 
+/* The forward temporal planner on the problem, with the heuristics of the
+   option "ftp-heuristic": a new time-triggered plan over the caller's
+   actions, which the caller destroys. No plan: the error handle without a
+   message; a failure: the error handle and the message. With a custom
+   heuristic, the callback scores every state the search makes (exactly -1:
+   a dead end) and reads values with dravo_state_get_value; a null callback
+   fails. The user data is passed through untouched. */
+dravo_ttplan dravo_do_ftp_planning(dravo_problem problem);
+dravo_ttplan dravo_do_ftp_planning_with_custom_heuristic(dravo_problem problem,
+                                                         dravo_heuristic_callback heuristic,
+                                                         void* user_data);
+
 /* ------------------------------------------------------------------------ */
 /* Plan validation                                                           */
 /* ------------------------------------------------------------------------ */

@@ -116,12 +116,20 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
   };
 
   SearchState<double>* initial = initial_state<double>();
-  if (!initial || !set_heuristics(initial)) return nullptr;
+  if (!initial) return nullptr;
+  try {
+    if (!set_heuristics(initial)) return nullptr;
+  } catch (...) {
+    delete initial;
+    throw;
+  }
   push(initial);
 
   std::uint64_t expanded = 0;
   double depth_sum = 0;
   auto last_progress = std::chrono::steady_clock::now();
+  // The state being expanded, owned here until it is deleted or kept.
+  std::unique_ptr<SearchState<double>> expanding;
   try {
     while (!open.empty()) {
       std::size_t k = expanded % open.size();
@@ -133,6 +141,7 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
       }
       SearchState<double>* s = top->state;
       top->state = nullptr;
+      expanding.reset(s);
 
       if (s->todo.size() == 1 && !s->todo.front().empty()) {
         Event* head = s->todo.front().front().first;
@@ -140,14 +149,14 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
         if (!head->action() && interval && f.is_point_interval(interval) &&
             f.is_end_anchor(interval->children[0])) {
           if (!waiting_for_end.insert(s->assignments()).second) {
-            delete s;
+            expanding.reset();
             drop_empty_lists();
             continue;
           }
         }
       }
       if (closed.count(s)) {
-        delete s;
+        expanding.reset();
         drop_empty_lists();
         continue;
       }
@@ -178,8 +187,7 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
         DRAVO_LOG(LogLevel::INFO) << "Final depth: " << s->g() << ", Open size: "
                                   << open[k].size() << ", States expanded: " << expanded;
         release_all();
-        std::unique_ptr<SearchState<double>> goal(s);
-        return build_plan(goal.get());
+        return build_plan(s);
       }
 
       if (env.configuration.get_integer_value("ftp-diamond") < 0) {
@@ -192,9 +200,9 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
         }
       }
       if (weak_equality) {
-        closed.insert(s);
+        closed.insert(expanding.release());
       } else {
-        delete s;
+        expanding.reset();
       }
       drop_empty_lists();
     }

@@ -1,5 +1,6 @@
 // Initial state and successors of the forward temporal search.
 
+#include <memory>
 #include <sstream>
 
 #include "compilers/effect.hpp"
@@ -235,16 +236,22 @@ SearchState<T>* FtpPlanner::get_new_state(SearchState<T>* parent, const EventIns
                                           model::ExpressionFreeVars& free_vars,
                                           bool compute_heuristics) {
   auto* child = new SearchState<T>(*parent, instance.first);
-  child = check_and_apply(child, instance.first);
-  if (!child) return nullptr;
-  add_temporal_constraints(child, instance, free_vars);
-  if (!child->tn->consistent) {
+  // Whatever throws on the way (a callback, a heuristic) frees the copy.
+  try {
+    child = check_and_apply(child, instance.first);
+    if (!child) return nullptr;
+    add_temporal_constraints(child, instance, free_vars);
+    if (!child->tn->consistent) {
+      delete child;
+      return nullptr;
+    }
+    child->add_to_path(instance);
+    child->set_g(parent->g() + 1);
+    if (compute_heuristics && !set_heuristics(child)) return nullptr;
+  } catch (...) {
     delete child;
-    return nullptr;
+    throw;
   }
-  child->add_to_path(instance);
-  child->set_g(parent->g() + 1);
-  if (compute_heuristics && !set_heuristics(child)) return nullptr;
   if (replaying || !environment().configuration.get_boolean_value("simultaneity")) return child;
   Node* when = time_expression(*instance.first);
   auto same_action = instance.first->action();
@@ -254,9 +261,8 @@ SearchState<T>* FtpPlanner::get_new_state(SearchState<T>* parent, const EventIns
     if (head.first->action() != same_action) continue;
     if (time_expression(*head.first) != when) break;
     EventInstance next = head;
-    SearchState<T>* further = get_new_state(child, next, free_vars, compute_heuristics);
-    delete child;
-    return further;
+    std::unique_ptr<SearchState<T>> done(child);
+    return get_new_state(child, next, free_vars, compute_heuristics);
   }
   return child;
 }
@@ -274,28 +280,29 @@ SearchState<T>* FtpPlanner::get_new_state(SearchState<T>* parent, const ActionPt
   }
   if (!is_applicable(parent, action)) return nullptr;
   auto* child = new SearchState<T>(*parent);
-  EventInstance start = add_action(child, action);
-  add_temporal_constraints_in_action_opening(child, start, free_vars);
-  if (!child->tn->consistent) {
-    delete child;
-    return nullptr;
-  }
   bool simultaneity = environment().configuration.get_boolean_value("simultaneity");
-  if (!simultaneity && tables->to_prune_for_temporal_reason(child, tn_interpreter, free_vars)) {
+  try {
+    EventInstance start = add_action(child, action);
+    add_temporal_constraints_in_action_opening(child, start, free_vars);
+    if (!child->tn->consistent ||
+        (!simultaneity && tables->to_prune_for_temporal_reason(child, tn_interpreter, free_vars))) {
+      delete child;
+      return nullptr;
+    }
+    child->add_to_path(start);
+    child->set_g(parent->g() + 1);
+    if (compute_heuristics && !set_heuristics(child)) return nullptr;
+  } catch (...) {
     delete child;
-    return nullptr;
+    throw;
   }
-  child->add_to_path(start);
-  child->set_g(parent->g() + 1);
-  if (compute_heuristics && !set_heuristics(child)) return nullptr;
   if (replaying || !simultaneity || child->todo.back().empty()) return child;
   EventInstance first = child->todo.back().front();
   if (!environment().expression_factory.is_start_anchor(time_expression(*first.first))) {
     return child;
   }
-  SearchState<T>* further = get_new_state(child, first, free_vars, compute_heuristics);
-  delete child;
-  return further;
+  std::unique_ptr<SearchState<T>> done(child);
+  return get_new_state(child, first, free_vars, compute_heuristics);
 }
 
 SearchState<double>* FtpPlanner::get_new_state(SearchState<double>* parent,
@@ -308,6 +315,15 @@ SearchState<double>* FtpPlanner::get_new_state(SearchState<double>* parent,
     current = next;
     return next != nullptr;
   };
+  // An intermediate state is freed when a later step throws.
+  struct Intermediate {
+    SearchState<double>*& state;
+    SearchState<double>* parent;
+    bool handed_out = false;
+    ~Intermediate() {
+      if (!handed_out && state != parent) delete state;
+    }
+  } intermediate{current, parent};
   std::size_t k = 0;
   for (const auto& action : actions) {
     bool last = ++k == actions.size();
@@ -330,6 +346,7 @@ SearchState<double>* FtpPlanner::get_new_state(SearchState<double>* parent,
       return nullptr;
     }
   }
+  intermediate.handed_out = true;
   return current;
 }
 

@@ -8,6 +8,7 @@
 #include "compilers/compilers_test_support.hpp"
 #include "planners/temporal/plan_checker.hpp"
 #include "model/problem_instance.hpp"
+#include "model/simulated_effect.hpp"
 #include "parsers/pddl_parser.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "validation/tt_validator.hpp"
@@ -138,6 +139,86 @@ TEST_F(FtpPlannerTest, PlansUnderEachSearchOption) {
     EXPECT_FALSE(fresh.configuration.get_boolean_value(
         std::string(option) == "ftp-deordering" ? "simultaneity" : "ftp-deordering"));
   }
+}
+
+}  // namespace
+}  // namespace dravo::testing
+
+namespace dravo::testing {
+namespace {
+
+// Problems built object by object, for what PDDL cannot say.
+class FtpPlannerPartsTest : public CompilerTest {
+ protected:
+  FtpPlannerPartsTest() { env.configuration.set_value("ftp-heuristic", StringList{"blind"}); }
+  using StringList = std::vector<std::string>;
+  Node* at(Node* time, Node* body) {
+    return ef.make_temporal_expression(ef.make_point_interval(time), body);
+  }
+  // a: duration 1, a simulated effect at its end writing x; goal x.
+  ProblemPtr simulated_problem(model::SimulatedEffectImpl::Callback callback) {
+    auto effect = std::make_shared<model::SimulatedEffectImpl>(model::SimulatedEffectImpl{
+        ef.make_point_interval(ef.make_end_anchor()), {x}, std::move(callback)});
+    auto a = mf.make_action("a", {}, false, {},
+                            {ef.make_assign(ef.make_duration_anchor(), number(1))}, {effect});
+    return problem({a}, {x_fluent}, {},
+                   {at(ef.make_start_anchor(), ef.make_assign(x, ef.make_boolean_constant(false))),
+                    at(ef.make_end_anchor(), x)});
+  }
+
+  std::shared_ptr<model::FluentImpl> x_fluent = mf.make_fluent("x", mf.make_boolean_type(), {}, {});
+  Node* x = ef.make_fluent_reference(x_fluent, {});
+};
+
+TEST_F(FtpPlannerPartsTest, SimulatedValuesAreCheckedWhenApplied) {
+  Node* yes = ef.make_boolean_constant(true);
+  FtpPlanner good(env, simulated_problem([&](auto...) { return std::vector<Node*>{yes}; }), {});
+  auto plan = std::dynamic_pointer_cast<TimeTriggeredPlan>(good.solve());
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(text_of(*plan), "0: a() [1]\n");
+
+  FtpPlanner reference(env, simulated_problem([&](auto...) { return std::vector<Node*>{x}; }), {});
+  EXPECT_EQ(error_text([&] { reference.solve(); }),
+            "InternalError: A simulated effect gave no constant value for the fluent x");
+}
+
+TEST_F(FtpPlannerPartsTest, AFailedReplayRestoresTheOptions) {
+  int calls = 0;
+  Node* yes = ef.make_boolean_constant(true);
+  // The search applies the effect once; the replay's second application fails.
+  FtpPlanner planner(env, simulated_problem([&](auto...) {
+                       if (++calls > 1) throw InternalError("replay");
+                       return std::vector<Node*>{yes};
+                     }),
+                     {});
+  env.configuration.set_value("ftp-deordering-plan", true);
+  EXPECT_EQ(error_text([&] { planner.solve(); }), "InternalError: replay");
+  EXPECT_FALSE(env.configuration.get_boolean_value("ftp-deordering"));
+  EXPECT_FALSE(env.configuration.get_boolean_value("simultaneity"));
+}
+
+TEST_F(FtpPlannerPartsTest, OpeningNumbersStartEndAndEvents) {
+  auto a = mf.make_action("a", {}, false, {},
+                          {ef.make_assign(ef.make_duration_anchor(), number(2)),
+                           at(ef.make_end_anchor(), ef.make_assign(x, ef.make_boolean_constant(true)))},
+                          {});
+  FtpPlanner planner(
+      env,
+      problem({a}, {x_fluent}, {},
+              {at(ef.make_start_anchor(), ef.make_assign(x, ef.make_boolean_constant(false)))}),
+      {});
+  std::unique_ptr<tp::ftp::SearchState<double>> state(planner.initial_state<double>());
+  ASSERT_TRUE(state);
+  state->next_id = 7;
+  auto compiled = planner.problem()->actions.begin()->second;
+  auto start = planner.add_action(state.get(), compiled);
+  EXPECT_EQ(start.second, 7u);
+  EXPECT_EQ(state->next_id, 10u);
+  ASSERT_EQ(state->todo.back().size(), 1u);
+  EXPECT_EQ(state->todo.back().front().second, 9u);
+  auto times = state->tn->get_min_makespan_solution(planner.tn_interpreter);
+  EXPECT_EQ(times.at({planner.events().action_start_end.at(compiled).second, 8}) - times.at(start),
+            2.0);
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#!/bin/sh
+# The planning form of the command-line driver: the plan it prints, the
+# verdict after it, and the exit codes.  plan_command_test.sh DRAVO_PLAN FIXTURES_DIR
+tool=$1
+fixtures=$2
+failed=0
+
+robots="$fixtures/api/robots_domain.pddl $fixtures/api/robots_problem.pddl"
+output=$("$tool" $robots --ftp-heuristic blind 2>&1)
+code=$?
+expected="0: action_move(l1, l2) [5]
+Plan valid"
+if [ "$code" != 0 ] || [ "$output" != "$expected" ]; then
+  echo "FAILED: planning robots: got $code:"
+  echo "$output"
+  failed=1
+fi
+
+output=$("$tool" "$fixtures/planning/unreachable.anml" --ftp-heuristic blind 2>&1)
+code=$?
+if [ "$code" != 3 ] || [ "$output" != "No plan found" ]; then
+  echo "FAILED: an unreachable goal: got $code:"
+  echo "$output"
+  failed=1
+fi
+exit $failed
