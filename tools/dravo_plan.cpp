@@ -1,7 +1,8 @@
 // Command-line driver behind scripts/plan.sh.
 //
-//   dravo-plan FILE... [OPTIONS]         plans with the forward temporal planner,
-//                                        prints the plan and the validator's verdict
+//   dravo-plan FILE... [OPTIONS]         plans (the forward temporal planner unless
+//                                        "-a" says otherwise), prints the plan and
+//                                        the validator's verdict
 //   dravo-plan --validate PLAN FILE...   checks the plan file against the problem
 //
 // FILE... is one ANML file, or a PDDL domain and problem. A plan file holds
@@ -10,9 +11,11 @@
 // Validation prints "Plan valid" and exits 0, or prints "Plan invalid: " and
 // the violation and exits 1; unreadable input exits 2 with the error.
 // Planning reads the library's options from the command line through the
-// configuration ("--ftp-heuristic blind", "--plan-epsilon 1/3", ...); the
-// algorithm "ftp" (the default) is the one available. It exits as the verdict
-// on the plan found, or 3 after "No plan found" on standard error.
+// configuration ("--ftp-heuristic blind", "-a didoror -A hff", ...); the
+// algorithms "ftp" (the default), "didoror", "iw" and "smt" are available. A
+// partial-order plan is validated as the time-triggered plan it schedules to.
+// It exits as the verdict on the plan found, or 3 after "No plan found" on
+// standard error.
 #include <algorithm>
 #include <exception>
 #include <fstream>
@@ -28,7 +31,11 @@
 #include "parsers/problem_files.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "plans/ttp_parser.hpp"
+#include "planners/classical/best_first_planner.hpp"
+#include "planners/classical/iterated_width_planner.hpp"
 #include "planners/temporal/ftp_planner.hpp"
+#include "plans/pot_plan.hpp"
+#include "smt/smt_planner.hpp"
 #include "validation/tt_validator.hpp"
 
 namespace {
@@ -106,6 +113,17 @@ std::shared_ptr<dravo::TimeTriggeredPlan> solve(
   return std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(planner.solve());
 }
 
+// The plan of the configured algorithm, or null when it finds none.
+std::shared_ptr<dravo::Plan> solve_with(
+    const std::string& algorithm, dravo::Environment& env,
+    const std::shared_ptr<dravo::model::ProblemInstanceImpl>& problem) {
+  if (algorithm == "ftp") return solve(env, problem);
+  if (algorithm == "didoror") return dravo::didoror::DIdororPlanner(env, problem, 0, {}).solve();
+  if (algorithm == "iw") return dravo::iw::IWPlanner(env, problem).solve();
+  if (algorithm == "smt") return dravo::SmtPlanner(env, problem).solve();
+  throw std::runtime_error("The algorithm is not available yet: " + algorithm);
+}
+
 int plan(int argc, char** argv) {
   dravo::Environment env;
   // The configuration's command line starts with its function word: "solve".
@@ -117,19 +135,17 @@ int plan(int argc, char** argv) {
     return status;
   }
   if (files.size() != 1 && files.size() != 2) return usage(argv[0]);
-  const std::string& algorithm = env.configuration.get_string_value("algorithm");
-  if (algorithm != "ftp") {
-    std::cerr << "The algorithm is not available yet: " << algorithm << "\n";
-    return kUnreadable;
-  }
+  const std::string algorithm = env.configuration.get_string_value("algorithm");
   const auto problem = read_problem(env, files);
-  const auto found = solve(env, problem);
+  const auto found = solve_with(algorithm, env, problem);
   if (!found) {
     std::cerr << "No plan found\n";
     return kNoPlan;
   }
   std::cout << *found;
-  return print_verdict(env, problem, found);
+  auto scheduled = std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(found);
+  if (!scheduled) scheduled = std::make_shared<dravo::TimeTriggeredPlan>(found);
+  return print_verdict(env, problem, scheduled);
 }
 
 }  // namespace

@@ -23,4 +23,26 @@ if [ "$code" != 3 ] || [ "$output" != "No plan found" ]; then
   echo "$output"
   failed=1
 fi
+# The other planners: each plan is followed by the validator's verdict.
+for algorithm in didoror iw smt; do
+  output=$("$tool" $robots -a "$algorithm" 2>&1)
+  code=$?
+  case "$output" in
+    *"action_move(l1, l2)"*"Plan valid") ;;
+    *) code=failed ;;
+  esac
+  if [ "$code" != 0 ]; then
+    echo "FAILED: planning robots with $algorithm: got $code:"
+    echo "$output"
+    failed=1
+  fi
+done
+
+output=$("$tool" $robots -a ctp 2>&1)
+code=$?
+if [ "$code" != 2 ] || [ "$output" != "The algorithm is not available yet: ctp" ]; then
+  echo "FAILED: an algorithm not built: got $code:"
+  echo "$output"
+  failed=1
+fi
 exit $failed
