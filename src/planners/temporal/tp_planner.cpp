@@ -27,6 +27,8 @@ void TpPlanner::initialize_heuristic() {
     return std::find(names.begin(), names.end(), name) != names.end();
   };
   for (const auto& name : names) {
+    // The learned heuristics belong to the simulator, which adds them itself.
+    if (name == "rlvalue" || name == "rldistance") continue;
     if (name != "blind") throw InternalError("The heuristic is not available yet: ") << name;
   }
   if (custom_heuristic) {
