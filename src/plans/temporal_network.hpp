@@ -77,6 +77,10 @@ class TemporalNetwork {
   // `epsilon` is the time quantum; the tolerance is a hundredth of it,
   // computed exactly before the conversion to T.
   explicit TemporalNetwork(const rational& epsilon);
+  TemporalNetwork(const TemporalNetwork& other) = default;
+  // A copy with room for `spare` more points, so that the points a successor
+  // adds do not move the tables again.
+  TemporalNetwork(const TemporalNetwork& other, std::size_t spare);
 
   // Gives the point potential 0 unless it has one already.
   void add_time_point(std::uint32_t id);
@@ -137,6 +141,17 @@ TNNeighbors<T>::~TNNeighbors() {
 template <typename L, typename T>
 TemporalNetwork<L, T>::TemporalNetwork(const rational& epsilon)
     : epsilon(static_cast<T>(epsilon)), tolerance(static_cast<T>(epsilon / 100)) {}
+
+template <typename L, typename T>
+TemporalNetwork<L, T>::TemporalNetwork(const TemporalNetwork& other, std::size_t spare)
+    : epsilon(other.epsilon), tolerance(other.tolerance), consistent(other.consistent) {
+  potentials.reserve(other.potentials.size() + spare);
+  potentials.insert(boost::container::ordered_unique_range, other.potentials.begin(),
+                    other.potentials.end());
+  neighbors.reserve(other.neighbors.size() + spare);
+  neighbors.insert(boost::container::ordered_unique_range, other.neighbors.begin(),
+                   other.neighbors.end());
+}
 
 template <typename L, typename T>
 void TemporalNetwork<L, T>::add_time_point(std::uint32_t id) {
