@@ -82,6 +82,7 @@ DRAVO_HEURISTIC_BENCH(matchcellar, "matchcellar-2011", hadd);
 DRAVO_HEURISTIC_BENCH(matchcellar, "matchcellar-2011", hff);
 DRAVO_HEURISTIC_BENCH(matchcellar, "matchcellar-2011", hmax);
 DRAVO_HEURISTIC_BENCH(matchcellar, "matchcellar-2011", hlandmarks);
+DRAVO_HEURISTIC_BENCH(satellite, "satellite-time-simple", hadd);
 DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hadd);
 DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hff);
 DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hmax);
