@@ -108,6 +108,11 @@ class HAdd : public Heuristic {
   // (index, price) of the cheapest disjunct under the current costs.
   std::pair<unsigned long, double> price(const std::vector<std::vector<AtomId>>& dnf) const;
   void seed(const AtomCosts& costs, std::vector<AtomId>& frontier);
+  // seed(initial_predicates_cost(state)) without building the map: for the
+  // classes that do not override initial_predicates_cost. Literals are
+  // seeded in slot order, then the complex atoms.
+  void seed_from_state(const SearchState& state, std::vector<AtomId>& frontier);
+  void reset_costs();
   void propagate(std::vector<AtomId>& frontier, bool collect);
 
   DnfCondition goal_dnf;
@@ -126,6 +131,11 @@ class HAdd : public Heuristic {
   std::vector<Node*> complex_atoms;
   // Per slot of the index: the reference and its negation.
   std::vector<std::pair<Node*, Node*>> literals;
+  // Per slot: the atom numbers of the reference and of its negation (kNoAtom
+  // for one the task never reads), and the (object, atom number) of every
+  // equality of the reference with an object that the task reads.
+  std::vector<std::pair<AtomId, AtomId>> literal_atoms;
+  std::vector<std::vector<std::pair<Node*, AtomId>>> equality_atoms;
 
   // Per evaluation.
   std::vector<double> costs;
