@@ -1,12 +1,10 @@
 #include "planners/classical/additive_heuristic.hpp"
 
 #include <limits>
-#include <typeinfo>
 
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
-#include "planners/classical/ff_heuristic.hpp"
 #include "plans/expression_evaluator.hpp"
 
 namespace dravo {
@@ -86,17 +84,10 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
     if (slot >= literals.size()) literals.resize(slot + 1);
     literals[slot] = {reference, f.make_not(reference)};
   }
-  literal_atoms.assign(literals.size(), {kNoAtom, kNoAtom});
-  equality_atoms.resize(literals.size());
-  for (std::size_t slot = 0; slot < literals.size(); ++slot) {
-    auto [reference, negation] = literals[slot];
-    if (reference != nullptr) literal_atoms[slot] = {find_atom(reference), find_atom(negation)};
-  }
-  for (AtomId id = 0; id < atoms.size(); ++id) {
-    Node* atom = atoms[id];
-    if (!f.is_equals(atom) || !f.is_instance_reference(atom->children[1])) continue;
-    auto slot = fluent_index.find(atom->children[0]);
-    if (slot != fluent_index.end()) equality_atoms[slot->second].emplace_back(atom->children[1], id);
+  literal_ids.reserve(literals.size());
+  for (const auto& [reference, negation] : literals) {
+    literal_ids.emplace_back(reference ? find_atom(reference) : kNoAtom,
+                             reference ? find_atom(negation) : kNoAtom);
   }
 }
 
@@ -170,51 +161,38 @@ std::pair<unsigned long, double> HAdd::price(
   return best;
 }
 
-void HAdd::reset_costs() {
+void HAdd::add_state_atoms(const SearchState&, std::vector<AtomId>&) {}
+
+void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
+                std::vector<AtomId>& frontier) {
+  auto& f = env_.expression_factory;
   costs.assign(atoms.size(), kUnpriced);
   improved.assign(atoms.size(), kUnpriced);
   supporters.assign(atoms.size(), Supporter{kNoAction, 0});
   candidate.assign(actions.size(), 0);
   touched.clear();
-}
-
-void HAdd::seed(const AtomCosts& seeded, std::vector<AtomId>& frontier) {
-  reset_costs();
-  for (const auto& [atom, value] : seeded) {
-    AtomId id = find_atom(atom);
-    if (id == kNoAtom) continue;
-    costs[id] = value;
-    if (value == 0.0 || value == 1.0) frontier.push_back(id);
-  }
-}
-
-void HAdd::seed_from_state(const SearchState& state, std::vector<AtomId>& frontier) {
-  auto& f = env_.expression_factory;
-  reset_costs();
-  auto holds = [&](AtomId id) {
+  auto set = [&](AtomId id, double value) {
     if (id == kNoAtom) return;
-    costs[id] = 0.0;
+    costs[id] = value;
     frontier.push_back(id);
   };
   for (std::size_t slot = 0; slot < literals.size(); ++slot) {
-    if (literals[slot].first == nullptr) continue;
+    Node* reference = literals[slot].first;
+    if (reference == nullptr) continue;
     Node* value = state.value(slot);
     if (f.is_boolean_constant(value)) {
-      holds(f.get_boolean_constant(value) ? literal_atoms[slot].first : literal_atoms[slot].second);
+      const auto& [holds, fails] = literal_ids[slot];
+      set(f.get_boolean_constant(value) ? holds : fails, 0.0);
     } else if (f.is_instance_reference(value)) {
-      for (const auto& [object, id] : equality_atoms[slot]) {
-        if (object == value) holds(id);
-      }
+      set(find_atom(f.make_equals(reference, value)), 0.0);
     }
   }
-  if (complex_atoms.empty()) return;
-  ExpressionEvaluator evaluator(env_, fluent_index, state);
   for (Node* atom : complex_atoms) {
-    AtomId id = find_atom(atom);
-    if (id == kNoAtom) continue;
-    costs[id] = f.get_boolean_constant(evaluator(atom)) ? 0.0 : 1.0;
-    frontier.push_back(id);
+    set(find_atom(atom), f.get_boolean_constant(evaluator(atom)) ? 0.0 : 1.0);
   }
+  held_atoms.clear();
+  add_state_atoms(state, held_atoms);
+  for (AtomId id : held_atoms) set(id, 0.0);
 }
 
 void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
@@ -263,15 +241,9 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
 
 double HAdd::operator()(const SearchState& state, bool collect) {
   if (goal_dnf.empty()) return 0.0;
+  ExpressionEvaluator evaluator(env_, fluent_index, state);
   std::vector<AtomId> frontier;
-  // A derived class's own seeding is always asked for; these two seed
-  // straight from the slots, which gives the same costs.
-  if (typeid(*this) == typeid(HAdd) || typeid(*this) == typeid(HFF)) {
-    seed_from_state(state, frontier);
-  } else {
-    ExpressionEvaluator evaluator(env_, fluent_index, state);
-    seed(initial_predicates_cost(state, evaluator), frontier);
-  }
+  seed(state, evaluator, frontier);
   propagate(frontier, collect);
   auto [k, c] = price(goal_disjuncts);
   best_goal_disjunct = k;
