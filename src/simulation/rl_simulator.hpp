@@ -108,6 +108,7 @@ class RLSimulator : public FtpPlanner {
   // The number of values of a parameter's type and the value at a position.
   std::size_t domain_size(const std::shared_ptr<model::TypeBase>& type, bool for_fluents) const;
   void build_tn_layout();
+  void build_action_conditions();
   void build_goal_values();
   void build_constant_values();
   // The first todo list belonging to `action`, or -1.
