@@ -32,7 +32,7 @@ dravo_setup() {
   shift
   dravo_install_packages
   cmake -S "$DRAVO_ROOT" -B "$build_dir" -G Ninja "$@"
-  cmake --build "$build_dir" --parallel "$(nproc)"
+  cmake --build "$build_dir" --parallel "${DRAVO_JOBS:-$(nproc)}"
 }
 
 DRAVO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -11,7 +11,8 @@
 // Validation prints "Plan valid" and exits 0, or prints "Plan invalid: " and
 // the violation and exits 1; unreadable input exits 2 with the error.
 // Planning reads the library's options from the command line through the
-// configuration ("--ftp-heuristic blind", "-a didoror -A hff", ...); the
+// configuration ("--ftp-heuristic blind", "-a didoror -A hff", "-l 3" for
+// the log lines on standard error, ...); the
 // algorithms "ftp" (the default), "didoror", "iw" and "smt" are available. A
 // partial-order plan is validated as the time-triggered plan it schedules to.
 // It exits as the verdict on the plan found, or 3 after "No plan found" on
@@ -27,6 +28,7 @@
 
 #include "core/environment.hpp"
 #include "core/errors.hpp"
+#include "core/log.hpp"
 #include "model/problem_instance.hpp"
 #include "parsers/problem_files.hpp"
 #include "plans/time_triggered_plan.hpp"
@@ -135,6 +137,11 @@ int plan(int argc, char** argv) {
     return status;
   }
   if (files.size() != 1 && files.size() != 2) return usage(argv[0]);
+  // "-l 3" (or "--logging-level 3") writes the library's log lines, such as
+  // the search's progress, on standard error.
+  dravo::Log::reporting_level_ =
+      std::clamp(static_cast<int>(env.configuration.get_integer_value("logging-level")), 0, 5);
+  dravo::Log::stream_ = &std::cerr;
   const std::string algorithm = env.configuration.get_string_value("algorithm");
   const auto problem = read_problem(env, files);
   const auto found = solve_with(algorithm, env, problem);

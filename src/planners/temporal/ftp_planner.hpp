@@ -103,7 +103,13 @@ class FtpPlanner : public TpPlanner {
   template <typename T>
   std::vector<Node*> simulated_values(SearchState<T>* state, const Event& event);
 
+  // The search gives every fluent it reads or writes a value from the start:
+  // InternalError "Found a fluent without an initial value: " names the
+  // first one the problem leaves unset. Checked before the first initial state.
+  void refuse_fluents_without_initial_value();
+
   std::unique_ptr<EventTables> tables;
+  bool initial_values_checked = false;
   // Set during the exact replay: no simultaneity recursion, whatever the option.
   bool replaying = false;
 };

@@ -8,6 +8,7 @@
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "expressions/expression_factory.hpp"
+#include "expressions/expression_free_vars.hpp"
 #include "expressions/print_expression.hpp"
 #include "model/builtin_types.hpp"
 #include "model/fluent.hpp"
@@ -66,12 +67,47 @@ void FtpPlanner::pin(SearchState<T>* state, const EventInstance& instance,
   }
 }
 
+void FtpPlanner::refuse_fluents_without_initial_value() {
+  model::ExpressionFactory& f = environment().expression_factory;
+  model::ExpressionFreeVars free_vars(environment());
+  // A reference with a fluent among its arguments is resolved when evaluated;
+  // the references it can resolve to are checked on their own.
+  auto refuse_unset = [&](Node* reference) {
+    if (!f.is_fluent_reference(reference) || fluent_index.count(reference)) return;
+    for (std::uint64_t i = 0; i < reference->n; ++i) {
+      Node* argument = reference->children[i];
+      if (!f.is_constant(argument) && !f.is_instance_reference(argument)) return;
+    }
+    throw InternalError("Found a fluent without an initial value: ") << print_expression(reference);
+  };
+  auto refuse_in = [&](Event* event) {
+    for (Node* reference : tables->get_fluents(event, free_vars)) refuse_unset(reference);
+  };
+  for (Event* event : tables->global_start_events) refuse_in(event);
+  for (Event* event : tables->global_end_events) refuse_in(event);
+  for (const auto& [action, start_end] : tables->action_start_end) refuse_in(start_end.first);
+  for (const auto& [action, events] : tables->action_events) {
+    for (Event* event : events) refuse_in(event);
+  }
+  for (const auto& [action, constraints] : tables->duration_constraints) {
+    for (Node* constraint : constraints) {
+      for (Node* reference : free_vars(constraint)) refuse_unset(reference);
+    }
+  }
+}
+
 template <typename T>
 SearchState<T>* FtpPlanner::initial_state() {
   Environment& env = environment();
   model::ExpressionFactory& f = env.expression_factory;
-  auto* state = new SearchState<T>(fluent_index.size(), std::max<std::size_t>(heuristics.size(), 1),
-                                   epsilon);
+  if (!initial_values_checked) {
+    refuse_fluents_without_initial_value();
+    initial_values_checked = true;
+  }
+  // Owned here until it is returned: a failed evaluation frees it.
+  auto owned = std::make_unique<SearchState<T>>(
+      fluent_index.size(), std::max<std::size_t>(heuristics.size(), 1), epsilon);
+  SearchState<T>* state = owned.get();
   {
     ExpressionEvaluator evaluate(env, fluent_index, *state);
     for (Node* statement : problem()->expressions) {
@@ -89,10 +125,7 @@ SearchState<T>* FtpPlanner::initial_state() {
     bool at_zero = at.first && at.second == rational(0);
     bool durative = e->is_durative_condition(f);
     if (at_zero && e->kind() == CONDITION && (!durative || e->is_start_durative())) {
-      if (!check(env, *state, e->expression()->children[1], fluent_index)) {
-        delete state;
-        return nullptr;
-      }
+      if (!check(env, *state, e->expression()->children[1], fluent_index)) return nullptr;
       if (durative) state->active_conditions.insert(e);
       continue;
     }
@@ -108,7 +141,7 @@ SearchState<T>* FtpPlanner::initial_state() {
     pin(state, instance, timing(f, time_expression(*e)), plan_start, plan_end);
   }
   if (!pending.empty()) state->todo.push_back(std::move(pending));
-  return state;
+  return owned.release();
 }
 
 template <typename T>

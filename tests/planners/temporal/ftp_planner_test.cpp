@@ -9,7 +9,9 @@
 #include "planners/temporal/plan_checker.hpp"
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
+#include "parsers/anml_parser.hpp"
 #include "parsers/pddl_parser.hpp"
+#include "parsers/problem_files.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "validation/tt_validator.hpp"
 
@@ -138,6 +140,47 @@ TEST_F(FtpPlannerTest, PlansUnderEachSearchOption) {
     }
     EXPECT_FALSE(fresh.configuration.get_boolean_value(
         std::string(option) == "ftp-deordering" ? "simultaneity" : "ftp-deordering"));
+  }
+}
+
+// The search needs a value for every fluent it touches from the start: one
+// left unset is refused before any state exists (the sanitizer's leak check
+// sees the states of every failing start), while an unused one does no harm.
+TEST_F(FtpPlannerTest, FluentsWithoutInitialValuesAreRefusedBeforeTheSearch) {
+  auto robots = parse_anml_file(env, std::string(DRAVO_FIXTURES_DIR) + "/compilers/robots.anml");
+  FtpPlanner robots_planner(env, robots, {});
+  EXPECT_EQ(error_text([&] { robots_planner.solve(); }),
+            "InternalError: Found a fluent without an initial value: visited(l2)");
+
+  struct Case {
+    const char* problem;
+    const char* error;
+  };
+  const std::string declarations =
+      "fluent boolean a; fluent boolean b; fluent boolean unused;"
+      " action set_b() { duration := 1; [end] b := true; };";
+  for (const auto& [text, error] : std::vector<Case>{
+           {"[start] a := true; [start] b; [end] a;",
+            "InternalError: Found a fluent without an initial value: b"},
+           {"[start] a := true; [end] b;",
+            "InternalError: Found a fluent without an initial value: b"},
+           {"[start] a := true; [start] b := false; [start] a := false; [end] b;",
+            "InternalError: Found a double-initialization of fluent: a"},
+           {"[start] a := true; [start] b := false; [end] b;", ""}}) {
+    std::istringstream in(declarations + text);
+    auto problem = AnmlParser(env).parse(in);
+    FtpPlanner planner(env, problem, {});
+    std::shared_ptr<TimeTriggeredPlan> plan;
+    EXPECT_EQ(error_text([&] {
+                plan = std::dynamic_pointer_cast<TimeTriggeredPlan>(planner.solve());
+              }),
+              error)
+        << text;
+    if (!*error) {
+      ASSERT_TRUE(plan) << text;
+      EXPECT_EQ(text_of(*plan), "0: set_b() [1]\n");
+      expect_valid(env, problem, plan);
+    }
   }
 }
 

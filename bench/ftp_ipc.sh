@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Runs the forward temporal planner over competition instances and prints one
+# table row per instance: solved, wall time, makespan of the plan, states
+# expanded (from the search's INFO lines) and the validator's verdict on the
+# plan, which the plan command prints after every plan it finds.
+#
+#   bench/ftp_ipc.sh [OPTIONS] [-- PLANNER OPTIONS...]
+#
+#   -t, --time-limit SECONDS   per instance, default 60
+#   -m, --memory-limit GIB     address space per instance, default 4
+#   -d, --domains "A B ..."    default: the sets the PDDL reader takes
+#   -i, --instances "1 2 ..."  default: every instance-N.pddl of a set
+#       --data DIR             default: ../shared/bench/temporal beside the main checkout
+#       --keep DIR             keep each run's output in DIR
+#
+# Planner options go after "--", as the plan command takes them (for example
+# "-- --ftp-heuristic blind"). The plan command is built optimised as
+# scripts/plan.sh builds it (same tree, DRAVO_RELEASE_DIR; DRAVO_JOBS caps the
+# build's parallelism).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
+
+time_limit=60
+memory_gib=4
+domains="crewplanning-2008 matchcellar-2011 satellite-time-simple pegsol-2008 parking-2011 floortile-2011"
+instances=""
+data="$DRAVO_ROOT/../shared/bench/temporal"
+keep=""
+planner_options=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -t|--time-limit) time_limit=$2; shift 2 ;;
+    -m|--memory-limit) memory_gib=$2; shift 2 ;;
+    -d|--domains) domains=$2; shift 2 ;;
+    -i|--instances) instances=$2; shift 2 ;;
+    --data) data=$2; shift 2 ;;
+    --keep) keep=$2; shift 2 ;;
+    --) shift; planner_options=("$@"); break ;;
+    -h|--help) sed -n '2,19p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
+  esac
+done
+[[ "$time_limit" =~ ^[0-9]+([.][0-9]+)?$ ]] || { echo "bad time limit: $time_limit" >&2; exit 2; }
+[[ "$memory_gib" =~ ^[0-9]+([.][0-9]+)?$ ]] || { echo "bad memory limit: $memory_gib" >&2; exit 2; }
+# A worktree finds the data beside its main checkout.
+if [ ! -d "$data" ] && common=$(git -C "$DRAVO_ROOT" rev-parse --path-format=absolute --git-common-dir 2>/dev/null); then
+  [ -d "$(dirname "$common")/../shared/bench/temporal" ] && data="$(dirname "$common")/../shared/bench/temporal"
+fi
+[ -d "$data" ] || { echo "no benchmark data in $data (use --data DIR)" >&2; exit 2; }
+
+BUILD_DIR=${DRAVO_RELEASE_DIR:-$DRAVO_ROOT/build-release}
+dravo_setup "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DDRAVO_BUILD_TESTS=OFF -DDRAVO_BUILD_PYTHON=OFF \
+  > "$BUILD_DIR.log" 2>&1 || { cat "$BUILD_DIR.log"; exit 1; }
+tool="$BUILD_DIR/tools/dravo-plan"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+[ -n "$keep" ] && mkdir -p "$keep"
+# GNU time, when installed, gives the peak resident size.
+measure=()
+[ -x /usr/bin/time ] && measure=(/usr/bin/time -f "%M" -o "$work/usage")
+memory_kib=$(awk -v g="$memory_gib" 'BEGIN { printf "%d", g * 1024 * 1024 }')
+
+# The latest end of a step: "t: name(args) [d]", t and d decimals or a/b.
+makespan() {
+  awk '
+    function number(text,  parts) {
+      if (split(text, parts, "/") == 2) return parts[1] / parts[2]
+      return text + 0
+    }
+    /^[0-9.\/]+: .*\[[0-9.\/]+\]$/ {
+      start = $1; sub(/:$/, "", start)
+      duration = $NF; gsub(/[\[\]]/, "", duration)
+      end = number(start) + number(duration)
+      if (!seen || end > latest) latest = end
+      seen = 1
+    }
+    END { if (seen) printf "%g", latest; else printf "-" }' "$1"
+}
+
+printf '%-28s %-8s %9s %10s %12s %9s  %s\n' instance solved "time (s)" makespan expanded "peak MB" verdict
+for domain in $domains; do
+  dir="$data/$domain"
+  [ -f "$dir/domain.pddl" ] || { echo "missing $dir/domain.pddl" >&2; continue; }
+  if [ -n "$instances" ]; then
+    numbers=$instances
+  else
+    numbers=$(ls "$dir" | sed -n 's/^instance-\([0-9]*\)\.pddl$/\1/p' | sort -n)
+  fi
+  for n in $numbers; do
+    problem="$dir/instance-$n.pddl"
+    [ -f "$problem" ] || continue
+    out="$work/out" err="$work/err" usage="$work/usage"
+    rm -f "$usage"
+    start=$(date +%s.%N)
+    set +e
+    (
+      ulimit -v "$memory_kib"
+      exec "${measure[@]}" timeout -k 5 "$time_limit" \
+        "$tool" "$dir/domain.pddl" "$problem" -l 3 "${planner_options[@]}"
+    ) > "$out" 2> "$err"
+    status=$?
+    set -e
+    seconds=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
+    expanded=$(grep -o 'States expanded: [0-9]*' "$err" | tail -1 | awk '{ print $3 }')
+    peak=$(awk '/^[0-9]+$/ { printf "%.0f", $1 / 1024 }' "$usage" 2>/dev/null || true)
+    verdict="-"
+    case $status in
+      0) solved=yes; verdict=valid ;;
+      1) solved=yes; verdict=$(grep -m1 '^Plan invalid' "$out" || echo invalid) ;;
+      3) solved=no ;;
+      124|137) solved=timeout ;;
+      *) if grep -q 'bad_alloc\|Cannot allocate' "$err"; then solved=memout; else
+           solved=error; verdict=$(grep -v '^- ' "$err" | tail -1 | cut -c1-60); fi ;;
+    esac
+    [ "$solved" = yes ] && span=$(makespan "$out") || span="-"
+    [ "$solved" = yes ] || expanded="${expanded:+>}${expanded}"
+    printf '%-28s %-8s %9s %10s %12s %9s  %s\n' "$domain/$n" "$solved" "$seconds" "$span" \
+      "${expanded:--}" "${peak:--}" "$verdict"
+    if [ -n "$keep" ]; then
+      cp "$out" "$keep/$domain-$n.out"
+      cp "$err" "$keep/$domain-$n.err"
+    fi
+  done
+done
