@@ -98,19 +98,9 @@ int validate(const std::string& plan_path, const std::vector<std::string>& files
   return print_verdict(env, problem, plan);
 }
 
-// The planner's search with the configured heuristics. While a configured
-// heuristic is not built yet, the search runs blind instead.
+// The forward temporal planner's search with the configured heuristics.
 std::shared_ptr<dravo::TimeTriggeredPlan> solve(
     dravo::Environment& env, const std::shared_ptr<dravo::model::ProblemInstanceImpl>& problem) {
-  try {
-    dravo::tp::ftp::FtpPlanner planner(env, problem, {});
-    return std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(planner.solve());
-  } catch (const dravo::InternalError& error) {
-    if (std::string(error.what()).rfind("InternalError: The heuristic is not available yet", 0) != 0) {
-      throw;
-    }
-  }
-  env.configuration.set_value("ftp-heuristic", dravo::Configuration::StringList{"blind"});
   dravo::tp::ftp::FtpPlanner planner(env, problem, {});
   return std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(planner.solve());
 }

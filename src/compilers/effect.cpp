@@ -43,4 +43,15 @@ std::shared_ptr<Effect> get_effect(model::ExpressionFactory& factory, Node* expr
   return effect;
 }
 
+bool may_be_condition(model::ExpressionFactory& factory, Node* statement) {
+  std::vector<Node*> stack{statement};
+  while (!stack.empty()) {
+    Node* node = stack.back();
+    stack.pop_back();
+    if (factory.is_assign(node)) return factory.is_duration_anchor(node->children[0]);
+    for (std::uint64_t i = 0; i < node->n; ++i) stack.push_back(node->children[i]);
+  }
+  return true;
+}
+
 }  // namespace dravo

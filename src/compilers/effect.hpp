@@ -38,4 +38,9 @@ struct Effect {
 std::shared_ptr<Effect> get_effect(model::ExpressionFactory& factory, Node* expression,
                                    std::shared_ptr<model::ActionImpl> action);
 
+// Whether a top-level statement may be a condition (a goal): the first
+// assignment met depth first in it assigns the duration, or there is none.
+// Initial values and timed effects are not.
+bool may_be_condition(model::ExpressionFactory& factory, Node* statement);
+
 }  // namespace dravo

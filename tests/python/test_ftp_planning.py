@@ -65,3 +65,58 @@ def test_a_raising_heuristic_raises_from_the_entry(problem):
 
     with pytest.raises(KeyError, match="no value"):
         m.py_dravo_do_ftp_planning_with_custom_heuristic(problem, heuristic)
+
+
+LIGHT_DOMAIN = """
+(define (domain light) (:requirements :durative-actions)
+ (:predicates (lit) (fixed))
+ (:durative-action light :parameters () :duration (= ?duration 10)
+   :condition (at start (not (lit))) :effect (and (at start (lit)) (at end (not (lit)))))
+ (:durative-action fix :parameters () :duration (= ?duration 3)
+   :condition (and (at start (lit)) (over all (lit))) :effect (at end (fixed))))
+"""
+LIGHT_PROBLEM = "(define (problem p) (:domain light) (:init) (:goal (fixed)))"
+
+
+@pytest.fixture
+def light(env, tmp_path):
+    domain = tmp_path / "domain.pddl"
+    domain.write_text(LIGHT_DOMAIN)
+    problem = tmp_path / "problem.pddl"
+    problem.write_text(LIGHT_PROBLEM)
+    return m.dravo_parse_pddl(env, str(domain), str(problem))
+
+
+@pytest.mark.parametrize("options, second", [
+    ({}, "0.01: action_fix() [3]\n"),
+    ({"plan-epsilon": "0.5"}, "0.5: action_fix() [3]\n"),
+    ({"plan-epsilon": "1/3", "rational-precision": True}, "1/3: action_fix() [3]\n"),
+])
+def test_the_default_heuristic_starts_the_fix_right_after_the_light(env, light, options, second):
+    for name, value in options.items():
+        if isinstance(value, bool):
+            m.dravo_env_set_boolean_option(env, name, int(value))
+        else:
+            m.dravo_env_set_string_option(env, name, value)
+    plan = m._dravo_do_ftp_planning(light)
+    assert m.dravo_ttplan_get_string(plan) == "0: action_light() [10]\n" + second
+    assert m.dravo_ttplan_validate(light, plan) == 1
+
+
+@pytest.mark.parametrize("heuristic, diamond", [
+    ("blind", -1), ("hsize", -1), ("hff", -1), ("hadd", -1), ("hmax", -1), ("hlandmarks", -1),
+    ("hlandmarks", 0),
+])
+def test_every_heuristic_plans_validly(env, light, heuristic, diamond):
+    m._dravo_env_set_vector_string_option(env, "ftp-heuristic", [heuristic], 1)
+    m.dravo_env_set_integer_option(env, "ftp-diamond", diamond)
+    plan = m._dravo_do_ftp_planning(light)
+    assert m.dravo_ttplan_is_error(plan) == 0
+    assert m.dravo_ttplan_get_string(plan).startswith("0: action_light() [10]\n")
+    assert m.dravo_ttplan_validate(light, plan) == 1
+
+
+def test_a_misspelt_heuristic_is_refused(env, light):
+    m._dravo_env_set_vector_string_option(env, "ftp-heuristic", ["hadd", "had"], 2)
+    with pytest.raises(Exception, match="Heuristic not implemented!"):
+        m._dravo_do_ftp_planning(light)

@@ -84,6 +84,11 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
     if (slot >= literals.size()) literals.resize(slot + 1);
     literals[slot] = {reference, f.make_not(reference)};
   }
+  literal_ids.reserve(literals.size());
+  for (const auto& [reference, negation] : literals) {
+    literal_ids.emplace_back(reference ? find_atom(reference) : kNoAtom,
+                             reference ? find_atom(negation) : kNoAtom);
+  }
 }
 
 HAdd::~HAdd() = default;
@@ -156,18 +161,38 @@ std::pair<unsigned long, double> HAdd::price(
   return best;
 }
 
-void HAdd::seed(const AtomCosts& seeded, std::vector<AtomId>& frontier) {
+void HAdd::add_state_atoms(const SearchState&, std::vector<AtomId>&) {}
+
+void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
+                std::vector<AtomId>& frontier) {
+  auto& f = env_.expression_factory;
   costs.assign(atoms.size(), kUnpriced);
   improved.assign(atoms.size(), kUnpriced);
   supporters.assign(atoms.size(), Supporter{kNoAction, 0});
   candidate.assign(actions.size(), 0);
   touched.clear();
-  for (const auto& [atom, value] : seeded) {
-    AtomId id = find_atom(atom);
-    if (id == kNoAtom) continue;
+  auto set = [&](AtomId id, double value) {
+    if (id == kNoAtom) return;
     costs[id] = value;
-    if (value == 0.0 || value == 1.0) frontier.push_back(id);
+    frontier.push_back(id);
+  };
+  for (std::size_t slot = 0; slot < literals.size(); ++slot) {
+    Node* reference = literals[slot].first;
+    if (reference == nullptr) continue;
+    Node* value = state.value(slot);
+    if (f.is_boolean_constant(value)) {
+      const auto& [holds, fails] = literal_ids[slot];
+      set(f.get_boolean_constant(value) ? holds : fails, 0.0);
+    } else if (f.is_instance_reference(value)) {
+      set(find_atom(f.make_equals(reference, value)), 0.0);
+    }
   }
+  for (Node* atom : complex_atoms) {
+    set(find_atom(atom), f.get_boolean_constant(evaluator(atom)) ? 0.0 : 1.0);
+  }
+  held_atoms.clear();
+  add_state_atoms(state, held_atoms);
+  for (AtomId id : held_atoms) set(id, 0.0);
 }
 
 void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
@@ -218,7 +243,7 @@ double HAdd::operator()(const SearchState& state, bool collect) {
   if (goal_dnf.empty()) return 0.0;
   ExpressionEvaluator evaluator(env_, fluent_index, state);
   std::vector<AtomId> frontier;
-  seed(initial_predicates_cost(state, evaluator), frontier);
+  seed(state, evaluator, frontier);
   propagate(frontier, collect);
   auto [k, c] = price(goal_disjuncts);
   best_goal_disjunct = k;

@@ -22,8 +22,10 @@
 // belong to the last evaluation only: they are cleared when one starts.
 // relaxed_plan_cost() walks them back from the cheapest goal disjunct.
 //
-// Derived heuristics override subgoals and initial_predicates_cost; both
-// are only ever called through their virtual slots.
+// Derived heuristics override subgoals and initial_predicates_cost, and
+// add_state_atoms for the atoms a state holds beyond its values: evaluations
+// seed costs by atom number from the values and add_state_atoms, without
+// building the map that initial_predicates_cost returns.
 
 #include <cstdint>
 #include <memory>
@@ -90,9 +92,15 @@ class HAdd : public Heuristic {
   // cheapest goal disjunct of the last evaluation; each atom expanded once.
   double relaxed_plan_cost() const;
 
- private:
   using AtomId = std::uint32_t;
   static constexpr AtomId kNoAtom = ~AtomId{0};
+  // The number of an atom of the relaxed task; kNoAtom for any other node.
+  AtomId find_atom(Node* atom) const;
+  // Atoms that hold in `state` beyond what its values say; an evaluation
+  // seeds them at cost 0 with the state's own atoms. None here.
+  virtual void add_state_atoms(const SearchState& state, std::vector<AtomId>& held);
+
+ private:
 
   struct RelaxedAction {
     std::vector<std::vector<AtomId>> disjuncts;
@@ -104,10 +112,12 @@ class HAdd : public Heuristic {
   };
 
   AtomId atom_id(Node* atom);
-  AtomId find_atom(Node* atom) const;
   // (index, price) of the cheapest disjunct under the current costs.
   std::pair<unsigned long, double> price(const std::vector<std::vector<AtomId>>& dnf) const;
-  void seed(const AtomCosts& costs, std::vector<AtomId>& frontier);
+  // Seeds the costs of an evaluation straight from the state's values, by
+  // atom number: the same costs initial_predicates_cost gives the task's atoms.
+  void seed(const SearchState& state, ExpressionEvaluator& evaluator,
+            std::vector<AtomId>& frontier);
   void propagate(std::vector<AtomId>& frontier, bool collect);
 
   DnfCondition goal_dnf;
@@ -124,8 +134,9 @@ class HAdd : public Heuristic {
   std::vector<std::vector<std::uint32_t>> actions_by_atom;
   AtomId true_atom;
   std::vector<Node*> complex_atoms;
-  // Per slot of the index: the reference and its negation.
+  // Per slot of the index: the reference and its negation, and their numbers.
   std::vector<std::pair<Node*, Node*>> literals;
+  std::vector<std::pair<AtomId, AtomId>> literal_ids;
 
   // Per evaluation.
   std::vector<double> costs;
@@ -133,6 +144,7 @@ class HAdd : public Heuristic {
   std::vector<AtomId> touched;
   std::vector<Supporter> supporters;
   std::vector<char> candidate;
+  std::vector<AtomId> held_atoms;
 };
 
 }  // namespace dravo

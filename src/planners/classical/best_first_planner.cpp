@@ -16,23 +16,6 @@
 
 namespace dravo::didoror {
 
-namespace {
-
-// Whether the first assignment met depth first in the statement assigns the
-// duration, or there is none: then the statement may be a condition.
-bool may_be_condition(model::ExpressionFactory& f, Node* statement) {
-  std::vector<Node*> stack{statement};
-  while (!stack.empty()) {
-    Node* node = stack.back();
-    stack.pop_back();
-    if (f.is_assign(node)) return f.is_duration_anchor(node->children[0]);
-    for (std::uint64_t i = 0; i < node->n; ++i) stack.push_back(node->children[i]);
-  }
-  return true;
-}
-
-}  // namespace
-
 DIdororPlanner::DIdororPlanner(Environment& env,
                                std::shared_ptr<model::ProblemInstanceImpl> problem,
                                std::size_t width, CustomHeuristic custom)

@@ -10,13 +10,13 @@
 #include "compilers/time_points.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
-#include "expressions/check_contains_walker.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
 #include "expressions/expression_simplifier.hpp"
 #include "expressions/print_expression.hpp"
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
+#include "planners/temporal/action_event_layout.hpp"
 
 namespace dravo::tp::ftp {
 
@@ -27,29 +27,6 @@ std::string printed(Node* e) {
   out << print_expression(e);
   return out.str();
 }
-
-// Statement bodies grouped by their interval, the groups in printed order of
-// the interval.
-class Groups {
- public:
-  void add(Node* interval, Node* body) {
-    auto [entry, fresh] = bodies.try_emplace(interval);
-    if (fresh) order.emplace(printed(interval), interval);
-    entry->second.push_back(body);
-  }
-  // (interval, temporal expression over the conjunction), in printed order.
-  template <typename Visit>
-  void each(model::ExpressionFactory& f, Visit visit) const {
-    for (const auto& [text, interval] : order) {
-      visit(interval, f.make_temporal_expression(interval, f.make_and(bodies.at(interval))));
-    }
-  }
-  bool has(Node* interval) const { return bodies.count(interval) != 0; }
-
- private:
-  std::unordered_map<Node*, std::vector<Node*>> bodies;
-  std::multimap<std::string, Node*> order;
-};
 
 }  // namespace
 
@@ -104,7 +81,7 @@ void EventTables::build_global_events(const model::ProblemInstanceImpl& problem,
 
   model::ExpressionSimplifier simplify(env);
   std::map<std::string, Node*> initial;
-  Groups effects, conditions;
+  IntervalGroups effects, conditions;
   Node* at_start = f.make_point_interval(f.make_start_anchor());
   for (Node* statement : problem.expressions) {
     std::shared_ptr<Effect> effect = get_effect(f, statement, nullptr);
@@ -128,132 +105,42 @@ void EventTables::build_global_events(const model::ProblemInstanceImpl& problem,
     auto& lists = time.first ? at_plan_start[time.second] : at_plan_end[-time.second];
     (is_effect ? lists.second : lists.first).push_back(event);
   };
-  effects.each(f, [&](Node* interval, Node* group) {
+  for (const auto& [interval, group] : effects.expressions(f)) {
     file(timing(f, interval->children[0]),
          make_event(EFFECT, group, nullptr, nullptr, counter++, false, nullptr), true);
-  });
-  conditions.each(f, [&](Node* interval, Node* group) {
+  }
+  for (const auto& [interval, group] : conditions.expressions(f)) {
     if (f.is_point_interval(interval)) {
       file(timing(f, interval->children[0]),
            make_event(CONDITION, group, nullptr, nullptr, counter++, false, nullptr), false);
-      return;
+      continue;
     }
     Event* opening = make_event(CONDITION, group, nullptr, nullptr, counter, true, nullptr);
     Event* closing = make_event(CONDITION, group, nullptr, nullptr, counter + 1, false, opening);
     counter += 2;
     file(timing(f, interval->children[0]), opening, false);
     file(timing(f, interval->children[1]), closing, false);
-  });
+  }
   global_start_events = flatten(at_plan_start);
   global_end_events = flatten(at_plan_end);
 }
 
 void EventTables::build_action_events(const ActionPtr& action) {
-  model::ExpressionFactory& f = env.expression_factory;
-  model::CheckContainsWalker mentions_duration(env, DURATION_ANCHOR);
-  Node* at_start = f.make_point_interval(f.make_start_anchor());
-
-  // Untimed statements happen at the start.
-  std::vector<Node*> constraints;
-  Groups effects, conditions;
-  for (Node* statement : action->expressions) {
-    bool timed = f.is_temporal_expression(statement);
-    Node* body = timed ? statement->children[1] : statement;
-    Node* interval = timed ? statement->children[0] : at_start;
-    if (mentions_duration(body)) {
-      constraints.push_back(body);
-    } else if (f.is_assign(body)) {
-      effects.add(interval, body);
-    } else {
-      conditions.add(interval, body);
-    }
-  }
-  const auto& simulated = action->simulated_effects();
-
-  // The representative duration R places end-relative points on the key line.
-  rational max_start(0), max_end(0);
-  auto note = [&](const std::pair<bool, rational>& time) {
-    rational& largest = time.first ? max_start : max_end;
-    largest = std::max(largest, time.second);
-  };
-  effects.each(f, [&](Node* interval, Node*) { note(timing(f, interval->children[0])); });
-  for (const auto& effect : simulated) note(timing(f, effect->timing->children[0]));
-  conditions.each(f, [&](Node* interval, Node*) {
-    note(timing(f, interval->children[0]));
-    if (!f.is_point_interval(interval)) note(timing(f, interval->children[1]));
-  });
-  rational representative;
-  if (max_start > rational(0) && max_end > rational(0)) {
-    Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
-    for (Node* constraint : constraints) update_duration_bound(f, constraint, lower, upper);
-    duration_bounds[action] = {lower, upper};
-    representative = upper.value != rational(-1) ? (lower.value + upper.value) / rational(2)
-                                                 : lower.value + rational(1);
+  ActionEventLayout layout = lay_out_action_events(env, *action, epsilon);
+  if (layout.duration_bounds) {
+    duration_bounds[action] = *layout.duration_bounds;
   } else {
-    duration_constraints[action] = constraints;
-    representative = max_start > rational(0) ? max_start + rational(1)
-                     : max_end > rational(0) ? max_end + rational(1)
-                                             : rational(1);
+    duration_constraints[action] = layout.duration_constraints;
   }
-  auto key = [&](const std::pair<bool, rational>& time) {
-    return time.first ? time.second : representative - time.second;
-  };
-  auto at_the_start = [&](Node* interval) {
-    auto time = timing(f, interval->children[0]);
-    return time.first && time.second == rational(0);
-  };
-
-  // Everything that must hold when the action opens.
-  std::vector<Node*> opening_conditions;
-  conditions.each(f, [&](Node* interval, Node* group) {
-    bool open_left = f.is_open_interval(interval) || f.is_left_open_interval(interval);
-    if (!open_left && at_the_start(interval)) opening_conditions.push_back(group->children[1]);
-  });
-  Node* start_expression =
-      opening_conditions.empty()
-          ? nullptr
-          : f.make_temporal_expression(at_start, f.make_and(opening_conditions));
   action_start_end[action] = {
-      make_event(START_ACTION, start_expression, action, nullptr, 0, false, nullptr),
+      make_event(START_ACTION, layout.start_expression, action, nullptr, 0, false, nullptr),
       make_event(END_ACTION, nullptr, action, nullptr, 0, false, nullptr)};
-
-  TimeTable table;
-  unsigned long counter = 1;
-  // The simulated effect an effect group carries: the last one timed like it.
-  std::unordered_map<Node*, std::shared_ptr<model::SimulatedEffectImpl>> carried;
-  for (const auto& effect : simulated) {
-    if (effects.has(effect->timing)) carried[effect->timing] = effect;
+  std::vector<Event*>& made = action_events[action];
+  for (const PlannedEvent& e : layout.events) {
+    Event* opening = e.opening ? made[*e.opening] : nullptr;
+    made.push_back(make_event(e.kind, e.expression, action, e.simulated_effect, e.pos,
+                              e.start_durative, opening));
   }
-  effects.each(f, [&](Node* interval, Node* group) {
-    auto found = carried.find(interval);
-    auto effect = found == carried.end() ? nullptr : found->second;
-    table[key(timing(f, interval->children[0]))].second.push_back(
-        make_event(EFFECT, group, action, effect, counter++, false, nullptr));
-  });
-  conditions.each(f, [&](Node* interval, Node* group) {
-    if (f.is_point_interval(interval)) {
-      if (at_the_start(interval)) return;  // part of the START_ACTION expression
-      table[key(timing(f, interval->children[0]))].first.push_back(
-          make_event(CONDITION, group, action, nullptr, counter++, false, nullptr));
-      return;
-    }
-    auto opens = timing(f, interval->children[0]);
-    if (f.is_open_interval(interval) || f.is_left_open_interval(interval)) {
-      opens.second += opens.first ? epsilon : -epsilon;
-    }
-    Event* opening = make_event(CONDITION, group, action, nullptr, counter, true, nullptr);
-    Event* closing = make_event(CONDITION, group, action, nullptr, counter + 1, false, opening);
-    counter += 2;
-    table[key(opens)].first.push_back(opening);
-    table[key(timing(f, interval->children[1]))].first.push_back(closing);
-  });
-  for (const auto& effect : simulated) {
-    auto found = carried.find(effect->timing);
-    if (found != carried.end() && found->second == effect) continue;
-    table[key(timing(f, effect->timing->children[0]))].second.push_back(
-        make_event(SIMULATED_EFFECT, nullptr, action, effect, counter++, false, nullptr));
-  }
-  action_events[action] = flatten(table);
 }
 
 }  // namespace dravo::tp::ftp

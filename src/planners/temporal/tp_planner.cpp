@@ -1,7 +1,5 @@
 #include "planners/temporal/tp_planner.hpp"
 
-#include <algorithm>
-
 #include "compilers/consumer_chains.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
@@ -19,21 +17,6 @@ TpPlanner::TpPlanner(Environment& env, const std::shared_ptr<model::ProblemInsta
 }
 
 TpPlanner::~TpPlanner() = default;
-
-void TpPlanner::initialize_heuristic() {
-  heuristics.clear();
-  auto names = environment().configuration.get_vector_string_value("ftp-heuristic");
-  auto named = [&](const std::string& name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-  };
-  for (const auto& name : names) {
-    if (name != "blind") throw InternalError("The heuristic is not available yet: ") << name;
-  }
-  if (custom_heuristic) {
-    heuristics.push_back(std::make_shared<HCustom>(environment(), fluent_index, custom_heuristic));
-  }
-  if (named("blind")) heuristics.push_back(nullptr);
-}
 
 std::shared_ptr<Plan> TpPlanner::solve() {
   initialize_heuristic();

@@ -42,8 +42,12 @@ class TpPlanner : public Planner {
   virtual std::shared_ptr<Plan> _solve(bool weak_equality) = 0;
   // Null when the initial state already fails a condition at time 0.
   virtual SearchState* _initial_state() = 0;
-  // Rebuilds `heuristics` from "ftp-heuristic": the caller's heuristic first,
-  // then "blind" (a null entry).
+  // Rebuilds `heuristics` from "ftp-heuristic" in a fixed order whatever the
+  // option's: the caller's heuristic, "blind" (a null entry), "hsize", "hff",
+  // "hadd", "hlandmarks", "hmax". With "hadd" or "hff", `sorted_actions`
+  // keeps only the actions useful for the goals and reachable in the
+  // relaxation (heuristic.hpp). InternalError "Heuristic not implemented!"
+  // for any other name. (tp_heuristic_setup.cpp)
   virtual void initialize_heuristic();
 
   FluentIndex fluent_index;

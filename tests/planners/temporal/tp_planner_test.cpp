@@ -89,18 +89,6 @@ TEST_F(TpPlannerTest, Refusals) {
             "InternalError: Increase and decrease effects are not supported!");
 }
 
-TEST_F(TpPlannerTest, OnlyBlindAndTheCallersHeuristicExistYet) {
-  auto custom = [](const dravo::SearchState*, const FluentIndex&) { return 0.0; };
-  ScriptedPlanner planner(env, flat(), custom);
-  planner.initialize_heuristic();
-  ASSERT_EQ(planner.heuristics.size(), 2u);
-  EXPECT_TRUE(std::dynamic_pointer_cast<HCustom>(planner.heuristics[0]));
-  EXPECT_EQ(planner.heuristics[1], nullptr);
-  env.configuration.set_value("ftp-heuristic", StringList{"hadd"});
-  EXPECT_EQ(error_text([&] { planner.initialize_heuristic(); }),
-            "InternalError: The heuristic is not available yet: hadd");
-}
-
 TEST_F(TpPlannerTest, ScoresWeighGAgainstH) {
   ScriptedPlanner planner(env, flat(), {});
   auto score = [&](double h, double w) {

@@ -1,0 +1,117 @@
+#pragma once
+
+// The heuristics of the forward temporal planner.
+//
+// HSize counts the todo lists of a state. The others run the classical
+// relaxed-planning heuristics (additive, FF, max, landmarks) on the problem of
+// TemporallyAwareRelaxer, whose chaining fluents have no value in a search
+// state: each class gives them one from the stage of every action in the
+// evaluated state (chain_stages.hpp). An idle action has chaining fluent 1
+// true and the others false; a running action at stage k has fluent k true
+// and the others false, except for HMax, where fluent 1 stays true and
+// fluent k may be either value.
+//
+// The additive family seeds the chaining atoms by atom number, so an
+// evaluation builds no map; initial_predicates_cost gives the same costs as
+// a map for callers that ask.
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "planners/classical/additive_heuristic.hpp"
+#include "planners/classical/landmarks_heuristic.hpp"
+#include "planners/classical/max_heuristic.hpp"
+#include "planners/temporal/chain_stages.hpp"
+
+namespace dravo::tp {
+
+namespace ftp {
+class StatePath;
+}
+
+using ChainingFluents = model::TemporallyAwareRelaxer::ChainingFluents;
+
+class HSize : public Heuristic {
+ public:
+  explicit HSize(Environment& env) : Heuristic(env) {}
+  ~HSize() override;
+  // Every todo list counts, the problem's own included.
+  double operator()(const dravo::SearchState& state) override;
+};
+
+class HAdd : public dravo::HAdd {
+ public:
+  HAdd(Environment& env, const ChainingFluents& chains, const FluentIndex& fluent_index,
+       const DnfCondition& goal_dnf, const std::vector<ClassicalAction>& actions);
+  ~HAdd() override;
+
+  // The goal's fluents without the chaining fluents: the useful actions are
+  // those relevant to the problem's own goals.
+  std::vector<std::shared_ptr<model::FluentImpl>> subgoals(
+      model::ExpressionFreeVars& free_vars) override;
+  AtomCosts initial_predicates_cost(const dravo::SearchState& state,
+                                    ExpressionEvaluator& evaluator) override;
+
+ protected:
+  void add_state_atoms(const dravo::SearchState& state, std::vector<AtomId>& held) override;
+
+ private:
+  // Calls `hold` with every chaining atom (by action, stage and polarity)
+  // that holds in `state`.
+  template <typename Hold>
+  void chaining_atoms(const dravo::SearchState& state, Hold hold);
+
+  ChainStages stages;
+  // Per action, per stage - 1: the numbers of the atoms f and not f.
+  std::vector<std::vector<std::pair<AtomId, AtomId>>> chain_ids;
+  std::vector<std::size_t> stage_of;
+  std::vector<char> running;
+};
+
+class HFF : public HAdd {
+ public:
+  using HAdd::HAdd;
+  using dravo::HAdd::operator();
+  ~HFF() override;
+  double operator()(const dravo::SearchState& state) override;
+};
+
+class HMax : public dravo::HMax {
+ public:
+  // Holds `fluent_index` by reference: the planner outlives the heuristic.
+  HMax(Environment& env, const ChainingFluents& chains, const FluentIndex& fluent_index,
+       const std::vector<Node*>& goals, const std::vector<ClassicalAction>& actions);
+  ~HMax() override;
+  ValueSetMap initial_assignments(const dravo::SearchState& state) override;
+
+ private:
+  ChainStages stages;
+  std::vector<std::size_t> stage_of;
+  std::vector<char> running;
+};
+
+// Reached landmarks are kept per state path. A state whose parent was not
+// evaluated (the intermediate states of an action set) continues from the
+// nearest evaluated ancestor, the initial state at worst.
+class HLandmarks : public dravo::HLandmarks {
+ public:
+  // Takes ownership of `initial_state` (not null), from which the landmarks
+  // are extracted; it is freed before the constructor returns or throws.
+  HLandmarks(Environment& env, const ChainingFluents& chains, const FluentIndex& fluent_index,
+             const DnfCondition& goal_dnf, const std::vector<ClassicalAction>& actions,
+             SearchState* initial_state);
+  ~HLandmarks() override;
+
+  FluentValues fluents_value(const dravo::SearchState& state) const override;
+  bool is_initial_state(const dravo::SearchState& state) const override;
+  const LandmarkSet& parent_reached(const dravo::SearchState& state) const override;
+  void set_reached(const dravo::SearchState& state, LandmarkSet& reached) override;
+
+ private:
+  ChainStages stages;
+  // Under the path of each evaluated state; the initial state's under null.
+  std::unordered_map<std::shared_ptr<ftp::StatePath>, LandmarkSet> reached_sets;
+};
+
+}  // namespace dravo::tp

@@ -1,0 +1,155 @@
+#include "planners/temporal/temporally_aware_relaxer.hpp"
+
+#include "compilers/problem_contents.hpp"
+#include "compilers/problem_shape.hpp"
+#include "core/environment.hpp"
+#include "core/errors.hpp"
+#include "expressions/expression_factory.hpp"
+#include "expressions/expression_simplifier.hpp"
+#include "expressions/to_nnf.hpp"
+#include "model/action.hpp"
+#include "model/problem_instance.hpp"
+#include "model/simulated_effect.hpp"
+#include "planners/temporal/action_event_layout.hpp"
+
+namespace dravo::model {
+
+namespace {
+
+// The conjuncts of an effect group's body (the body itself when it is one
+// assignment).
+std::vector<Node*> conjuncts(ExpressionFactory& f, Node* body) {
+  if (!f.is_and(body)) return {body};
+  return std::vector<Node*>(body->children, body->children + body->n);
+}
+
+}  // namespace
+
+TemporallyAwareRelaxer::TemporallyAwareRelaxer(const std::shared_ptr<ProblemInstanceImpl>& problem)
+    : BasicTransformer(problem) {}
+
+TemporallyAwareRelaxer::~TemporallyAwareRelaxer() = default;
+
+const std::string& TemporallyAwareRelaxer::get_action_fresh_name(
+    const std::shared_ptr<ActionImpl>& action) {
+  std::string name = action->name() + std::to_string(name_counter);
+  while (used_names.count(name) != 0) name = action->name() + std::to_string(++name_counter);
+  return *used_names.insert(name).first;
+}
+
+void TemporallyAwareRelaxer::do_computation() {
+  if (!is_flat(*input)) throw InternalError("This phase can be only applied to flattened models!");
+  Environment& env = input->environment();
+  ExpressionFactory& f = env.expression_factory;
+  ModelFactory& models = *env.model_factory;
+  rational epsilon = rational_from_string(env.configuration.get_string_value("plan-epsilon"));
+  ToNNF nnf(env);
+  ExpressionSimplifier simplify(env);
+  Node* at_start = f.make_point_interval(f.make_start_anchor());
+  Node* at_end = f.make_point_interval(f.make_end_anchor());
+  Node* yes = f.make_boolean_constant(true);
+  Node* no = f.make_boolean_constant(false);
+
+  ProblemContents out;
+  for (const auto& [name, fluent] : input->fluents) out.fluents.push_back(fluent);
+  for (const auto& [name, constant] : input->constants) out.constants.push_back(constant);
+  for (const auto& [name, instance] : input->instances_by_name) out.instances.push_back(instance);
+  for (const auto& [name, type] : input->user_types) out.user_types.push_back(type);
+  ChainingFluents chains;
+  SnapActions snaps;
+
+  for (const auto& [action_name, action] : input->actions) {
+    tp::ActionEventLayout layout = tp::lay_out_action_events(env, *action, epsilon);
+    // The start, then one stage per happening the planner schedules.
+    std::vector<const tp::PlannedEvent*> stages{nullptr};
+    for (const auto& event : layout.events) {
+      if (!event.held_from_start) stages.push_back(&event);
+    }
+    const std::size_t n = stages.size();
+    std::vector<Node*> chain;
+    for (std::size_t k = 1; k <= n; ++k) {
+      auto fluent = models.make_fluent("_f_" + std::to_string(k) + "_" + action_name,
+                                       models.make_boolean_type(), {}, {});
+      out.fluents.push_back(fluent);
+      chain.push_back(f.make_fluent_reference(fluent, {}));
+      chains[action][k] = chain.back();
+    }
+
+    for (std::size_t k = 1; k <= n; ++k) {
+      const tp::PlannedEvent* event = stages[k - 1];
+      Node* condition = chain[k - 1];
+      std::vector<Node*> effects;
+      if (event == nullptr) {
+        if (layout.start_expression) {
+          condition = simplify(nnf(f.make_and(condition, layout.start_expression->children[1])));
+        }
+      } else if (event->kind == tp::CONDITION) {
+        condition = simplify(nnf(f.make_and(condition, event->expression->children[1])));
+      } else {
+        // An assignment over an interval is not relaxed: the stage only advances.
+        if (event->expression && f.is_point_interval(event->expression->children[0])) {
+          effects = conjuncts(f, event->expression->children[1]);
+        }
+        if (event->simulated_effect) {
+          for (Node* reference : event->simulated_effect->fluents) {
+            effects.push_back(f.make_assign(reference, reference));
+          }
+        }
+      }
+      std::vector<Node*> body{f.make_temporal_expression(at_start, condition)};
+      for (Node* effect : effects) body.push_back(f.make_temporal_expression(at_end, effect));
+      for (std::size_t j = 1; j <= n; ++j) {
+        body.push_back(f.make_temporal_expression(
+            at_end, f.make_assign(chain[j - 1], j == k % n + 1 ? yes : no)));
+      }
+      auto snap = models.make_action(get_action_fresh_name(action), {}, action->is_process(), {},
+                                     body, {});
+      out.actions.push_back(snap);
+      snaps[action].push_back(snap);
+    }
+  }
+
+  int til = 0;
+  for (Node* statement : input->expressions) {
+    if (f.is_temporal_expression(statement) && f.is_assign(statement->children[1])) {
+      Node* interval = statement->children[0];
+      if (f.is_point_interval(interval) && !f.is_start_anchor(interval->children[0]) &&
+          !f.is_zero(simplify(interval->children[0]))) {
+        out.actions.push_back(models.make_action(
+            "_action_til_" + std::to_string(til++), {}, false, {},
+            {f.make_temporal_expression(at_end, statement->children[1])}, {}));
+        continue;
+      }
+    }
+    out.statements.push_back(statement);
+  }
+  for (const auto& ordering : input->labels_ordering) out.label_orderings.push_back(ordering);
+
+  auto relaxed = out.make_problem(models);
+  chaining_fluents = std::move(chains);
+  snap_actions = std::move(snaps);
+  result = relaxed;
+}
+
+std::shared_ptr<Plan> TemporallyAwareRelaxer::map_back(const std::shared_ptr<Plan>&) const {
+  throw InternalError("Map back not implemented!");
+}
+
+ActionInstance TemporallyAwareRelaxer::map_back(const std::shared_ptr<InstanceImpl>&,
+                                                const std::shared_ptr<ActionImpl>&,
+                                                const std::vector<Node*>&) const {
+  throw InternalError("Map back not implemented!");
+}
+
+std::vector<ConditionalActionInstance> TemporallyAwareRelaxer::map_forward(
+    const std::shared_ptr<InstanceImpl>&, const std::shared_ptr<ActionImpl>&,
+    const std::vector<Node*>&) const {
+  throw InternalError("Map forward not implemented!");
+}
+
+std::shared_ptr<TimeTriggeredPlan> TemporallyAwareRelaxer::map_forward(
+    const std::shared_ptr<TimeTriggeredPlan>&) const {
+  throw InternalError("Not supported!");
+}
+
+}  // namespace dravo::model

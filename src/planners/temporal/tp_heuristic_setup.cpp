@@ -1,0 +1,122 @@
+// The heuristics of a temporal planner's search, rebuilt before every search
+// from "ftp-heuristic", and the narrowing of the actions it may open.
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "compilers/effect.hpp"
+#include "core/environment.hpp"
+#include "core/errors.hpp"
+#include "expressions/expression_factory.hpp"
+#include "expressions/expression_simplifier.hpp"
+#include "expressions/to_dnf.hpp"
+#include "expressions/to_nnf.hpp"
+#include "model/problem_instance.hpp"
+#include "planners/temporal/heuristic.hpp"
+#include "planners/temporal/temporally_aware_relaxer.hpp"
+#include "planners/temporal/tp_planner.hpp"
+
+namespace dravo::tp {
+
+namespace {
+
+// The relaxed goals: the problem's goals at the end, and every action idle
+// again (chaining fluent 1 true, the others false).
+std::vector<Node*> relaxed_goals(Environment& env, const model::ProblemInstanceImpl& relaxed,
+                                 const ChainStages& stages) {
+  auto& f = env.expression_factory;
+  model::ToNNF nnf(env);
+  model::ExpressionSimplifier simplify(env);
+  std::vector<Node*> goals;
+  for (Node* statement : relaxed.expressions) {
+    if (!may_be_condition(f, statement) || !f.is_temporal_expression(statement)) continue;
+    Node* interval = statement->children[0];
+    if (f.is_point_interval(interval) && f.is_end_anchor(interval->children[0])) {
+      goals.push_back(simplify(nnf(statement->children[1])));
+    }
+  }
+  for (std::size_t a = 0; a < stages.size(); ++a) {
+    const auto& chain = stages.chain(a);
+    for (std::size_t k = 1; k <= chain.size(); ++k) {
+      goals.push_back(simplify(nnf(k == 1 ? chain[0] : f.make_not(chain[k - 1]))));
+    }
+  }
+  return goals;
+}
+
+}  // namespace
+
+void TpPlanner::initialize_heuristic() {
+  heuristics.clear();
+  Environment& env = environment();
+  const auto listed = env.configuration.get_vector_string_value("ftp-heuristic");
+  const std::set<std::string> names(listed.begin(), listed.end());
+  static const std::set<std::string> kKnown{"blind", "hsize", "hff", "hadd", "hlandmarks", "hmax"};
+  for (const auto& name : names) {
+    // A misspelt name must not plan with another heuristic than asked.
+    if (kKnown.count(name) == 0) throw InternalError("Heuristic not implemented!");
+  }
+  auto named = [&](const char* name) { return names.count(name) != 0; };
+
+  if (custom_heuristic) {
+    heuristics.push_back(std::make_shared<HCustom>(env, fluent_index, custom_heuristic));
+  }
+  if (named("blind")) heuristics.push_back(nullptr);
+  if (named("hsize")) heuristics.push_back(std::make_shared<HSize>(env));
+  if (!named("hadd") && !named("hff") && !named("hmax") && !named("hlandmarks")) return;
+
+  auto& f = env.expression_factory;
+  model::TemporallyAwareRelaxer relaxer(problem());
+  auto relaxed = relaxer.get_problem();
+  const auto& chains = relaxer.get_new_fluent();
+  const std::vector<Node*> goals = relaxed_goals(env, *relaxed, ChainStages(chains));
+  std::vector<ClassicalAction> actions;
+  actions.reserve(relaxed->actions.size());
+  for (const auto& [name, action] : relaxed->actions) actions.emplace_back(relaxed, action);
+
+  if (named("hadd") || named("hff")) {
+    DnfCondition goal_dnf = model::ToDNF(env)(f.make_and(goals));
+    std::shared_ptr<HAdd> reachability;
+    if (named("hff")) {
+      reachability = std::make_shared<HFF>(env, chains, fluent_index, goal_dnf, actions);
+      heuristics.push_back(reachability);
+    }
+    if (named("hadd")) {
+      reachability = std::make_shared<HAdd>(env, chains, fluent_index, goal_dnf, actions);
+      heuristics.push_back(reachability);
+    }
+    // Only actions whose snap actions are all reachable, and one of them
+    // useful for the goals, are worth opening.
+    if (std::unique_ptr<SearchState> initial{_initial_state()}) {
+      (*reachability)(*initial, true);
+      const auto& reachable = reachability->reachable();
+      const auto useful = reachability->useful_actions();
+      sorted_actions.clear();
+      for (const auto& [name, action] : problem()->actions) {
+        const auto& snaps = relaxer.get_new_action().at(action);
+        bool all_reachable = std::all_of(snaps.begin(), snaps.end(), [&](const auto& snap) {
+          return reachable.count(snap) != 0;
+        });
+        bool some_useful = std::any_of(snaps.begin(), snaps.end(), [&](const auto& snap) {
+          return useful.count(snap) != 0;
+        });
+        if (all_reachable && some_useful) sorted_actions.insert(action);
+      }
+    }
+  }
+  if (named("hlandmarks")) {
+    // Without an initial state there are no landmarks to extract, and the
+    // search finds no plan anyway.
+    if (SearchState* initial = _initial_state()) {
+      DnfCondition goal_dnf = model::ToDNF(env)(f.make_and(goals));
+      heuristics.push_back(
+          std::make_shared<HLandmarks>(env, chains, fluent_index, goal_dnf, actions, initial));
+    }
+  }
+  if (named("hmax")) {
+    heuristics.push_back(std::make_shared<HMax>(env, chains, fluent_index, goals, actions));
+  }
+}
+
+}  // namespace dravo::tp

@@ -1,0 +1,212 @@
+// The temporal planner's heuristics: which ones "ftp-heuristic" builds, the
+// values they give the chaining fluents of running actions, the narrowing of
+// the actions the search opens, and landmarks across unevaluated states.
+
+#include "planners/temporal/heuristic.hpp"
+
+#include <typeinfo>
+
+#include "expressions/expression_free_vars.hpp"
+#include "model/action.hpp"
+#include "model/problem_instance.hpp"
+#include "planners/temporal/ftp_planner.hpp"
+#include "planners/temporal/timed_actions_test.hpp"
+#include "plans/expression_evaluator.hpp"
+
+namespace dravo::testing {
+namespace {
+
+using tp::ftp::SearchState;
+using StringList = std::vector<std::string>;
+
+class Planner : public tp::ftp::FtpPlanner {
+ public:
+  using FtpPlanner::FtpPlanner;
+  using FtpPlanner::fluent_index;
+  using FtpPlanner::heuristics;
+  using FtpPlanner::initialize_heuristic;
+  using FtpPlanner::sorted_actions;
+};
+
+class HeuristicTest : public TimedActionsTest {
+ protected:
+  HeuristicTest() { use({"blind"}); }
+  void use(const StringList& names) { env.configuration.set_value("ftp-heuristic", names); }
+
+  // The problem of `actions`, every fluent false at the start, and `goals`.
+  std::unique_ptr<Planner> planner(const std::vector<ActionPtr>& actions,
+                                   const std::vector<Node*>& goals,
+                                   tp::TpPlanner::CustomHeuristic custom = {}) {
+    std::vector<Node*> statements;
+    for (const auto& fluent : fluents) statements.push_back(at(start, set(ref(fluent), false)));
+    for (Node* goal : goals) statements.push_back(at(end, goal));
+    return std::make_unique<Planner>(env, problem(actions, fluents, {}, statements), custom);
+  }
+  static std::vector<std::string> kinds(const Planner& p) {
+    std::vector<std::string> out;
+    for (const auto& h : p.heuristics) out.push_back(h ? typeid(*h).name() : "blind");
+    return out;
+  }
+  static std::string kind(const std::type_info& type) { return type.name(); }
+  static std::vector<std::string> names(const Planner& p) {
+    std::vector<std::string> out;
+    for (const auto& a : p.sorted_actions) out.push_back(a->name());
+    return out;
+  }
+
+  // Opens c1 then e0 at the start and e1 at the end: three stages.
+  ActionPtr three_stages() {
+    return action("a", {at(start, ref(c1)), at(start, set(ref(e0), true)),
+                        at(end, set(ref(e1), true)), ef.make_equals(d, number(2))});
+  }
+  ActionPtr makes_c1 = action("b", {at(end, set(ref(c1), true)), ef.make_equals(d, number(1))});
+};
+
+TEST_F(HeuristicTest, TheListFollowsAFixedOrder) {
+  auto custom = [](const dravo::SearchState*, const FluentIndex&) { return 0.0; };
+  auto p = planner({three_stages()}, {ref(e1)});
+  auto with_custom = planner({three_stages()}, {ref(e1)}, custom);
+  struct Case {
+    StringList option;
+    Planner* planner;
+    std::vector<std::string> expected;
+  };
+  std::vector<Case> cases{
+      {{"hmax", "hadd"}, p.get(), {kind(typeid(tp::HAdd)), kind(typeid(tp::HMax))}},
+      {{"hadd", "hadd"}, p.get(), {kind(typeid(tp::HAdd))}},
+      {{"hsize"}, with_custom.get(), {kind(typeid(HCustom)), kind(typeid(tp::HSize))}},
+      {{"blind"}, p.get(), {"blind"}},
+      {{}, p.get(), {}},
+      {{"hmax", "hlandmarks", "hadd", "hff", "hsize", "blind"},
+       p.get(),
+       {"blind", kind(typeid(tp::HSize)), kind(typeid(tp::HFF)), kind(typeid(tp::HAdd)),
+        kind(typeid(tp::HLandmarks)), kind(typeid(tp::HMax))}},
+  };
+  for (const auto& c : cases) {
+    use(c.option);
+    c.planner->initialize_heuristic();
+    EXPECT_EQ(kinds(*c.planner), c.expected) << ::testing::PrintToString(c.option);
+  }
+}
+
+TEST_F(HeuristicTest, AnUnknownNameIsRefused) {
+  auto p = planner({three_stages()}, {ref(e1)});
+  use({"hadd", "hdd"});
+  EXPECT_EQ(error_text([&] { p->initialize_heuristic(); }),
+            "InternalError: Heuristic not implemented!");
+}
+
+TEST_F(HeuristicTest, HSizeCountsEveryTodoList) {
+  auto other = action("o", {at(end, set(ref(x), true)), ef.make_equals(d, number(1))});
+  auto p = planner({three_stages(), other}, {ref(e1)});
+  std::unique_ptr<SearchState<double>> s(p->initial_state<double>());
+  for (const auto& action : p->sorted_actions) p->add_action(s.get(), action);
+  ASSERT_EQ(s->todo_sizes().size(), 2u);
+  EXPECT_EQ(tp::HSize(env)(*s), 3.0);
+}
+
+// Action a has three chaining fluents and, once open, two events pending: it
+// stands at stage 2.
+TEST_F(HeuristicTest, ARunningActionStandsAtItsStage) {
+  auto a = three_stages();
+  auto p = planner({a, makes_c1}, {ref(e1)});
+  model::TemporallyAwareRelaxer relaxer(p->problem());
+  auto relaxed = relaxer.get_problem();
+  const auto& chains = relaxer.get_new_fluent();
+  ActionPtr compiled = p->problem()->actions.at("a");
+  const auto& chain = chains.at(compiled);
+  ASSERT_EQ(chain.size(), 3u);
+  Node* f1 = chain.at(1);
+  Node* f2 = chain.at(2);
+  Node* f3 = chain.at(3);
+  std::vector<ClassicalAction> actions;
+  for (const auto& [name, snap] : relaxed->actions) actions.emplace_back(relaxed, snap);
+  DnfCondition goal{{ref(e1)}};
+  std::unique_ptr<SearchState<double>> s(p->initial_state<double>());
+  p->add_action(s.get(), compiled);
+  ASSERT_EQ(s->todo_sizes().at(compiled), 2u);
+
+  tp::HAdd hadd(env, chains, p->fluent_index, goal, actions);
+  ExpressionEvaluator evaluator(env, p->fluent_index, *s);
+  auto costs = hadd.initial_predicates_cost(*s, evaluator);
+  EXPECT_EQ(costs.count(f2), 1u);
+  EXPECT_EQ(costs.count(ef.make_not(f1)), 1u);
+  EXPECT_EQ(costs.count(ef.make_not(f3)), 1u);
+  EXPECT_EQ(costs.count(f1) + costs.count(f3) + costs.count(ef.make_not(f2)), 0u);
+  // At stage 2: e1 and fluent 1 cost 2 (two snaps), not f2 costs 1. The
+  // relaxed plan takes the last two snaps of a; idle, it also needs b for c1.
+  EXPECT_EQ(hadd(*s), 2.0);
+  tp::HFF hff(env, chains, p->fluent_index, goal, actions);
+  EXPECT_EQ(hff(*s), 2.0);
+  std::unique_ptr<SearchState<double>> idle(p->initial_state<double>());
+  EXPECT_EQ(hff(*idle), 5.0);
+  EXPECT_EQ(hadd(*idle), 5.0);
+
+  Node* yes = ef.make_boolean_constant(true);
+  Node* no = ef.make_boolean_constant(false);
+  tp::HMax hmax(env, chains, p->fluent_index, {ref(e1)}, actions);
+  auto sets = hmax.initial_assignments(*s);
+  EXPECT_EQ(sets.at(f1), ValueSet{yes});
+  EXPECT_EQ(sets.at(f2), (ValueSet{yes, no}));
+  EXPECT_EQ(sets.at(f3), ValueSet{no});
+
+  tp::HLandmarks landmarks(env, chains, p->fluent_index, goal, actions,
+                           p->initial_state<double>());
+  auto values = landmarks.fluents_value(*s);
+  EXPECT_EQ(values.at(f1), no);
+  EXPECT_EQ(values.at(f2), yes);
+  EXPECT_EQ(values.at(f3), no);
+
+  // More pending instances than stages.
+  s->todo.back().push_back(s->todo.back().front());
+  s->todo.back().push_back(s->todo.back().front());
+  EXPECT_EQ(error_text([&] { hadd.initial_predicates_cost(*s, evaluator); }), "InternalError: ");
+  EXPECT_EQ(error_text([&] { hadd(*s); }), "InternalError: ");
+  EXPECT_EQ(error_text([&] { hmax.initial_assignments(*s); }), "InternalError: ");
+  EXPECT_EQ(error_text([&] { landmarks.fluents_value(*s); }), "InternalError: ");
+}
+
+TEST_F(HeuristicTest, HaddDropsActionsThatCannotHelp) {
+  // "idle" writes nothing the goal needs; "stuck" needs what nothing makes.
+  auto idle = action("idle", {at(end, set(ref(x), true)), ef.make_equals(d, number(1))});
+  auto stuck = action("stuck", {at(start, ref(c2)), at(end, set(ref(e1), true)),
+                                ef.make_equals(d, number(1))});
+  auto p = planner({three_stages(), makes_c1, idle, stuck}, {ref(e1)});
+  for (const StringList& option : {StringList{"hmax"}, StringList{"hlandmarks"}}) {
+    use(option);
+    p->initialize_heuristic();
+    EXPECT_EQ(names(*p), (std::vector<std::string>{"a", "b", "idle", "stuck"}));
+  }
+  use({"hadd"});
+  p->initialize_heuristic();
+  EXPECT_EQ(names(*p), (std::vector<std::string>{"a", "b"}));
+}
+
+// With action sets, the states between two openings are not evaluated: the
+// landmarks reached continue from the nearest evaluated ancestor.
+TEST_F(HeuristicTest, LandmarksSkipUnevaluatedStates) {
+  auto p = planner({three_stages(), makes_c1}, {ref(e1)});
+  use({"hlandmarks"});
+  p->initialize_heuristic();
+  ASSERT_EQ(p->heuristics.size(), 1u);
+  auto& landmarks = dynamic_cast<tp::HLandmarks&>(*p->heuristics[0]);
+  model::ExpressionFreeVars free_vars(env);
+  std::unique_ptr<SearchState<double>> s0(p->initial_state<double>());
+  ASSERT_TRUE(landmarks.is_initial_state(*s0));
+  double h0 = landmarks(*s0);
+  const ActionPtr& b = *p->sorted_actions.rbegin();
+  std::unique_ptr<SearchState<double>> s1(p->get_new_state(s0.get(), b, free_vars, false));
+  ASSERT_TRUE(s1);
+  std::unique_ptr<SearchState<double>> s2(
+      p->get_new_state(s1.get(), s1->todo.back().front(), free_vars, false));
+  ASSERT_TRUE(s2);
+  EXPECT_EQ(&landmarks.parent_reached(*s2), &landmarks.parent_reached(*s1));
+  EXPECT_EQ(landmarks(*s2), h0);  // c1 holds, but what it needs was never seen
+  // Once the opening is evaluated, its successor continues from it.
+  landmarks(*s1);
+  EXPECT_NE(&landmarks.parent_reached(*s2), &landmarks.parent_reached(*s1));
+  EXPECT_LT(landmarks(*s2), h0);
+}
+
+}  // namespace
+}  // namespace dravo::testing
