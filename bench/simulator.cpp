@@ -8,7 +8,8 @@
 //   BM_StateVector        the full vector of the episodes' states
 //
 // items_per_second is steps (or vectors) per second. Successors are generated
-// with heuristic values, as the heuristic entry of the vector needs them.
+// with heuristic values, as the heuristic entry of the vector needs them, under
+// the default options (the heuristic "hadd").
 //
 //   build-rel/bench/bench_simulator
 
@@ -36,19 +37,12 @@ using dravo::tp::ftp::SimStatePtr;
 constexpr std::size_t kEpisodes = 200;
 constexpr std::size_t kEpisodeLength = 40;
 
-// The heuristic that fills the vector's heuristic entry.
-const char* const kHeuristic = "blind";
-// The will-be-applicable part is not built yet.
-constexpr bool kWillBeApplicable = false;
-
 struct Episodes {
   explicit Episodes(std::size_t cache_capacity) {
     const std::string dir = std::string(DRAVO_BENCH_DATA) + "/temporal/matchcellar-2011";
     auto problem = dravo::parse_pddl_files(env, dir + "/domain.pddl", dir + "/instance-1.pddl");
-    env.configuration.set_value("ftp-heuristic", std::vector<std::string>{kHeuristic});
-    sim = std::make_unique<RLSimulator>(env, problem, kEpisodeLength, true, true, true, true,
-                                        kWillBeApplicable, true, true, true, true, true,
-                                        cache_capacity);
+    sim = std::make_unique<RLSimulator>(env, problem, kEpisodeLength, true, true, true, true, true,
+                                        true, true, true, true, true, cache_capacity);
     std::mt19937 random(36);
     for (std::size_t e = 0; e < kEpisodes; ++e) {
       SimStatePtr state = sim->initial_state();

@@ -51,13 +51,6 @@ RLSimulator::RLSimulator(Environment& env,
       use_heuristic(heuristic),
       use_makespan(makespan),
       successor_cache(cache_capacity) {
-  // The will-be-applicable part reads a max heuristic over the temporally
-  // aware relaxation, which this build does not have: refuse the switch
-  // rather than fill the part with guesses.
-  if (use_will_be_applicable) {
-    throw InvalidParameterError(
-        "The will-be-applicable part of the state vector is not available in this build");
-  }
   model::ExpressionFactory& f = env.expression_factory;
   const auto& compiled = *this->problem();
   for (const auto& [name, action] : compiled.actions) action_list.push_back(action);
@@ -85,6 +78,7 @@ RLSimulator::RLSimulator(Environment& env,
     value_ranges[index] = range_of(f.get_fluent_from_reference(reference)->type());
   }
 
+  if (use_will_be_applicable) build_relaxed_hmax();
   if (use_goals) build_goal_values();
   if (use_constants) build_constant_values();
 }

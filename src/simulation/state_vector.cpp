@@ -64,6 +64,8 @@ std::vector<float> RLSimulator::get_state_as_float_vec(const SimState* state) {
     }
   }
 
+  if (use_will_be_applicable) append_will_be_applicable(state, vec);
+
   vec.insert(vec.end(), constant_values.begin(), constant_values.end());
   if (use_goals) vec.insert(vec.end(), goal_values.begin(), goal_values.end());
 
