@@ -22,7 +22,8 @@ using tp::ftp::SimStatePtr;
 
 struct Parts {
   bool fluents = false, actions = false, is_applicable = false, was_applied = false,
-       will_be_applicable = false, constants = false, goals = false, tn = false, heuristic = false, makespan = false;
+       will_be_applicable = false, constants = false, goals = false, tn = false,
+       heuristic = false, makespan = false;
 };
 
 class SimulatorTest : public CompilerTest {
@@ -235,7 +236,9 @@ TEST_F(SimulatorTest, EpisodeOnP1) {
 // and sets g at its end; c needs r, which nothing sets. The relaxation grows
 // until the goal g can hold, and no further.
 TEST_F(SimulatorTest, WillBeApplicableReadsTheRelaxationUpToTheGoals) {
-  auto declare = [&](const char* name) { return mf.make_fluent(name, mf.make_boolean_type(), {}, {}); };
+  auto declare = [&](const char* name) {
+    return mf.make_fluent(name, mf.make_boolean_type(), {}, {});
+  };
   auto p_fluent = declare("p"), q_fluent = declare("q"), r_fluent = declare("r"),
        g_fluent = declare("g");
   Node* p = ef.make_fluent_reference(p_fluent, {});
@@ -246,7 +249,8 @@ TEST_F(SimulatorTest, WillBeApplicableReadsTheRelaxationUpToTheGoals) {
     statements.push_back(ef.make_equals(ef.make_duration_anchor(), number(1)));
     return mf.make_action(name, {}, false, {}, statements, {});
   };
-  auto a = lasting("a", {at_start(p), at_start(assign(p, truth(false))), at_end(assign(q, truth(true)))});
+  auto a = lasting("a", {at_start(p), at_start(assign(p, truth(false))),
+                         at_end(assign(q, truth(true)))});
   auto b = lasting("b", {at_start(q), at_end(assign(g, truth(true)))});
   auto c = lasting("c", {at_start(r), at_end(assign(g, truth(true)))});
   Parts parts;
@@ -277,7 +281,8 @@ TEST_F(SimulatorTest, WillBeApplicableReadsTheRelaxationUpToTheGoals) {
     ASSERT_NE(opened, nullptr);
     auto started = sim->step(opened, 0, true);
     ASSERT_NE(started, nullptr);
-    EXPECT_EQ(sim->get_state_as_float_vec(started.get()), k.after_start_effect) << k.goal_at_first;
+    EXPECT_EQ(sim->get_state_as_float_vec(started.get()), k.after_start_effect)
+        << k.goal_at_first;
   }
 }
 
