@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "compilers/effect.hpp"
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
 #include "model/problem_instance.hpp"
@@ -15,24 +16,6 @@
 
 namespace dravo::tp::ftp {
 
-namespace {
-
-// A relaxed statement is a goal unless it is an effect: depth first, the last
-// child first, the first effect met assigns something other than the duration.
-bool is_relaxed_goal(model::ExpressionFactory& f, Node* statement) {
-  std::vector<Node*> stack{statement};
-  while (!stack.empty()) {
-    Node* e = stack.back();
-    stack.pop_back();
-    if (f.is_assign(e)) return f.is_duration_anchor(e->children[0]);
-    if (f.is_increase(e) || f.is_decrease(e)) return false;
-    for (std::uint64_t i = 0; i < e->n; ++i) stack.push_back(e->children[i]);
-  }
-  return true;
-}
-
-}  // namespace
-
 void RLSimulator::build_relaxed_hmax() {
   Environment& env = environment();
   model::ExpressionFactory& f = env.expression_factory;
@@ -42,7 +25,7 @@ void RLSimulator::build_relaxed_hmax() {
   // The relaxed problem's own conditions, then every action idle again.
   std::vector<Node*> goals;
   for (Node* statement : relaxed->expressions) {
-    if (f.is_temporal_expression(statement) && is_relaxed_goal(f, statement)) {
+    if (f.is_temporal_expression(statement) && may_be_condition(f, statement)) {
       goals.push_back(statement->children[1]);
     }
   }
