@@ -105,3 +105,22 @@ def test_index_lookups_fail_for_unknown_names(env):
         m.dravo_simulator_get_goal_index(sim, "nosuch")
     with pytest.raises(rivoded.DravoError, match="InternalError: Found an unknown constant: c"):
         m.dravo_simulator_get_constant_index(sim, "c")
+
+
+def test_training_memory_of_a_search(env, tmp_path):
+    sim = simulator(env)
+    memory = m.dravo_simulator_get_memory_from_a_ftp_run
+    assert memory(sim, 1, 10) == "|"
+    assert memory(sim, 10, 0) == "|"
+    goals, others = memory(sim, 0, 1).split("|")
+    # The state before the goal, then its expanded ancestors.
+    assert goals.splitlines() == ["[1,1,0];1:[1,0,0];0:[1,1,1];", "[0,1,1];0:[1,1,0];",
+                                  "[0,1,0];0:[0,1,1];"]
+    assert others == ""
+    with pytest.raises(OverflowError):
+        memory(sim, -1, 1)
+
+    m.dravo_env_set_string_option(env, "rlftp-model", str(tmp_path / "missing.json"))
+    m._dravo_env_set_vector_string_option(env, "ftp-heuristic", ["rlvalue"], 1)
+    with pytest.raises(rivoded.DravoError, match="missing.json"):
+        memory(sim, 0, 1)
