@@ -121,6 +121,10 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
       auto plan = build_plan(*current);
       return map_back(std::move(plan));
     }
+    if (count >= expansion_limit) {
+      DRAVO_LOG(LogLevel::DEBUG) << "Expansion limit reached";
+      break;
+    }
     if (serialise && current->parent() != nullptr &&
         current->achieved_goals() > current->parent()->achieved_goals()) {
       novelty_table.clear();
@@ -133,9 +137,11 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
       }
     }
     ExpressionEvaluator evaluator(env_, fluent_index, *current);
+    // A successor that is dropped leaves its storage to the next one.
+    std::unique_ptr<SearchState> successor;
     for (auto& action : actions) {
-      std::unique_ptr<SearchState> successor(apply(action, current, evaluator));
-      if (!successor) continue;
+      if (!successor) successor = std::make_unique<SearchState>(fluent_index.size());
+      if (!fill_successor(action, current, evaluator, *successor)) continue;
       if (memory.closed.count(successor.get()) != 0) continue;
       if (memory.open_set.count(successor.get()) != 0) continue;
       double h = heuristic ? (*heuristic)(*successor) : 0.0;
@@ -145,7 +151,9 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
       memory.open.push(successor.release());
     }
   }
-  DRAVO_LOG(LogLevel::DEBUG) << "No Plan Exists!";
+  if (count < expansion_limit) {
+    DRAVO_LOG(LogLevel::DEBUG) << "No Plan Exists!";
+  }
   DRAVO_LOG(LogLevel::DEBUG) << "Explored " << count << " states";
   return nullptr;
 }
