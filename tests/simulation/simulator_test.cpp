@@ -38,19 +38,26 @@ TEST_F(SimulatorTest, PartSizes) {
   EXPECT_FLOAT_EQ(vec[1], static_cast<float>(ended->f(0)));
 
   Parts all;
-  all.fluents = all.actions = all.is_applicable = all.was_applied = all.goals = all.tn = true;
+  all.fluents = all.actions = all.is_applicable = all.was_applied = all.will_be_applicable =
+      all.goals = all.tn = true;
   auto full = simulator(p, all);
   EXPECT_EQ(full->actions_number(), 2u);
   EXPECT_EQ(full->is_applicable_number(), 1u);
+  EXPECT_EQ(full->will_be_applicable_number(), 1u);
   EXPECT_EQ(full->fluents_number(), 1u);
   EXPECT_EQ(full->goals_number(), 1u);
-  EXPECT_EQ(full->get_state_size(), 1u + 2u + 1u + 1u + 1u + full->tn_vec_size());
+  EXPECT_EQ(full->get_state_size(), 1u + 2u + 1u + 1u + 1u + 1u + full->tn_vec_size());
+  EXPECT_EQ(full->get_state_as_float_vec(full->initial_state().get()).size(),
+            full->get_state_size());
 
   auto none = simulator(problem({}, {}, {}, {}), all);
   EXPECT_EQ(none->actions_number(), 1u);
   EXPECT_EQ(none->is_applicable_number(), 0u);
   EXPECT_EQ(none->was_applied_number(), 0u);
+  EXPECT_EQ(none->will_be_applicable_number(), 0u);
   EXPECT_EQ(none->tn_vec_size(), 0u);
+  EXPECT_EQ(none->get_state_as_float_vec(none->initial_state().get()), std::vector<float>{0.0f})
+      << "no problem-level list";
 }
 
 TEST_F(SimulatorTest, NormalisedFluentsGoalsAndConstants) {
