@@ -145,6 +145,8 @@ class HAdd : public Heuristic {
   std::vector<Supporter> supporters;
   std::vector<char> candidate;
   std::vector<AtomId> held_atoms;
+  std::vector<AtomId> frontier;
+  std::vector<std::uint32_t> candidates;
 };
 
 }  // namespace dravo

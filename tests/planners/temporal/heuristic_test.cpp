@@ -208,5 +208,15 @@ TEST_F(HeuristicTest, LandmarksSkipUnevaluatedStates) {
   EXPECT_LT(landmarks(*s2), h0);
 }
 
+// Without any fluent the chaining fluents are all there is: every action idle
+// is the goal, not a dead end.
+TEST_F(HeuristicTest, HMaxWithoutProblemFluents) {
+  Planner p(env, problem({action("a", {ef.make_equals(d, number(1))})}, {}, {}, {}), {});
+  use({"hmax"});
+  p.initialize_heuristic();
+  std::unique_ptr<SearchState<double>> s(p.initial_state<double>());
+  EXPECT_EQ((*p.heuristics.at(0))(*s), 0.0);
+}
+
 }  // namespace
 }  // namespace dravo::testing
