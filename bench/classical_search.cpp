@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <malloc.h>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -70,11 +71,24 @@ Blocksworld make<Blocksworld>(benchmark::State& state) {
 }
 
 // Args: size, expansion budget (and the goal stride of blocksworld).
+//
+// A search stores every new state in memory the process has not touched
+// before; on this sandbox's virtual machine the page faults of that first
+// touch cost more than the search itself (about 1.1 KB per state on 10
+// blocks). With `warm`, the process keeps the heap it frees and one untimed
+// search runs first, so the timed one measures the planner's own work.
 template <typename Task>
-void search(benchmark::State& state, const char* heuristic) {
+void search(benchmark::State& state, const char* heuristic, bool warm = false) {
   Task generated = make<Task>(state);
   auto& task = generated.task;
   task.env.configuration.set_value("didoror-heuristic", heuristic);
+  if (warm) {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    didoror::DIdororPlanner planner(task.env, task.problem, 0, nullptr);
+    planner.set_expansion_limit(static_cast<std::uint64_t>(state.range(1)));
+    logged([&] { planner.solve(); });
+  }
   long expanded = 0;
   double searching = 0, setting_up = 0;
   for (auto _ : state) {
@@ -98,6 +112,8 @@ void BM_BlindBlocksworld(benchmark::State& s) { search<Blocksworld>(s, "blind");
 void BM_HffBlocksworld(benchmark::State& s) { search<Blocksworld>(s, "hff"); }
 void BM_BlindGripper(benchmark::State& s) { search<Gripper>(s, "blind"); }
 void BM_HffGripper(benchmark::State& s) { search<Gripper>(s, "hff"); }
+void BM_BlindBlocksworldWarm(benchmark::State& s) { search<Blocksworld>(s, "blind", true); }
+void BM_HffBlocksworldWarm(benchmark::State& s) { search<Blocksworld>(s, "hff", true); }
 
 // Blocks, budget, goal stride (3 mixes the goal tower, so "hff" needs
 // thousands of expansions on 10 blocks).
@@ -105,6 +121,9 @@ BENCHMARK(BM_BlindBlocksworld)->Args({10, 20000, 1})->Unit(benchmark::kMilliseco
 BENCHMARK(BM_HffBlocksworld)->Args({10, 5000, 3})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BlindGripper)->Args({10, 20000})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HffGripper)->Args({10, 20000})->Unit(benchmark::kMillisecond)->Iterations(1);
+// After the cold runs: these leave the heap retained for the rest of the process.
+BENCHMARK(BM_BlindBlocksworldWarm)->Args({10, 20000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HffBlocksworldWarm)->Args({10, 5000, 3})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Iterated width as IWPlanner runs it (compile once, then a fresh best-first
 // planner per width on the compiled problem), with each width's set-up and

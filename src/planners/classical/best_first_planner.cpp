@@ -110,17 +110,22 @@ const DIdororPlanner::DirectAction* DIdororPlanner::direct_view(
 }
 
 void DIdororPlanner::build_actions(const Heuristic* reachability) {
-  actions.clear();
   const auto* h = dynamic_cast<const HAdd*>(reachability);
-  HAdd::ActionSet reachable, useful;
-  if (h != nullptr) {
-    reachable = h->reachable();
-    useful = const_cast<HAdd*>(h)->useful_actions();
+  if (h == nullptr) {
+    actions.clear();
+    for (const auto& [name, action] : problem()->actions) actions.emplace_back(problem(), action);
+    return;
   }
-  for (const auto& [name, action] : problem()->actions) {
-    if (h != nullptr && (reachable.count(action) == 0 || useful.count(action) == 0)) continue;
-    actions.emplace_back(problem(), action);
+  // Keeps the actions in both sets, in name order. They are built already:
+  // a copy is the same view as a new one.
+  HAdd::ActionSet useful = const_cast<HAdd*>(h)->useful_actions();
+  std::vector<ClassicalAction> kept;
+  for (auto& action : actions) {
+    if (h->reachable().count(action.action()) != 0 && useful.count(action.action()) != 0) {
+      kept.push_back(std::move(action));
+    }
   }
+  actions = std::move(kept);
 }
 
 void DIdororPlanner::choose_heuristic(CustomHeuristic custom) {
