@@ -32,6 +32,10 @@ namespace dravo {
 class TimeTriggeredPlan;
 }
 
+namespace dravo::tp {
+class HMax;
+}
+
 namespace dravo::tp::ftp {
 
 using SimState = SearchState<double>;
@@ -150,6 +154,10 @@ class RLSimulator : public FtpPlanner {
   // The number of values of a parameter's type and the value at a position.
   std::size_t domain_size(const std::shared_ptr<model::TypeBase>& type, bool for_fluents) const;
   void build_tn_layout();
+  void build_action_conditions();
+  // (relaxed_reachability.cpp)
+  void build_relaxed_hmax();
+  void append_will_be_applicable(const SimState* state, std::vector<float>& vec);
   void build_goal_values();
   void build_constant_values();
   // The first todo list belonging to `action`, or -1.
@@ -172,6 +180,9 @@ class RLSimulator : public FtpPlanner {
   std::unordered_map<ActionPtr, std::size_t> tn_offsets;
   std::size_t tn_size = 0;
   std::unordered_map<ActionPtr, Node*> action_conditions;
+  // Max heuristic over the temporally aware relaxation; only with the
+  // will-be-applicable part.
+  std::shared_ptr<HMax> relaxed_hmax;
   std::unordered_map<std::string, std::size_t> constant_indices;
   std::unordered_map<std::string, std::size_t> goal_indices;
   LRUCache<StepKey, SimStatePtr, StepKeyHash> successor_cache;

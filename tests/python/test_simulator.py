@@ -74,9 +74,28 @@ def test_trailing_switches_have_defaults(env):
     problem = m.dravo_parse_anml(env, str(P1))
     with pytest.raises(TypeError, match="dravo_new_simulator expected at most 14 arguments, got 15"):
         m.dravo_new_simulator(env, problem, 10, *([1] * 12))
-    # The defaults ask for the will-be-applicable part, which is not built yet.
-    with pytest.raises(rivoded.DravoError, match="will-be-applicable"):
-        m.dravo_new_simulator(env, problem, 10)
+
+    # Eight parts on, no heuristic or makespan entry, no cache; default options.
+    sim = m.dravo_new_simulator(env, problem, 10)
+    sizes = [
+        m.dravo_get_fluent_number(sim),
+        m.dravo_get_action_number(sim),
+        m.dravo_get_is_applicable_number(sim),
+        m.dravo_get_was_applied_number(sim),
+        m.dravo_get_will_be_applicable_number(sim),
+        m.dravo_get_constant_number(sim),
+        m.dravo_get_goal_number(sim),
+        m.dravo_get_tn_vec_size(sim),
+    ]
+    assert sizes == [1, 2, 1, 1, 1, 0, 1, 2]
+    assert m.dravo_get_state_size(sim) == 9
+    first = m.dravo_get_initial_state(sim)
+    assert m.dravo_state_is_error(first) == 0
+    # g, the lists, a opens, a not applied, a can open, no constants, the bare
+    # goal g is no end equality, nothing applied in the network.
+    assert m.dravo_get_state_values(sim, first, 9) == [0, 1, 0, 1, 0, 1, -1, 0, 0]
+    opened = m.dravo_do_step(sim, first, 0, 1)
+    assert m.dravo_get_state_values(sim, opened, 9)[:5] == [0, 1, 1, 1, 1]
 
 
 def test_index_lookups_fail_for_unknown_names(env):

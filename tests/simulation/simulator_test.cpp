@@ -38,19 +38,26 @@ TEST_F(SimulatorTest, PartSizes) {
   EXPECT_FLOAT_EQ(vec[1], static_cast<float>(ended->f(0)));
 
   Parts all;
-  all.fluents = all.actions = all.is_applicable = all.was_applied = all.goals = all.tn = true;
+  all.fluents = all.actions = all.is_applicable = all.was_applied = all.will_be_applicable =
+      all.goals = all.tn = true;
   auto full = simulator(p, all);
   EXPECT_EQ(full->actions_number(), 2u);
   EXPECT_EQ(full->is_applicable_number(), 1u);
+  EXPECT_EQ(full->will_be_applicable_number(), 1u);
   EXPECT_EQ(full->fluents_number(), 1u);
   EXPECT_EQ(full->goals_number(), 1u);
-  EXPECT_EQ(full->get_state_size(), 1u + 2u + 1u + 1u + 1u + full->tn_vec_size());
+  EXPECT_EQ(full->get_state_size(), 1u + 2u + 1u + 1u + 1u + 1u + full->tn_vec_size());
+  EXPECT_EQ(full->get_state_as_float_vec(full->initial_state().get()).size(),
+            full->get_state_size());
 
   auto none = simulator(problem({}, {}, {}, {}), all);
   EXPECT_EQ(none->actions_number(), 1u);
   EXPECT_EQ(none->is_applicable_number(), 0u);
   EXPECT_EQ(none->was_applied_number(), 0u);
+  EXPECT_EQ(none->will_be_applicable_number(), 0u);
   EXPECT_EQ(none->tn_vec_size(), 0u);
+  EXPECT_EQ(none->get_state_as_float_vec(none->initial_state().get()), std::vector<float>{0.0f})
+      << "no problem-level list";
 }
 
 TEST_F(SimulatorTest, NormalisedFluentsGoalsAndConstants) {
@@ -178,6 +185,60 @@ TEST_F(SimulatorTest, EpisodeOnP1) {
   EXPECT_TRUE(sim->is_applicable(first, 5));
   EXPECT_TRUE(sim->is_running(first, 5));
   EXPECT_FALSE(sim->is_never_applicable(5));
+}
+
+// a needs p at its start, clears p there and sets q at its end; b needs q
+// and sets g at its end; c needs r, which nothing sets. The relaxation grows
+// until the goal g can hold, and no further.
+TEST_F(SimulatorTest, WillBeApplicableReadsTheRelaxationUpToTheGoals) {
+  auto declare = [&](const char* name) {
+    return mf.make_fluent(name, mf.make_boolean_type(), {}, {});
+  };
+  auto p_fluent = declare("p"), q_fluent = declare("q"), r_fluent = declare("r"),
+       g_fluent = declare("g");
+  Node* p = ef.make_fluent_reference(p_fluent, {});
+  Node* q = ef.make_fluent_reference(q_fluent, {});
+  Node* r = ef.make_fluent_reference(r_fluent, {});
+  Node* g = ef.make_fluent_reference(g_fluent, {});
+  auto lasting = [&](const char* name, std::vector<Node*> statements) {
+    statements.push_back(ef.make_equals(ef.make_duration_anchor(), number(1)));
+    return mf.make_action(name, {}, false, {}, statements, {});
+  };
+  auto a = lasting("a", {at_start(p), at_start(assign(p, truth(false))),
+                         at_end(assign(q, truth(true)))});
+  auto b = lasting("b", {at_start(q), at_end(assign(g, truth(true)))});
+  auto c = lasting("c", {at_start(r), at_end(assign(g, truth(true)))});
+  Parts parts;
+  parts.is_applicable = parts.will_be_applicable = true;
+
+  struct Case {
+    bool goal_at_first;
+    std::vector<float> first, after_start_effect;
+  };
+  // is-applicable of a, b, c, then will-be-applicable of a, b, c. After a's
+  // start effect p is false for good, but a's pending end still brings q
+  // within reach of b. When the goal can hold at once the relaxation stops at
+  // the state's own values.
+  for (const Case& k : {Case{false, {1, 0, 0, 1, 1, 0}, {0, 0, 0, 0, 1, 0}},
+                        Case{true, {1, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 0, 0}}}) {
+    auto problem_p = problem({a, b, c}, {p_fluent, q_fluent, r_fluent, g_fluent}, {},
+                             {at_start(assign(p, truth(true))), at_start(assign(q, truth(false))),
+                              at_start(assign(r, truth(false))),
+                              at_start(assign(g, truth(k.goal_at_first))), at_end(g)});
+    auto sim = simulator(problem_p, parts);
+    EXPECT_EQ(sim->will_be_applicable_number(), 3u);
+    EXPECT_EQ(printed(sim->action_conditions.at(sim->action_list[0])), "(p)");
+    auto first = sim->initial_state();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(sim->get_state_as_float_vec(first.get()), k.first) << k.goal_at_first;
+    // Opening a, then its start effect (the next event of its todo list).
+    auto opened = sim->step(first, 0, true);
+    ASSERT_NE(opened, nullptr);
+    auto started = sim->step(opened, 0, true);
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(sim->get_state_as_float_vec(started.get()), k.after_start_effect)
+        << k.goal_at_first;
+  }
 }
 
 TEST_F(SimulatorTest, SubgoalRewards) {

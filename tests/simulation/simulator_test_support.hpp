@@ -20,7 +20,8 @@ using tp::ftp::SimStatePtr;
 
 struct Parts {
   bool fluents = false, actions = false, is_applicable = false, was_applied = false,
-       constants = false, goals = false, tn = false, heuristic = false, makespan = false;
+       will_be_applicable = false, constants = false, goals = false, tn = false,
+       heuristic = false, makespan = false;
 };
 
 class SimulatorTest : public CompilerTest {
@@ -31,7 +32,8 @@ class SimulatorTest : public CompilerTest {
                                          std::size_t max_plan_size = 10,
                                          std::size_t capacity = 8) {
     return std::make_shared<RLSimulator>(env, p, max_plan_size, parts.fluents, parts.actions,
-                                         parts.is_applicable, parts.was_applied, false,
+                                         parts.is_applicable, parts.was_applied,
+                                         parts.will_be_applicable,
                                          parts.constants, parts.goals, parts.tn, parts.heuristic,
                                          parts.makespan, capacity);
   }

@@ -145,8 +145,6 @@ class HAdd : public Heuristic {
   std::vector<Supporter> supporters;
   std::vector<char> candidate;
   std::vector<AtomId> held_atoms;
-  // Kept from one evaluation to the next, so that growing them costs nothing
-  // after the first ones: the search evaluates every state it generates.
   std::vector<AtomId> frontier;
   std::vector<std::uint32_t> candidates;
 };

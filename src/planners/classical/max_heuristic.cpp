@@ -34,7 +34,8 @@ ValueSetMap HMax::initial_assignments(const SearchState& state) {
 
 ValueSetMap HMax::assignments(const SearchState& state) {
   ValueSetMap values = initial_assignments(state);
-  std::size_t count = state.assignments().size();
+  // Derived heuristics may add fluents the state has no slot for.
+  std::size_t count = RelaxedEffects::count(values);
   if (count == 0) return values;
   AllValuesEvaluator evaluator(env_, values);
   while (true) {
@@ -55,7 +56,8 @@ ValueSetMap HMax::assignments(const SearchState& state) {
 double HMax::operator()(const SearchState& state) {
   if (goal_conditions.empty()) return 0.0;
   ValueSetMap values = initial_assignments(state);
-  std::size_t count = state.assignments().size();
+  // Derived heuristics may add fluents the state has no slot for.
+  std::size_t count = RelaxedEffects::count(values);
   if (count == 0) return kDeadEnd;
   AllValuesEvaluator evaluator(env_, values);
   ValueSetMap added;

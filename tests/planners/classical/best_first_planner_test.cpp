@@ -82,6 +82,79 @@ TEST_F(BestFirstTest, EveryEarlierReaderPrecedesTheWriter) {
   EXPECT_EQ(predecessor_ids(*plan, 3), (std::set<unsigned long>{1, 2}));
 }
 
+// Successors of literal actions (read and written slot by slot) and of
+// actions the evaluator must handle: effects that read the state before the
+// action, a bounded integer, a disjunctive condition.
+TEST_F(BestFirstTest, SuccessorsOfLiteralAndEvaluatedActions) {
+  auto loc = mf.make_user_type("loc");
+  auto l1 = mf.make_instance("l1", loc), l2 = mf.make_instance("l2", loc);
+  types = {loc};
+  objects = {l1, l2};
+  Node* x = boolean_fluent("x");
+  Node* y = boolean_fluent("y");
+  Node* c = fluent("c", mf.make_integer_type(integer(0), integer(2)));
+  Node* pos = fluent("pos", loc);
+  action("swap", {duration(), at_end(assign(x, y)), at_end(assign(y, x))});
+  action("inc", {duration(), at_end(assign(c, ef.make_plus(c, number(1))))});
+  action("either", {duration(), at_start(ef.make_or(ef.make_not(x), y)), set_true(x)});
+  action("go", {duration(), at_start(ef.make_equals(pos, ref(l1))), at_end(assign(pos, ref(l2)))});
+  auto search = planner(
+      with({assign(x, yes()), assign(y, no()), assign(c, number(1)), assign(pos, ref(l1)), at_end(y)}));
+  std::vector<std::unique_ptr<didoror::SearchState>> kept;
+  // The successor by the action of that name, or by the one of its ground
+  // copies (name_0, name_1, ... when the compilers turn a fluent it reads
+  // into a parameter) that applies.
+  auto step = [&](didoror::SearchState* from, const std::string& name) -> didoror::SearchState* {
+    didoror::SearchState* found = nullptr;
+    for (auto& a : const_cast<std::vector<ClassicalAction>&>(search.classical_actions())) {
+      const std::string& own = a.action()->name();
+      if (own != name && own.rfind(name + "_", 0) != 0) continue;
+      ExpressionEvaluator evaluator(env, search.state_variables(), *from);
+      std::unique_ptr<didoror::SearchState> next(search.apply(a, from, evaluator));
+      if (!next) continue;
+      EXPECT_EQ(found, nullptr) << "two copies of " << name << " apply";
+      kept.push_back(std::move(next));
+      found = kept.back().get();
+    }
+    return found;
+  };
+  kept.emplace_back(search.initial_state());
+  didoror::SearchState* s0 = kept.back().get();
+  const auto& index = search.state_variables();
+  auto value = [&](didoror::SearchState* s, Node* f) { return s->value(index, f); };
+
+  didoror::SearchState* swapped = step(s0, "swap");
+  ASSERT_NE(swapped, nullptr);
+  EXPECT_EQ(value(swapped, x), no());
+  EXPECT_EQ(value(swapped, y), yes());
+  EXPECT_EQ(swapped->g(), 1);
+  EXPECT_EQ(swapped->parent(), s0);
+  EXPECT_EQ(swapped->achieved_goals(), 1u);
+  EXPECT_TRUE(search.check(*swapped));
+  EXPECT_FALSE(search.check(*s0));
+
+  EXPECT_EQ(step(s0, "either"), nullptr);  // not x or y is false in s0
+  didoror::SearchState* either = step(swapped, "either");
+  ASSERT_NE(either, nullptr);
+  EXPECT_EQ(value(either, x), yes());
+
+  didoror::SearchState* two = step(s0, "inc");
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(value(two, c), number(2));
+  EXPECT_EQ(step(two, "inc"), nullptr);  // 3 is above the bound
+
+  didoror::SearchState* gone = step(s0, "go");
+  ASSERT_NE(gone, nullptr);
+  EXPECT_EQ(value(gone, pos), ref(l2));
+  EXPECT_EQ(value(gone, x), yes());
+  EXPECT_EQ(step(gone, "go"), nullptr);
+  // Values only: the state reached by swapping twice is the initial one.
+  didoror::SearchState* back = step(swapped, "swap");
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(didoror::SSEquality()(back, s0));
+  EXPECT_EQ(didoror::SSHasher()(back), didoror::SSHasher()(s0));
+}
+
 TEST_F(BestFirstTest, NoveltyWidthIsClampedToTheStateVariables) {
   Node* a = boolean_fluent("a");
   Node* b = boolean_fluent("b");
