@@ -87,28 +87,36 @@ SimState* RLSimulator::goal_state(const std::shared_ptr<TimeTriggeredPlan>& plan
     std::sort(group.begin(), group.end(), [](const EventInstance& a, const EventInstance& b) {
       return a.second != b.second ? a.second < b.second : a.first->pos() < b.first->pos();
     });
+    // Starts, conditions, effects; then the openings of intervals open at
+    // their left end, which hold only just after their time (the planner
+    // orders them after the effects of that time too).
+    auto opens_after = [&](const Event& event) {
+      return event.is_start_durative() && event.is_left_open_condition(f);
+    };
     for (const EventInstance& instance : group) {
       if (instance.first->kind() == START_ACTION) state->add_to_path(instance);
     }
     for (const EventInstance& instance : group) {
       Event* event = instance.first;
-      if (event->kind() != CONDITION) continue;
-      const bool durative = event->is_durative_condition(f);
+      if (event->kind() != CONDITION || opens_after(*event)) continue;
       auto opening = state->active_conditions.find(event->start_time_point());
-      if (durative && event->start_time_point() && opening != state->active_conditions.end()) {
+      if (event->start_time_point() && opening != state->active_conditions.end()) {
         state->active_conditions.erase(opening);  // the closing event
-        state->add_to_path(instance);
-        continue;
+      } else if (event->is_durative_condition(f)) {
+        state->active_conditions.insert(event);
       }
-      if (durative) state->active_conditions.insert(event);
-      // A condition that begins at the start is checked when the action opens.
-      if (!f.is_start_anchor(event->expression()->children[0]->children[0])) {
-        state->add_to_path(instance);
-      }
+      // Conditions checked when the action opens have no instance at all:
+      // every one here is pending in a todo list, so the replay applies it.
+      state->add_to_path(instance);
     }
     for (const EventInstance& instance : group) {
       if (instance.first->kind() != EFFECT) continue;
       apply(env, *state, instance.first->expression()->children[1], fluent_index);
+      state->add_to_path(instance);
+    }
+    for (const EventInstance& instance : group) {
+      if (instance.first->kind() != CONDITION || !opens_after(*instance.first)) continue;
+      state->active_conditions.insert(instance.first);
       state->add_to_path(instance);
     }
   }

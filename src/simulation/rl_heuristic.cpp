@@ -15,7 +15,6 @@ RLHeuristic::RLHeuristic(Environment& env, ftp::RLSimulator& simulator,
                          const std::string& model_path, bool value_mode)
     : Heuristic(env),
       simulator(simulator),
-      input_size(simulator.get_state_size()),
       gamma(env.configuration.get_float_value("rlftp-gamma")),
       model(neural::Model::load(model_path)),
       value_mode(value_mode) {}

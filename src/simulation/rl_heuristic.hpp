@@ -15,7 +15,6 @@
 //   simulator's maximum plan size and gamma the option "rlftp-gamma". Its
 //   weight is the option "weight".
 
-#include <cstdint>
 #include <string>
 
 #include "neural/model.hpp"
@@ -44,7 +43,6 @@ class RLHeuristic : public Heuristic {
 
  private:
   ftp::RLSimulator& simulator;
-  std::uint64_t input_size;
   double gamma;
   neural::Model model;
   bool value_mode;

@@ -74,11 +74,13 @@ TEST_F(LearnedHeuristicTest, ValueAndDistanceModes) {
   ASSERT_EQ(sim->list().size(), 1u);
   EXPECT_DOUBLE_EQ(sim->list()[0]->weight(), 1.0) << "value mode wins";
 
-  use(model_file("dense_bias.json"), {"blind", "rldistance"});
+  // The learned heuristic comes after the planner's own.
+  use(model_file("dense_bias.json"), {"rldistance", "blind", "hadd"});
   sim->initialize_heuristic();
-  ASSERT_EQ(sim->list().size(), 2u);
+  ASSERT_EQ(sim->list().size(), 3u);
   EXPECT_EQ(sim->list()[0], nullptr);
-  EXPECT_DOUBLE_EQ(sim->list()[1]->weight(), 0.5);
+  EXPECT_NE(dynamic_cast<tp::RLHeuristic*>(sim->list()[2].get()), nullptr);
+  EXPECT_DOUBLE_EQ(sim->list()[2]->weight(), 0.5);
 }
 
 TEST_F(LearnedHeuristicTest, NoModelNoLearnedHeuristic) {

@@ -90,9 +90,11 @@ TEST_F(TrainingMemoryTest, ReplayOfAPlanRecordsEveryStateWithAllSuccessors) {
   EXPECT_TRUE(simultaneity());
 }
 
-// Conditions at the start are not on the path, a condition over the action
-// is there once (by its closing event), one at the end is; within a time,
-// starts come before conditions and conditions before effects.
+// Conditions at the start are not on the path, a condition over the closed
+// action is there once (by its closing event), one at the end is; within a
+// time, starts come before conditions and conditions before effects. A
+// condition over the open interval is opened just after the start's effects,
+// as the planner applies it, and closed at the end.
 TEST_F(TrainingMemoryTest, PathOrderOfAReplayedPlan) {
   auto boolean = [&](const char* name) { return mf.make_fluent(name, mf.make_boolean_type(), {}, {}); };
   auto x_fluent = boolean("x"), y_fluent = boolean("y"), z_fluent = boolean("z");
@@ -101,10 +103,12 @@ TEST_F(TrainingMemoryTest, PathOrderOfAReplayedPlan) {
   Node* z = ef.make_fluent_reference(z_fluent, {});
   Node* over_all = ef.make_temporal_expression(
       ef.make_closed_interval(ef.make_start_anchor(), ef.make_end_anchor()), z);
+  Node* inside = ef.make_temporal_expression(
+      ef.make_open_interval(ef.make_start_anchor(), ef.make_end_anchor()), x);
   auto b = mf.make_action("b", {}, false, {},
                           {ef.make_equals(ef.make_duration_anchor(), number(2)),
                            at_start(ef.make_not(y)), at_start(assign(x, truth(true))), over_all,
-                           at_end(x), at_end(assign(y, truth(true)))},
+                           inside, at_end(x), at_end(assign(y, truth(true)))},
                           {});
   auto p = problem({b}, {x_fluent, y_fluent, z_fluent}, {},
                    {at_start(assign(x, truth(false))), at_start(assign(y, truth(false))),
@@ -114,10 +118,10 @@ TEST_F(TrainingMemoryTest, PathOrderOfAReplayedPlan) {
   ASSERT_NE(goal, nullptr);
   EXPECT_EQ(kinds_of(*goal),
             (std::vector<tp::EventKind>{tp::START_ACTION, tp::EFFECT, tp::CONDITION, tp::CONDITION,
-                                        tp::EFFECT, tp::CONDITION}));
+                                        tp::CONDITION, tp::CONDITION, tp::EFFECT, tp::CONDITION}));
 
   auto memory = sim->get_memory({goal});
-  ASSERT_EQ(memory.size(), 6u);
+  ASSERT_EQ(memory.size(), 8u);
   for (const auto& [state, successors] : memory) {
     EXPECT_EQ(successors.size(), todo_lists(state, 3) + 1);
   }
@@ -214,6 +218,13 @@ TEST_F(TrainingMemoryTest, MemoryOfASearch) {
   EXPECT_EQ(sim->dump_memory_from_a_ftp_run(10, 0), "|");
   const std::string two_goals = sim->dump_memory_from_a_ftp_run(0, 2);
   EXPECT_EQ(two_goals.substr(0, text(goals).size()), text(goals));
+
+  // A learned value of 3 makes every state a dead end, the first one included.
+  env.configuration.set_value("rlftp-model", std::string(NEURAL_MODELS_DIR) + "/dense_three.json");
+  env.configuration.set_value("ftp-heuristic", std::vector<std::string>{"rlvalue"});
+  Parts one_value;
+  one_value.fluents = true;
+  EXPECT_EQ(simulator(p, one_value)->dump_memory_from_a_ftp_run(0, 1), "|");
 }
 
 }  // namespace
