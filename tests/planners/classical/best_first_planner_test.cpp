@@ -155,6 +155,56 @@ TEST_F(BestFirstTest, SuccessorsOfLiteralAndEvaluatedActions) {
   EXPECT_EQ(didoror::SSHasher()(back), didoror::SSHasher()(s0));
 }
 
+// Novelty at widths 1 and 2: a successor survives when a variable its action
+// assigns completes a tuple not registered before (the initial state's
+// tuples included, unless the option turns that off); assigning a variable
+// its current value counts as a change.
+TEST_F(BestFirstTest, NoveltyKeepsSuccessorsThatMakeATupleNew) {
+  Node* a = boolean_fluent("a");
+  Node* b = boolean_fluent("b");
+  action("keep_a", {duration(), at_end(assign(a, no()))});
+  action("set_a", {duration(), set_true(a)});
+  action("set_b", {duration(), set_true(b)});
+  auto p = with({assign(a, no()), assign(b, no()), at_end(b)});
+  struct Run {
+    didoror::DIdororPlanner search;
+    std::vector<std::unique_ptr<didoror::SearchState>> kept;
+  };
+  auto successor = [&](Run& run, didoror::SearchState* from, const char* name) {
+    ExpressionEvaluator evaluator(env, run.search.state_variables(), *from);
+    run.kept.emplace_back(run.search.apply(named(run.search, name), from, evaluator));
+    return run.kept.back().get();
+  };
+  auto start = [&](std::size_t width) {
+    auto run = std::make_unique<Run>(Run{planner(p, width), {}});
+    run->kept.emplace_back(run->search.initial_state());
+    return run;
+  };
+
+  auto one = start(1);
+  didoror::SearchState* s0 = one->kept.front().get();
+  EXPECT_EQ(successor(*one, s0, "keep_a"), nullptr);  // a = false came with s0
+  EXPECT_NE(successor(*one, s0, "set_a"), nullptr);
+  EXPECT_EQ(successor(*one, s0, "set_a"), nullptr);  // a = true is registered now
+
+  env.configuration.set_value("iw-disable-tuple-computation-in-initial-states", true);
+  auto bare = start(1);
+  s0 = bare->kept.front().get();
+  EXPECT_NE(successor(*bare, s0, "keep_a"), nullptr);
+  EXPECT_EQ(successor(*bare, s0, "keep_a"), nullptr);
+  env.configuration.set_value("iw-disable-tuple-computation-in-initial-states", false);
+
+  auto two = start(2);
+  s0 = two->kept.front().get();
+  didoror::SearchState* with_a = successor(*two, s0, "set_a");
+  ASSERT_NE(with_a, nullptr);                         // (a true, b false)
+  EXPECT_NE(successor(*two, with_a, "set_b"), nullptr);  // (a true, b true)
+  didoror::SearchState* with_b = successor(*two, s0, "set_b");
+  ASSERT_NE(with_b, nullptr);                         // (a false, b true)
+  EXPECT_EQ(successor(*two, with_b, "set_a"), nullptr);  // (a true, b true) again
+  EXPECT_EQ(successor(*two, with_a, "keep_a"), nullptr);  // (a false, b false) came with s0
+}
+
 TEST_F(BestFirstTest, NoveltyWidthIsClampedToTheStateVariables) {
   Node* a = boolean_fluent("a");
   Node* b = boolean_fluent("b");
