@@ -77,6 +77,10 @@ class TemporalNetwork {
   // `epsilon` is the time quantum; the tolerance is a hundredth of it,
   // computed exactly before the conversion to T.
   explicit TemporalNetwork(const rational& epsilon);
+  TemporalNetwork(const TemporalNetwork& other) = default;
+  // A copy with room for `spare` more points, so that the points a successor
+  // adds do not move the tables again.
+  TemporalNetwork(const TemporalNetwork& other, std::size_t spare);
 
   // Gives the point potential 0 unless it has one already.
   void add_time_point(std::uint32_t id);
@@ -139,6 +143,17 @@ TemporalNetwork<L, T>::TemporalNetwork(const rational& epsilon)
     : epsilon(static_cast<T>(epsilon)), tolerance(static_cast<T>(epsilon / 100)) {}
 
 template <typename L, typename T>
+TemporalNetwork<L, T>::TemporalNetwork(const TemporalNetwork& other, std::size_t spare)
+    : epsilon(other.epsilon), tolerance(other.tolerance), consistent(other.consistent) {
+  potentials.reserve(other.potentials.size() + spare);
+  potentials.insert(boost::container::ordered_unique_range, other.potentials.begin(),
+                    other.potentials.end());
+  neighbors.reserve(other.neighbors.size() + spare);
+  neighbors.insert(boost::container::ordered_unique_range, other.neighbors.begin(),
+                   other.neighbors.end());
+}
+
+template <typename L, typename T>
 void TemporalNetwork<L, T>::add_time_point(std::uint32_t id) {
   potentials.try_emplace(id);
 }
@@ -170,9 +185,28 @@ bool TemporalNetwork<L, T>::incremental_check(std::uint32_t a, std::uint32_t b,
   if (!(raised - potentials[b] > tolerance)) return true;
   potentials[b] = raised;
 
-  // Number of edges of the path from a that last raised each point.
-  std::unordered_map<std::uint32_t, std::size_t> path_length{{b, 1}};
-  std::vector<std::uint32_t> queue{b};
+  // Number of edges of the path from a that last raised each point, by the
+  // point's position among the potentials; entries of earlier calls carry an
+  // older stamp. The buffers are kept from call to call: a check that raises
+  // something runs for every step of the search.
+  struct Scratch {
+    std::vector<std::pair<std::uint64_t, std::size_t>> path_length;
+    std::vector<std::uint32_t> queue;
+    std::uint64_t stamp = 0;
+  };
+  static thread_local Scratch scratch;
+  const std::uint64_t stamp = ++scratch.stamp;
+  auto& path_length = scratch.path_length;
+  if (path_length.size() < potentials.size()) path_length.resize(potentials.size());
+  auto position = [&](typename decltype(potentials)::iterator point) {
+    return static_cast<std::size_t>(point - potentials.begin());
+  };
+  auto length_of = [&](std::size_t at) {
+    return path_length[at].first == stamp ? path_length[at].second : std::size_t{0};
+  };
+  path_length[position(potentials.find(b))] = {stamp, 1};
+  std::vector<std::uint32_t>& queue = scratch.queue;
+  queue.assign(1, b);
   for (std::size_t front = 0; front < queue.size(); ++front) {
     const std::uint32_t g = queue[front];
     const auto list = neighbors.find(g);
@@ -183,16 +217,19 @@ bool TemporalNetwork<L, T>::incremental_check(std::uint32_t a, std::uint32_t b,
       const T& v = node->bound.value;
       auto t_time = potentials.find(t);
       if (t_time == potentials.end()) {
+        // A new point moves the positions after it.
         t_time = potentials.emplace(t, T()).first;
+        path_length.insert(path_length.begin() + static_cast<std::ptrdiff_t>(position(t_time)),
+                           {0, 0});
         g_time = potentials.find(g);
       }
       T pushed = g_time->second - v;
       if (!(pushed - t_time->second > tolerance)) continue;
       if (g == a && t == b && v == w) return false;  // back at the new edge
-      const std::size_t length = path_length[g] + 1;
+      const std::size_t length = length_of(position(g_time)) + 1;
       if (length > potentials.size()) return false;  // the path went around a negative cycle
       t_time->second = std::move(pushed);
-      path_length[t] = length;
+      path_length[position(t_time)] = {stamp, length};
       queue.push_back(t);
     }
   }

@@ -172,27 +172,35 @@ bool DIdororPlanner::add_all_tuple_combinations(SearchState* state, std::size_t 
   const std::size_t n = state->assignments().size();
   k = std::min(k, n);
   if (k == 0) return false;
-  // Free positions: k of all n variables, or k - 1 of those other than j.
+  // Free positions: k of all n variables, or k - 1 of those other than j;
+  // each with the number of its pair in the state.
   std::vector<std::size_t> pool;
+  std::vector<NoveltyTable::Atom> atoms;
   for (std::size_t i = 0; i < n; ++i) {
-    if (v == nullptr || i != j) pool.push_back(i);
+    if (v != nullptr && i == j) continue;
+    pool.push_back(i);
+    atoms.push_back(novelty_table.atom(i, state->value(i)));
   }
+  const NoveltyTable::Atom given = v == nullptr ? 0 : novelty_table.atom(j, v);
   const std::size_t q = v == nullptr ? k : k - 1;
   const std::size_t m = pool.size();
   if (q > m) return false;
   std::vector<std::size_t> positions(q);
   for (std::size_t p = 0; p < q; ++p) positions[p] = p;
   bool novel = false;
-  NoveltyTable::Tuple tuple;
+  std::vector<NoveltyTable::Atom> tuple;
   while (true) {
+    // The pairs in ascending variable order, (j, v) in its place.
     tuple.clear();
-    for (std::size_t p : positions) tuple.emplace_back(pool[p], state->value(pool[p]));
-    if (v != nullptr) {
-      NoveltyTable::Pair pair{j, v};
-      tuple.insert(std::upper_bound(tuple.begin(), tuple.end(), pair,
-                                    [](const auto& a, const auto& b) { return a.first < b.first; }),
-                   pair);
+    bool placed = v == nullptr;
+    for (std::size_t p : positions) {
+      if (!placed && pool[p] > j) {
+        tuple.push_back(given);
+        placed = true;
+      }
+      tuple.push_back(atoms[p]);
     }
+    if (!placed) tuple.push_back(given);
     novel = novelty_table.insert(tuple) || novel;
     // The next set in lexicographic order.
     std::size_t p = q;
