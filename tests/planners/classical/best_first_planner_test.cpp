@@ -205,6 +205,23 @@ TEST_F(BestFirstTest, NoveltyKeepsSuccessorsThatMakeATupleNew) {
   EXPECT_EQ(successor(*two, with_a, "keep_a"), nullptr);  // (a false, b false) came with s0
 }
 
+// A fluent without an initial value has no slot: reading or writing it is
+// the evaluator's error, never a silent false.
+TEST_F(BestFirstTest, FluentsWithoutSlotAreRefusedWhenUsed) {
+  Node* g = boolean_fluent("g");
+  Node* loose = boolean_fluent("loose");
+  action("reads", {duration(), at_start(loose), set_true(g)});
+  action("writes", {duration(), set_true(loose)});
+  auto search = planner(with({assign(g, no()), at_end(g)}));
+  std::unique_ptr<didoror::SearchState> s0(search.initial_state());
+  for (const char* name : {"reads", "writes"}) {
+    ExpressionEvaluator evaluator(env, search.state_variables(), *s0);
+    EXPECT_EQ(error_text([&] { delete search.apply(named(search, name), s0.get(), evaluator); }),
+              "InternalError: Found an unexpected fluent: " + printed(loose))
+        << name;
+  }
+}
+
 TEST_F(BestFirstTest, NoveltyWidthIsClampedToTheStateVariables) {
   Node* a = boolean_fluent("a");
   Node* b = boolean_fluent("b");
