@@ -31,6 +31,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,7 @@ class DIdororPlanner : public Planner {
   void build_actions(const Heuristic* reachability);
   void count_goals_and_landmarks(SearchState& state) const;
   void view_directly();
+  std::optional<bool> add_small_tuples(SearchState* state, std::size_t k, std::size_t j, Node* v);
   bool write_effects(ClassicalAction& action, ExpressionEvaluator& evaluator,
                      SearchState& successor);
   // apply() into `successor`, a state of any content with as many values;
@@ -130,6 +132,8 @@ class DIdororPlanner : public Planner {
   std::vector<DirectCondition> direct_landmarks;
   // The variables the last successor's ordinary effects wrote.
   std::vector<std::size_t> changed;
+  // add_small_tuples: the pair numbers of the state.
+  std::vector<NoveltyTable::Atom> pair_atoms;
 };
 
 }  // namespace didoror

@@ -162,10 +162,14 @@ TEST_F(BestFirstTest, SuccessorsOfLiteralAndEvaluatedActions) {
 TEST_F(BestFirstTest, NoveltyKeepsSuccessorsThatMakeATupleNew) {
   Node* a = boolean_fluent("a");
   Node* b = boolean_fluent("b");
+  Node* c = boolean_fluent("c");
   action("keep_a", {duration(), at_end(assign(a, no()))});
+  action("keep_b", {duration(), at_end(assign(b, no()))});
+  action("keep_c", {duration(), at_end(assign(c, no()))});
   action("set_a", {duration(), set_true(a)});
   action("set_b", {duration(), set_true(b)});
-  auto p = with({assign(a, no()), assign(b, no()), at_end(b)});
+  action("set_c", {duration(), set_true(c)});
+  auto p = with({assign(a, no()), assign(b, no()), assign(c, no()), at_end(b)});
   struct Run {
     didoror::DIdororPlanner search;
     std::vector<std::unique_ptr<didoror::SearchState>> kept;
@@ -203,6 +207,18 @@ TEST_F(BestFirstTest, NoveltyKeepsSuccessorsThatMakeATupleNew) {
   ASSERT_NE(with_b, nullptr);                         // (a false, b true)
   EXPECT_EQ(successor(*two, with_b, "set_a"), nullptr);  // (a true, b true) again
   EXPECT_EQ(successor(*two, with_a, "keep_a"), nullptr);  // (a false, b false) came with s0
+
+  // Width 3: the assigned variable first, in the middle or last of the triple.
+  auto three = start(3);
+  s0 = three->kept.front().get();
+  for (const char* keep : {"keep_a", "keep_b", "keep_c"}) {
+    EXPECT_EQ(successor(*three, s0, keep), nullptr) << keep;  // the one triple of s0
+  }
+  didoror::SearchState* with_c = successor(*three, s0, "set_c");
+  ASSERT_NE(with_c, nullptr);
+  EXPECT_EQ(successor(*three, with_c, "keep_a"), nullptr);  // (a, b false, c true) again
+  EXPECT_EQ(successor(*three, with_c, "keep_b"), nullptr);
+  EXPECT_NE(successor(*three, with_c, "set_b"), nullptr);
 }
 
 // A fluent without an initial value has no slot: reading or writing it is
