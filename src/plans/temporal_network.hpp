@@ -213,14 +213,7 @@ TemporalNetwork<L, T>::TemporalNetwork(const TemporalNetwork& other, std::size_t
 template <typename L, typename T>
 TemporalNetwork<L, T>& TemporalNetwork<L, T>::operator=(const TemporalNetwork& other) {
   if (this == &other) return *this;
-  std::shared_ptr<TNNodePool> old_pool = pool;
-  epsilon = other.epsilon;
-  tolerance = other.tolerance;
-  consistent = other.consistent;
-  potentials = other.potentials;
-  neighbors = other.neighbors;
-  pool = other.pool;
-  return *this;
+  return *this = TemporalNetwork(other);
 }
 
 template <typename L, typename T>
