@@ -7,7 +7,8 @@
 // Each pair gets a number the first time it is met (numbers survive clear()),
 // and a tuple is the list of its pairs' numbers in ascending variable order.
 // Tuples of up to three pairs whose numbers fit in 20 bits are packed into one
-// 64-bit key with their length; longer ones are kept as vectors. Either way
+// 64-bit key with their length, kept in an open-addressing table; longer ones
+// are kept as vectors. Either way
 // the table registers exactly the tuples a trie of pairs would.
 
 #include <cstddef>
@@ -46,9 +47,19 @@ class NoveltyTable {
         fits = fits && tuple[i] < kPackedAtoms;
         key |= static_cast<std::uint64_t>(tuple[i]) << (20 * i);
       }
-      if (fits) return packed.insert(key).second;
+      if (fits) return packed.insert(key);
     }
     return long_tuples.insert(tuple).second;
+  }
+
+  // Every pair number given so far packs (see insert).
+  bool small() const { return next_atom <= kPackedAtoms; }
+  // insert() of the tuple (a0, a1, a2) cut to its first k numbers (1 to 3),
+  // when small().
+  bool insert_small(std::size_t k, Atom a0, Atom a1 = 0, Atom a2 = 0) {
+    return packed.insert(static_cast<std::uint64_t>(k) << 60 | static_cast<std::uint64_t>(a0) |
+                         static_cast<std::uint64_t>(a1) << 20 |
+                         static_cast<std::uint64_t>(a2) << 40);
   }
 
   // Forgets every tuple.
@@ -69,6 +80,44 @@ class NoveltyTable {
       return static_cast<std::size_t>(x);
     }
   };
+  // Open addressing with linear probing over a power-of-two table; 0 marks an
+  // empty slot (a packed key holds its length, at least 1, in the top bits).
+  class PackedSet {
+   public:
+    bool insert(std::uint64_t key) {
+      if (2 * (count + 1) > slots.size()) grow();
+      return place(key);
+    }
+    void clear() {
+      slots.assign(slots.size(), 0);
+      count = 0;
+    }
+    std::size_t size() const { return count; }
+
+   private:
+    bool place(std::uint64_t key) {
+      const std::size_t mask = slots.size() - 1;
+      for (std::size_t i = Mix()(key) & mask;; i = (i + 1) & mask) {
+        if (slots[i] == key) return false;
+        if (slots[i] == 0) {
+          slots[i] = key;
+          ++count;
+          return true;
+        }
+      }
+    }
+    void grow() {
+      std::vector<std::uint64_t> old;
+      old.swap(slots);
+      slots.assign(old.empty() ? 64 : 2 * old.size(), 0);
+      count = 0;
+      for (std::uint64_t key : old) {
+        if (key != 0) place(key);
+      }
+    }
+    std::vector<std::uint64_t> slots;
+    std::size_t count = 0;
+  };
   struct TupleHash {
     std::size_t operator()(const std::vector<Atom>& tuple) const {
       std::uint64_t seed = tuple.size();
@@ -79,7 +128,7 @@ class NoveltyTable {
 
   std::vector<std::vector<std::pair<Node*, Atom>>> atoms_of_variable;
   Atom next_atom = 0;
-  std::unordered_set<std::uint64_t, Mix> packed;
+  PackedSet packed;
   std::unordered_set<std::vector<Atom>, TupleHash> long_tuples;
 };
 
