@@ -253,8 +253,7 @@ TEST_F(HeuristicTest, TimedEffectsAfterThePlanEndAreNoDeadEnd) {
 TEST_F(HeuristicTest, NoInitialStateNoLandmarksAndNoNarrowing) {
   auto idle = action("idle", {at(end, set(ref(x), true)), ef.make_equals(d, number(1))});
   std::vector<Node*> statements{at(start, set(ref(c1), false)), at(start, set(ref(x), false)),
-                                at(start, ref(c1)),
-                                at(end, ref(x))};
+                                at(start, ref(c1)), at(end, ref(x))};
   fluents = {c1, x};
   Planner p(env, problem({idle, makes_c1}, fluents, {}, statements), {});
   ASSERT_EQ(p.initial_state<double>(), nullptr);
