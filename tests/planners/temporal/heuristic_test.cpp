@@ -248,5 +248,21 @@ TEST_F(HeuristicTest, TimedEffectsAfterThePlanEndAreNoDeadEnd) {
   }
 }
 
+// A condition at time 0 that fails leaves the planner without an initial
+// state: no landmarks are extracted and the actions are not narrowed.
+TEST_F(HeuristicTest, NoInitialStateNoLandmarksAndNoNarrowing) {
+  auto idle = action("idle", {at(end, set(ref(x), true)), ef.make_equals(d, number(1))});
+  std::vector<Node*> statements{at(start, set(ref(c1), false)), at(start, set(ref(x), false)),
+                                at(start, ref(c1)), at(end, ref(x))};
+  fluents = {c1, x};
+  Planner p(env, problem({idle, makes_c1}, fluents, {}, statements), {});
+  ASSERT_EQ(p.initial_state<double>(), nullptr);
+  use({"hlandmarks", "hadd"});
+  p.initialize_heuristic();
+  EXPECT_EQ(kinds(p), std::vector<std::string>{kind(typeid(tp::HAdd))});
+  EXPECT_EQ(names(p), (std::vector<std::string>{"b", "idle"}));
+  EXPECT_EQ(p.solve(), nullptr);
+}
+
 }  // namespace
 }  // namespace dravo::testing
