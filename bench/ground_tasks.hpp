@@ -6,6 +6,7 @@
 // state and a goal in DNF.
 
 #include <functional>
+#include <numeric>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -181,10 +182,12 @@ struct Transport {
 };
 
 // Blocksworld with n blocks: pick-up, put-down, stack and unstack. The blocks
-// start as one tower (b0 on b1 on ... on the table) and must end as the
-// reversed tower.
+// start as one tower (b0 on b1 on ... on the table) and must end as one tower
+// with p(0) on the table, p(1) on p(0), ..., where p(i) = i * stride mod n:
+// with stride 1 (or any stride that shares a factor with n) the reversed
+// tower; a stride prime to n mixes the order, which makes the task harder.
 struct Blocksworld {
-  explicit Blocksworld(int n) {
+  explicit Blocksworld(int n, int stride = 1) {
     auto block_t = task.type("block");
     std::vector<Node*> blocks;
     for (int i = 0; i < n; ++i) blocks.push_back(task.object("b" + std::to_string(i), block_t));
@@ -217,8 +220,10 @@ struct Blocksworld {
     }
     std::vector<Node*> holds{hand, clear[0], table[n - 1]};
     for (int i = 0; i + 1 < n; ++i) holds.push_back(on[i][i + 1]);
-    std::vector<Node*> goal{table[0]};
-    for (int i = 1; i < n; ++i) goal.push_back(on[i][i - 1]);
+    std::vector<int> p(n);
+    for (int i = 0; i < n; ++i) p[i] = std::gcd(stride, n) == 1 ? (i * stride) % n : i;
+    std::vector<Node*> goal{table[p[0]]};
+    for (int i = 1; i < n; ++i) goal.push_back(on[p[i]][p[i - 1]]);
     task.finish(holds, goal);
   }
   GroundTask task;

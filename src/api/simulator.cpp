@@ -164,4 +164,12 @@ int dravo_simulator_reset(dravo_simulator simulator) {
   });
 }
 
+char* dravo_simulator_get_memory_from_a_ftp_run(dravo_simulator simulator, size_t max_expansions,
+                                                size_t max_goal_expansions) {
+  return guard(static_cast<char*>(nullptr), [&] {
+    auto sim = to_simulator(simulator);
+    return dravo::api::heap_text(sim->dump_memory_from_a_ftp_run(max_expansions, max_goal_expansions));
+  });
+}
+
 }  // extern "C"

@@ -6,6 +6,7 @@
 
 #include "core/environment.hpp"
 #include "core/errors.hpp"
+#include "expressions/check_contains_walker.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/model_queries.hpp"
 #include "expressions/print_expression.hpp"
@@ -50,13 +51,6 @@ RLSimulator::RLSimulator(Environment& env,
       use_heuristic(heuristic),
       use_makespan(makespan),
       successor_cache(cache_capacity) {
-  // The will-be-applicable part reads a max heuristic over the temporally
-  // aware relaxation, which this build does not have: refuse the switch
-  // rather than fill the part with guesses.
-  if (use_will_be_applicable) {
-    throw InvalidParameterError(
-        "The will-be-applicable part of the state vector is not available in this build");
-  }
   model::ExpressionFactory& f = env.expression_factory;
   const auto& compiled = *this->problem();
   for (const auto& [name, action] : compiled.actions) action_list.push_back(action);
@@ -78,11 +72,13 @@ RLSimulator::RLSimulator(Environment& env,
   }
 
   build_tn_layout();
+  build_action_conditions();
 
   for (const auto& [reference, index] : fluent_index) {
     value_ranges[index] = range_of(f.get_fluent_from_reference(reference)->type());
   }
 
+  if (use_will_be_applicable) build_relaxed_hmax();
   if (use_goals) build_goal_values();
   if (use_constants) build_constant_values();
 }
@@ -105,6 +101,22 @@ void RLSimulator::build_tn_layout() {
       }
     }
     tn_size += block;
+  }
+}
+
+// The bodies of the action's timed conditions: statements that assign are
+// effects, and those that mention the duration constrain it.
+void RLSimulator::build_action_conditions() {
+  model::ExpressionFactory& f = environment().expression_factory;
+  model::CheckContainsWalker mentions_duration(environment(), DURATION_ANCHOR);
+  for (const auto& action : action_list) {
+    std::vector<Node*> conditions;
+    for (Node* statement : action->expressions) {
+      if (!f.is_temporal_expression(statement)) continue;
+      Node* body = statement->children[1];
+      if (!mentions_duration(body) && !f.is_assign(body)) conditions.push_back(body);
+    }
+    action_conditions[action] = f.make_and(conditions);
   }
 }
 

@@ -15,6 +15,8 @@
 // that spans episodes.
 
 #include <cstddef>
+#include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -24,6 +26,15 @@
 
 #include "planners/temporal/ftp_planner.hpp"
 #include "simulation/lru_cache.hpp"
+#include "simulation/training_memory.hpp"
+
+namespace dravo {
+class TimeTriggeredPlan;
+}
+
+namespace dravo::tp {
+class HMax;
+}
 
 namespace dravo::tp::ftp {
 
@@ -99,6 +110,41 @@ class RLSimulator : public FtpPlanner {
     return state.todo.empty() && state.active_conditions.empty();
   }
 
+  // ---- Heuristics (rl_heuristic.cpp) ----
+  // The planner's heuristics from "ftp-heuristic", then the learned one when
+  // "rlftp-model" names a file and "rlvalue" or "rldistance" is listed; the
+  // model is loaded again on every call.
+  void initialize_heuristic() override;
+
+  // ---- Training memory from a plan (plan_memory.cpp) ----
+  // A state whose path holds the events of `plan` (a plan of the caller's
+  // problem) in time order, owned by the caller; null when a condition at the
+  // plan's start fails in the initial values.
+  SimState* goal_state(const std::shared_ptr<TimeTriggeredPlan>& plan);
+  // Replays each state's path from the initial state, recording every state
+  // met with all its successors; takes and deletes the states. A null state,
+  // or an empty path, adds nothing; a path entry that no successor matches
+  // ends that state's replay. Leaves "simultaneity" true.
+  TrainingMemory get_memory(const std::vector<SimState*>& states);
+  // The memory of the SMT planner's plan within `horizon` steps, empty when it
+  // finds none. Leaves "smt-max-horizon" at `horizon` and the log level at 0.
+  TrainingMemory get_memory_from_a_smt_run(long horizon);
+  std::string dump_memory_from_a_smt_run(long horizon);
+
+  // ---- Training memory from a search (search_memory.cpp) ----
+  // A best-first search with the planner's heuristics and no closed list,
+  // stopped after `max_expansions` pops (0: no bound) or once `max_goals`
+  // expanded states had a goal successor. Such states and their expanded
+  // ancestors go to `goal_memory` (each once), the other expanded states to
+  // `other_memory` in expansion order.
+  void get_memory_from_a_ftp_run(std::uint64_t max_expansions, std::uint64_t max_goals,
+                                 TrainingMemory& goal_memory, TrainingMemory& other_memory);
+  // The goal memory's text, "|", the other memory's text.
+  std::string dump_memory_from_a_ftp_run(std::uint64_t max_expansions, std::uint64_t max_goals);
+
+  // The memory's text (training_memory.hpp).
+  static void dump_memory(std::ostream& out, const TrainingMemory& memory);
+
  private:
   float to_float(Node* value) const;
   float normalise(float value, const std::pair<float, float>& range) const {
@@ -108,10 +154,16 @@ class RLSimulator : public FtpPlanner {
   // The number of values of a parameter's type and the value at a position.
   std::size_t domain_size(const std::shared_ptr<model::TypeBase>& type, bool for_fluents) const;
   void build_tn_layout();
+  void build_action_conditions();
+  // (relaxed_reachability.cpp)
+  void build_relaxed_hmax();
+  void append_will_be_applicable(const SimState* state, std::vector<float>& vec);
   void build_goal_values();
   void build_constant_values();
   // The first todo list belonging to `action`, or -1.
   long todo_of(const SimState& state, const ActionPtr& action) const;
+  // Appends the entries of one path's replay to `memory`.
+  void replay_path(const SimState& state, TrainingMemory& memory);
 
  public:
   std::shared_ptr<model::ProblemInstanceImpl> input_problem;
@@ -128,6 +180,9 @@ class RLSimulator : public FtpPlanner {
   std::unordered_map<ActionPtr, std::size_t> tn_offsets;
   std::size_t tn_size = 0;
   std::unordered_map<ActionPtr, Node*> action_conditions;
+  // Max heuristic over the temporally aware relaxation; only with the
+  // will-be-applicable part.
+  std::shared_ptr<HMax> relaxed_hmax;
   std::unordered_map<std::string, std::size_t> constant_indices;
   std::unordered_map<std::string, std::size_t> goal_indices;
   LRUCache<StepKey, SimStatePtr, StepKeyHash> successor_cache;

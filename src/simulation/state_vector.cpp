@@ -19,7 +19,9 @@ Event* head(const std::vector<EventInstance>& list) {
 
 std::vector<float> RLSimulator::get_state_as_float_vec(const SimState* state) {
   std::vector<float> vec;
-  vec.reserve(get_state_size());
+  // Not get_state_size(): it counts ground fluents declaration by declaration.
+  vec.reserve(2 * fluent_index.size() + 4 * action_list.size() + constant_values.size() +
+              tn_size + 4);
 
   if (use_fluents) {
     const auto& values = state->assignments();
@@ -61,6 +63,8 @@ std::vector<float> RLSimulator::get_state_as_float_vec(const SimState* state) {
       vec.push_back(applied.count(action.get()) != 0 ? 1.0f : 0.0f);
     }
   }
+
+  if (use_will_be_applicable) append_will_be_applicable(state, vec);
 
   vec.insert(vec.end(), constant_values.begin(), constant_values.end());
   if (use_goals) vec.insert(vec.end(), goal_values.begin(), goal_values.end());

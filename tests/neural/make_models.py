@@ -268,6 +268,8 @@ def main(folder):
 
     write("dense_bias.json", dense_bias(0.25, 0.25))
     write("dense_bias_near.json", dense_bias(0.25, 0.25 + 5e-5))
+    write("dense_zero.json", dense_bias(0.0, 0.0))
+    write("dense_three.json", dense_bias(3.0, 3.0))
     for index, name in enumerate(sorted(ACTIVATIONS)):
         write("activation_%s.json" % name, activation_model(name, index))
     model, expected = every_layer_model()

@@ -107,3 +107,107 @@ def logistics():
                " (road depot shop) (road shop depot) (road shop market) (road market shop))\n"
                " (:goal (and (pkg-at p1 market) (pkg-at p2 depot))))\n")
     return domain, problem
+
+
+def _tokens(text):
+    return text.replace("(", " ( ").replace(")", " ) ").split()
+
+
+def _tree(text):
+    """The nested lists of a PDDL text, lower case."""
+    stack = [[]]
+    for token in _tokens(text.lower()):
+        if token == "(":
+            stack.append([])
+        elif token == ")":
+            done = stack.pop()
+            stack[-1].append(done)
+        else:
+            stack[-1].append(token)
+    return stack[0][0]
+
+
+def _names(items):
+    return [item for item in items if item.startswith("?")]
+
+
+def _conjuncts(e):
+    return e[1:] if e and e[0] == "and" else [e]
+
+
+class StripsModel:
+    """The classical reading of a generated durative domain and problem, for
+    replaying plans by hand: every condition is a precondition, start
+    effects happen before end effects, so an end effect wins over a start
+    effect on the same atom. Atoms are tuples of lower-case names with
+    hyphens turned into underscores, as plans print them."""
+
+    def __init__(self, domain_text, problem_text):
+        self.actions = {}
+        for item in _tree(domain_text):
+            if isinstance(item, list) and item and item[0] == ":durative-action":
+                fields = dict(zip(item[2::2], item[3::2]))
+                conditions = [c[2] for c in _conjuncts(fields[":condition"])]
+                effects = _conjuncts(fields[":effect"])
+                self.actions[_name(item[1])] = (_names(fields[":parameters"]), conditions, effects)
+        problem = _tree(problem_text)
+        sections = {part[0]: part[1:] for part in problem if isinstance(part, list)}
+        self.initial = {_atom(a) for a in sections[":init"]}
+        self.goal = [_atom(g) for g in _conjuncts(sections[":goal"][0])]
+
+    def replay(self, plan_text):
+        """Checks the plan step by step in id order: conditions hold, the goal
+        holds at the end, and each step has among its predecessors the latest
+        earlier writer of every predicate it reads or writes."""
+        steps, predecessors = parse_plan(plan_text)
+        state = set(self.initial)
+        writers = {}  # predicate -> latest step that wrote it
+        for number, (name, arguments) in enumerate(steps, start=1):
+            parameters, conditions, effects = self.actions[name]
+            binding = dict(zip(parameters, arguments))
+            reads, writes = set(), set()
+            for condition in conditions:
+                positive = condition[0] != "not"
+                atom = _atom(condition if positive else condition[1], binding)
+                assert (atom in state) == positive, f"step {number}: {condition} fails"
+                reads.add(atom[0])
+            for when in ("start", "end"):
+                for _, point, effect in effects:
+                    if point != when:
+                        continue
+                    adds = effect[0] != "not"
+                    atom = _atom(effect if adds else effect[1], binding)
+                    (state.add if adds else state.discard)(atom)
+                    writes.add(atom[0])
+            for predicate in reads | writes:
+                if predicate in writers:
+                    assert writers[predicate] in predecessors.get(number, set()), \
+                        f"step {number} does not follow step {writers[predicate]} on {predicate}"
+            for predicate in writes:
+                writers[predicate] = number
+        missing = [g for g in self.goal if g not in state]
+        assert not missing, f"goals not reached: {missing}"
+
+
+def _name(text):
+    return text.replace("-", "_")
+
+
+def _atom(e, binding=None):
+    binding = binding or {}
+    return tuple(_name(binding.get(x, x)) for x in e)
+
+
+def parse_plan(text):
+    """The steps (action name, arguments) in id order and each step's
+    predecessor ids, from a printed partial-order plan."""
+    import re
+    steps = {}
+    predecessors = {}
+    head, _, tail = text.partition("Subject to:\n")
+    for number, name, arguments in re.findall(r"^ (\d+)\) action_(\S+)\((.*)\) with duration", head, re.M):
+        steps[int(number)] = (name, [a.strip() for a in arguments.split(",") if a.strip()])
+    for after, before in re.findall(r"^ (\d+) > (.*)$", tail, re.M):
+        predecessors[int(after)] = {int(b) for b in before.split(",")}
+    assert sorted(steps) == list(range(1, len(steps) + 1))
+    return [steps[i] for i in sorted(steps)], predecessors

@@ -1,8 +1,11 @@
 """End-to-end table of classical planning: small problems solved by the
 best-first planner under every heuristic, with a Python goal-count heuristic,
-and by iterated width. Every plan is checked apart from the planner: steps
-are numbered in path order (every predecessor has a smaller id), and the plan,
-scheduled as a time-triggered plan, is accepted by the validator."""
+and by iterated width. Every plan is checked apart from the planner: it is
+replayed by hand in id order on a STRIPS reading of the problem (conditions
+hold, the goal is reached, each step follows the latest earlier writer of
+every predicate it reads or writes), steps are numbered in path order (every
+predecessor has a smaller id), and the plan, scheduled as a time-triggered
+plan, is accepted by the validator."""
 import pytest
 
 import _rivoded as m
@@ -100,4 +103,5 @@ def test_table(env, tmp_path, name, planner):
         assert text.endswith("Subject to:\n")
     elif expected == "2 > 1":
         assert text.endswith("Subject to:\n 2 > 1\n")
+    cp.StripsModel(domain_text, problem_text).replay(text)
     check_plan(problem, plan)

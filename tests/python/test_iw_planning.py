@@ -59,3 +59,19 @@ def test_refusals(env, tmp_path, capfd):
     with pytest.raises(rivoded.DravoError, match="^InternalError: Heuristic not implemented!$"):
         logged(capfd, lambda: m.dravo_do_iw_planning(problem))
     assert started_widths(capfd.readouterr().err) == [1]
+
+
+@pytest.mark.parametrize("serialised, widths", [(False, [1, 2, 3]), (True, [1, 2])])
+def test_goal_serialisation_narrows_the_width(env, tmp_path, capfd, serialised, widths):
+    """Gripper with two balls: both balls in room b is a pair of goals that no
+    state reaches through novel pairs alone, so plain iterated width needs
+    width 3; starting the novelty table anew at each goal made true (goal
+    serialisation) lets width 2 through."""
+    texts = cp.gripper(2)
+    m.dravo_env_set_boolean_option(env, "didoror-goals-serialization", serialised)
+    problem = parse(env, tmp_path, texts)
+    plan, err = logged(capfd, lambda: m.dravo_do_iw_planning(problem))
+    assert started_widths(err) == widths
+    assert m.dravo_potplan_is_error(plan) == 0
+    cp.StripsModel(*texts).replay(m.dravo_potplan_get_string(plan))
+    assert m.dravo_ttplan_validate(problem, m.dravo_ttplan_from_potplan(plan)) == 1

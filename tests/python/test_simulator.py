@@ -74,9 +74,28 @@ def test_trailing_switches_have_defaults(env):
     problem = m.dravo_parse_anml(env, str(P1))
     with pytest.raises(TypeError, match="dravo_new_simulator expected at most 14 arguments, got 15"):
         m.dravo_new_simulator(env, problem, 10, *([1] * 12))
-    # The defaults ask for the will-be-applicable part, which is not built yet.
-    with pytest.raises(rivoded.DravoError, match="will-be-applicable"):
-        m.dravo_new_simulator(env, problem, 10)
+
+    # Eight parts on, no heuristic or makespan entry, no cache; default options.
+    sim = m.dravo_new_simulator(env, problem, 10)
+    sizes = [
+        m.dravo_get_fluent_number(sim),
+        m.dravo_get_action_number(sim),
+        m.dravo_get_is_applicable_number(sim),
+        m.dravo_get_was_applied_number(sim),
+        m.dravo_get_will_be_applicable_number(sim),
+        m.dravo_get_constant_number(sim),
+        m.dravo_get_goal_number(sim),
+        m.dravo_get_tn_vec_size(sim),
+    ]
+    assert sizes == [1, 2, 1, 1, 1, 0, 1, 2]
+    assert m.dravo_get_state_size(sim) == 9
+    first = m.dravo_get_initial_state(sim)
+    assert m.dravo_state_is_error(first) == 0
+    # g, the lists, a opens, a not applied, a can open, no constants, the bare
+    # goal g is no end equality, nothing applied in the network.
+    assert m.dravo_get_state_values(sim, first, 9) == [0, 1, 0, 1, 0, 1, -1, 0, 0]
+    opened = m.dravo_do_step(sim, first, 0, 1)
+    assert m.dravo_get_state_values(sim, opened, 9)[:5] == [0, 1, 1, 1, 1]
 
 
 def test_index_lookups_fail_for_unknown_names(env):
@@ -86,3 +105,22 @@ def test_index_lookups_fail_for_unknown_names(env):
         m.dravo_simulator_get_goal_index(sim, "nosuch")
     with pytest.raises(rivoded.DravoError, match="InternalError: Found an unknown constant: c"):
         m.dravo_simulator_get_constant_index(sim, "c")
+
+
+def test_training_memory_of_a_search(env, tmp_path):
+    sim = simulator(env)
+    memory = m.dravo_simulator_get_memory_from_a_ftp_run
+    assert memory(sim, 1, 10) == "|"
+    assert memory(sim, 10, 0) == "|"
+    goals, others = memory(sim, 0, 1).split("|")
+    # The state before the goal, then its expanded ancestors.
+    assert goals.splitlines() == ["[1,1,0];1:[1,0,0];0:[1,1,1];", "[0,1,1];0:[1,1,0];",
+                                  "[0,1,0];0:[0,1,1];"]
+    assert others == ""
+    with pytest.raises(OverflowError):
+        memory(sim, -1, 1)
+
+    m.dravo_env_set_string_option(env, "rlftp-model", str(tmp_path / "missing.json"))
+    m._dravo_env_set_vector_string_option(env, "ftp-heuristic", ["rlvalue"], 1)
+    with pytest.raises(rivoded.DravoError, match="missing.json"):
+        memory(sim, 0, 1)

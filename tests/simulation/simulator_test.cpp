@@ -7,62 +7,12 @@
 
 #include <stdexcept>
 
-#include "compilers/compilers_test_support.hpp"
 #include "model/constant.hpp"
 #include "model/function_value.hpp"
-#include "model/problem_instance.hpp"
-#include "plans/time_triggered_plan.hpp"
-#include "validation/tt_validator.hpp"
+#include "simulation/simulator_test_support.hpp"
 
 namespace dravo::testing {
 namespace {
-
-using tp::ftp::RLSimulator;
-using tp::ftp::SimStatePtr;
-
-struct Parts {
-  bool fluents = false, actions = false, is_applicable = false, was_applied = false,
-       constants = false, goals = false, tn = false, heuristic = false, makespan = false;
-};
-
-class SimulatorTest : public CompilerTest {
- protected:
-  SimulatorTest() { env.configuration.set_value("ftp-heuristic", std::vector<std::string>{"blind"}); }
-
-  std::shared_ptr<RLSimulator> simulator(const ProblemPtr& p, const Parts& parts,
-                                         std::size_t max_plan_size = 10,
-                                         std::size_t capacity = 8) {
-    return std::make_shared<RLSimulator>(env, p, max_plan_size, parts.fluents, parts.actions,
-                                         parts.is_applicable, parts.was_applied, false,
-                                         parts.constants, parts.goals, parts.tn, parts.heuristic,
-                                         parts.makespan, capacity);
-  }
-  Node* assign(Node* target, Node* value) { return ef.make_assign(target, value); }
-  Node* truth(bool value) { return ef.make_boolean_constant(value); }
-
-  // P1: g false at the start; a (duration 5) sets g at its end; g at the end.
-  ProblemPtr p1() {
-    auto g_fluent = mf.make_fluent("g", mf.make_boolean_type(), {}, {});
-    Node* g = ef.make_fluent_reference(g_fluent, {});
-    a = mf.make_action("a", {}, false, {},
-                       {ef.make_equals(ef.make_duration_anchor(), number(5)),
-                        at_end(assign(g, truth(true)))},
-                       {});
-    return problem({a}, {g_fluent}, {}, {at_start(assign(g, truth(false))), at_end(g)});
-  }
-
-  // The plan a goal state's path stands for must satisfy the caller's problem.
-  void expect_valid_goal(RLSimulator& sim, const ProblemPtr& p, const SimStatePtr& goal) {
-    ASSERT_TRUE(RLSimulator::is_goal(*goal));
-    auto plan = std::dynamic_pointer_cast<TimeTriggeredPlan>(sim.build_plan(goal.get()));
-    ASSERT_NE(plan, nullptr);
-    TTValidator validator(env, p);
-    auto verdict = validator.validate(plan);
-    EXPECT_TRUE(verdict.valid) << verdict.violation << "\n" << text_of(*plan);
-  }
-
-  std::shared_ptr<model::ActionImpl> a;
-};
 
 TEST_F(SimulatorTest, PartSizes) {
   auto p = p1();
@@ -88,19 +38,26 @@ TEST_F(SimulatorTest, PartSizes) {
   EXPECT_FLOAT_EQ(vec[1], static_cast<float>(ended->f(0)));
 
   Parts all;
-  all.fluents = all.actions = all.is_applicable = all.was_applied = all.goals = all.tn = true;
+  all.fluents = all.actions = all.is_applicable = all.was_applied = all.will_be_applicable =
+      all.goals = all.tn = true;
   auto full = simulator(p, all);
   EXPECT_EQ(full->actions_number(), 2u);
   EXPECT_EQ(full->is_applicable_number(), 1u);
+  EXPECT_EQ(full->will_be_applicable_number(), 1u);
   EXPECT_EQ(full->fluents_number(), 1u);
   EXPECT_EQ(full->goals_number(), 1u);
-  EXPECT_EQ(full->get_state_size(), 1u + 2u + 1u + 1u + 1u + full->tn_vec_size());
+  EXPECT_EQ(full->get_state_size(), 1u + 2u + 1u + 1u + 1u + 1u + full->tn_vec_size());
+  EXPECT_EQ(full->get_state_as_float_vec(full->initial_state().get()).size(),
+            full->get_state_size());
 
   auto none = simulator(problem({}, {}, {}, {}), all);
   EXPECT_EQ(none->actions_number(), 1u);
   EXPECT_EQ(none->is_applicable_number(), 0u);
   EXPECT_EQ(none->was_applied_number(), 0u);
+  EXPECT_EQ(none->will_be_applicable_number(), 0u);
   EXPECT_EQ(none->tn_vec_size(), 0u);
+  EXPECT_EQ(none->get_state_as_float_vec(none->initial_state().get()), std::vector<float>{0.0f})
+      << "no problem-level list";
 }
 
 TEST_F(SimulatorTest, NormalisedFluentsGoalsAndConstants) {
@@ -228,6 +185,60 @@ TEST_F(SimulatorTest, EpisodeOnP1) {
   EXPECT_TRUE(sim->is_applicable(first, 5));
   EXPECT_TRUE(sim->is_running(first, 5));
   EXPECT_FALSE(sim->is_never_applicable(5));
+}
+
+// a needs p at its start, clears p there and sets q at its end; b needs q
+// and sets g at its end; c needs r, which nothing sets. The relaxation grows
+// until the goal g can hold, and no further.
+TEST_F(SimulatorTest, WillBeApplicableReadsTheRelaxationUpToTheGoals) {
+  auto declare = [&](const char* name) {
+    return mf.make_fluent(name, mf.make_boolean_type(), {}, {});
+  };
+  auto p_fluent = declare("p"), q_fluent = declare("q"), r_fluent = declare("r"),
+       g_fluent = declare("g");
+  Node* p = ef.make_fluent_reference(p_fluent, {});
+  Node* q = ef.make_fluent_reference(q_fluent, {});
+  Node* r = ef.make_fluent_reference(r_fluent, {});
+  Node* g = ef.make_fluent_reference(g_fluent, {});
+  auto lasting = [&](const char* name, std::vector<Node*> statements) {
+    statements.push_back(ef.make_equals(ef.make_duration_anchor(), number(1)));
+    return mf.make_action(name, {}, false, {}, statements, {});
+  };
+  auto a = lasting("a", {at_start(p), at_start(assign(p, truth(false))),
+                         at_end(assign(q, truth(true)))});
+  auto b = lasting("b", {at_start(q), at_end(assign(g, truth(true)))});
+  auto c = lasting("c", {at_start(r), at_end(assign(g, truth(true)))});
+  Parts parts;
+  parts.is_applicable = parts.will_be_applicable = true;
+
+  struct Case {
+    bool goal_at_first;
+    std::vector<float> first, after_start_effect;
+  };
+  // is-applicable of a, b, c, then will-be-applicable of a, b, c. After a's
+  // start effect p is false for good, but a's pending end still brings q
+  // within reach of b. When the goal can hold at once the relaxation stops at
+  // the state's own values.
+  for (const Case& k : {Case{false, {1, 0, 0, 1, 1, 0}, {0, 0, 0, 0, 1, 0}},
+                        Case{true, {1, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 0, 0}}}) {
+    auto problem_p = problem({a, b, c}, {p_fluent, q_fluent, r_fluent, g_fluent}, {},
+                             {at_start(assign(p, truth(true))), at_start(assign(q, truth(false))),
+                              at_start(assign(r, truth(false))),
+                              at_start(assign(g, truth(k.goal_at_first))), at_end(g)});
+    auto sim = simulator(problem_p, parts);
+    EXPECT_EQ(sim->will_be_applicable_number(), 3u);
+    EXPECT_EQ(printed(sim->action_conditions.at(sim->action_list[0])), "(p)");
+    auto first = sim->initial_state();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(sim->get_state_as_float_vec(first.get()), k.first) << k.goal_at_first;
+    // Opening a, then its start effect (the next event of its todo list).
+    auto opened = sim->step(first, 0, true);
+    ASSERT_NE(opened, nullptr);
+    auto started = sim->step(opened, 0, true);
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(sim->get_state_as_float_vec(started.get()), k.after_start_effect)
+        << k.goal_at_first;
+  }
 }
 
 TEST_F(SimulatorTest, SubgoalRewards) {

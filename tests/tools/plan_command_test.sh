@@ -38,6 +38,22 @@ for algorithm in didoror iw smt; do
   fi
 done
 
+# The best-first planner's refusal and its finding no plan.
+output=$("$tool" "$fixtures/planning/timed_fact.anml" -a didoror -A hff 2>&1)
+code=$?
+if [ "$code" != 2 ] || [ "$output" != "InternalError: Search planner does not support TILs!" ]; then
+  echo "FAILED: a refusal of the best-first planner: got $code:"
+  echo "$output"
+  failed=1
+fi
+output=$("$tool" "$fixtures/planning/unreachable.anml" -a didoror -A hff 2>&1)
+code=$?
+if [ "$code" != 3 ] || [ "$output" != "No plan found" ]; then
+  echo "FAILED: no plan with the best-first planner: got $code:"
+  echo "$output"
+  failed=1
+fi
+
 output=$("$tool" $robots -a ctp 2>&1)
 code=$?
 if [ "$code" != 2 ] || [ "$output" != "The algorithm is not available yet: ctp" ]; then

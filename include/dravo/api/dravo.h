@@ -925,6 +925,14 @@ int dravo_simulation_is_action_running(dravo_simulator simulator, dravo_state st
                                        unsigned int index);
 /* Starts a new episode: forgets which goals were rewarded; 0. */
 int dravo_simulator_reset(dravo_simulator simulator);
+/* Training memory of a best-first search over the simulator's search space,
+   stopped after max_expansions expansions (0: no bound) or once
+   max_goal_expansions expanded states had a goal successor: one line per
+   state, "[v,...];" then "value:[v,...];" per successor (1 goal, 0 other);
+   the entries on the way to goals, "|", the others. A heap copy the caller
+   frees; null on failure. */
+char* dravo_simulator_get_memory_from_a_ftp_run(dravo_simulator simulator, size_t max_expansions,
+                                                size_t max_goal_expansions);
 
 /* ------------------------------------------------------------------------ */
 /* Iteration                                                                 */

@@ -196,7 +196,6 @@ void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
 }
 
 void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
-  std::vector<std::uint32_t> candidates;
   while (true) {
     candidates.clear();
     auto wake = [&](AtomId atom) {
@@ -242,7 +241,7 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
 double HAdd::operator()(const SearchState& state, bool collect) {
   if (goal_dnf.empty()) return 0.0;
   ExpressionEvaluator evaluator(env_, fluent_index, state);
-  std::vector<AtomId> frontier;
+  frontier.clear();
   seed(state, evaluator, frontier);
   propagate(frontier, collect);
   auto [k, c] = price(goal_disjuncts);

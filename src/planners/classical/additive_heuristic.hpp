@@ -101,7 +101,6 @@ class HAdd : public Heuristic {
   virtual void add_state_atoms(const SearchState& state, std::vector<AtomId>& held);
 
  private:
-
   struct RelaxedAction {
     std::vector<std::vector<AtomId>> disjuncts;
     std::vector<AtomId> adds;
@@ -145,6 +144,8 @@ class HAdd : public Heuristic {
   std::vector<Supporter> supporters;
   std::vector<char> candidate;
   std::vector<AtomId> held_atoms;
+  std::vector<AtomId> frontier;
+  std::vector<std::uint32_t> candidates;
 };
 
 }  // namespace dravo

@@ -1,5 +1,7 @@
 #include "planners/classical/best_first_planner.hpp"
 
+#include <functional>
+
 #include "compilers/consumer_chains.hpp"
 #include "compilers/effect.hpp"
 #include "core/environment.hpp"
@@ -24,6 +26,7 @@ DIdororPlanner::DIdororPlanner(Environment& env,
   collect_goals_and_landmarks();
   index_fluents();
   choose_heuristic(std::move(custom));
+  view_directly();
 }
 
 DIdororPlanner::~DIdororPlanner() = default;
@@ -68,18 +71,61 @@ void DIdororPlanner::index_fluents() {
   }
 }
 
+void DIdororPlanner::view_directly() {
+  auto& f = env_.expression_factory;
+  auto view = [&](const std::vector<Node*>& conditions) {
+    DirectCondition d;
+    d.direct = true;
+    for (Node* c : conditions) d.direct = d.direct && as_slot_tests(f, fluent_index, c, d.tests);
+    if (!d.direct) d.tests.clear();
+    return d;
+  };
+  direct_actions.clear();
+  for (const ClassicalAction& action : actions) {
+    DirectAction& d = direct_actions.emplace_back();
+    d.conditions = view(action.conditions());
+    d.direct_effects = true;
+    for (const auto& [key, effect] : action.effects()) {
+      SlotWrite write{};
+      if (!as_slot_write(f, fluent_index, key, *effect, write)) {
+        d.direct_effects = false;
+        d.writes.clear();
+        break;
+      }
+      d.writes.push_back(write);
+    }
+  }
+  for (Node* goal : goals) direct_goals.push_back(view({goal}));
+  for (Node* landmark : landmarks) direct_landmarks.push_back(view({landmark}));
+}
+
+const DIdororPlanner::DirectAction* DIdororPlanner::direct_view(
+    const ClassicalAction& action) const {
+  std::less<const ClassicalAction*> before;
+  if (actions.empty() || before(&action, actions.data()) ||
+      !before(&action, actions.data() + actions.size())) {
+    return nullptr;
+  }
+  return &direct_actions[static_cast<std::size_t>(&action - actions.data())];
+}
+
 void DIdororPlanner::build_actions(const Heuristic* reachability) {
-  actions.clear();
   const auto* h = dynamic_cast<const HAdd*>(reachability);
-  HAdd::ActionSet reachable, useful;
-  if (h != nullptr) {
-    reachable = h->reachable();
-    useful = const_cast<HAdd*>(h)->useful_actions();
+  if (h == nullptr) {
+    actions.clear();
+    for (const auto& [name, action] : problem()->actions) actions.emplace_back(problem(), action);
+    return;
   }
-  for (const auto& [name, action] : problem()->actions) {
-    if (h != nullptr && (reachable.count(action) == 0 || useful.count(action) == 0)) continue;
-    actions.emplace_back(problem(), action);
+  // Keeps the actions in both sets, in name order. They are built already:
+  // a copy is the same view as a new one.
+  HAdd::ActionSet useful = const_cast<HAdd*>(h)->useful_actions();
+  std::vector<ClassicalAction> kept;
+  for (auto& action : actions) {
+    if (h->reachable().count(action.action()) != 0 && useful.count(action.action()) != 0) {
+      kept.push_back(std::move(action));
+    }
   }
+  actions = std::move(kept);
 }
 
 void DIdororPlanner::choose_heuristic(CustomHeuristic custom) {

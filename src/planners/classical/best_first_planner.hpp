@@ -10,21 +10,28 @@
 // option "didoror-heuristic" (or the caller's function).
 //
 // solve() runs a best-first search over didoror::SearchState: every state is
-// allocated once and owned by the search (unique_ptr in the closed set or the
-// open heap); the open heap orders by score f = w h + (1 - w) g, duplicates
-// are found by value in hash sets of pointers, successors whose value is not
-// >= 0 are dropped, and with a width k > 0 a successor survives only if one of
-// the variables its action assigns completes a tuple of k (variable, value)
-// pairs not seen before. A goal state's path becomes a partial-order plan
-// whose precedences follow reads and writes of fluents, mapped back to the
-// caller's problem.
+// allocated once and owned by the search (one hash set by value holds the
+// states of the open heap and of the closed set); the open heap orders by
+// score f = w h + (1 - w) g, a successor equal to a stored state is dropped,
+// so are successors whose value is not >= 0, and with a width k > 0 a
+// successor survives only if one of the variables its action assigns
+// completes a tuple of k (variable, value) pairs not seen before. A goal
+// state's path becomes a partial-order plan whose precedences follow reads
+// and writes of fluents, mapped back to the caller's problem.
+//
+// Conditions, goals and effects that are slot literals (slot_literals.hpp)
+// are checked and applied on the states' slots directly, once per action
+// worked out; the evaluator handles the rest with the same results.
 //
 // Every condition of an action is a precondition of its classical view, so an
 // action whose start effect falsifies its own invariant never applies.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +40,7 @@
 #include "planners/classical/heuristic.hpp"
 #include "planners/classical/novelty_table.hpp"
 #include "planners/classical/planner.hpp"
+#include "planners/classical/slot_literals.hpp"
 
 namespace dravo {
 
@@ -52,6 +60,11 @@ class DIdororPlanner : public Planner {
 
   std::string name() const override { return "DIdoror"; }
   std::shared_ptr<Plan> solve() override;
+
+  // solve() gives up, finding no plan, once it has expanded this many states
+  // (by default it never does); benchmarks measure a fixed amount of search
+  // with it.
+  void set_expansion_limit(std::uint64_t limit) { expansion_limit = limit; }
 
   // A new state with the initial values; the caller owns it.
   SearchState* initial_state();
@@ -79,6 +92,30 @@ class DIdororPlanner : public Planner {
   void choose_heuristic(CustomHeuristic custom);
   void build_actions(const Heuristic* reachability);
   void count_goals_and_landmarks(SearchState& state) const;
+  void view_directly();
+  std::optional<bool> add_small_tuples(SearchState* state, std::size_t k, std::size_t j, Node* v);
+  bool write_effects(ClassicalAction& action, ExpressionEvaluator& evaluator,
+                     SearchState& successor);
+  // apply() into `successor`, a state of any content with as many values;
+  // false when there is no successor.
+  bool fill_successor(ClassicalAction& action, SearchState* state, ExpressionEvaluator& evaluator,
+                      SearchState& successor);
+
+  // A condition as slot tests, when it has that form (see slot_literals.hpp).
+  struct DirectCondition {
+    bool direct = false;
+    std::vector<SlotTest> tests;
+  };
+  // Per classical action: its conditions as slot tests and its ordinary
+  // effects as slot writes (in the effect map's order), each when all have
+  // that form.
+  struct DirectAction {
+    DirectCondition conditions;
+    bool direct_effects = false;
+    std::vector<SlotWrite> writes;
+  };
+  // The direct view of one of this planner's own actions, or null.
+  const DirectAction* direct_view(const ClassicalAction& action) const;
 
   std::vector<Node*> goals;
   std::vector<Node*> landmarks;
@@ -87,6 +124,16 @@ class DIdororPlanner : public Planner {
   std::shared_ptr<Heuristic> heuristic;
   NoveltyTable novelty_table;
   std::size_t width;
+  std::uint64_t expansion_limit = std::numeric_limits<std::uint64_t>::max();
+  // Built once the actions are final; same order as `actions`, `goals` and
+  // `landmarks`.
+  std::vector<DirectAction> direct_actions;
+  std::vector<DirectCondition> direct_goals;
+  std::vector<DirectCondition> direct_landmarks;
+  // The variables the last successor's ordinary effects wrote.
+  std::vector<std::size_t> changed;
+  // add_small_tuples: the pair numbers of the state.
+  std::vector<NoveltyTable::Atom> pair_atoms;
 };
 
 }  // namespace didoror

@@ -62,14 +62,16 @@ class OpenHeap {
 
 using StateSet = std::unordered_set<SearchState*, SSHasher, SSEquality>;
 
-// Owns every state it was given: those in the open heap and the closed set.
+// The open heap, and one set that holds the states of the open heap and of
+// the closed set together: a successor equal to a state of either is dropped,
+// so the two never share a value vector, a state popped from the heap simply
+// stays in the set as a closed one, and a duplicate test is one lookup. Owns
+// every state of the set.
 struct SearchMemory {
   OpenHeap open;
-  StateSet open_set;
-  StateSet closed;
+  StateSet stored;
   ~SearchMemory() {
-    for (SearchState* s : open.items()) delete s;
-    for (SearchState* s : closed) delete s;
+    for (SearchState* s : stored) delete s;
   }
 };
 
@@ -88,26 +90,25 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
   }
   first->set_f(h0 * w, 0);
   DRAVO_LOG(LogLevel::INFO) << "Initial H=" << h0;
-  memory.open_set.insert(first.get());
+  memory.stored.insert(first.get());
   memory.open.push(first.release());
 
+  // States moved into the closed set (which never loses one).
+  std::uint64_t count = 0;
   auto progress = [&](const char* head, const SearchState& s) {
     double open = static_cast<double>(memory.open.size());
-    double closed = static_cast<double>(memory.closed.size());
+    double closed = static_cast<double>(count);
     DRAVO_LOG(LogLevel::INFO) << head << s.g() << ", Open size: " << memory.open.size()
-                              << ", Closed size: " << memory.closed.size()
+                              << ", Closed size: " << count
                               << ", Ratio: " << open / closed
                               << ", H: " << (s.f(0) - (1 - w) * s.g()) / w;
   };
   const bool serialise = env_.configuration.get_boolean_value("didoror-goals-serialization");
-  std::uint64_t count = 0;
   auto& f = env_.expression_factory;
   while (!memory.open.empty()) {
-    std::unique_ptr<SearchState> s(memory.open.pop());
-    memory.open_set.erase(s.get());
-    if (memory.closed.count(s.get()) != 0) continue;
-    SearchState* current = s.release();
-    memory.closed.insert(current);
+    // No closed state equals it: successors equal to a stored state are
+    // never stored.
+    SearchState* current = memory.open.pop();
     ++count;
     if (count % 1000 == 0) {
       progress("Current depth: ", *current);
@@ -121,31 +122,40 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
       auto plan = build_plan(*current);
       return map_back(std::move(plan));
     }
+    if (count >= expansion_limit) {
+      DRAVO_LOG(LogLevel::DEBUG) << "Expansion limit reached";
+      break;
+    }
     if (serialise && current->parent() != nullptr &&
         current->achieved_goals() > current->parent()->achieved_goals()) {
       novelty_table.clear();
-      for (SearchState* open : memory.open.items()) delete open;
+      for (SearchState* open : memory.open.items()) {
+        memory.stored.erase(open);
+        delete open;
+      }
       memory.open.items().clear();
-      memory.open_set.clear();
       if (width > 0 &&
           !env_.configuration.get_boolean_value("iw-disable-tuple-computation-in-initial-states")) {
         add_all_tuple_combinations(current, width, 0, nullptr);
       }
     }
     ExpressionEvaluator evaluator(env_, fluent_index, *current);
+    // A successor that is dropped leaves its storage to the next one.
+    std::unique_ptr<SearchState> successor;
     for (auto& action : actions) {
-      std::unique_ptr<SearchState> successor(apply(action, current, evaluator));
-      if (!successor) continue;
-      if (memory.closed.count(successor.get()) != 0) continue;
-      if (memory.open_set.count(successor.get()) != 0) continue;
+      if (!successor) successor = std::make_unique<SearchState>(fluent_index.size());
+      if (!fill_successor(action, current, evaluator, *successor)) continue;
+      if (memory.stored.count(successor.get()) != 0) continue;
       double h = heuristic ? (*heuristic)(*successor) : 0.0;
       if (!(h >= 0)) continue;
       successor->set_f(h * w + (1 - w) * successor->g(), 0);
-      memory.open_set.insert(successor.get());
+      memory.stored.insert(successor.get());
       memory.open.push(successor.release());
     }
   }
-  DRAVO_LOG(LogLevel::DEBUG) << "No Plan Exists!";
+  if (count < expansion_limit) {
+    DRAVO_LOG(LogLevel::DEBUG) << "No Plan Exists!";
+  }
   DRAVO_LOG(LogLevel::DEBUG) << "Explored " << count << " states";
   return nullptr;
 }

@@ -8,6 +8,7 @@
 // their values only.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <set>
 
@@ -25,6 +26,23 @@ class SearchState : public dravo::SearchState {
  public:
   // n unset values, one score.
   explicit SearchState(std::size_t n) : dravo::SearchState(n, 1) {}
+  // Field by field, but the copy works out its own hash: it is about to get
+  // values of its own.
+  SearchState(const SearchState& other)
+      : dravo::SearchState(other), parent_(other.parent_), last_action_(other.last_action_),
+        landmarks_(other.landmarks_), goals_(other.goals_) {}
+  // Field by field into a state of the same size, which keeps its storage.
+  SearchState& operator=(const SearchState& other) {
+    values_ = other.values_;
+    g_ = other.g_;
+    f_ = other.f_;
+    parent_ = other.parent_;
+    last_action_ = other.last_action_;
+    landmarks_ = other.landmarks_;
+    goals_ = other.goals_;
+    hashed_ = false;
+    return *this;
+  }
 
   SearchState* parent() const { return parent_; }
   void set_parent(SearchState* parent) { parent_ = parent; }
@@ -37,15 +55,30 @@ class SearchState : public dravo::SearchState {
   std::size_t achieved_goals() const { return goals_; }
   void set_achieved_goals(std::size_t n) { goals_ = n; }
 
+  // Writes a slot whose number is known (the successor generation's fast
+  // path); the slot is not checked.
+  void set_slot(unsigned long slot, Node* value) { values_[slot] = value; }
+  // hash(), worked out on first use and kept: the search hashes a state only
+  // once its values are final.
+  std::uint64_t values_hash() const {
+    if (!hashed_) {
+      hash_ = hash();
+      hashed_ = true;
+    }
+    return hash_;
+  }
+
  private:
   SearchState* parent_ = nullptr;  // not owned
   std::shared_ptr<model::ActionImpl> last_action_;
   std::set<std::size_t> landmarks_;
   std::size_t goals_ = 0;
+  mutable std::uint64_t hash_ = 0;
+  mutable bool hashed_ = false;
 };
 
 struct SSHasher {
-  std::size_t operator()(const SearchState* s) const { return s->hash(); }
+  std::size_t operator()(const SearchState* s) const { return s->values_hash(); }
 };
 
 struct SSEquality {

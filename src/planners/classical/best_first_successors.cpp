@@ -2,6 +2,7 @@
 // successors, and novelty.
 
 #include <algorithm>
+#include <optional>
 
 #include "compilers/effect.hpp"
 #include "core/environment.hpp"
@@ -19,13 +20,19 @@ namespace dravo::didoror {
 
 void DIdororPlanner::count_goals_and_landmarks(SearchState& state) const {
   auto& f = env_.expression_factory;
-  ExpressionEvaluator evaluator(env_, fluent_index, state);
+  // The evaluator only for conditions that are not slot tests.
+  std::optional<ExpressionEvaluator> evaluator;
+  auto holds = [&](const std::vector<DirectCondition>& direct, std::size_t i, Node* condition) {
+    if (i < direct.size() && direct[i].direct) return all_hold(direct[i].tests, state);
+    if (!evaluator) evaluator.emplace(env_, fluent_index, state);
+    return f.get_boolean_constant((*evaluator)(condition));
+  };
   for (std::size_t i = 0; i < landmarks.size(); ++i) {
-    if (f.get_boolean_constant(evaluator(landmarks[i]))) state.set_landmark_achieved(i);
+    if (holds(direct_landmarks, i, landmarks[i])) state.set_landmark_achieved(i);
   }
   std::size_t holding = 0;
-  for (Node* goal : goals) {
-    if (f.get_boolean_constant(evaluator(goal))) ++holding;
+  for (std::size_t i = 0; i < goals.size(); ++i) {
+    if (holds(direct_goals, i, goals[i])) ++holding;
   }
   state.set_achieved_goals(holding);
 }
@@ -58,9 +65,14 @@ SearchState* DIdororPlanner::initial_state() {
 
 bool DIdororPlanner::check(const SearchState& state) const {
   auto& f = env_.expression_factory;
-  ExpressionEvaluator evaluator(env_, fluent_index, state);
-  for (Node* goal : goals) {
-    Node* value = evaluator(goal);
+  std::optional<ExpressionEvaluator> evaluator;
+  for (std::size_t i = 0; i < goals.size(); ++i) {
+    if (i < direct_goals.size() && direct_goals[i].direct) {
+      if (!all_hold(direct_goals[i].tests, state)) return false;
+      continue;
+    }
+    if (!evaluator) evaluator.emplace(env_, fluent_index, state);
+    Node* value = (*evaluator)(goals[i]);
     if (!f.is_boolean_constant(value)) {
       throw InternalError("Unreachable code, a condition evaluates to ") << print_expression(value);
     }
@@ -81,12 +93,12 @@ bool DIdororPlanner::is_applicable(ClassicalAction& action, ExpressionEvaluator&
   return true;
 }
 
-SearchState* DIdororPlanner::apply(ClassicalAction& action, SearchState* state,
-                                   ExpressionEvaluator& evaluator) {
-  if (!is_applicable(action, evaluator)) return nullptr;
+// The ordinary effects of `action`, evaluated in the state before it, written
+// into `successor`; the slots written join `changed`. False when a value lies
+// outside its integer fluent's bounds.
+bool DIdororPlanner::write_effects(ClassicalAction& action, ExpressionEvaluator& evaluator,
+                                   SearchState& successor) {
   auto& f = env_.expression_factory;
-  auto successor = std::make_unique<SearchState>(*state);
-  std::vector<std::size_t> changed;
   for (const auto& [key, effect] : action.effects()) {
     Node* value = evaluator(effect->value);
     if (!f.is_fluent_reference(key)) throw InternalError("Found an effect over an unknown fluent");
@@ -97,7 +109,7 @@ SearchState* DIdororPlanner::apply(ClassicalAction& action, SearchState* state,
                                                 : f.get_rational_constant(value);
       if ((bounded.has_lower_bound() && v < rational(bounded.lower_bound())) ||
           (bounded.has_upper_bound() && v > rational(bounded.upper_bound()))) {
-        return nullptr;
+        return false;
       }
     }
     std::vector<Node*> arguments;
@@ -105,26 +117,108 @@ SearchState* DIdororPlanner::apply(ClassicalAction& action, SearchState* state,
     Node* reference = f.make_fluent_reference(effect->fluent, arguments);
     auto slot = fluent_index.find(reference);
     if (slot != fluent_index.end()) changed.push_back(slot->second);
-    successor->override_value(fluent_index, reference, value);
+    successor.override_value(fluent_index, reference, value);
+  }
+  return true;
+}
+
+// Widths 1 to 3 with packed tuples: the same tuples as the general walk
+// below, visited in another order (every one is registered either way). No
+// result when the pair numbers are too large to pack.
+std::optional<bool> DIdororPlanner::add_small_tuples(SearchState* state, std::size_t k,
+                                                     std::size_t j, Node* v) {
+  const std::size_t n = state->assignments().size();
+  pair_atoms.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    pair_atoms[i] = novelty_table.atom(i, v != nullptr && i == j ? v : state->value(i));
+  }
+  if (!novelty_table.small()) return std::nullopt;
+  const auto& a = pair_atoms;
+  bool novel = false;
+  // Variables in ascending order.
+  auto add = [&](std::size_t x, std::size_t y, std::size_t z) {
+    novel = novelty_table.insert_small(k, a[x], k > 1 ? a[y] : 0, k > 2 ? a[z] : 0) || novel;
+  };
+  auto add_with_j = [&](std::size_t x, std::size_t y) {  // x < y, both other than j
+    if (j < x) {
+      add(j, x, y);
+    } else if (j < y) {
+      add(x, j, y);
+    } else {
+      add(x, y, j);
+    }
+  };
+  if (v != nullptr) {
+    for (std::size_t x = 0; x < n; ++x) {
+      if (x == j) continue;
+      if (k == 2) add(std::min(x, j), std::max(x, j), 0);
+      if (k != 3) continue;
+      for (std::size_t y = x + 1; y < n; ++y) {
+        if (y != j) add_with_j(x, y);
+      }
+    }
+    if (k == 1) add(j, 0, 0);
+    return novel;
+  }
+  for (std::size_t x = 0; x < n; ++x) {
+    if (k == 1) {
+      add(x, 0, 0);
+      continue;
+    }
+    for (std::size_t y = x + 1; y < n; ++y) {
+      if (k == 2) {
+        add(x, y, 0);
+        continue;
+      }
+      for (std::size_t z = y + 1; z < n; ++z) add(x, y, z);
+    }
+  }
+  return novel;
+}
+
+SearchState* DIdororPlanner::apply(ClassicalAction& action, SearchState* state,
+                                   ExpressionEvaluator& evaluator) {
+  auto successor = std::make_unique<SearchState>(state->assignments().size());
+  if (!fill_successor(action, state, evaluator, *successor)) return nullptr;
+  return successor.release();
+}
+
+bool DIdororPlanner::fill_successor(ClassicalAction& action, SearchState* state,
+                                    ExpressionEvaluator& evaluator, SearchState& successor) {
+  const DirectAction* direct = direct_view(action);
+  if (direct != nullptr && direct->conditions.direct) {
+    if (!all_hold(direct->conditions.tests, *state)) return false;
+  } else if (!is_applicable(action, evaluator)) {
+    return false;
+  }
+  successor = *state;
+  changed.clear();
+  if (direct != nullptr && direct->direct_effects) {
+    for (const SlotWrite& write : direct->writes) {
+      changed.push_back(write.slot);
+      successor.set_slot(write.slot, write.value);
+    }
+  } else if (!write_effects(action, evaluator, successor)) {
+    return false;
   }
   for (const auto& simulated : action.simulated_effects()) {
     auto values = simulated->callback(state, fluent_index, {});
     for (std::size_t i = 0; i < simulated->fluents.size() && i < values.size(); ++i) {
-      successor->override_value(fluent_index, simulated->fluents[i], values[i]);
+      successor.override_value(fluent_index, simulated->fluents[i], values[i]);
     }
   }
-  successor->set_last_action(action.action());
-  successor->set_parent(state);
-  successor->set_g(state->g() + 1);
-  count_goals_and_landmarks(*successor);
+  successor.set_last_action(action.action());
+  successor.set_parent(state);
+  successor.set_g(state->g() + 1);
+  count_goals_and_landmarks(successor);
   if (width > 0) {
     bool novel = false;
     for (std::size_t j : changed) {
-      novel = add_all_tuple_combinations(successor.get(), width, j, successor->value(j)) || novel;
+      novel = add_all_tuple_combinations(&successor, width, j, successor.value(j)) || novel;
     }
-    if (!novel) return nullptr;
+    if (!novel) return false;
   }
-  return successor.release();
+  return true;
 }
 
 bool DIdororPlanner::add_all_tuple_combinations(SearchState* state, std::size_t k, std::size_t j,
@@ -132,27 +226,38 @@ bool DIdororPlanner::add_all_tuple_combinations(SearchState* state, std::size_t 
   const std::size_t n = state->assignments().size();
   k = std::min(k, n);
   if (k == 0) return false;
-  // Free positions: k of all n variables, or k - 1 of those other than j.
-  std::vector<std::size_t> pool;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (v == nullptr || i != j) pool.push_back(i);
+  if (k <= 3) {
+    if (auto novel = add_small_tuples(state, k, j, v)) return *novel;
   }
+  // Free positions: k of all n variables, or k - 1 of those other than j;
+  // each with the number of its pair in the state.
+  std::vector<std::size_t> pool;
+  std::vector<NoveltyTable::Atom> atoms;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (v != nullptr && i == j) continue;
+    pool.push_back(i);
+    atoms.push_back(novelty_table.atom(i, state->value(i)));
+  }
+  const NoveltyTable::Atom given = v == nullptr ? 0 : novelty_table.atom(j, v);
   const std::size_t q = v == nullptr ? k : k - 1;
   const std::size_t m = pool.size();
   if (q > m) return false;
   std::vector<std::size_t> positions(q);
   for (std::size_t p = 0; p < q; ++p) positions[p] = p;
   bool novel = false;
-  NoveltyTable::Tuple tuple;
+  std::vector<NoveltyTable::Atom> tuple;
   while (true) {
+    // The pairs in ascending variable order, (j, v) in its place.
     tuple.clear();
-    for (std::size_t p : positions) tuple.emplace_back(pool[p], state->value(pool[p]));
-    if (v != nullptr) {
-      NoveltyTable::Pair pair{j, v};
-      tuple.insert(std::upper_bound(tuple.begin(), tuple.end(), pair,
-                                    [](const auto& a, const auto& b) { return a.first < b.first; }),
-                   pair);
+    bool placed = v == nullptr;
+    for (std::size_t p : positions) {
+      if (!placed && pool[p] > j) {
+        tuple.push_back(given);
+        placed = true;
+      }
+      tuple.push_back(atoms[p]);
     }
+    if (!placed) tuple.push_back(given);
     novel = novelty_table.insert(tuple) || novel;
     // The next set in lexicographic order.
     std::size_t p = q;

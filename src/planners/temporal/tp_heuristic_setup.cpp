@@ -52,7 +52,9 @@ void TpPlanner::initialize_heuristic() {
   Environment& env = environment();
   const auto listed = env.configuration.get_vector_string_value("ftp-heuristic");
   const std::set<std::string> names(listed.begin(), listed.end());
-  static const std::set<std::string> kKnown{"blind", "hsize", "hff", "hadd", "hlandmarks", "hmax"};
+  // The learned heuristics add nothing here: the simulator adds them itself.
+  static const std::set<std::string> kKnown{"blind", "hsize", "hff", "hadd", "hlandmarks",
+                                            "hmax", "rlvalue", "rldistance"};
   for (const auto& name : names) {
     // A misspelt name must not plan with another heuristic than asked.
     if (kKnown.count(name) == 0) throw InternalError("Heuristic not implemented!");

@@ -46,8 +46,9 @@ class TpPlanner : public Planner {
   // option's: the caller's heuristic, "blind" (a null entry), "hsize", "hff",
   // "hadd", "hlandmarks", "hmax". With "hadd" or "hff", `sorted_actions`
   // keeps only the actions useful for the goals and reachable in the
-  // relaxation (heuristic.hpp). InternalError "Heuristic not implemented!"
-  // for any other name. (tp_heuristic_setup.cpp)
+  // relaxation (heuristic.hpp). "rlvalue" and "rldistance" add nothing here
+  // (the simulator adds them); InternalError "Heuristic not implemented!" for
+  // any other name. (tp_heuristic_setup.cpp)
   virtual void initialize_heuristic();
 
   FluentIndex fluent_index;

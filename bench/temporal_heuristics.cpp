@@ -1,0 +1,92 @@
+// Evaluations per second of the temporal planner's heuristics on competition
+// instances, over the states a short breadth-first walk from the initial state
+// meets (every action opening and every pending event, a few levels deep), so
+// running actions at every stage are among them. Also times the set-up
+// (relaxation, classical actions, the useful-action analysis).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/environment.hpp"
+#include "expressions/expression_free_vars.hpp"
+#include "model/problem_instance.hpp"
+#include "parsers/problem_files.hpp"
+#include "planners/temporal/ftp_planner.hpp"
+
+namespace dravo::bench {
+namespace {
+
+using tp::ftp::SearchState;
+
+class Planner : public tp::ftp::FtpPlanner {
+ public:
+  using FtpPlanner::FtpPlanner;
+  using FtpPlanner::heuristics;
+  using FtpPlanner::initialize_heuristic;
+};
+
+struct Instance {
+  Instance(const std::string& domain, const std::string& heuristic) {
+    const std::string dir = std::string(DRAVO_BENCH_DATA) + "/temporal/" + domain;
+    env.configuration.set_value("ftp-heuristic", std::vector<std::string>{heuristic});
+    planner = std::make_unique<Planner>(
+        env, parse_pddl_files(env, dir + "/domain.pddl", dir + "/instance-1.pddl"),
+        Planner::CustomHeuristic{});
+    planner->initialize_heuristic();
+    model::ExpressionFreeVars free_vars(env);
+    states.emplace_back(planner->initial_state<double>());
+    for (std::size_t next = 0; next < states.size() && states.size() < 400; ++next) {
+      SearchState<double>* s = states[next].get();
+      std::vector<SearchState<double>*> children;
+      for (const auto& list : s->todo) {
+        if (!list.empty()) children.push_back(planner->get_new_state(s, list.front(), free_vars, false));
+      }
+      for (const auto& [name, action] : planner->problem()->actions) {
+        children.push_back(planner->get_new_state(s, action, free_vars, false));
+      }
+      for (auto* child : children) {
+        if (child) states.emplace_back(child);
+      }
+    }
+  }
+  Environment env;
+  std::unique_ptr<Planner> planner;
+  std::vector<std::unique_ptr<SearchState<double>>> states;
+};
+
+void BM_Evaluate(benchmark::State& state, const std::string& domain, const std::string& heuristic) {
+  Instance instance(domain, heuristic);
+  auto& h = *instance.planner->heuristics.at(0);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(h(*instance.states[next]));
+    next = (next + 1) % instance.states.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["states"] = static_cast<double>(instance.states.size());
+}
+
+void BM_SetUp(benchmark::State& state, const std::string& domain, const std::string& heuristic) {
+  Instance instance(domain, heuristic);
+  for (auto _ : state) instance.planner->initialize_heuristic();
+}
+
+#define DRAVO_HEURISTIC_BENCH(id, domain, h)                                           \
+  BENCHMARK_CAPTURE(BM_Evaluate, id##_##h, domain, #h)->Unit(benchmark::kMicrosecond); \
+  BENCHMARK_CAPTURE(BM_SetUp, id##_##h, domain, #h)->Unit(benchmark::kMillisecond)
+
+DRAVO_HEURISTIC_BENCH(matchcellar, "matchcellar-2011", hadd);
+DRAVO_HEURISTIC_BENCH(matchcellar, "matchcellar-2011", hff);
+DRAVO_HEURISTIC_BENCH(matchcellar, "matchcellar-2011", hmax);
+DRAVO_HEURISTIC_BENCH(matchcellar, "matchcellar-2011", hlandmarks);
+DRAVO_HEURISTIC_BENCH(satellite, "satellite-time-simple", hadd);
+DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hadd);
+DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hff);
+DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hmax);
+DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hlandmarks);
+
+}  // namespace
+}  // namespace dravo::bench
