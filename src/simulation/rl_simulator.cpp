@@ -2,6 +2,7 @@
 
 #include "simulation/rl_simulator.hpp"
 
+#include <atomic>
 #include <sstream>
 
 #include "core/environment.hpp"
@@ -29,6 +30,11 @@ std::string printed(Node* e) {
   return out.str();
 }
 
+std::uint64_t next_serial() {
+  static std::atomic<std::uint64_t> counter{0};
+  return ++counter;
+}
+
 }  // namespace
 
 RLSimulator::RLSimulator(Environment& env,
@@ -38,6 +44,7 @@ RLSimulator::RLSimulator(Environment& env,
                          bool constants, bool goals, bool tn, bool heuristic, bool makespan,
                          std::size_t cache_capacity)
     : FtpPlanner(env, problem, CustomHeuristic()),
+      serial(next_serial()),
       input_problem(problem),
       plan_size_bound(max_plan_size),
       use_fluents(fluents),
@@ -250,7 +257,16 @@ std::size_t RLSimulator::get_constant_index(const std::string& name) const {
 
 SimStatePtr RLSimulator::initial_state() {
   initialize_heuristic();
-  return SimStatePtr(FtpPlanner::initial_state<double>());
+  return adopt(FtpPlanner::initial_state<double>());
+}
+
+const SimState& RLSimulator::owned(const SimStatePtr& state) const {
+  if (!state) throw InvalidParameterError("A null state is no state of the simulator");
+  const auto* deleter = std::get_deleter<OwnedStateDeleter>(state);
+  if (deleter == nullptr || deleter->owner != serial) {
+    throw InvalidParameterError("The state was made by another simulator");
+  }
+  return *state;
 }
 
 }  // namespace dravo::tp::ftp

@@ -21,6 +21,7 @@ long RLSimulator::todo_of(const SimState& state, const ActionPtr& action) const 
 
 SimStatePtr RLSimulator::step(const SimStatePtr& state, std::size_t index,
                               bool compute_heuristics) {
+  owned(state);
   StepKey key(state, index);
   if (const SimStatePtr* cached = successor_cache.find(key)) return *cached;
 
@@ -42,20 +43,25 @@ SimStatePtr RLSimulator::step(const SimStatePtr& state, std::size_t index,
                     k, state->todo.size());
       throw std::out_of_range(message);
     }
-    next = get_new_state<double>(state.get(), state->todo[k].front(), free_vars,
-                                 compute_heuristics);
+    // The planner leaves an empty list behind an action without events to
+    // wait for: there is nothing to apply, so no successor.
+    const auto& list = state->todo[k];
+    if (!list.empty()) {
+      next = get_new_state<double>(state.get(), list.front(), free_vars, compute_heuristics);
+    }
   }
-  SimStatePtr successor(next);
+  SimStatePtr successor = adopt(next);
   successor_cache.put(key, successor);
   return successor;
 }
 
 bool RLSimulator::done(const SimStatePtr& state) const {
-  return is_goal(*state) || static_cast<std::size_t>(state->g()) >= plan_size_bound;
+  return is_goal(owned(state)) || static_cast<std::size_t>(state->g()) >= plan_size_bound;
 }
 
 double RLSimulator::reward(const SimStatePtr& previous, const SimStatePtr& next) {
-  if (is_goal(*next)) return 1.0;
+  owned(previous);
+  if (is_goal(owned(next))) return 1.0;
   if (end_goals.empty()) return 0.0;
   Environment& env = environment();
   model::ExpressionFactory& f = env.expression_factory;
@@ -86,11 +92,13 @@ double RLSimulator::reward(const SimStatePtr& previous, const SimStatePtr& next)
 }
 
 bool RLSimulator::is_applicable(const SimStatePtr& state, std::size_t index) {
+  owned(state);
   if (index >= action_list.size()) return true;
   return FtpPlanner::is_applicable<double>(state.get(), action_list[index]);
 }
 
 bool RLSimulator::is_running(const SimStatePtr& state, std::size_t index) const {
+  owned(state);
   if (index >= action_list.size()) return true;
   return todo_of(*state, action_list[index]) >= 0;
 }

@@ -5,7 +5,9 @@
 
 #include "simulation/rl_simulator.hpp"
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "model/constant.hpp"
 #include "model/function_value.hpp"
@@ -300,6 +302,70 @@ TEST_F(SimulatorTest, SuccessorCacheKeepsTheMostRecentPairs) {
   auto none = simulator(p, {}, 10, 0);
   auto from = none->initial_state();
   EXPECT_NE(none->step(from, 0, false), none->step(from, 0, false));
+}
+
+// A state holds pointers to its simulator's events: one of another
+// simulator, or of one destroyed since, must be refused, not read.
+TEST_F(SimulatorTest, StatesOfAnotherSimulatorAreRefused) {
+  auto p = p1();
+  Parts all;
+  all.fluents = all.actions = all.is_applicable = all.was_applied = all.goals = all.tn =
+      all.heuristic = all.makespan = true;
+  auto mine = simulator(p, all);
+  auto theirs = simulator(p, all);
+  auto foreign = theirs->step(theirs->initial_state(), 0, true);
+  ASSERT_NE(foreign, nullptr);
+  auto own = mine->initial_state();
+  theirs.reset();  // the foreign state now points into freed events
+
+  const std::vector<std::pair<const char*, std::function<void(const SimStatePtr&)>>> uses = {
+      {"step", [&](const SimStatePtr& s) { mine->step(s, 0, true); }},
+      {"todo step", [&](const SimStatePtr& s) { mine->step(s, 1, true); }},
+      {"vector", [&](const SimStatePtr& s) { mine->get_state_as_float_vec(s); }},
+      {"heuristic", [&](const SimStatePtr& s) { mine->heuristic_value(s); }},
+      {"done", [&](const SimStatePtr& s) { mine->done(s); }},
+      {"reward into", [&](const SimStatePtr& s) { mine->reward(own, s); }},
+      {"reward from", [&](const SimStatePtr& s) { mine->reward(s, own); }},
+      {"applicable", [&](const SimStatePtr& s) { mine->is_applicable(s, 0); }},
+      {"running", [&](const SimStatePtr& s) { mine->is_running(s, 0); }},
+  };
+  for (const auto& [name, use] : uses) {
+    for (const SimStatePtr& bad : {foreign, SimStatePtr(),
+                                   std::make_shared<tp::ftp::SimState>(*own)}) {
+      try {
+        use(bad);
+        ADD_FAILURE() << name << ": no error";
+      } catch (const InvalidParameterError& error) {
+        EXPECT_NE(std::string(error.what()).find(bad ? "another simulator" : "null state"),
+                  std::string::npos)
+            << name << ": " << error.what();
+      }
+    }
+  }
+  EXPECT_EQ(mine->successor_cache.size(), 0u) << "nothing cached for a refused state";
+  auto opened = mine->step(own, 0, true);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_NO_THROW(mine->reward(own, opened)) << "its own states pass";
+}
+
+// An action without timed effects or conditions leaves an empty todo list
+// once opened: stepping that list has nothing to apply.
+TEST_F(SimulatorTest, EmptyTodoListGivesNoSuccessor) {
+  auto g_fluent = mf.make_fluent("g", mf.make_boolean_type(), {}, {});
+  Node* g = ef.make_fluent_reference(g_fluent, {});
+  auto idle = mf.make_action("idle", {}, false, {},
+                             {ef.make_equals(ef.make_duration_anchor(), number(1))}, {});
+  auto p = problem({idle}, {g_fluent}, {}, {at_start(assign(g, truth(false))), at_end(g)});
+  Parts parts;
+  parts.fluents = parts.actions = true;
+  auto sim = simulator(p, parts);
+  auto opened = sim->step(sim->initial_state(), 0, true);
+  ASSERT_NE(opened, nullptr);
+  ASSERT_EQ(opened->todo.size(), 2u);
+  const std::size_t empty = opened->todo[0].empty() ? 0 : 1;
+  ASSERT_TRUE(opened->todo[empty].empty());
+  EXPECT_EQ(sim->step(opened, 1 + empty, true), nullptr);
+  EXPECT_EQ(sim->step(opened, 1 + empty, true), nullptr) << "cached";
 }
 
 }  // namespace
