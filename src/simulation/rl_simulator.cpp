@@ -2,6 +2,7 @@
 
 #include "simulation/rl_simulator.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <sstream>
 
@@ -257,15 +258,21 @@ std::size_t RLSimulator::get_constant_index(const std::string& name) const {
 
 SimStatePtr RLSimulator::initial_state() {
   initialize_heuristic();
-  return adopt(FtpPlanner::initial_state<double>());
+  // The planner gives a new state one score per heuristic, at least one.
+  return adopt(FtpPlanner::initial_state<double>(), std::max<std::size_t>(heuristics.size(), 1));
 }
 
-const SimState& RLSimulator::owned(const SimStatePtr& state) const {
+const OwnedStateDeleter& RLSimulator::origin(const SimStatePtr& state) const {
   if (!state) throw InvalidParameterError("A null state is no state of the simulator");
   const auto* deleter = std::get_deleter<OwnedStateDeleter>(state);
   if (deleter == nullptr || deleter->owner != serial) {
     throw InvalidParameterError("The state was made by another simulator");
   }
+  return *deleter;
+}
+
+const SimState& RLSimulator::owned(const SimStatePtr& state) const {
+  origin(state);
   return *state;
 }
 

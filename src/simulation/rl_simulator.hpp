@@ -45,8 +45,11 @@ using StepKey = std::pair<SimStatePtr, std::size_t>;
 // The deleter of every state a simulator hands out. It names the simulator
 // that made the state: a state holds pointers to its simulator's events, so
 // one from another simulator (perhaps destroyed already) must not be read.
+// It also keeps how many heuristic scores the state has room for, which is
+// fixed when its episode starts while the heuristic list may grow later.
 struct OwnedStateDeleter {
   std::uint64_t owner;
+  std::size_t scores;
   void operator()(SimState* state) const { delete state; }
 };
 
@@ -112,7 +115,8 @@ class RLSimulator : public FtpPlanner {
   // ---- Episodes (stepping.cpp) ----
   // The successor for `index`, from the cache when (state, index) was seen;
   // null when the planner prunes it. std::out_of_range for a todo-list index
-  // beyond the state's lists.
+  // beyond the state's lists; InvalidParameterError when heuristics are to be
+  // computed and the heuristic list has grown since the state's episode began.
   SimStatePtr step(const SimStatePtr& state, std::size_t index, bool compute_heuristics);
   bool done(const SimStatePtr& state) const;
   // 1.0 into a goal state; else at most 1e-5 by the "subgoals-reward" mode.
@@ -181,8 +185,13 @@ class RLSimulator : public FtpPlanner {
   long todo_of(const SimState& state, const ActionPtr& action) const;
   // Appends the entries of one path's replay to `memory`.
   void replay_path(const SimState& state, TrainingMemory& memory);
-  // `state` (possibly null) as a state of this simulator.
-  SimStatePtr adopt(SimState* state) const { return SimStatePtr(state, OwnedStateDeleter{serial}); }
+  // `state` (possibly null) as a state of this simulator with room for
+  // `scores` heuristic scores.
+  SimStatePtr adopt(SimState* state, std::size_t scores) const {
+    return SimStatePtr(state, OwnedStateDeleter{serial, scores});
+  }
+  // The deleter of one of this simulator's states; the errors of owned().
+  const OwnedStateDeleter& origin(const SimStatePtr& state) const;
 
   // Tells this simulator's states from any other's, also from those of a
   // simulator that lived at the same address before.

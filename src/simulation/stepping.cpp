@@ -1,9 +1,11 @@
 // Episodes: stepping through the successor cache, episode end and rewards.
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
 #include "core/environment.hpp"
+#include "core/errors.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
 #include "plans/expression_evaluator.hpp"
@@ -21,9 +23,17 @@ long RLSimulator::todo_of(const SimState& state, const ActionPtr& action) const 
 
 SimStatePtr RLSimulator::step(const SimStatePtr& state, std::size_t index,
                               bool compute_heuristics) {
-  owned(state);
+  const std::size_t scores = origin(state).scores;
   StepKey key(state, index);
   if (const SimStatePtr* cached = successor_cache.find(key)) return *cached;
+  // A successor copies its parent's scores and the planner writes one per
+  // heuristic: more heuristics than the state has room for would write past
+  // them (a later initial state may have rebuilt a longer list).
+  if (compute_heuristics && scores < std::max<std::size_t>(heuristics.size(), 1)) {
+    throw InvalidParameterError("The state has room for the scores of ")
+        << scores << " heuristics, the simulator now has " << heuristics.size()
+        << ": start from a new initial state";
+  }
 
   model::ExpressionFreeVars free_vars(environment());
   SimState* next = nullptr;
@@ -50,7 +60,7 @@ SimStatePtr RLSimulator::step(const SimStatePtr& state, std::size_t index,
       next = get_new_state<double>(state.get(), list.front(), free_vars, compute_heuristics);
     }
   }
-  SimStatePtr successor = adopt(next);
+  SimStatePtr successor = adopt(next, scores);
   successor_cache.put(key, successor);
   return successor;
 }

@@ -183,7 +183,8 @@ TEST_F(SimulatorTest, EpisodeOnP1) {
   EXPECT_EQ(sim->reward(ended, goal), 1.0);
   expect_valid_goal(*sim, p, goal);
 
-  EXPECT_TRUE(simulator(p, parts, 0)->done(first));
+  auto bounded = simulator(p, parts, 0);
+  EXPECT_TRUE(bounded->done(bounded->initial_state()));
   EXPECT_TRUE(sim->is_applicable(first, 5));
   EXPECT_TRUE(sim->is_running(first, 5));
   EXPECT_FALSE(sim->is_never_applicable(5));
@@ -346,6 +347,38 @@ TEST_F(SimulatorTest, StatesOfAnotherSimulatorAreRefused) {
   auto opened = mine->step(own, 0, true);
   ASSERT_NE(opened, nullptr);
   EXPECT_NO_THROW(mine->reward(own, opened)) << "its own states pass";
+}
+
+// A state has room for the scores of the heuristics its episode began with;
+// a later initial state may rebuild a longer list, which the planner would
+// score past that room.
+TEST_F(SimulatorTest, StatesOfAShorterHeuristicListAreNotScoredAgain) {
+  auto p = p1();
+  auto sim = simulator(p, {});
+  auto old = sim->initial_state();
+  auto cached = sim->step(old, 0, true);
+  env.configuration.set_value("ftp-heuristic", std::vector<std::string>{"hadd", "hff", "hmax"});
+  auto fresh = sim->initial_state();
+
+  EXPECT_EQ(sim->step(old, 0, true), cached) << "a cached successor is no new score";
+  try {
+    sim->step(cached, 0, true);
+    ADD_FAILURE() << "no error";
+  } catch (const InvalidParameterError& error) {
+    EXPECT_NE(std::string(error.what()).find("room for the scores of 1 heuristics, the simulator "
+                                             "now has 3"),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_NE(sim->step(cached, 0, false), nullptr) << "nothing to score";
+  auto opened = sim->step(fresh, 0, true);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_NE(sim->step(opened, 0, true), nullptr);
+
+  env.configuration.set_value("ftp-heuristic", std::vector<std::string>{"blind"});
+  sim->initial_state();
+  EXPECT_NE(sim->step(opened, 0, false), nullptr);
+  EXPECT_NE(sim->step(sim->step(fresh, 0, true), 0, true), nullptr) << "room to spare is fine";
 }
 
 // An action without timed effects or conditions leaves an empty todo list
