@@ -305,6 +305,54 @@ TEST_F(SimulatorTest, SuccessorCacheKeepsTheMostRecentPairs) {
   EXPECT_NE(none->step(from, 0, false), none->step(from, 0, false));
 }
 
+// Counts the successors the planner scores: one call per uncached step.
+class CountingHeuristic : public Heuristic {
+ public:
+  using Heuristic::Heuristic;
+  double operator()(const dravo::SearchState&) override {
+    ++calls;
+    return 0;
+  }
+  int calls = 0;
+};
+
+class CountingSimulator : public RLSimulator {
+ public:
+  using RLSimulator::RLSimulator;
+  void initialize_heuristic() override {
+    RLSimulator::initialize_heuristic();
+    heuristics.push_back(counter);
+  }
+  std::shared_ptr<CountingHeuristic> counter;
+};
+
+TEST_F(SimulatorTest, SuccessorCacheSparesThePlanner) {
+  auto declare = [&](const char* name) {
+    return mf.make_action(name, {}, false, {},
+                         {ef.make_equals(ef.make_duration_anchor(), number(1))}, {});
+  };
+  auto p = problem({declare("a"), declare("b"), declare("c")}, {}, {}, {});
+  auto sim = std::make_shared<CountingSimulator>(env, p, 10, false, false, false, false, false,
+                                                 false, false, false, false, false, 2);
+  sim->counter = std::make_shared<CountingHeuristic>(env);
+  auto s = sim->initial_state();
+  ASSERT_NE(s, nullptr);
+  const int& calls = sim->counter->calls;
+  const int at_start = calls;
+
+  // Each step's planner calls, with capacity 2: (s,0), (s,1), (s,0) hit,
+  // (s,2) evicts (s,1), which is then computed again and evicts (s,0).
+  const std::vector<std::pair<std::size_t, int>> sequence = {{0, 1}, {1, 1}, {0, 0}, {2, 1},
+                                                             {1, 1}, {0, 1}};
+  for (std::size_t i = 0; i < sequence.size(); ++i) {
+    const int before = calls;
+    ASSERT_NE(sim->step(s, sequence[i].first, true), nullptr) << i;
+    EXPECT_EQ(calls - before, sequence[i].second) << "step " << i << " opens action "
+                                                   << sequence[i].first;
+  }
+  EXPECT_EQ(calls - at_start, 5);
+}
+
 // A state holds pointers to its simulator's events: one of another
 // simulator, or of one destroyed since, must be refused, not read.
 TEST_F(SimulatorTest, StatesOfAnotherSimulatorAreRefused) {
