@@ -186,8 +186,11 @@ std::size_t RLSimulator::domain_size(const std::shared_ptr<model::TypeBase>& typ
   if (type->is_boolean()) return 2;
   if (type->is_integer()) {
     const auto& numeric = static_cast<const model::IntegerTypeBase&>(*type);
-    return static_cast<std::size_t>(static_cast<double>(numeric.upper_bound()) -
-                                    static_cast<double>(numeric.lower_bound()) + 1);
+    const double count = static_cast<double>(numeric.upper_bound()) -
+                         static_cast<double>(numeric.lower_bound()) + 1;
+    // A range whose upper bound lies below its lower one holds no value (a
+    // negative count must not reach the unsigned conversion).
+    return count >= 1 ? static_cast<std::size_t>(count) : 0;
   }
   if (type->is_user_defined()) {
     std::size_t count = 0;

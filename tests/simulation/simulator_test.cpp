@@ -120,6 +120,25 @@ TEST_F(SimulatorTest, NormalisedFluentsGoalsAndConstants) {
             std::string::npos);
 }
 
+// integer[5, 3] holds no value: a fluent or constant over it has no ground
+// application (the count used to wrap around through a negative size).
+TEST_F(SimulatorTest, EmptyIntegerRangeHasNoGroundApplications) {
+  auto empty = mf.make_integer_type(integer(5), integer(3));
+  auto g_fluent = mf.make_fluent("g", mf.make_boolean_type(), {}, {});
+  auto f_fluent = mf.make_fluent("f", mf.make_boolean_type(), {}, {parameter("x", empty)});
+  auto c = mf.make_constant("c", mf.make_integer_type(integer(0), integer(4)), {},
+                            {parameter("y", empty)},
+                            {{"", std::make_shared<model::FunctionValueImpl>()}});
+  Node* g = ef.make_fluent_reference(g_fluent, {});
+  auto p = problem({}, {g_fluent, f_fluent}, {c}, {at_start(assign(g, truth(false)))});
+  Parts parts;
+  parts.fluents = parts.constants = true;
+  auto sim = simulator(p, parts);
+  EXPECT_EQ(sim->fluents_number(), 1u);
+  EXPECT_EQ(sim->constants_number(), 0u);
+  EXPECT_EQ(sim->get_state_size(), 1u);
+}
+
 TEST_F(SimulatorTest, TemporalNetworkBlockOfAnAction) {
   auto flag = mf.make_fluent("p", mf.make_boolean_type(), {}, {});
   auto e = mf.make_fluent("e", mf.make_boolean_type(), {}, {});
