@@ -101,7 +101,6 @@ class HAdd : public Heuristic {
   virtual void add_state_atoms(const SearchState& state, std::vector<AtomId>& held);
 
  private:
-
   struct RelaxedAction {
     std::vector<std::vector<AtomId>> disjuncts;
     std::vector<AtomId> adds;

@@ -10,14 +10,18 @@
 // option "didoror-heuristic" (or the caller's function).
 //
 // solve() runs a best-first search over didoror::SearchState: every state is
-// allocated once and owned by the search (unique_ptr in the closed set or the
-// open heap); the open heap orders by score f = w h + (1 - w) g, duplicates
-// are found by value in hash sets of pointers, successors whose value is not
-// >= 0 are dropped, and with a width k > 0 a successor survives only if one of
-// the variables its action assigns completes a tuple of k (variable, value)
-// pairs not seen before. A goal state's path becomes a partial-order plan
-// whose precedences follow reads and writes of fluents, mapped back to the
-// caller's problem.
+// allocated once and owned by the search (one hash set by value holds the
+// states of the open heap and of the closed set); the open heap orders by
+// score f = w h + (1 - w) g, a successor equal to a stored state is dropped,
+// so are successors whose value is not >= 0, and with a width k > 0 a
+// successor survives only if one of the variables its action assigns
+// completes a tuple of k (variable, value) pairs not seen before. A goal
+// state's path becomes a partial-order plan whose precedences follow reads
+// and writes of fluents, mapped back to the caller's problem.
+//
+// Conditions, goals and effects that are slot literals (slot_literals.hpp)
+// are checked and applied on the states' slots directly, once per action
+// worked out; the evaluator handles the rest with the same results.
 //
 // Every condition of an action is a precondition of its classical view, so an
 // action whose start effect falsifies its own invariant never applies.
@@ -27,6 +31,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +93,7 @@ class DIdororPlanner : public Planner {
   void build_actions(const Heuristic* reachability);
   void count_goals_and_landmarks(SearchState& state) const;
   void view_directly();
+  std::optional<bool> add_small_tuples(SearchState* state, std::size_t k, std::size_t j, Node* v);
   bool write_effects(ClassicalAction& action, ExpressionEvaluator& evaluator,
                      SearchState& successor);
   // apply() into `successor`, a state of any content with as many values;
@@ -126,6 +132,8 @@ class DIdororPlanner : public Planner {
   std::vector<DirectCondition> direct_landmarks;
   // The variables the last successor's ordinary effects wrote.
   std::vector<std::size_t> changed;
+  // add_small_tuples: the pair numbers of the state.
+  std::vector<NoveltyTable::Atom> pair_atoms;
 };
 
 }  // namespace didoror

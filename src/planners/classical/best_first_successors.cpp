@@ -122,6 +122,60 @@ bool DIdororPlanner::write_effects(ClassicalAction& action, ExpressionEvaluator&
   return true;
 }
 
+// Widths 1 to 3 with packed tuples: the same tuples as the general walk
+// below, visited in another order (every one is registered either way). No
+// result when the pair numbers are too large to pack.
+std::optional<bool> DIdororPlanner::add_small_tuples(SearchState* state, std::size_t k,
+                                                     std::size_t j, Node* v) {
+  const std::size_t n = state->assignments().size();
+  pair_atoms.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    pair_atoms[i] = novelty_table.atom(i, v != nullptr && i == j ? v : state->value(i));
+  }
+  if (!novelty_table.small()) return std::nullopt;
+  const auto& a = pair_atoms;
+  bool novel = false;
+  // Variables in ascending order.
+  auto add = [&](std::size_t x, std::size_t y, std::size_t z) {
+    novel = novelty_table.insert_small(k, a[x], k > 1 ? a[y] : 0, k > 2 ? a[z] : 0) || novel;
+  };
+  auto add_with_j = [&](std::size_t x, std::size_t y) {  // x < y, both other than j
+    if (j < x) {
+      add(j, x, y);
+    } else if (j < y) {
+      add(x, j, y);
+    } else {
+      add(x, y, j);
+    }
+  };
+  if (v != nullptr) {
+    for (std::size_t x = 0; x < n; ++x) {
+      if (x == j) continue;
+      if (k == 2) add(std::min(x, j), std::max(x, j), 0);
+      if (k != 3) continue;
+      for (std::size_t y = x + 1; y < n; ++y) {
+        if (y != j) add_with_j(x, y);
+      }
+    }
+    if (k == 1) add(j, 0, 0);
+    return novel;
+  }
+  for (std::size_t x = 0; x < n; ++x) {
+    if (k == 1) {
+      add(x, 0, 0);
+      continue;
+    }
+    for (std::size_t y = x + 1; y < n; ++y) {
+      if (k == 2) {
+        add(x, y, 0);
+        continue;
+      }
+      for (std::size_t z = y + 1; z < n; ++z) add(x, y, z);
+    }
+  }
+  return novel;
+}
+
 SearchState* DIdororPlanner::apply(ClassicalAction& action, SearchState* state,
                                    ExpressionEvaluator& evaluator) {
   auto successor = std::make_unique<SearchState>(state->assignments().size());
@@ -172,27 +226,38 @@ bool DIdororPlanner::add_all_tuple_combinations(SearchState* state, std::size_t 
   const std::size_t n = state->assignments().size();
   k = std::min(k, n);
   if (k == 0) return false;
-  // Free positions: k of all n variables, or k - 1 of those other than j.
-  std::vector<std::size_t> pool;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (v == nullptr || i != j) pool.push_back(i);
+  if (k <= 3) {
+    if (auto novel = add_small_tuples(state, k, j, v)) return *novel;
   }
+  // Free positions: k of all n variables, or k - 1 of those other than j;
+  // each with the number of its pair in the state.
+  std::vector<std::size_t> pool;
+  std::vector<NoveltyTable::Atom> atoms;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (v != nullptr && i == j) continue;
+    pool.push_back(i);
+    atoms.push_back(novelty_table.atom(i, state->value(i)));
+  }
+  const NoveltyTable::Atom given = v == nullptr ? 0 : novelty_table.atom(j, v);
   const std::size_t q = v == nullptr ? k : k - 1;
   const std::size_t m = pool.size();
   if (q > m) return false;
   std::vector<std::size_t> positions(q);
   for (std::size_t p = 0; p < q; ++p) positions[p] = p;
   bool novel = false;
-  NoveltyTable::Tuple tuple;
+  std::vector<NoveltyTable::Atom> tuple;
   while (true) {
+    // The pairs in ascending variable order, (j, v) in its place.
     tuple.clear();
-    for (std::size_t p : positions) tuple.emplace_back(pool[p], state->value(pool[p]));
-    if (v != nullptr) {
-      NoveltyTable::Pair pair{j, v};
-      tuple.insert(std::upper_bound(tuple.begin(), tuple.end(), pair,
-                                    [](const auto& a, const auto& b) { return a.first < b.first; }),
-                   pair);
+    bool placed = v == nullptr;
+    for (std::size_t p : positions) {
+      if (!placed && pool[p] > j) {
+        tuple.push_back(given);
+        placed = true;
+      }
+      tuple.push_back(atoms[p]);
     }
+    if (!placed) tuple.push_back(given);
     novel = novelty_table.insert(tuple) || novel;
     // The next set in lexicographic order.
     std::size_t p = q;

@@ -15,12 +15,15 @@
 // Derived heuristics override initial_assignments, always called through its
 // virtual slot.
 
+#include <memory>
 #include <vector>
 
 #include "planners/classical/heuristic.hpp"
 #include "planners/classical/relaxed_effects.hpp"
 
 namespace dravo {
+
+class SlotRelaxation;
 
 class HMax : public Heuristic {
  public:
@@ -52,6 +55,9 @@ class HMax : public Heuristic {
   std::vector<Node*> goal_conditions;
   std::vector<ClassicalAction> actions;
   RelaxedEffects effects;
+  // The same layers over flags, for tasks made of slot literals only; null
+  // for any other task.
+  std::unique_ptr<SlotRelaxation> literal_layers;
 };
 
 }  // namespace dravo

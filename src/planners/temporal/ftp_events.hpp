@@ -18,7 +18,8 @@
 // carries the last one timed at its interval, every other one is a
 // SIMULATED_EFFECT event of its own. An action with points after its start
 // and before its end gets static duration bounds; any other keeps its
-// duration constraints, to be evaluated when it opens.
+// duration constraints, to be evaluated when it opens. The layout comes from
+// action_event_layout.hpp, which the heuristics' relaxation reads too.
 //
 // Then the mutex relation of actions starting together (effects on a common
 // fluent at one offset), the sets of pairwise compatible actions that the

@@ -86,13 +86,22 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
       const auto& writes = tables->get_fluents(pending.first, free_vars);
       at_start.insert(writes.begin(), writes.end());
     }
-    for (auto node = state->path; node; node = node->parent()) {
+    // Every instance on the path is at most the next one's time (an applied
+    // instance follows the one before it, an opening follows every one before
+    // it, an effect by epsilon). So the newest instance alone orders the older
+    // ones without a gap, and an effect followed by a later opening is already
+    // epsilon before it: those constraints are implied and not added again.
+    bool newest = true, opening_after = false;
+    for (const StatePath* node = state->path.get(); node; node = node->parent_node()) {
       const EventInstance& p = node->event_instance();
-      const auto& theirs = tables->get_fluents(p.first, free_vars);
+      bool effect = is_effect(p.first);
+      bool start = p.first->kind() == START_ACTION;
       // An earlier start reading what this start writes keeps its instant apart.
-      bool apart = is_effect(p.first) || (p.first->kind() == START_ACTION &&
-                                          conflict(theirs, at_start));
-      tn.add_le(tn_interpreter, p, opened, apart ? -eps : T(0));
+      bool apart = effect || (start && conflict(tables->get_fluents(p.first, free_vars), at_start));
+      bool implied = !newest && (effect ? opening_after : !apart);
+      if (!implied) tn.add_le(tn_interpreter, p, opened, apart ? -eps : T(0));
+      newest = false;
+      opening_after = opening_after || start;
     }
     for (const auto& list : state->todo) {
       bool own_list = &list == &own;

@@ -24,6 +24,8 @@
 // touching a common fluent are ordered.
 
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "planners/temporal/ftp_events.hpp"
@@ -93,8 +95,36 @@ class FtpPlanner : public TpPlanner {
  private:
   // The time expression of an event (a closing event: its interval's upper bound).
   Node* time_expression(const Event& event) const;
+  // What opening an action does apart from the state, worked out at its
+  // first opening: the duration bounds when no constraint reads a fluent, and
+  // where each of its events goes.
+  struct Opening {
+    struct Placement {
+      Event* event;
+      bool active_at_start;  // a closed durative condition from the start: no instance
+      std::pair<bool, rational> at;
+      double offset;  // at.second as a double
+    };
+    bool fixed_bounds = false;
+    Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
+    bool has_upper = false;
+    double lower_value = 0, upper_value = 0;
+    std::vector<Placement> events;
+  };
+  const Opening& opening(const dravo::SearchState& state, const ActionPtr& action);
+  // The duration bounds of the action's constraints evaluated in the state.
+  void duration_bounds_in(const dravo::SearchState& state, const ActionPtr& action,
+                          Bound<rational>& lower, Bound<rational>& upper);
+  // Ties the instance to its anchors: d after the start, or d before the end.
   template <typename T>
   void pin(SearchState<T>* state, const EventInstance& instance, const std::pair<bool, rational>& at,
+           const EventInstance& start, const EventInstance& end);
+  template <typename T>
+  void pin(SearchState<T>* state, const EventInstance& instance,
+           const Opening::Placement& placement, const EventInstance& start,
+           const EventInstance& end);
+  template <typename T>
+  void pin(SearchState<T>* state, const EventInstance& instance, bool from_start, const T& d,
            const EventInstance& start, const EventInstance& end);
   // Applies a simulated effect's values after checking them.
   template <typename T>
@@ -108,8 +138,10 @@ class FtpPlanner : public TpPlanner {
   // first one the problem leaves unset. Checked before the first initial state.
   void refuse_fluents_without_initial_value();
 
+
   std::unique_ptr<EventTables> tables;
   bool initial_values_checked = false;
+  std::unordered_map<const model::ActionImpl*, Opening> openings;
   // Set during the exact replay: no simultaneity recursion, whatever the option.
   bool replaying = false;
 };

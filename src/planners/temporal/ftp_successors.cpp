@@ -54,11 +54,27 @@ Node* FtpPlanner::time_expression(const Event& event) const {
 
 template <typename T>
 void FtpPlanner::pin(SearchState<T>* state, const EventInstance& instance,
+                     const Opening::Placement& placement, const EventInstance& start,
+                     const EventInstance& end) {
+  if constexpr (std::is_same_v<T, double>) {
+    pin(state, instance, placement.at.first, placement.offset, start, end);
+  } else {
+    pin(state, instance, placement.at.first, placement.at.second, start, end);
+  }
+}
+
+template <typename T>
+void FtpPlanner::pin(SearchState<T>* state, const EventInstance& instance,
                      const std::pair<bool, rational>& at, const EventInstance& start,
                      const EventInstance& end) {
-  T d = as<T>(at.second);
+  pin(state, instance, at.first, as<T>(at.second), start, end);
+}
+
+template <typename T>
+void FtpPlanner::pin(SearchState<T>* state, const EventInstance& instance, bool from_start,
+                     const T& d, const EventInstance& start, const EventInstance& end) {
   auto& tn = *state->tn;
-  if (at.first) {
+  if (from_start) {
     tn.add_le(tn_interpreter, start, instance, -d);
     tn.add_le(tn_interpreter, instance, start, d);
   } else {
@@ -144,10 +160,51 @@ SearchState<T>* FtpPlanner::initial_state() {
   return owned.release();
 }
 
+void FtpPlanner::duration_bounds_in(const dravo::SearchState& state, const ActionPtr& action,
+                                    Bound<rational>& lower, Bound<rational>& upper) {
+  ExpressionEvaluator evaluate(environment(), fluent_index, state);
+  for (Node* constraint : tables->duration_constraints.at(action)) {
+    update_duration_bound(environment().expression_factory, evaluate(constraint), lower, upper);
+  }
+}
+
+const FtpPlanner::Opening& FtpPlanner::opening(const dravo::SearchState& state,
+                                               const ActionPtr& action) {
+  auto found = openings.find(action.get());
+  if (found != openings.end()) return found->second;
+  model::ExpressionFactory& f = environment().expression_factory;
+  Opening opening;
+  auto bounds = tables->duration_bounds.find(action);
+  if (bounds != tables->duration_bounds.end()) {
+    std::tie(opening.lower, opening.upper) = bounds->second;
+    opening.fixed_bounds = true;
+  } else {
+    // Constraints without fluents bound every opening alike.
+    model::ExpressionFreeVars free_vars(environment());
+    opening.fixed_bounds = true;
+    for (Node* constraint : tables->duration_constraints.at(action)) {
+      for (Node* e : free_vars(constraint)) opening.fixed_bounds &= !f.is_fluent_reference(e);
+    }
+    if (opening.fixed_bounds) duration_bounds_in(state, action, opening.lower, opening.upper);
+  }
+  opening.has_upper = opening.upper.value != rational(-1);
+  opening.lower_value = static_cast<double>(opening.lower.value);
+  opening.upper_value = static_cast<double>(opening.upper.value);
+  for (Event* e : tables->action_events.at(action)) {
+    bool open = e->kind() != SIMULATED_EFFECT &&
+                (f.is_open_interval(e->expression()->children[0]) ||
+                 f.is_left_open_interval(e->expression()->children[0]));
+    auto at = timing(f, time_expression(*e));
+    bool active = !open && at.first && at.second == rational(0) && e->is_start_durative();
+    double offset = static_cast<double>(at.second);
+    opening.events.push_back(Opening::Placement{e, active, std::move(at), offset});
+  }
+  return openings.emplace(action.get(), std::move(opening)).first->second;
+}
+
 template <typename T>
 EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& action) {
-  Environment& env = environment();
-  model::ExpressionFactory& f = env.expression_factory;
+  const Opening& plan = opening(*state, action);
   auto [start_event, end_event] = tables->action_start_end.at(action);
   EventInstance start{start_event, state->next_id}, end{end_event, state->next_id + 1};
   state->next_id += 2;
@@ -155,36 +212,35 @@ EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& act
   T eps = tn.epsilon;
   tn.add_le(tn_interpreter, end, EventInstance{tables->end_plan_event, 0}, T(-1) - eps);
 
-  Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
-  auto bounds = tables->duration_bounds.find(action);
-  if (bounds != tables->duration_bounds.end()) {
-    std::tie(lower, upper) = bounds->second;
+  // The bounds as weights: -lower from the end to the start, upper back.
+  auto add_bounds = [&](const T& low, bool low_strict, bool has_upper, const T& high,
+                        bool high_strict) {
+    tn.add_le(tn_interpreter, start, end, low_strict ? -low - eps : -low);
+    if (has_upper) tn.add_le(tn_interpreter, end, start, high_strict ? high - eps : high);
+  };
+  if (!plan.fixed_bounds) {
+    Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
+    duration_bounds_in(*state, action, lower, upper);
+    add_bounds(as<T>(lower.value), lower.strict, upper.value != rational(-1), as<T>(upper.value),
+               upper.strict);
+  } else if constexpr (std::is_same_v<T, double>) {
+    add_bounds(plan.lower_value, plan.lower.strict, plan.has_upper, plan.upper_value,
+               plan.upper.strict);
   } else {
-    ExpressionEvaluator evaluate(env, fluent_index, *state);
-    for (Node* constraint : tables->duration_constraints.at(action)) {
-      update_duration_bound(f, evaluate(constraint), lower, upper);
-    }
-  }
-  T low = as<T>(lower.value);
-  tn.add_le(tn_interpreter, start, end, lower.strict ? -low - eps : -low);
-  if (upper.value != rational(-1)) {
-    T high = as<T>(upper.value);
-    tn.add_le(tn_interpreter, end, start, upper.strict ? high - eps : high);
+    add_bounds(plan.lower.value, plan.lower.strict, plan.has_upper, plan.upper.value,
+               plan.upper.strict);
   }
 
   std::vector<EventInstance> pending;
-  for (Event* e : tables->action_events.at(action)) {
-    bool open = e->kind() != SIMULATED_EFFECT &&
-                (f.is_open_interval(e->expression()->children[0]) ||
-                 f.is_left_open_interval(e->expression()->children[0]));
-    auto at = timing(f, time_expression(*e));
-    if (!open && at.first && at.second == rational(0) && e->is_start_durative()) {
-      state->active_conditions.insert(e);
+  pending.reserve(plan.events.size());
+  for (const auto& placement : plan.events) {
+    if (placement.active_at_start) {
+      state->active_conditions.insert(placement.event);
       continue;
     }
-    EventInstance instance{e, state->next_id++};
+    EventInstance instance{placement.event, state->next_id++};
     pending.push_back(instance);
-    pin(state, instance, at, start, end);
+    pin(state, instance, placement, start, end);
   }
   state->todo.push_back(std::move(pending));
   return start;

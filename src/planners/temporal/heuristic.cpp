@@ -19,6 +19,20 @@ const ftp::SearchState<double>& forward_state(const dravo::SearchState& state) {
 
 }  // namespace
 
+bool past_plan_end(model::ExpressionFactory& f, const dravo::SearchState& state) {
+  const auto* forward = dynamic_cast<const ftp::SearchState<double>*>(&temporal_state(state));
+  if (forward == nullptr) return false;
+  for (const auto& list : forward->todo) {
+    // A list of the plan's end holds only points relative to the end.
+    if (list.empty() || list.back().first->action() || !list.back().first->expression()) continue;
+    Node* point = list.back().first->expression()->children[0]->children[0];
+    if (f.is_end_anchor(point) || (f.is_minus(point) && f.is_end_anchor(point->children[0]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 HSize::~HSize() = default;
 
 double HSize::operator()(const dravo::SearchState& state) {
@@ -30,6 +44,11 @@ HMax::HMax(Environment& env, const ChainingFluents& chains, const FluentIndex& f
     : dravo::HMax(env, fluent_index, goals, actions), stages(chains) {}
 
 HMax::~HMax() = default;
+
+double HMax::operator()(const dravo::SearchState& state) {
+  if (past_plan_end(env_.expression_factory, state)) return 0.0;
+  return dravo::HMax::operator()(state);
+}
 
 ValueSetMap HMax::initial_assignments(const dravo::SearchState& state) {
   auto& f = env_.expression_factory;

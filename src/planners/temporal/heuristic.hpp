@@ -14,6 +14,12 @@
 // The additive family seeds the chaining atoms by atom number, so an
 // evaluation builds no map; initial_predicates_cost gives the same costs as
 // a map for callers that ask.
+//
+// The relaxed goals hold the problem's goals at the end whatever the state,
+// but the search checks them once, at the plan's end: timed effects of the
+// problem that come later (and may undo them) are still applied afterwards.
+// A state past that check has nothing left to achieve, so the additive, FF
+// and max heuristics give it 0 rather than a dead end.
 
 #include <memory>
 #include <unordered_map>
@@ -32,6 +38,10 @@ class StatePath;
 
 using ChainingFluents = model::TemporallyAwareRelaxer::ChainingFluents;
 
+// The state has no problem-level event left at or before the plan's end:
+// the goals at the end have been checked. False for a state of another kind.
+bool past_plan_end(model::ExpressionFactory& factory, const dravo::SearchState& state);
+
 class HSize : public Heuristic {
  public:
   explicit HSize(Environment& env) : Heuristic(env) {}
@@ -45,6 +55,9 @@ class HAdd : public dravo::HAdd {
   HAdd(Environment& env, const ChainingFluents& chains, const FluentIndex& fluent_index,
        const DnfCondition& goal_dnf, const std::vector<ClassicalAction>& actions);
   ~HAdd() override;
+
+  using dravo::HAdd::operator();
+  double operator()(const dravo::SearchState& state) override;
 
   // The goal's fluents without the chaining fluents: the useful actions are
   // those relevant to the problem's own goals.
@@ -72,7 +85,7 @@ class HAdd : public dravo::HAdd {
 class HFF : public HAdd {
  public:
   using HAdd::HAdd;
-  using dravo::HAdd::operator();
+  using HAdd::operator();
   ~HFF() override;
   double operator()(const dravo::SearchState& state) override;
 };
@@ -83,6 +96,7 @@ class HMax : public dravo::HMax {
   HMax(Environment& env, const ChainingFluents& chains, const FluentIndex& fluent_index,
        const std::vector<Node*>& goals, const std::vector<ClassicalAction>& actions);
   ~HMax() override;
+  double operator()(const dravo::SearchState& state) override;
   ValueSetMap initial_assignments(const dravo::SearchState& state) override;
 
  private:

@@ -23,6 +23,11 @@ HAdd::HAdd(Environment& env, const ChainingFluents& chains, const FluentIndex& f
 
 HAdd::~HAdd() = default;
 
+double HAdd::operator()(const dravo::SearchState& state) {
+  if (past_plan_end(env_.expression_factory, state)) return 0.0;
+  return dravo::HAdd::operator()(state, false);
+}
+
 template <typename Hold>
 void HAdd::chaining_atoms(const dravo::SearchState& state, Hold hold) {
   stages.read(state, stage_of, running);
@@ -74,7 +79,7 @@ std::vector<std::shared_ptr<model::FluentImpl>> HAdd::subgoals(
 HFF::~HFF() = default;
 
 double HFF::operator()(const dravo::SearchState& state) {
-  double h = dravo::HAdd::operator()(state, false);
+  double h = HAdd::operator()(state);
   if (h == 0.0 || h == kDeadEnd) return h;
   return relaxed_plan_cost();
 }

@@ -6,11 +6,19 @@
 
 namespace dravo::tp::ftp {
 
+namespace {
+
+// Room in a copied network for the points one opening adds (its start, its
+// end and a few events) without moving the tables again.
+constexpr std::size_t kSparePoints = 8;
+
+}  // namespace
+
 template <typename T>
 SearchState<T>::SearchState(const SearchState& other)
     : tp::SearchState(other),
       next_id(other.next_id),
-      tn(std::make_shared<Network>(*other.tn)),
+      tn(std::make_shared<Network>(*other.tn, kSparePoints)),
       todo(other.todo),
       active_conditions(other.active_conditions),
       path(other.path) {}

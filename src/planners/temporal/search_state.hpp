@@ -45,6 +45,8 @@ class StatePath {
   StatePath(const EventInstance& instance, std::shared_ptr<StatePath> parent)
       : instance(instance), parent_(std::move(parent)) {}
   std::shared_ptr<StatePath> parent() const { return parent_; }
+  // The parent without sharing it, for walks along the path.
+  const StatePath* parent_node() const { return parent_.get(); }
   const EventInstance& event_instance() const { return instance; }
 
  private:

@@ -13,8 +13,49 @@
 
 namespace dravo::tp {
 
+namespace {
+
+constexpr int kUnknown = -1;
+
+// The truth of a condition made of Boolean fluents over objects, negations,
+// conjunctions and disjunctions, read straight from the state; kUnknown for
+// any other form, which the evaluator then folds. Every part is read, as the
+// evaluator reads them, so both fail alike on an unset fluent.
+int plain_truth(const model::ExpressionFactory& factory, const SearchState& state, Node* e,
+                const FluentIndex& fluent_index) {
+  if (factory.is_boolean_constant(e)) return factory.get_boolean_constant(e) ? 1 : 0;
+  if (factory.is_fluent_reference(e)) {
+    for (std::uint64_t i = 0; i < e->n; ++i) {
+      if (!factory.is_instance_reference(e->children[i])) return kUnknown;
+    }
+    Node* value = state.value(fluent_index, e);
+    if (!factory.is_boolean_constant(value)) return kUnknown;
+    return factory.get_boolean_constant(value) ? 1 : 0;
+  }
+  if (factory.is_not(e)) {
+    int truth = plain_truth(factory, state, e->children[0], fluent_index);
+    return truth == kUnknown ? kUnknown : 1 - truth;
+  }
+  bool conjunction = factory.is_and(e);
+  if (!conjunction && !factory.is_or(e)) return kUnknown;
+  bool all = true, any = false;
+  for (std::uint64_t i = 0; i < e->n; ++i) {
+    int truth = plain_truth(factory, state, e->children[i], fluent_index);
+    if (truth == kUnknown) return kUnknown;
+    all = all && truth == 1;
+    any = any || truth == 1;
+  }
+  return (conjunction ? all : any) ? 1 : 0;
+}
+
+}  // namespace
+
 bool check(Environment& env, const SearchState& state, Node* condition,
            const FluentIndex& fluent_index) {
+  // Most conditions are Boolean fluents and their negations: read them
+  // without building an evaluator.
+  int truth = plain_truth(env.expression_factory, state, condition, fluent_index);
+  if (truth != kUnknown) return truth == 1;
   ExpressionEvaluator evaluate(env, fluent_index, state);
   Node* value = evaluate(condition);
   model::ExpressionFactory& factory = env.expression_factory;

@@ -1,5 +1,7 @@
 #include "planners/temporal/temporally_aware_relaxer.hpp"
 
+#include <unordered_set>
+
 #include "compilers/problem_contents.hpp"
 #include "compilers/problem_shape.hpp"
 #include "core/environment.hpp"
@@ -16,11 +18,17 @@ namespace dravo::model {
 
 namespace {
 
-// The conjuncts of an effect group's body (the body itself when it is one
-// assignment).
-std::vector<Node*> conjuncts(ExpressionFactory& f, Node* body) {
-  if (!f.is_and(body)) return {body};
-  return std::vector<Node*>(body->children, body->children + body->n);
+// The assignments of an effect group's body (the body itself when it is one
+// assignment); of two on one reference the later, as applying the group does.
+std::vector<Node*> assignments(ExpressionFactory& f, Node* body) {
+  std::vector<Node*> all{body};
+  if (f.is_and(body)) all.assign(body->children, body->children + body->n);
+  std::vector<Node*> kept;
+  std::unordered_set<Node*> written;
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if (written.insert((*it)->children[0]).second) kept.insert(kept.begin(), *it);
+  }
+  return kept;
 }
 
 }  // namespace
@@ -88,11 +96,17 @@ void TemporallyAwareRelaxer::do_computation() {
       } else {
         // An assignment over an interval is not relaxed: the stage only advances.
         if (event->expression && f.is_point_interval(event->expression->children[0])) {
-          effects = conjuncts(f, event->expression->children[1]);
+          effects = assignments(f, event->expression->children[1]);
         }
         if (event->simulated_effect) {
+          // What the callback writes, each reference once and none an
+          // assignment of the group already writes.
+          std::unordered_set<Node*> written;
+          for (Node* effect : effects) written.insert(effect->children[0]);
           for (Node* reference : event->simulated_effect->fluents) {
-            effects.push_back(f.make_assign(reference, reference));
+            if (written.insert(reference).second) {
+              effects.push_back(f.make_assign(reference, reference));
+            }
           }
         }
       }

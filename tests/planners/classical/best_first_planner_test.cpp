@@ -155,6 +155,89 @@ TEST_F(BestFirstTest, SuccessorsOfLiteralAndEvaluatedActions) {
   EXPECT_EQ(didoror::SSHasher()(back), didoror::SSHasher()(s0));
 }
 
+// Novelty at widths 1 and 2: a successor survives when a variable its action
+// assigns completes a tuple not registered before (the initial state's
+// tuples included, unless the option turns that off); assigning a variable
+// its current value counts as a change.
+TEST_F(BestFirstTest, NoveltyKeepsSuccessorsThatMakeATupleNew) {
+  Node* a = boolean_fluent("a");
+  Node* b = boolean_fluent("b");
+  Node* c = boolean_fluent("c");
+  action("keep_a", {duration(), at_end(assign(a, no()))});
+  action("keep_b", {duration(), at_end(assign(b, no()))});
+  action("keep_c", {duration(), at_end(assign(c, no()))});
+  action("set_a", {duration(), set_true(a)});
+  action("set_b", {duration(), set_true(b)});
+  action("set_c", {duration(), set_true(c)});
+  auto p = with({assign(a, no()), assign(b, no()), assign(c, no()), at_end(b)});
+  struct Run {
+    didoror::DIdororPlanner search;
+    std::vector<std::unique_ptr<didoror::SearchState>> kept;
+  };
+  auto successor = [&](Run& run, didoror::SearchState* from, const char* name) {
+    ExpressionEvaluator evaluator(env, run.search.state_variables(), *from);
+    run.kept.emplace_back(run.search.apply(named(run.search, name), from, evaluator));
+    return run.kept.back().get();
+  };
+  auto start = [&](std::size_t width) {
+    auto run = std::make_unique<Run>(Run{planner(p, width), {}});
+    run->kept.emplace_back(run->search.initial_state());
+    return run;
+  };
+
+  auto one = start(1);
+  didoror::SearchState* s0 = one->kept.front().get();
+  EXPECT_EQ(successor(*one, s0, "keep_a"), nullptr);  // a = false came with s0
+  EXPECT_NE(successor(*one, s0, "set_a"), nullptr);
+  EXPECT_EQ(successor(*one, s0, "set_a"), nullptr);  // a = true is registered now
+
+  env.configuration.set_value("iw-disable-tuple-computation-in-initial-states", true);
+  auto bare = start(1);
+  s0 = bare->kept.front().get();
+  EXPECT_NE(successor(*bare, s0, "keep_a"), nullptr);
+  EXPECT_EQ(successor(*bare, s0, "keep_a"), nullptr);
+  env.configuration.set_value("iw-disable-tuple-computation-in-initial-states", false);
+
+  auto two = start(2);
+  s0 = two->kept.front().get();
+  didoror::SearchState* with_a = successor(*two, s0, "set_a");
+  ASSERT_NE(with_a, nullptr);                         // (a true, b false)
+  EXPECT_NE(successor(*two, with_a, "set_b"), nullptr);  // (a true, b true)
+  didoror::SearchState* with_b = successor(*two, s0, "set_b");
+  ASSERT_NE(with_b, nullptr);                         // (a false, b true)
+  EXPECT_EQ(successor(*two, with_b, "set_a"), nullptr);  // (a true, b true) again
+  EXPECT_EQ(successor(*two, with_a, "keep_a"), nullptr);  // (a false, b false) came with s0
+
+  // Width 3: the assigned variable first, in the middle or last of the triple.
+  auto three = start(3);
+  s0 = three->kept.front().get();
+  for (const char* keep : {"keep_a", "keep_b", "keep_c"}) {
+    EXPECT_EQ(successor(*three, s0, keep), nullptr) << keep;  // the one triple of s0
+  }
+  didoror::SearchState* with_c = successor(*three, s0, "set_c");
+  ASSERT_NE(with_c, nullptr);
+  EXPECT_EQ(successor(*three, with_c, "keep_a"), nullptr);  // (a, b false, c true) again
+  EXPECT_EQ(successor(*three, with_c, "keep_b"), nullptr);
+  EXPECT_NE(successor(*three, with_c, "set_b"), nullptr);
+}
+
+// A fluent without an initial value has no slot: reading or writing it is
+// the evaluator's error, never a silent false.
+TEST_F(BestFirstTest, FluentsWithoutSlotAreRefusedWhenUsed) {
+  Node* g = boolean_fluent("g");
+  Node* loose = boolean_fluent("loose");
+  action("reads", {duration(), at_start(loose), set_true(g)});
+  action("writes", {duration(), set_true(loose)});
+  auto search = planner(with({assign(g, no()), at_end(g)}));
+  std::unique_ptr<didoror::SearchState> s0(search.initial_state());
+  for (const char* name : {"reads", "writes"}) {
+    ExpressionEvaluator evaluator(env, search.state_variables(), *s0);
+    EXPECT_EQ(error_text([&] { delete search.apply(named(search, name), s0.get(), evaluator); }),
+              "InternalError: Found an unexpected fluent: " + printed(loose))
+        << name;
+  }
+}
+
 TEST_F(BestFirstTest, NoveltyWidthIsClampedToTheStateVariables) {
   Node* a = boolean_fluent("a");
   Node* b = boolean_fluent("b");

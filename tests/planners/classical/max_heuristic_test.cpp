@@ -3,8 +3,14 @@
 
 #include "classical_test_support.hpp"
 
+#include <memory>
+#include <sstream>
+
+#include "parsers/pddl_parser.hpp"
 #include "planners/classical/best_first_max.hpp"
+#include "planners/classical/best_first_planner.hpp"
 #include "planners/classical/best_first_state.hpp"
+#include "plans/expression_evaluator.hpp"
 
 namespace dravo::testing {
 namespace {
@@ -110,6 +116,73 @@ TEST_F(MaxTest, FiniteDomainsNeverTriggerTheLimit) {
   action("inc", {at_end(assign(c, ef.make_plus(c, number(1))))});
   EXPECT_EQ(hmax({ef.make_equals(c, number(top))}, state({{c, number(0)}})),
             static_cast<double>(top));
+}
+
+// Grounded gripper: every condition, goal and effect is a literal, so the
+// heuristic works on flags; a subclass (which could change the initial value
+// sets) gets the value-set relaxation. Both agree on every state of a walk.
+TEST(MaxLiteralTask, FlagsAndValueSetsGiveTheSameLayers) {
+  const char* text = R"(
+(define (domain gripper) (:requirements :strips :typing :durative-actions)
+ (:types room ball gripper)
+ (:predicates (at-robby ?r - room) (at-ball ?b - ball ?r - room) (free ?g - gripper)
+              (carry ?b - ball ?g - gripper))
+ (:durative-action move :parameters (?from ?to - room) :duration (= ?duration 1)
+  :condition (at start (at-robby ?from))
+  :effect (and (at start (not (at-robby ?from))) (at end (at-robby ?to))))
+ (:durative-action pick :parameters (?b - ball ?r - room ?g - gripper) :duration (= ?duration 1)
+  :condition (and (at start (at-ball ?b ?r)) (at start (at-robby ?r)) (at start (free ?g)))
+  :effect (and (at start (not (at-ball ?b ?r))) (at start (not (free ?g))) (at end (carry ?b ?g))))
+ (:durative-action drop :parameters (?b - ball ?r - room ?g - gripper) :duration (= ?duration 1)
+  :condition (and (at start (carry ?b ?g)) (at start (at-robby ?r)))
+  :effect (and (at start (not (carry ?b ?g))) (at end (at-ball ?b ?r)) (at end (free ?g)))))
+(define (problem three) (:domain gripper)
+ (:objects a b - room left right - gripper b1 b2 b3 - ball)
+ (:init (at-robby a) (free left) (free right) (at-ball b1 a) (at-ball b2 a) (at-ball b3 a))
+ (:goal (and (at-ball b1 b) (at-ball b2 b) (at-ball b3 b) (at-robby a))))
+)";
+  struct ValueSetHMax : HMax {
+    using HMax::HMax;
+  };
+  Environment env;
+  std::istringstream in(text);
+  auto problem = PddlParser(env).parse(in);
+  env.configuration.set_value("didoror-heuristic", "blind");
+  didoror::DIdororPlanner planner(env, problem, 0, nullptr);
+  const auto& index = planner.state_variables();
+  // The problem's goals, and each literal of each state variable alone.
+  std::vector<std::vector<Node*>> goal_sets{planner.goal_conditions()};
+  for (const auto& [reference, slot] : index) {
+    goal_sets.push_back({reference});
+    goal_sets.push_back({env.expression_factory.make_not(reference)});
+  }
+  std::vector<std::pair<std::unique_ptr<HMax>, std::unique_ptr<HMax>>> pairs;
+  for (const auto& goals : goal_sets) {
+    pairs.emplace_back(std::make_unique<HMax>(env, index, goals, planner.classical_actions()),
+                       std::make_unique<ValueSetHMax>(env, index, goals, planner.classical_actions()));
+  }
+
+  std::vector<std::unique_ptr<didoror::SearchState>> walk;
+  walk.emplace_back(planner.initial_state());
+  unsigned long seed = 7;
+  std::set<double> seen;
+  for (int step = 0; step < 30; ++step) {
+    didoror::SearchState* s = walk.back().get();
+    for (std::size_t g = 0; g < pairs.size(); ++g) {
+      double h = (*pairs[g].first)(*s);
+      EXPECT_EQ(h, (*pairs[g].second)(*s)) << "step " << step << ", goal set " << g;
+      seen.insert(h);
+    }
+    std::vector<std::unique_ptr<didoror::SearchState>> next;
+    for (auto& a : const_cast<std::vector<ClassicalAction>&>(planner.classical_actions())) {
+      ExpressionEvaluator evaluator(env, index, *s);
+      if (auto* successor = planner.apply(a, s, evaluator)) next.emplace_back(successor);
+    }
+    ASSERT_FALSE(next.empty());
+    seed = seed * 6364136223846793005UL + 1442695040888963407UL;
+    walk.push_back(std::move(next[(seed >> 33) % next.size()]));
+  }
+  EXPECT_EQ(seen, (std::set<double>{0, 1, 2, 3})) << "the walk meets goals at 0 to 3 layers";
 }
 
 TEST(BestFirstStateTest, StatesAreTheirValues) {

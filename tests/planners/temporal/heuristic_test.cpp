@@ -4,12 +4,15 @@
 
 #include "planners/temporal/heuristic.hpp"
 
+#include <sstream>
 #include <typeinfo>
 
 #include "expressions/expression_free_vars.hpp"
 #include "model/action.hpp"
 #include "model/problem_instance.hpp"
+#include "parsers/pddl_parser.hpp"
 #include "planners/temporal/ftp_planner.hpp"
+#include "planners/temporal/plan_checker.hpp"
 #include "planners/temporal/timed_actions_test.hpp"
 #include "plans/expression_evaluator.hpp"
 
@@ -216,6 +219,49 @@ TEST_F(HeuristicTest, HMaxWithoutProblemFluents) {
   p.initialize_heuristic();
   std::unique_ptr<SearchState<double>> s(p.initial_state<double>());
   EXPECT_EQ((*p.heuristics.at(0))(*s), 0.0);
+}
+
+// The goals are checked at the plan's end; problem effects timed later still
+// happen afterwards and may undo them. Past that check nothing is left to
+// achieve: no heuristic may call such a state a dead end.
+TEST_F(HeuristicTest, TimedEffectsAfterThePlanEndAreNoDeadEnd) {
+  const std::string text =
+      "(define (domain d) (:requirements :durative-actions)"
+      " (:predicates (p) (q) (r))"
+      " (:durative-action a :parameters () :duration (= ?duration 2)"
+      "  :condition (at start (q)) :effect (at end (p))))"
+      " (define (problem i) (:domain d) (:init (q) (r) (at 3 (not (q)))"
+      "  (at 10 (not (p))) (at 12 (not (r)))) (:goal (and (p) (r))))";
+  for (const char* h : {"hadd", "hff", "hmax", "hlandmarks", "hsize", "blind"}) {
+    SCOPED_TRACE(h);
+    Environment fresh;
+    fresh.configuration.set_value("ftp-heuristic", StringList{h});
+    std::istringstream in(text);
+    auto problem = PddlParser(fresh).parse(in);
+    tp::ftp::FtpPlanner planner(fresh, problem, {});
+    auto plan = std::dynamic_pointer_cast<TimeTriggeredPlan>(planner.solve());
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->get_steps().size(), 1u);
+    // The validator applies the later literals before it checks the goals,
+    // so only the small checker judges this plan.
+    EXPECT_EQ(PlanChecker(fresh, *problem, rational(1, 100)).check(*plan), "");
+  }
+}
+
+// A condition at time 0 that fails leaves the planner without an initial
+// state: no landmarks are extracted and the actions are not narrowed.
+TEST_F(HeuristicTest, NoInitialStateNoLandmarksAndNoNarrowing) {
+  auto idle = action("idle", {at(end, set(ref(x), true)), ef.make_equals(d, number(1))});
+  std::vector<Node*> statements{at(start, set(ref(c1), false)), at(start, set(ref(x), false)),
+                                at(start, ref(c1)), at(end, ref(x))};
+  fluents = {c1, x};
+  Planner p(env, problem({idle, makes_c1}, fluents, {}, statements), {});
+  ASSERT_EQ(p.initial_state<double>(), nullptr);
+  use({"hlandmarks", "hadd"});
+  p.initialize_heuristic();
+  EXPECT_EQ(kinds(p), std::vector<std::string>{kind(typeid(tp::HAdd))});
+  EXPECT_EQ(names(p), (std::vector<std::string>{"b", "idle"}));
+  EXPECT_EQ(p.solve(), nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "model/action.hpp"
 #include "model/problem_instance.hpp"
 #include "model/user_type.hpp"
+#include "planners/classical/classical_action.hpp"
 #include "planners/temporal/ftp_planner.hpp"
 #include "planners/temporal/timed_actions_test.hpp"
 
@@ -168,8 +169,11 @@ TEST_F(StagesAgainstEventsTest, OneStagePerScheduledEventPlusTheStart) {
       {"endkey", {at(start_plus(1), set(ref(e0), true)), at(end_minus(4), ref(c1)),
                   ef.make_equals(d, number(4))}, {}},
       {"simulated", {at(end, set(ref(x), true)), ef.make_equals(d, number(3))},
-       {simulated(at_the_end, {ref(c1)}), simulated(at_the_end, {ref(c2)}),
+       {simulated(at_the_end, {ref(c1)}), simulated(at_the_end, {ref(c2), ref(x)}),
         simulated(ef.make_point_interval(start_plus(1)), {ref(e0)})}},
+      // Applying the group keeps the later of two assignments of x.
+      {"twice", {at(end, set(ref(x), true)), at(end, set(ref(x), false)),
+                 ef.make_equals(d, number(1))}, {}},
       {"points", {at(start_plus(1), ref(c1)), at(start_plus(1), set(ref(e0), true)),
                   at(end, ref(c2)), at(end, set(ref(e1), false)), ef.make_equals(d, number(3))}, {}},
   };
@@ -183,7 +187,11 @@ TEST_F(StagesAgainstEventsTest, OneStagePerScheduledEventPlusTheStart) {
     env.configuration.set_value("ftp-heuristic", std::vector<std::string>{"blind"});
     tp::ftp::FtpPlanner planner(env, p, {});
     TemporallyAwareRelaxer relaxer(planner.problem());
-    relaxer.get_problem();
+    auto relaxed = relaxer.get_problem();
+    // Every snap action has a classical view: no reference is written twice.
+    for (const auto& [name, snap] : relaxed->actions) {
+      EXPECT_NO_THROW(ClassicalAction(relaxed, snap)) << name;
+    }
     for (const auto& [name, compiled] : planner.problem()->actions) {
       SCOPED_TRACE(name);
       std::unique_ptr<tp::ftp::SearchState<double>> state(planner.initial_state<double>());
