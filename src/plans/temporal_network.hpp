@@ -36,6 +36,7 @@
 // records no more constraints, and asking it for its solution throws
 // TemporalNetworkIsUnsat.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -67,6 +68,52 @@ struct TNNeighbors {
   std::shared_ptr<TNNeighbors> next;  // the next older edge; null at the end
 };
 
+// Memory of the edge nodes of one family of networks (a network and every
+// copy made from it, which share their nodes). A search makes and drops edge
+// nodes by the million; handing out equal blocks from a free list spares the
+// general allocator. The blocks go back to the system when the last network
+// of the family is gone. One family is used by one thread at a time.
+class TNNodePool {
+ public:
+  TNNodePool() = default;
+  TNNodePool(const TNNodePool&) = delete;
+  TNNodePool& operator=(const TNNodePool&) = delete;
+
+  // Blocks of the first size asked for come from the pool; other sizes from
+  // the general allocator.
+  void* allocate(std::size_t bytes);
+  void deallocate(void* block, std::size_t bytes) noexcept;
+
+ private:
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+  static constexpr std::size_t kBlocksPerChunk = 1024;
+
+  std::size_t block_size = 0;
+  std::size_t stride = 0;
+  FreeBlock* free_blocks = nullptr;
+  // The part of the newest chunk not handed out yet.
+  std::byte* fresh = nullptr;
+  std::byte* fresh_end = nullptr;
+  std::vector<std::unique_ptr<std::byte[]>> chunks;
+};
+
+// The allocator std::allocate_shared uses for the nodes: it rebinds to the
+// shared pointer's control block, whose size is then the pool's block size.
+template <typename U>
+struct TNNodeAllocator {
+  using value_type = U;
+  explicit TNNodeAllocator(TNNodePool* pool) : pool(pool) {}
+  template <typename V>
+  TNNodeAllocator(const TNNodeAllocator<V>& other) : pool(other.pool) {}  // NOLINT
+  U* allocate(std::size_t n) { return static_cast<U*>(pool->allocate(n * sizeof(U))); }
+  void deallocate(U* p, std::size_t n) noexcept { pool->deallocate(p, n * sizeof(U)); }
+  template <typename V>
+  bool operator==(const TNNodeAllocator<V>& other) const { return pool == other.pool; }
+  TNNodePool* pool;
+};
+
 template <typename L, typename T>
 class TemporalNetwork {
  public:
@@ -78,9 +125,14 @@ class TemporalNetwork {
   // computed exactly before the conversion to T.
   explicit TemporalNetwork(const rational& epsilon);
   TemporalNetwork(const TemporalNetwork& other) = default;
+  TemporalNetwork(TemporalNetwork&& other) = default;
   // A copy with room for `spare` more points, so that the points a successor
   // adds do not move the tables again.
   TemporalNetwork(const TemporalNetwork& other, std::size_t spare);
+  // The old edge nodes are released while their pool is still held.
+  TemporalNetwork& operator=(const TemporalNetwork& other);
+  TemporalNetwork& operator=(TemporalNetwork&& other);
+  ~TemporalNetwork() = default;
 
   // Gives the point potential 0 unless it has one already.
   void add_time_point(std::uint32_t id);
@@ -103,6 +155,8 @@ class TemporalNetwork {
   T epsilon;    // read by the users: -epsilon puts one point strictly after another
   T tolerance;  // a constraint counts as violated only by more than this
   bool consistent = true;
+  // Declared before the tables so that it outlives the nodes they hold.
+  std::shared_ptr<TNNodePool> pool = std::make_shared<TNNodePool>();
   // Earliest time of every point; the const consistency check, which records
   // no edge, still raises them.
   mutable boost::container::flat_map<std::uint32_t, T> potentials;
@@ -144,13 +198,35 @@ TemporalNetwork<L, T>::TemporalNetwork(const rational& epsilon)
 
 template <typename L, typename T>
 TemporalNetwork<L, T>::TemporalNetwork(const TemporalNetwork& other, std::size_t spare)
-    : epsilon(other.epsilon), tolerance(other.tolerance), consistent(other.consistent) {
+    : epsilon(other.epsilon),
+      tolerance(other.tolerance),
+      consistent(other.consistent),
+      pool(other.pool) {
   potentials.reserve(other.potentials.size() + spare);
   potentials.insert(boost::container::ordered_unique_range, other.potentials.begin(),
                     other.potentials.end());
   neighbors.reserve(other.neighbors.size() + spare);
   neighbors.insert(boost::container::ordered_unique_range, other.neighbors.begin(),
                    other.neighbors.end());
+}
+
+template <typename L, typename T>
+TemporalNetwork<L, T>& TemporalNetwork<L, T>::operator=(const TemporalNetwork& other) {
+  if (this == &other) return *this;
+  return *this = TemporalNetwork(other);
+}
+
+template <typename L, typename T>
+TemporalNetwork<L, T>& TemporalNetwork<L, T>::operator=(TemporalNetwork&& other) {
+  if (this == &other) return *this;
+  std::shared_ptr<TNNodePool> old_pool = pool;
+  epsilon = std::move(other.epsilon);
+  tolerance = std::move(other.tolerance);
+  consistent = other.consistent;
+  potentials = std::move(other.potentials);
+  neighbors = std::move(other.neighbors);
+  pool = other.pool;
+  return *this;
 }
 
 template <typename L, typename T>
@@ -171,7 +247,7 @@ bool TemporalNetwork<L, T>::add_constraint(std::uint32_t a, std::uint32_t b,
     if (old.value == bound.value && old.strict && !bound.strict) return false;
     break;
   }
-  head = std::make_shared<Neighbors>(b, bound, head);
+  head = std::allocate_shared<Neighbors>(TNNodeAllocator<Neighbors>(pool.get()), b, bound, head);
   return true;
 }
 

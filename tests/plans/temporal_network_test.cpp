@@ -190,6 +190,32 @@ TYPED_TEST(TemporalNetworkTest, CopiesShareEdgesAndEvolveApart) {
   }
 }
 
+// Edge nodes live in memory their family of networks shares: a copy keeps its
+// edges when the network it came from is gone, and assigning another family
+// over the last member of one frees the old edges first (the sanitizer sees
+// any node freed after its memory).
+TYPED_TEST(TemporalNetworkTest, EdgesOutliveTheNetworksTheyCameFrom) {
+  using Network = typename TestFixture::Network;
+  auto* first = new Network(rational(1) / 100);
+  first->add_le(this->interpreter, "a", "b", this->number(-2));
+  Network copy(*first, 4);
+  delete first;
+  copy.add_le(this->interpreter, "b", "c", this->number(-3));
+  EXPECT_EQ(copy.potentials.at(this->interpreter.get_id("c")), this->number(5));
+
+  Network other(rational(1) / 100);
+  other.add_le(this->interpreter, "a", "c", this->number(-7));
+  copy = other;
+  EXPECT_EQ(copy.potentials.at(this->interpreter.get_id("c")), this->number(7));
+  EXPECT_EQ(this->targets(copy, "b").size(), 0u);
+  Network moved(rational(1) / 100);
+  moved.add_le(this->interpreter, "x", "y", this->number(-1));
+  moved = std::move(copy);
+  moved.add_le(this->interpreter, "c", "d", this->number(-1));
+  EXPECT_EQ(moved.potentials.at(this->interpreter.get_id("d")), this->number(8));
+  EXPECT_FALSE(moved.potentials.contains(this->interpreter.get_id("x")));
+}
+
 // With the tolerance, an edge may stay violated by up to the tolerance, so two
 // points can already sit on a slightly negative cycle; a later rise must end in
 // inconsistency instead of raising them around the cycle forever.
