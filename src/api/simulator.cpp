@@ -1,5 +1,6 @@
 // The reinforcement-learning simulator: thin calls into RLSimulator.
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -98,9 +99,13 @@ DRAVO_SIMULATOR_SIZE(dravo_get_state_size, get_state_size)
 float* dravo_get_state_values(dravo_simulator simulator, dravo_state state, size_t) {
   return guard(static_cast<float*>(nullptr), [&] {
     auto sim = to_simulator(simulator);
-    const auto values = sim->get_state_as_float_vec(to_state(state).get());
-    // One element at least, so that an empty vector is not mistaken for a failure.
-    auto* array = static_cast<float*>(std::malloc(sizeof(float) * (values.size() + 1)));
+    const auto values = sim->get_state_as_float_vec(to_state(state));
+    // Callers read up to the state size, which counts declared ground fluents:
+    // a fluent without any value in the planner makes the vector shorter, so
+    // the array is that long at least, the missing tail 0. One element more,
+    // so that an empty vector is not mistaken for a failure.
+    const std::size_t length = std::max(values.size(), sim->get_state_size());
+    auto* array = static_cast<float*>(std::calloc(length + 1, sizeof(float)));
     if (array == nullptr) throw std::bad_alloc();
     if (!values.empty()) std::memcpy(array, values.data(), sizeof(float) * values.size());
     return array;
@@ -116,8 +121,8 @@ int dravo_simulation_done(dravo_simulator simulator, dravo_state state) {
 
 int dravo_state_goal_eval(dravo_simulator simulator, dravo_state state) {
   return guard(kFailure, [&] {
-    to_simulator(simulator);
-    return RLSimulator::is_goal(*to_state(state)) ? 1 : 0;
+    auto sim = to_simulator(simulator);
+    return RLSimulator::is_goal(sim->owned(to_state(state))) ? 1 : 0;
   });
 }
 
@@ -132,7 +137,7 @@ double dravo_simulation_reward(dravo_simulator simulator, dravo_state previous, 
 double dravo_get_heuristic_value(dravo_simulator simulator, dravo_state state) {
   return guard(-1.0, [&] {
     auto sim = to_simulator(simulator);
-    return sim->heuristic_value(to_state(state).get());
+    return sim->heuristic_value(to_state(state));
   });
 }
 

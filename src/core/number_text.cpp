@@ -108,6 +108,47 @@ BoostInteger power_of_ten(unsigned long exponent) {
   return integer(10).pow(exponent).impl().value;
 }
 
+// Reads a run of 1 to 18 decimal digits at `position` (so it fits 64 bits).
+bool short_digits(const std::string& text, std::size_t& position, long& value) {
+  const std::size_t start = position;
+  value = 0;
+  while (position < text.size() && is_decimal_digit(text[position])) {
+    if (position - start == 18) return false;
+    value = value * 10 + (text[position++] - '0');
+  }
+  return position > start;
+}
+
+// Plain short number text ("12", "-3/4", "2.5", every digit run at most 18
+// long), read without the general reader; false for any other text, which
+// the general reader then reads or refuses.
+bool short_number(const std::string& text, rational& value) {
+  std::size_t position = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++position;
+  long whole = 0;
+  if (!short_digits(text, position, whole)) return false;
+  if (position == text.size()) {
+    value = rational(negative ? -whole : whole);
+    return true;
+  }
+  const char separator = text[position++];
+  const std::size_t digits_start = position;
+  long part = 0;
+  if (separator != '/' && separator != '.') return false;
+  if (!short_digits(text, position, part) || position != text.size()) return false;
+  if (separator == '/') {
+    if (part == 0) return false;
+    value = rational(negative ? -whole : whole) / rational(part);
+    return true;
+  }
+  long scale = 1;
+  for (std::size_t i = digits_start; i < position; ++i) scale *= 10;
+  value = rational(whole) + rational(part) / rational(scale);
+  if (negative) value = -value;
+  return true;
+}
+
 }  // namespace
 
 BoostRational parse_fraction_text(const std::string& text) {
@@ -117,6 +158,7 @@ BoostRational parse_fraction_text(const std::string& text) {
 // Decimal text is read as decimal throughout ("010" is 10, "08.5" is 17/2), and
 // a leading minus sign negates the whole value ("-1.5" is -3/2).
 rational rational_from_string(const std::string& text) {
+  if (rational value; short_number(text, value)) return value;
   const auto point = text.find('.');
   if (point == std::string::npos || point + 1 == text.size()) {
     return make_rational(fraction_value(text, Digits::kDecimal));
@@ -144,11 +186,12 @@ rational round(const rational& value, unsigned long digits) {
   // A value that already has at most `digits` decimal places is its own
   // rounding; returning it directly also spares building 10^digits for huge
   // precisions (a double's exact value always has a power-of-two denominator).
-  if (has_exact_decimal_form(value.impl().value, digits)) return value;
+  const BoostRational exact = rational_access::value(value);
+  if (has_exact_decimal_form(exact, digits)) return value;
 
   const BoostInteger scale = power_of_ten(digits);
-  const BoostInteger& denominator = boost::multiprecision::denominator(value.impl().value);
-  const BoostInteger scaled = boost::multiprecision::numerator(value.impl().value) * scale;
+  const BoostInteger& denominator = boost::multiprecision::denominator(exact);
+  const BoostInteger scaled = boost::multiprecision::numerator(exact) * scale;
   BoostInteger lower = scaled / denominator;  // truncated toward zero
   BoostInteger remainder = scaled - lower * denominator;
   if (remainder.sign() < 0) {  // floor for negative values

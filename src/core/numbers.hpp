@@ -2,8 +2,9 @@
 
 // Exact numbers: dravo::integer (unbounded) and dravo::rational (normalised
 // fraction, positive denominator). Both own a private implementation over
-// Boost.Multiprecision, so this header stays free of Boost. Every operation
-// that returns a number allocates; pass numbers by constant reference.
+// Boost.Multiprecision, so this header stays free of Boost. An integer always
+// allocates; a rational whose numerator and denominator fit 64 bits is held
+// in place and computed without allocation, a bigger one allocates.
 //
 // Failures are the standard exceptions of the number library (overflow_error
 // on division by zero, domain_error on a zero denominator, ...), not DravoErrors.
@@ -82,7 +83,9 @@ class rational {
   explicit rational(double value);  // exact base-2 value
   explicit rational(rational_impl* impl);
   rational(const rational& other);
+  rational(rational&& other) noexcept;  // leaves 0 behind
   rational& operator=(const rational& other);
+  rational& operator=(rational&& other) noexcept;
   ~rational();
 
   integer numerator() const;
@@ -117,9 +120,14 @@ class rational {
 
   std::string str() const;
 
-  const rational_impl& impl() const { return *impl_; }
-
  private:
+  friend class rational_access;
+
+  // A value whose lowest-terms numerator and denominator both lie within
+  // +-(2^63 - 1) is held in numerator_ and denominator_ with impl_ empty;
+  // any other value in impl_. Every value has exactly one form.
+  long long numerator_ = 0;
+  long long denominator_ = 1;
   std::unique_ptr<rational_impl> impl_;
 };
 

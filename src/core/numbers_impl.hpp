@@ -35,8 +35,17 @@ inline integer make_integer(BoostInteger value) {
   return integer(new integer::integer_impl(std::move(value)));
 }
 
+// Both forms of a rational (numbers.hpp), for the number code only.
+class rational_access {
+ public:
+  // The value as a Boost number (no allocation for a small value).
+  static BoostRational value(const rational& number);
+  // The rational of that value, in place when it is small.
+  static rational make(BoostRational value);
+};
+
 inline rational make_rational(BoostRational value) {
-  return rational(new rational::rational_impl(std::move(value)));
+  return rational_access::make(std::move(value));
 }
 
 // The value when it fits T, otherwise the nearest limit of T.

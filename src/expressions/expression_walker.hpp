@@ -13,8 +13,8 @@
 // Every value is memoised by node for the life of the walker (or until
 // clear_memoization): a node shared by several parents, or met again in a
 // later call, is evaluated once. A stored value never changes, and references
-// to stored values stay valid while entries are added (the memo is a
-// node-based map). A walker whose values depend on outside data (a state, a
+// to stored values stay valid while entries are added (NodeMemo never moves
+// a value). A walker whose values depend on outside data (a state, a
 // substitution) is therefore built for one context and then discarded.
 //
 // A concrete walker supplies the 45 walk operations; each reads its children's
@@ -31,6 +31,7 @@
 
 #include "core/env_object.hpp"
 #include "expressions/node.hpp"
+#include "expressions/node_memo.hpp"
 
 namespace dravo::model {
 
@@ -109,7 +110,11 @@ class ExpressionWalker : public EnvObject {
   ExpressionFactory& factory() const { return expression_factory_of(env_); }
 
  private:
-  mutable std::unordered_map<Node*, T> memo_;
+  mutable NodeMemo<T> memo_;
+  // The traversal stack of every call; a nested call works above the
+  // entries of the calls it runs within. A node with the low bit set has
+  // had its children pushed.
+  mutable std::vector<std::uintptr_t> stack_;
 };
 
 extern template class ExpressionWalker<Node*>;

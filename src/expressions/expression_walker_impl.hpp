@@ -13,25 +13,30 @@ namespace dravo::model {
 
 template <typename T>
 const T& ExpressionWalker<T>::operator()(Node* root) const {
-  // Parallel stacks: a node, and whether its children were pushed already.
-  std::vector<Node*> nodes{root};
-  std::vector<bool> expanded{false};
-  while (!nodes.empty()) {
-    Node* node = nodes.back();
-    bool children_pushed = expanded.back();
-    expanded.pop_back();
+  constexpr std::uintptr_t kExpanded = 1;
+  const std::size_t base = stack_.size();
+  // The stack is shared with the calls this one runs within: whatever this
+  // call leaves, normally or by an exception, is taken off again.
+  struct Restore {
+    std::vector<std::uintptr_t>& stack;
+    std::size_t base;
+    ~Restore() { stack.resize(base); }
+  } restore{stack_, base};
+  stack_.push_back(reinterpret_cast<std::uintptr_t>(root));
+  while (stack_.size() > base) {
+    const std::uintptr_t top = stack_.back();
+    Node* node = reinterpret_cast<Node*>(top & ~kExpanded);
     if (node == nullptr) throw InternalError("Null expression encountered in walking");
     if (is_memoized(node)) {
-      nodes.pop_back();
-    } else if (!children_pushed && node->n > 0) {
-      expanded.push_back(true);
+      stack_.pop_back();
+    } else if ((top & kExpanded) == 0 && node->n > 0) {
+      stack_.back() = top | kExpanded;
       for (std::uint64_t i = 0; i < node->n; ++i) {
-        nodes.push_back(node->children[i]);
-        expanded.push_back(false);
+        stack_.push_back(reinterpret_cast<std::uintptr_t>(node->children[i]));
       }
     } else {
       evaluate_and_cache_expression(node);
-      nodes.pop_back();
+      stack_.pop_back();
     }
   }
   return memoized_value(root);
@@ -44,22 +49,22 @@ void ExpressionWalker<T>::clear_memoization() const {
 
 template <typename T>
 const T& ExpressionWalker<T>::memoized_value(Node* expression) const {
-  auto found = memo_.find(expression);
-  if (found == memo_.end()) {
+  const T* found = memo_.find(expression);
+  if (found == nullptr) {
     throw InternalError("Unexplored expression queried to 'memoized_value': ")
         << print_expression(expression);
   }
-  return found->second;
+  return *found;
 }
 
 template <typename T>
 void ExpressionWalker<T>::do_memoize_value(Node* expression, T value) const {
-  memo_.try_emplace(expression, std::move(value));
+  memo_.emplace(expression, std::move(value));
 }
 
 template <typename T>
 bool ExpressionWalker<T>::is_memoized(Node* expression) const {
-  return memo_.find(expression) != memo_.end();
+  return memo_.find(expression) != nullptr;
 }
 
 // The walk operation of each node kind, indexed by the kind.

@@ -122,7 +122,7 @@ NodeManager::NodeManager() {
 NodeManager::~NodeManager() {
   // Nodes are trivially destructible: releasing their blocks releases them.
   std::free(slots_);
-  for (Block* list : {blocks_, big_blocks_}) {
+  for (Block* list : {blocks_, big_blocks_, spare_blocks_}) {
     while (list != nullptr) {
       Block* previous = list->previous;
       std::free(list);
@@ -138,11 +138,18 @@ void* NodeManager::allocate(std::size_t bytes) {
     return big_blocks_ + 1;
   }
   if (static_cast<std::size_t>(end_ - free_) < bytes) {
-    const std::size_t size =
-        blocks_ == nullptr ? kFirstBlockBytes : std::min(blocks_->size * 2, kLastBlockBytes);
-    blocks_ = new (raw_memory(size)) Block{blocks_, size, 0};
+    Block* next = spare_blocks_;
+    if (next != nullptr) {
+      spare_blocks_ = next->previous;
+      next->previous = blocks_;
+    } else {
+      const std::size_t size =
+          blocks_ == nullptr ? kFirstBlockBytes : std::min(blocks_->size * 2, kLastBlockBytes);
+      next = new (raw_memory(size)) Block{blocks_, size, 0};
+    }
+    blocks_ = next;
     free_ = reinterpret_cast<char*>(blocks_ + 1);
-    end_ = reinterpret_cast<char*>(blocks_) + size;
+    end_ = reinterpret_cast<char*>(blocks_) + blocks_->size;
   }
   void* block = free_;
   free_ += bytes;
@@ -186,7 +193,15 @@ void NodeManager::grow() {
     while (slots_[i].node != nullptr) i = (i + 1) & mask_;
     slots_[i] = old[k];
   }
-  std::free(old);
+  // The old table's pages are in memory already: new nodes go there before
+  // any fresh block is asked for. Taking fresh pages from the system is
+  // what a big store spends most of its time on.
+  const std::size_t old_bytes = old_count * sizeof(Slot);
+  if (old_bytes >= kFirstBlockBytes) {
+    spare_blocks_ = new (old) Block{spare_blocks_, old_bytes, 0};
+  } else {
+    std::free(old);
+  }
 }
 
 Node* NodeManager::keep(Slot& slot, std::uint64_t hash, Node* node) {

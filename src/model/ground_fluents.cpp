@@ -36,6 +36,9 @@ struct Domain {
   std::shared_ptr<TypeBase> type;
   std::uint64_t size = 0;
   std::vector<std::shared_ptr<InstanceImpl>> objects;
+  // The reference node of each object once asked for: every combination of
+  // arguments asks again, and looking an object's node up is costly.
+  mutable std::vector<Node*> references;
 };
 
 Domain make_domain(const Instances& instances, const std::shared_ptr<TypeBase>& type) {
@@ -69,7 +72,12 @@ Domain make_domain(const Instances& instances, const std::shared_ptr<TypeBase>& 
 
 Node* domain_value(Environment& env, const Domain& domain, std::uint64_t i) {
   auto& factory = env.expression_factory;
-  if (domain.type->is_user_defined()) return factory.make_instance_reference(domain.objects[i]);
+  if (domain.type->is_user_defined()) {
+    if (domain.references.empty()) domain.references.assign(domain.size, nullptr);
+    Node*& reference = domain.references[i];
+    if (reference == nullptr) reference = factory.make_instance_reference(domain.objects[i]);
+    return reference;
+  }
   if (domain.type->is_boolean()) return factory.make_boolean_constant(i == 0);
   if (domain.type->is_integer()) {
     const auto& integer_type = static_cast<const IntegerTypeBase&>(*domain.type);

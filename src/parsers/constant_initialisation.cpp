@@ -5,8 +5,6 @@
 // of names.
 
 #include <map>
-#include <unordered_set>
-#include <vector>
 
 #include "core/environment.hpp"
 #include "core/errors.hpp"
@@ -74,33 +72,6 @@ Node* initial_assignment(model::ExpressionFactory& ef, Node* statement) {
     }
   }
   return nullptr;
-}
-
-// Whether the scan must rewrite a statement to learn whether it initialises a
-// constant. One that has no scoped name (the rewrite could report it, or
-// find i.c := v), that assigns to no name the scan binds, and that names
-// something the scan cannot bind (a fluent: the rewrite keeps that name, so it
-// can never build the statement's final node) is no initialisation, and its
-// rewrite would be thrown away unseen. PDDL statements are all of that kind.
-bool needs_rewrite(model::ExpressionFactory& ef, Node* statement,
-                   const std::unordered_set<const Payload*>& bound) {
-  if (Node* assignment = initial_assignment(ef, statement)) {
-    Node* target = assignment->children[0];
-    if (ef.is_constant_reference(target)) return true;
-    if (ef.is_unresolved_symbol(target) && bound.count(target->payload) != 0) return true;
-  }
-  bool names_unbound = false;
-  std::vector<Node*> pending{statement};
-  while (!pending.empty()) {
-    Node* e = pending.back();
-    pending.pop_back();
-    if (ef.is_scoping(e)) return true;
-    if (ef.is_unresolved_symbol(e) && bound.count(e->payload) == 0) names_unbound = true;
-    for (std::uint64_t i = 0; i < e->n; ++i) {
-      if (e->children[i] != nullptr) pending.push_back(e->children[i]);
-    }
-  }
-  return !names_unbound;
 }
 
 }  // namespace
@@ -180,12 +151,14 @@ void NameResolver::scan_initialisations(const model::ProblemInstanceImpl& proble
   using Values = std::map<std::string, std::shared_ptr<model::FunctionValueImpl>>;
   std::map<std::shared_ptr<model::ConstantImpl>, Values> values;
 
-  std::unordered_set<const Payload*> bound;
-  for (const auto& [key, image] : symbols) bound.insert(key->payload);
-
+  // Every statement is rewritten, even one that cannot be an initialisation:
+  // the nodes the rewrite makes take their ids here, and the ids of every
+  // later node (which order hash containers of nodes) depend on it. A
+  // rewrite depends on its statement alone, so the memo is let go after
+  // each one rather than grown over the whole problem.
   for (Node* statement : problem.expressions) {
-    const bool rewrite = needs_rewrite(ef, statement, bound) && !has_forall(statement);
-    Node* rewritten = rewrite ? substituter(statement) : statement;
+    Node* rewritten = has_forall(statement) ? statement : substituter(statement);
+    substituter.clear_memoization();
     ConstantAssign init = get_constant_assign(ef, rewritten);
     if (!init.constant) {
       bool ordering = ef.is_lt(statement) && ef.is_label_reference(statement->children[0]) &&

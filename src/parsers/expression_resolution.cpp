@@ -96,6 +96,7 @@ std::shared_ptr<model::ProblemInstanceImpl> NameResolver::resolve_expressions(
   std::map<std::string, Node*> labels;
   for (Node* statement : scan.statements) {
     Node* resolved = substituter(statement);
+    substituter.clear_memoization();  // statements are rewritten one by one
     check_statement(resolved);
     statements.push_back(resolved);
     if (ef.is_temporal_expression(resolved) && ef.is_contains(resolved->children[0])) {

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <new>
@@ -99,7 +100,9 @@ class ParseArena {
   // Does nothing for a block the arena does not own (the parser's first stack).
   void release(void* block);
 
-  std::vector<Holder> values_;
+  // A deque: a run adopts one value per token, and growing never moves the
+  // ones held.
+  std::deque<Holder> values_;
   std::vector<std::unique_ptr<char[]>> blocks_;
 };
 

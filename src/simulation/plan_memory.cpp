@@ -124,9 +124,9 @@ SimState* RLSimulator::goal_state(const std::shared_ptr<TimeTriggeredPlan>& plan
 }
 
 TrainingMemory RLSimulator::get_memory(const std::vector<SimState*>& states) {
-  std::vector<std::unique_ptr<SimState>> owned(states.begin(), states.end());
+  std::vector<std::unique_ptr<SimState>> taken(states.begin(), states.end());
   TrainingMemory memory;
-  for (auto& state : owned) {
+  for (auto& state : taken) {
     if (!state) continue;
     OneEventPerStep single(environment().configuration);
     replay_path(*state, memory);
@@ -149,13 +149,13 @@ void RLSimulator::replay_path(const SimState& state, TrainingMemory& memory) {
     std::unique_ptr<SimState> next;
     std::vector<MemorySuccessor> successors;
     auto record = [&](SimState* successor, bool matches) {
-      std::unique_ptr<SimState> owned(successor);
-      if (!owned) {
+      std::unique_ptr<SimState> kept(successor);
+      if (!kept) {
         successors.emplace_back(-1.0, std::vector<float>());
         return;
       }
-      successors.emplace_back(is_goal(*owned) ? 1.0 : 0.0, get_state_as_float_vec(owned.get()));
-      if (matches) next = std::move(owned);  // the last match wins
+      successors.emplace_back(is_goal(*kept) ? 1.0 : 0.0, get_state_as_float_vec(kept.get()));
+      if (matches) next = std::move(kept);  // the last match wins
     };
     const bool timed = event->kind() == CONDITION || event->kind() == EFFECT;
     for (const auto& list : current->todo) {

@@ -2,6 +2,8 @@
 
 #include "simulation/rl_simulator.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <sstream>
 
 #include "core/environment.hpp"
@@ -29,6 +31,11 @@ std::string printed(Node* e) {
   return out.str();
 }
 
+std::uint64_t next_serial() {
+  static std::atomic<std::uint64_t> counter{0};
+  return ++counter;
+}
+
 }  // namespace
 
 RLSimulator::RLSimulator(Environment& env,
@@ -38,6 +45,7 @@ RLSimulator::RLSimulator(Environment& env,
                          bool constants, bool goals, bool tn, bool heuristic, bool makespan,
                          std::size_t cache_capacity)
     : FtpPlanner(env, problem, CustomHeuristic()),
+      serial(next_serial()),
       input_problem(problem),
       plan_size_bound(max_plan_size),
       use_fluents(fluents),
@@ -178,8 +186,11 @@ std::size_t RLSimulator::domain_size(const std::shared_ptr<model::TypeBase>& typ
   if (type->is_boolean()) return 2;
   if (type->is_integer()) {
     const auto& numeric = static_cast<const model::IntegerTypeBase&>(*type);
-    return static_cast<std::size_t>(static_cast<double>(numeric.upper_bound()) -
-                                    static_cast<double>(numeric.lower_bound()) + 1);
+    const double count = static_cast<double>(numeric.upper_bound()) -
+                         static_cast<double>(numeric.lower_bound()) + 1;
+    // A range whose upper bound lies below its lower one holds no value (a
+    // negative count must not reach the unsigned conversion).
+    return count >= 1 ? static_cast<std::size_t>(count) : 0;
   }
   if (type->is_user_defined()) {
     std::size_t count = 0;
@@ -250,7 +261,22 @@ std::size_t RLSimulator::get_constant_index(const std::string& name) const {
 
 SimStatePtr RLSimulator::initial_state() {
   initialize_heuristic();
-  return SimStatePtr(FtpPlanner::initial_state<double>());
+  // The planner gives a new state one score per heuristic, at least one.
+  return adopt(FtpPlanner::initial_state<double>(), std::max<std::size_t>(heuristics.size(), 1));
+}
+
+const OwnedStateDeleter& RLSimulator::origin(const SimStatePtr& state) const {
+  if (!state) throw InvalidParameterError("A null state is no state of the simulator");
+  const auto* deleter = std::get_deleter<OwnedStateDeleter>(state);
+  if (deleter == nullptr || deleter->owner != serial) {
+    throw InvalidParameterError("The state was made by another simulator");
+  }
+  return *deleter;
+}
+
+const SimState& RLSimulator::owned(const SimStatePtr& state) const {
+  origin(state);
+  return *state;
 }
 
 }  // namespace dravo::tp::ftp

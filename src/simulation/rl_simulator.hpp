@@ -42,6 +42,17 @@ using SimState = SearchState<double>;
 using SimStatePtr = std::shared_ptr<SimState>;
 using StepKey = std::pair<SimStatePtr, std::size_t>;
 
+// The deleter of every state a simulator hands out. It names the simulator
+// that made the state: a state holds pointers to its simulator's events, so
+// one from another simulator (perhaps destroyed already) must not be read.
+// It also keeps how many heuristic scores the state has room for, which is
+// fixed when its episode starts while the heuristic list may grow later.
+struct OwnedStateDeleter {
+  std::uint64_t owner;
+  std::size_t scores;
+  void operator()(SimState* state) const { delete state; }
+};
+
 // Over the state's address and the index.
 struct StepKeyHash {
   std::size_t operator()(const StepKey& key) const {
@@ -87,15 +98,25 @@ class RLSimulator : public FtpPlanner {
   SimStatePtr initial_state();
   std::size_t max_plan_size() const { return plan_size_bound; }
 
+  // The operations below that take a shared state accept only states this
+  // simulator handed out (initial_state, step): InvalidParameterError for a
+  // null state or one of another simulator.
+  const SimState& owned(const SimStatePtr& state) const;
+
   // ---- Encoding (state_vector.cpp) ----
   std::vector<float> get_state_as_float_vec(const SimState* state);
+  std::vector<float> get_state_as_float_vec(const SimStatePtr& state) {
+    return get_state_as_float_vec(&owned(state));
+  }
   std::vector<float> tn_representation(const SimState* state);
   double heuristic_value(const SimState* state) const { return state->f(0); }
+  double heuristic_value(const SimStatePtr& state) const { return owned(state).f(0); }
 
   // ---- Episodes (stepping.cpp) ----
   // The successor for `index`, from the cache when (state, index) was seen;
   // null when the planner prunes it. std::out_of_range for a todo-list index
-  // beyond the state's lists.
+  // beyond the state's lists; InvalidParameterError when heuristics are to be
+  // computed and the heuristic list has grown since the state's episode began.
   SimStatePtr step(const SimStatePtr& state, std::size_t index, bool compute_heuristics);
   bool done(const SimStatePtr& state) const;
   // 1.0 into a goal state; else at most 1e-5 by the "subgoals-reward" mode.
@@ -164,6 +185,17 @@ class RLSimulator : public FtpPlanner {
   long todo_of(const SimState& state, const ActionPtr& action) const;
   // Appends the entries of one path's replay to `memory`.
   void replay_path(const SimState& state, TrainingMemory& memory);
+  // `state` (possibly null) as a state of this simulator with room for
+  // `scores` heuristic scores.
+  SimStatePtr adopt(SimState* state, std::size_t scores) const {
+    return SimStatePtr(state, OwnedStateDeleter{serial, scores});
+  }
+  // The deleter of one of this simulator's states; the errors of owned().
+  const OwnedStateDeleter& origin(const SimStatePtr& state) const;
+
+  // Tells this simulator's states from any other's, also from those of a
+  // simulator that lived at the same address before.
+  const std::uint64_t serial;
 
  public:
   std::shared_ptr<model::ProblemInstanceImpl> input_problem;

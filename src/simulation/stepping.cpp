@@ -1,9 +1,11 @@
 // Episodes: stepping through the successor cache, episode end and rewards.
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
 #include "core/environment.hpp"
+#include "core/errors.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
 #include "plans/expression_evaluator.hpp"
@@ -21,8 +23,17 @@ long RLSimulator::todo_of(const SimState& state, const ActionPtr& action) const 
 
 SimStatePtr RLSimulator::step(const SimStatePtr& state, std::size_t index,
                               bool compute_heuristics) {
+  const std::size_t scores = origin(state).scores;
   StepKey key(state, index);
   if (const SimStatePtr* cached = successor_cache.find(key)) return *cached;
+  // A successor copies its parent's scores and the planner writes one per
+  // heuristic: more heuristics than the state has room for would write past
+  // them (a later initial state may have rebuilt a longer list).
+  if (compute_heuristics && scores < std::max<std::size_t>(heuristics.size(), 1)) {
+    throw InvalidParameterError("The state has room for the scores of ")
+        << scores << " heuristics, the simulator now has " << heuristics.size()
+        << ": start from a new initial state";
+  }
 
   model::ExpressionFreeVars free_vars(environment());
   SimState* next = nullptr;
@@ -42,20 +53,25 @@ SimStatePtr RLSimulator::step(const SimStatePtr& state, std::size_t index,
                     k, state->todo.size());
       throw std::out_of_range(message);
     }
-    next = get_new_state<double>(state.get(), state->todo[k].front(), free_vars,
-                                 compute_heuristics);
+    // The planner leaves an empty list behind an action without events to
+    // wait for: there is nothing to apply, so no successor.
+    const auto& list = state->todo[k];
+    if (!list.empty()) {
+      next = get_new_state<double>(state.get(), list.front(), free_vars, compute_heuristics);
+    }
   }
-  SimStatePtr successor(next);
+  SimStatePtr successor = adopt(next, scores);
   successor_cache.put(key, successor);
   return successor;
 }
 
 bool RLSimulator::done(const SimStatePtr& state) const {
-  return is_goal(*state) || static_cast<std::size_t>(state->g()) >= plan_size_bound;
+  return is_goal(owned(state)) || static_cast<std::size_t>(state->g()) >= plan_size_bound;
 }
 
 double RLSimulator::reward(const SimStatePtr& previous, const SimStatePtr& next) {
-  if (is_goal(*next)) return 1.0;
+  owned(previous);
+  if (is_goal(owned(next))) return 1.0;
   if (end_goals.empty()) return 0.0;
   Environment& env = environment();
   model::ExpressionFactory& f = env.expression_factory;
@@ -86,11 +102,13 @@ double RLSimulator::reward(const SimStatePtr& previous, const SimStatePtr& next)
 }
 
 bool RLSimulator::is_applicable(const SimStatePtr& state, std::size_t index) {
+  owned(state);
   if (index >= action_list.size()) return true;
   return FtpPlanner::is_applicable<double>(state.get(), action_list[index]);
 }
 
 bool RLSimulator::is_running(const SimStatePtr& state, std::size_t index) const {
+  owned(state);
   if (index >= action_list.size()) return true;
   return todo_of(*state, action_list[index]) >= 0;
 }

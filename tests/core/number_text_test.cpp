@@ -85,6 +85,29 @@ TEST(DecimalText, ReadsExactDecimalValues) {
   }
 }
 
+// Short digit runs are read in 64 bits, longer ones by the general reader:
+// both give the same exact value around the switch.
+TEST(DecimalText, DigitRunsOfAnyLengthReadExactly) {
+  const integer e18 = integer(10).pow(18);
+  struct Case {
+    const char* text;
+    rational value;
+  };
+  for (const Case& c : {
+           Case{"999999999999999999", rational(e18 - 1)},
+           Case{"1000000000000000000", rational(e18)},
+           Case{"-999999999999999999/3", rational(-(e18 - 1) / 3)},
+           Case{"0.999999999999999999", rational(e18 - 1, e18)},
+           Case{"0.0000000000000000001", rational(integer(1), e18 * 10)},
+           Case{"123456789012345678.5", rational(integer(123456789012345678L) * 2 + 1, 2)},
+           Case{"-2/4", fraction(-1, 2)},
+           Case{"0/7", rational(0)},
+       }) {
+    EXPECT_EQ(rational_from_string(c.text), c.value) << c.text;
+  }
+  EXPECT_EQ(failure_of([] { rational_from_string("3/0"); }), "bad rational: zero denominator");
+}
+
 // Decimal text is decimal: no octal from leading zeros, and a leading minus
 // sign negates the whole value rather than only its whole part.
 TEST(DecimalText, LeadingZerosAndSignsKeepTheDecimalValue) {

@@ -82,6 +82,59 @@ TEST(Rational, ConversionsTruncateTowardZero) {
                                    "Attempt to assign a negative value to an unsigned type.");
 }
 
+// Values are held in 64 bits while they fit and in big numbers beyond: every
+// result must be the same exact value whichever side its operands and it
+// fall on, and values that meet again on the small side must compare equal.
+TEST(Rational, ResultsCrossingSixtyFourBitsStayExact) {
+  const integer big_limit = integer(2).pow(63) - 1;  // the largest small part
+  const rational max(big_limit);
+  const rational min = -max;
+  const rational over = max + rational(1);  // 2^63: big
+  EXPECT_EQ(over.str(), "9223372036854775808");
+  EXPECT_EQ(over - rational(1), max);
+  EXPECT_EQ((min - rational(1)).str(), "-9223372036854775808");
+  EXPECT_EQ(min - rational(1) + rational(1), min);
+  EXPECT_EQ((max * max / max), max);
+  EXPECT_EQ((max * rational(2)).str(), "18446744073709551614");
+  EXPECT_EQ(rational(std::numeric_limits<long>::min()).str(), "-9223372036854775808");
+  EXPECT_EQ(static_cast<long>(rational(std::numeric_limits<long>::min())),
+            std::numeric_limits<long>::min());
+  EXPECT_EQ(-rational(std::numeric_limits<long>::min()), over);
+
+  // Denominators past 64 bits and back.
+  const rational tiny = rational(1) / max;
+  EXPECT_EQ((tiny / rational(2)).str(), "1/18446744073709551614");
+  EXPECT_EQ(tiny / rational(2) * rational(2), tiny);
+  EXPECT_EQ(fraction(1, 3) + fraction(1, 6), fraction(1, 2));
+  EXPECT_EQ(tiny + fraction(1, 3) - fraction(1, 3), tiny);
+  const rational odd = rational(3) / max;  // 3/(2^63 - 1), in lowest terms
+  EXPECT_EQ(odd * (max / rational(3)), rational(1));
+
+  // Order and hash across the two forms.
+  for (const auto& [low, high] : std::vector<std::pair<rational, rational>>{
+           {max, over}, {min - rational(1), min}, {tiny / rational(2), tiny},
+           {fraction(-1, 2), tiny}, {fraction(1, 3), fraction(1, 2)}}) {
+    EXPECT_LT(low, high) << low << " " << high;
+    EXPECT_GT(high, low);
+    EXPECT_LE(low, high);
+    EXPECT_NE(low, high);
+  }
+  std::hash<rational> hash;
+  EXPECT_EQ(hash(over - rational(1)), hash(max));
+  EXPECT_EQ(hash(over), 9223372036854775808UL);
+
+  // A moved-from value is 0 and can be used again.
+  rational moved = fraction(5, 2);
+  rational target = std::move(moved);
+  EXPECT_EQ(target, fraction(5, 2));
+  EXPECT_EQ(moved, rational(0));  // NOLINT(bugprone-use-after-move)
+  moved += over;
+  EXPECT_EQ(moved, over);
+  rational big_moved = over;
+  target = std::move(big_moved);
+  EXPECT_EQ(target, over);
+}
+
 // The double of a fraction is the nearest one: no neighbour is closer.
 TEST(Rational, DoubleConversionIsNearest) {
   for (const rational& value : {fraction(1, 3), fraction(-2, 7), fraction(1, 10),

@@ -123,6 +123,26 @@ TEST_F(NameResolution, LaterOrOtherTimedAssignmentsAreStatements) {
             "InternalError: Found an uninitialized constant: c");
 }
 
+// The scan rewrites every statement, initialisation or not, before the
+// binding pass: the nodes it makes take their ids then, and every later id
+// (and so the order of hash containers of nodes) follows from that.
+TEST_F(NameResolution, ScanRewritesEveryStatementFirst) {
+  auto problem = parse(
+      "type place; instance place a, b;\n"
+      "fluent boolean open(place p);\n"
+      "[start] open(a) := true;\n"
+      "[end] open(b) := false;");
+  const std::uint64_t count = ef.node_count();
+  Node* scanned_a = ef.make_unresolved_symbol("open", {object(problem, "a")});
+  Node* scanned_b = ef.make_unresolved_symbol("open", {object(problem, "b")});
+  EXPECT_EQ(ef.node_count(), count) << "the scan's rewrites are kept in the store";
+  ASSERT_EQ(problem->expressions.size(), 2u);
+  for (Node* statement : problem->expressions) {
+    EXPECT_LT(scanned_a->id, statement->id);
+    EXPECT_LT(scanned_b->id, statement->id);
+  }
+}
+
 TEST_F(NameResolution, RejectsBadInitialisations) {
   const std::string declarations =
       "type location; type city < location; instance location a; instance city rome;\n"

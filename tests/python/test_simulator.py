@@ -6,16 +6,17 @@ import pytest
 import _rivoded as m
 import rivoded
 
-P1 = pathlib.Path(__file__).resolve().parents[1] / "fixtures" / "simulation" / "p1.anml"
+FIXTURES = pathlib.Path(__file__).resolve().parents[1] / "fixtures" / "simulation"
+P1 = FIXTURES / "p1.anml"
 
 # fluents, actions, is-applicable, was-applied, will-be-applicable, constants,
 # goals, tn, heuristic, makespan, cache capacity
 FLUENTS_AND_ACTIONS = (1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 4)
 
 
-def simulator(env, max_plan_size=10, parts=FLUENTS_AND_ACTIONS):
+def simulator(env, max_plan_size=10, parts=FLUENTS_AND_ACTIONS, path=P1):
     m._dravo_env_set_vector_string_option(env, "ftp-heuristic", ["blind"], 1)
-    problem = m.dravo_parse_anml(env, str(P1))
+    problem = m.dravo_parse_anml(env, str(path))
     return m.dravo_new_simulator(env, problem, max_plan_size, *parts)
 
 
@@ -59,6 +60,28 @@ def test_state_values_refuse_a_count_beyond_the_state_size(env):
     empty = simulator(env, parts=(0,) * 11)
     assert m.dravo_get_state_size(empty) == 0
     assert m.dravo_get_state_values(empty, m.dravo_get_initial_state(empty), 0) == []
+
+
+def test_state_values_never_end_before_the_state_size(env):
+    # The state size counts h and k, which hold no value: the vector has one
+    # fluent and one goal entry less each, and the list ends in zeros rather
+    # than in memory past the array.
+    sim = simulator(env, parts=(1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 4), path=FIXTURES / "unset_fluents.anml")
+    n = m.dravo_get_state_size(sim)
+    assert n == 3 + 2 + 3
+    assert m.dravo_get_state_values(sim, m.dravo_get_initial_state(sim), n) == [0, 1, 0, -1, 0, 0, 0, 0]
+
+
+def test_states_of_another_simulator_are_refused(env):
+    sim, other = simulator(env), simulator(env)
+    foreign = m.dravo_do_step(other, m.dravo_get_initial_state(other), 0, 1)
+    del other
+    for call in (lambda: m.dravo_get_state_values(sim, foreign, 3),
+                 lambda: m.dravo_do_step(sim, foreign, 0, 1),
+                 lambda: m.dravo_state_goal_eval(sim, foreign),
+                 lambda: m.dravo_get_heuristic_value(sim, foreign)):
+        with pytest.raises(rivoded.DravoError, match="InvalidParameterError: The state was made by another simulator"):
+            call()
 
 
 @pytest.mark.parametrize("position", [0, 11])

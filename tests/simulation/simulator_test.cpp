@@ -5,7 +5,9 @@
 
 #include "simulation/rl_simulator.hpp"
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "model/constant.hpp"
 #include "model/function_value.hpp"
@@ -118,6 +120,25 @@ TEST_F(SimulatorTest, NormalisedFluentsGoalsAndConstants) {
             std::string::npos);
 }
 
+// integer[5, 3] holds no value: a fluent or constant over it has no ground
+// application (the count used to wrap around through a negative size).
+TEST_F(SimulatorTest, EmptyIntegerRangeHasNoGroundApplications) {
+  auto empty = mf.make_integer_type(integer(5), integer(3));
+  auto g_fluent = mf.make_fluent("g", mf.make_boolean_type(), {}, {});
+  auto f_fluent = mf.make_fluent("f", mf.make_boolean_type(), {}, {parameter("x", empty)});
+  auto c = mf.make_constant("c", mf.make_integer_type(integer(0), integer(4)), {},
+                            {parameter("y", empty)},
+                            {{"", std::make_shared<model::FunctionValueImpl>()}});
+  Node* g = ef.make_fluent_reference(g_fluent, {});
+  auto p = problem({}, {g_fluent, f_fluent}, {c}, {at_start(assign(g, truth(false)))});
+  Parts parts;
+  parts.fluents = parts.constants = true;
+  auto sim = simulator(p, parts);
+  EXPECT_EQ(sim->fluents_number(), 1u);
+  EXPECT_EQ(sim->constants_number(), 0u);
+  EXPECT_EQ(sim->get_state_size(), 1u);
+}
+
 TEST_F(SimulatorTest, TemporalNetworkBlockOfAnAction) {
   auto flag = mf.make_fluent("p", mf.make_boolean_type(), {}, {});
   auto e = mf.make_fluent("e", mf.make_boolean_type(), {}, {});
@@ -181,7 +202,8 @@ TEST_F(SimulatorTest, EpisodeOnP1) {
   EXPECT_EQ(sim->reward(ended, goal), 1.0);
   expect_valid_goal(*sim, p, goal);
 
-  EXPECT_TRUE(simulator(p, parts, 0)->done(first));
+  auto bounded = simulator(p, parts, 0);
+  EXPECT_TRUE(bounded->done(bounded->initial_state()));
   EXPECT_TRUE(sim->is_applicable(first, 5));
   EXPECT_TRUE(sim->is_running(first, 5));
   EXPECT_FALSE(sim->is_never_applicable(5));
@@ -300,6 +322,150 @@ TEST_F(SimulatorTest, SuccessorCacheKeepsTheMostRecentPairs) {
   auto none = simulator(p, {}, 10, 0);
   auto from = none->initial_state();
   EXPECT_NE(none->step(from, 0, false), none->step(from, 0, false));
+}
+
+// Counts the successors the planner scores: one call per uncached step.
+class CountingHeuristic : public Heuristic {
+ public:
+  using Heuristic::Heuristic;
+  double operator()(const dravo::SearchState&) override {
+    ++calls;
+    return 0;
+  }
+  int calls = 0;
+};
+
+class CountingSimulator : public RLSimulator {
+ public:
+  using RLSimulator::RLSimulator;
+  void initialize_heuristic() override {
+    RLSimulator::initialize_heuristic();
+    heuristics.push_back(counter);
+  }
+  std::shared_ptr<CountingHeuristic> counter;
+};
+
+TEST_F(SimulatorTest, SuccessorCacheSparesThePlanner) {
+  auto declare = [&](const char* name) {
+    return mf.make_action(name, {}, false, {},
+                         {ef.make_equals(ef.make_duration_anchor(), number(1))}, {});
+  };
+  auto p = problem({declare("a"), declare("b"), declare("c")}, {}, {}, {});
+  auto sim = std::make_shared<CountingSimulator>(env, p, 10, false, false, false, false, false,
+                                                 false, false, false, false, false, 2);
+  sim->counter = std::make_shared<CountingHeuristic>(env);
+  auto s = sim->initial_state();
+  ASSERT_NE(s, nullptr);
+  const int& calls = sim->counter->calls;
+  const int at_start = calls;
+
+  // Each step's planner calls, with capacity 2: (s,0), (s,1), (s,0) hit,
+  // (s,2) evicts (s,1), which is then computed again and evicts (s,0).
+  const std::vector<std::pair<std::size_t, int>> sequence = {{0, 1}, {1, 1}, {0, 0}, {2, 1},
+                                                             {1, 1}, {0, 1}};
+  for (std::size_t i = 0; i < sequence.size(); ++i) {
+    const int before = calls;
+    ASSERT_NE(sim->step(s, sequence[i].first, true), nullptr) << i;
+    EXPECT_EQ(calls - before, sequence[i].second) << "step " << i << " opens action "
+                                                   << sequence[i].first;
+  }
+  EXPECT_EQ(calls - at_start, 5);
+}
+
+// A state holds pointers to its simulator's events: one of another
+// simulator, or of one destroyed since, must be refused, not read.
+TEST_F(SimulatorTest, StatesOfAnotherSimulatorAreRefused) {
+  auto p = p1();
+  Parts all;
+  all.fluents = all.actions = all.is_applicable = all.was_applied = all.goals = all.tn =
+      all.heuristic = all.makespan = true;
+  auto mine = simulator(p, all);
+  auto theirs = simulator(p, all);
+  auto foreign = theirs->step(theirs->initial_state(), 0, true);
+  ASSERT_NE(foreign, nullptr);
+  auto own = mine->initial_state();
+  theirs.reset();  // the foreign state now points into freed events
+
+  const std::vector<std::pair<const char*, std::function<void(const SimStatePtr&)>>> uses = {
+      {"step", [&](const SimStatePtr& s) { mine->step(s, 0, true); }},
+      {"todo step", [&](const SimStatePtr& s) { mine->step(s, 1, true); }},
+      {"vector", [&](const SimStatePtr& s) { mine->get_state_as_float_vec(s); }},
+      {"heuristic", [&](const SimStatePtr& s) { mine->heuristic_value(s); }},
+      {"done", [&](const SimStatePtr& s) { mine->done(s); }},
+      {"reward into", [&](const SimStatePtr& s) { mine->reward(own, s); }},
+      {"reward from", [&](const SimStatePtr& s) { mine->reward(s, own); }},
+      {"applicable", [&](const SimStatePtr& s) { mine->is_applicable(s, 0); }},
+      {"running", [&](const SimStatePtr& s) { mine->is_running(s, 0); }},
+  };
+  for (const auto& [name, use] : uses) {
+    for (const SimStatePtr& bad : {foreign, SimStatePtr(),
+                                   std::make_shared<tp::ftp::SimState>(*own)}) {
+      try {
+        use(bad);
+        ADD_FAILURE() << name << ": no error";
+      } catch (const InvalidParameterError& error) {
+        EXPECT_NE(std::string(error.what()).find(bad ? "another simulator" : "null state"),
+                  std::string::npos)
+            << name << ": " << error.what();
+      }
+    }
+  }
+  EXPECT_EQ(mine->successor_cache.size(), 0u) << "nothing cached for a refused state";
+  auto opened = mine->step(own, 0, true);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_NO_THROW(mine->reward(own, opened)) << "its own states pass";
+}
+
+// A state has room for the scores of the heuristics its episode began with;
+// a later initial state may rebuild a longer list, which the planner would
+// score past that room.
+TEST_F(SimulatorTest, StatesOfAShorterHeuristicListAreNotScoredAgain) {
+  auto p = p1();
+  auto sim = simulator(p, {});
+  auto old = sim->initial_state();
+  auto cached = sim->step(old, 0, true);
+  env.configuration.set_value("ftp-heuristic", std::vector<std::string>{"hadd", "hff", "hmax"});
+  auto fresh = sim->initial_state();
+
+  EXPECT_EQ(sim->step(old, 0, true), cached) << "a cached successor is no new score";
+  try {
+    sim->step(cached, 0, true);
+    ADD_FAILURE() << "no error";
+  } catch (const InvalidParameterError& error) {
+    EXPECT_NE(std::string(error.what()).find("room for the scores of 1 heuristics, the simulator "
+                                             "now has 3"),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_NE(sim->step(cached, 0, false), nullptr) << "nothing to score";
+  auto opened = sim->step(fresh, 0, true);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_NE(sim->step(opened, 0, true), nullptr);
+
+  env.configuration.set_value("ftp-heuristic", std::vector<std::string>{"blind"});
+  sim->initial_state();
+  EXPECT_NE(sim->step(opened, 0, false), nullptr);
+  EXPECT_NE(sim->step(sim->step(fresh, 0, true), 0, true), nullptr) << "room to spare is fine";
+}
+
+// An action without timed effects or conditions leaves an empty todo list
+// once opened: stepping that list has nothing to apply.
+TEST_F(SimulatorTest, EmptyTodoListGivesNoSuccessor) {
+  auto g_fluent = mf.make_fluent("g", mf.make_boolean_type(), {}, {});
+  Node* g = ef.make_fluent_reference(g_fluent, {});
+  auto idle = mf.make_action("idle", {}, false, {},
+                             {ef.make_equals(ef.make_duration_anchor(), number(1))}, {});
+  auto p = problem({idle}, {g_fluent}, {}, {at_start(assign(g, truth(false))), at_end(g)});
+  Parts parts;
+  parts.fluents = parts.actions = true;
+  auto sim = simulator(p, parts);
+  auto opened = sim->step(sim->initial_state(), 0, true);
+  ASSERT_NE(opened, nullptr);
+  ASSERT_EQ(opened->todo.size(), 2u);
+  const std::size_t empty = opened->todo[0].empty() ? 0 : 1;
+  ASSERT_TRUE(opened->todo[empty].empty());
+  EXPECT_EQ(sim->step(opened, 1 + empty, true), nullptr);
+  EXPECT_EQ(sim->step(opened, 1 + empty, true), nullptr) << "cached";
 }
 
 }  // namespace
