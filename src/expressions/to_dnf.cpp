@@ -16,6 +16,12 @@ Disjunction ToDNF::walk_and(Node* e) const {
   Disjunction accumulated = memoized_value(e->children[0]);
   for (std::uint64_t i = 1; i < e->n; ++i) {
     const Disjunction& operand = memoized_value(e->children[i]);
+    if (operand.size() == 1) {
+      // One conjunct (a literal, or a conjunction of them): extended in place,
+      // so a long conjunction of literals costs linear time, not quadratic.
+      for (Conjunct& left : accumulated) left.insert(operand[0].begin(), operand[0].end());
+      continue;
+    }
     Disjunction product;
     product.reserve(accumulated.size() * operand.size());
     for (const Conjunct& left : accumulated) {

@@ -1,8 +1,6 @@
 // Episodes: stepping through the successor cache, episode end and rewards.
 
 #include <algorithm>
-#include <cstdio>
-#include <stdexcept>
 
 #include "core/environment.hpp"
 #include "core/errors.hpp"
@@ -45,17 +43,11 @@ SimStatePtr RLSimulator::step(const SimStatePtr& state, std::size_t index,
                         : get_new_state<double>(state.get(), action, free_vars,
                                                 compute_heuristics);
   } else {
-    const std::size_t k = index - action_list.size();
-    if (k >= state->todo.size()) {
-      char message[128];
-      std::snprintf(message, sizeof message,
-                    "vector::_M_range_check: __n (which is %zu) >= this->size() (which is %zu)",
-                    k, state->todo.size());
-      throw std::out_of_range(message);
-    }
+    // The checked access throws std::out_of_range with the standard
+    // library's range-check text for a list the state does not have.
     // The planner leaves an empty list behind an action without events to
     // wait for: there is nothing to apply, so no successor.
-    const auto& list = state->todo[k];
+    const auto& list = state->todo.at(index - action_list.size());
     if (!list.empty()) {
       next = get_new_state<double>(state.get(), list.front(), free_vars, compute_heuristics);
     }

@@ -71,6 +71,13 @@ def test_state_values_never_end_before_the_state_size(env):
     assert n == 3 + 2 + 3
     assert m.dravo_get_state_values(sim, m.dravo_get_initial_state(sim), n) == [0, 1, 0, -1, 0, 0, 0, 0]
 
+    # A size that cannot be counted is no bound on n: the call fails.
+    sim = simulator(env, path=FIXTURES / "infinite_parameter.anml")
+    with pytest.raises(rivoded.DravoError, match="Infinite domain parameters not supported"):
+        m.dravo_get_state_size(sim)
+    with pytest.raises(rivoded.DravoError, match="Infinite domain parameters not supported"):
+        m.dravo_get_state_values(sim, m.dravo_get_initial_state(sim), 100)
+
 
 def test_states_of_another_simulator_are_refused(env):
     sim, other = simulator(env), simulator(env)

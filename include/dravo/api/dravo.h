@@ -877,8 +877,9 @@ int dravo_ttplan_validate(dravo_problem problem, dravo_ttplan plan);
    actions, is-applicable, was-applied, will-be-applicable, constants, goals,
    temporal network, heuristic and makespan (the makespan entry comes before
    the heuristic entry). A negative max_plan_size or cache_capacity fails with
-   InvalidParameterError. The will-be-applicable part is not available yet:
-   asking for it fails. */
+   InvalidParameterError. The functions below take only states of the
+   simulator given with them (InvalidParameterError "The state was made by
+   another simulator"). */
 dravo_simulator dravo_new_simulator(dravo_env env, dravo_problem problem, int max_plan_size,
                                     int fluents, int actions, int is_applicable, int was_applied,
                                     int will_be_applicable, int constants, int goals, int tn,
@@ -889,7 +890,10 @@ dravo_state dravo_get_initial_state(dravo_simulator simulator);
 /* The successor for the action index (below the number of actions: that
    action, advanced when running, else opened; above: the state's todo list
    index - actions); the same successor object for a (state, index) pair still
-   in the cache. The error object without a message when no state follows. */
+   in the cache. The error object without a message when no state follows.
+   With compute_heuristics 1, a state from before a longer heuristic list was
+   built (a later initial state with more "ftp-heuristic" entries or a model)
+   fails with InvalidParameterError. */
 dravo_state dravo_do_step(dravo_simulator simulator, dravo_state state, unsigned int action,
                           int compute_heuristics);
 /* Positions in the goals and constants parts; -1 and "InternalError: Found an
@@ -906,9 +910,11 @@ int dravo_get_constant_number(dravo_simulator simulator);
 int dravo_get_goal_number(dravo_simulator simulator);
 int dravo_get_tn_vec_size(dravo_simulator simulator);
 int dravo_get_state_size(dravo_simulator simulator);
-/* A new array (the caller frees it) holding the state's whole vector, which is
-   never shorter than dravo_get_state_size: the actions part has one more
-   entry for each extra problem-level todo list. n is not used. */
+/* A new array (the caller frees it) holding the state's whole vector: the
+   actions part has one more entry for each extra problem-level todo list.
+   The array has at least dravo_get_state_size elements; where the vector is
+   shorter (declared fluents without any value), the rest is 0. n is not
+   used. */
 float* dravo_get_state_values(dravo_simulator simulator, dravo_state state, size_t n);
 /* 1 when the state is a goal or its cost reached max_plan_size. */
 int dravo_simulation_done(dravo_simulator simulator, dravo_state state);
