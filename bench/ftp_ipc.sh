@@ -102,7 +102,7 @@ for domain in $domains; do
     status=$?
     set -e
     seconds=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
-    expanded=$(grep -o 'States expanded: [0-9]*' "$err" | tail -1 | awk '{ print $3 }')
+    expanded=$(grep -o 'States expanded: [0-9]*' "$err" | tail -1 | awk '{ print $3 }' || true)
     peak=$(awk '/^[0-9]+$/ { printf "%.0f", $1 / 1024 }' "$usage" 2>/dev/null || true)
     verdict="-"
     case $status in
@@ -111,7 +111,7 @@ for domain in $domains; do
       3) solved=no ;;
       124|137) solved=timeout ;;
       *) if grep -q 'bad_alloc\|Cannot allocate' "$err"; then solved=memout; else
-           solved=error; verdict=$(grep -v '^- ' "$err" | tail -1 | cut -c1-60); fi ;;
+           solved=error; verdict=$(grep -v '^- ' "$err" | tail -1 | cut -c1-60 || true); fi ;;
     esac
     [ "$solved" = yes ] && span=$(makespan "$out") || span="-"
     [ "$solved" = yes ] || expanded="${expanded:+>}${expanded}"

@@ -39,11 +39,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include <boost/container/flat_map.hpp>
+#include <boost/smart_ptr/intrusive_ptr.hpp>
 
 #include "core/errors.hpp"
 #include "core/numbers.hpp"
@@ -52,21 +54,6 @@
 #include "plans/tn_interpreter.hpp"
 
 namespace dravo {
-
-// One edge source -> target of a point's edge list; never changed once built,
-// since copies of a network share it.
-template <typename T>
-struct TNNeighbors {
-  TNNeighbors(std::uint32_t target, const Bound<T>& bound, std::shared_ptr<TNNeighbors> next)
-      : target(target), bound(bound), next(std::move(next)) {}
-  TNNeighbors(const TNNeighbors&) = delete;
-  TNNeighbors& operator=(const TNNeighbors&) = delete;
-  ~TNNeighbors();
-
-  std::uint32_t target;
-  Bound<T> bound;
-  std::shared_ptr<TNNeighbors> next;  // the next older edge; null at the end
-};
 
 // Memory of the edge nodes of one family of networks (a network and every
 // copy made from it, which share their nodes). A search makes and drops edge
@@ -99,20 +86,53 @@ class TNNodePool {
   std::vector<std::unique_ptr<std::byte[]>> chunks;
 };
 
-// The allocator std::allocate_shared uses for the nodes: it rebinds to the
-// shared pointer's control block, whose size is then the pool's block size.
-template <typename U>
-struct TNNodeAllocator {
-  using value_type = U;
-  explicit TNNodeAllocator(TNNodePool* pool) : pool(pool) {}
-  template <typename V>
-  TNNodeAllocator(const TNNodeAllocator<V>& other) : pool(other.pool) {}  // NOLINT
-  U* allocate(std::size_t n) { return static_cast<U*>(pool->allocate(n * sizeof(U))); }
-  void deallocate(U* p, std::size_t n) noexcept { pool->deallocate(p, n * sizeof(U)); }
-  template <typename V>
-  bool operator==(const TNNodeAllocator<V>& other) const { return pool == other.pool; }
+// One edge source -> target of a point's edge list; never changed once built,
+// since copies of a network share it. Nodes are counted by the intrusive
+// pointers of the lists, without atomic operations (a family of networks is
+// used by one thread at a time), and live in their family's pool.
+template <typename T>
+struct TNNeighbors {
+  using Ptr = boost::intrusive_ptr<TNNeighbors>;
+
+  TNNeighbors(std::uint32_t target, const Bound<T>& bound, Ptr next, TNNodePool* pool)
+      : target(target), bound(bound), next(std::move(next)), pool(pool) {}
+  TNNeighbors(const TNNeighbors&) = delete;
+  TNNeighbors& operator=(const TNNeighbors&) = delete;
+
+  // A new node in the pool's memory.
+  static Ptr make(TNNodePool& pool, std::uint32_t target, const Bound<T>& bound, Ptr next);
+
+  std::uint32_t target;
+  std::uint32_t references = 0;
+  Bound<T> bound;
+  Ptr next;  // the next older edge; null at the end
   TNNodePool* pool;
 };
+
+template <typename T>
+void intrusive_ptr_add_ref(TNNeighbors<T>* node) {
+  ++node->references;
+}
+
+// Frees the rest of the list one node at a time: left to the members, a long
+// list would be freed by one nested destructor call per node.
+template <typename T>
+void intrusive_ptr_release(TNNeighbors<T>* node) {
+  while (node != nullptr && --node->references == 0) {
+    TNNeighbors<T>* rest = node->next.detach();
+    TNNodePool* pool = node->pool;
+    node->~TNNeighbors();
+    pool->deallocate(node, sizeof(TNNeighbors<T>));
+    node = rest;
+  }
+}
+
+template <typename T>
+typename TNNeighbors<T>::Ptr TNNeighbors<T>::make(TNNodePool& pool, std::uint32_t target,
+                                                  const Bound<T>& bound, Ptr next) {
+  void* block = pool.allocate(sizeof(TNNeighbors));
+  return Ptr(new (block) TNNeighbors(target, bound, std::move(next), &pool));
+}
 
 template <typename L, typename T>
 class TemporalNetwork {
@@ -161,7 +181,7 @@ class TemporalNetwork {
   // no edge, still raises them.
   mutable boost::container::flat_map<std::uint32_t, T> potentials;
   // Head of each point's outgoing edge list; no entry without outgoing edges.
-  boost::container::flat_map<std::uint32_t, std::shared_ptr<Neighbors>> neighbors;
+  boost::container::flat_map<std::uint32_t, typename Neighbors::Ptr> neighbors;
 };
 
 // The label types the library schedules: a plan step with true for its start
@@ -183,14 +203,6 @@ extern template class TemporalNetwork<EventTimePoint, double>;
 extern template class TemporalNetwork<EventTimePoint, rational>;
 
 // ---------------------------------------------------------------------------
-
-template <typename T>
-TNNeighbors<T>::~TNNeighbors() {
-  // Free the rest of the list one node at a time: left to the members, a long
-  // list would be freed by one nested destructor call per node.
-  std::shared_ptr<TNNeighbors> rest = std::move(next);
-  while (rest && rest.use_count() == 1) rest = std::move(rest->next);
-}
 
 template <typename L, typename T>
 TemporalNetwork<L, T>::TemporalNetwork(const rational& epsilon)
@@ -237,7 +249,7 @@ void TemporalNetwork<L, T>::add_time_point(std::uint32_t id) {
 template <typename L, typename T>
 bool TemporalNetwork<L, T>::add_constraint(std::uint32_t a, std::uint32_t b,
                                            const Bound<T>& bound) {
-  std::shared_ptr<Neighbors>& head = neighbors[a];
+  typename Neighbors::Ptr& head = neighbors[a];
   for (const Neighbors* node = head.get(); node != nullptr; node = node->next.get()) {
     if (node->target != b) continue;
     // The first edge to b is the tightest; keep it unless the new one is tighter.
@@ -247,7 +259,7 @@ bool TemporalNetwork<L, T>::add_constraint(std::uint32_t a, std::uint32_t b,
     if (old.value == bound.value && old.strict && !bound.strict) return false;
     break;
   }
-  head = std::allocate_shared<Neighbors>(TNNodeAllocator<Neighbors>(pool.get()), b, bound, head);
+  head = Neighbors::make(*pool, b, bound, std::move(head));
   return true;
 }
 

@@ -368,7 +368,7 @@ SearchState<T>* FtpPlanner::get_new_state(SearchState<T>* parent, const ActionPt
     }
   }
   if (!is_applicable(parent, action)) return nullptr;
-  auto* child = new SearchState<T>(*parent);
+  auto* child = new SearchState<T>(*parent, opening(*parent, action).events.size() + 2);
   bool simultaneity = environment().configuration.get_boolean_value("simultaneity");
   try {
     EventInstance start = add_action(child, action);

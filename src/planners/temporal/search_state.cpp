@@ -6,19 +6,14 @@
 
 namespace dravo::tp::ftp {
 
-namespace {
-
-// Room in a copied network for the points one opening adds (its start, its
-// end and a few events) without moving the tables again.
-constexpr std::size_t kSparePoints = 8;
-
-}  // namespace
+template <typename T>
+SearchState<T>::SearchState(const SearchState& other) : SearchState(other, std::size_t{0}) {}
 
 template <typename T>
-SearchState<T>::SearchState(const SearchState& other)
+SearchState<T>::SearchState(const SearchState& other, std::size_t spare_points)
     : tp::SearchState(other),
       next_id(other.next_id),
-      tn(std::make_shared<Network>(*other.tn, kSparePoints)),
+      tn(std::make_shared<Network>(*other.tn, spare_points)),
       todo(other.todo),
       active_conditions(other.active_conditions),
       path(other.path) {}

@@ -63,6 +63,9 @@ class SearchState : public tp::SearchState {
       : tp::SearchState(n_values, n_fvalues), tn(std::make_shared<Network>(epsilon)) {}
   // A copy with its own network (sharing the edge lists) and the same path.
   SearchState(const SearchState& other);
+  // The same, with room in the network for `spare_points` more points: an
+  // opening adds its start, its end and its events without moving the tables.
+  SearchState(const SearchState& other, std::size_t spare_points);
   // A copy without the instances of `event`; lists left empty disappear.
   SearchState(const SearchState& other, Event* event);
   ~SearchState() override;
