@@ -3,6 +3,7 @@
 
 #include "expressions/expression_factory.hpp"
 
+#include "core/errors.hpp"
 #include "expressions/payload_caches.hpp"
 
 namespace dravo::model {
@@ -87,6 +88,14 @@ Node* ExpressionFactory::make_unresolved_symbol(const std::string& name,
   auto* payload = intern(caches_->unresolved_symbol_payloads, name,
                          [&] { return new IdentifierPayload(UNRESOLVED_SYMBOL, name); });
   return make(payload, args);
+}
+
+Node* ExpressionFactory::make_unresolved_symbol_like(Node* symbol,
+                                                     const std::vector<Node*>& args) {
+  if (!is_unresolved_symbol(symbol)) {
+    throw InvalidParameterError("An unresolved symbol was expected");
+  }
+  return make(symbol->payload, args);  // one payload per name
 }
 
 Node* ExpressionFactory::make_label_reference(const std::string& label) {

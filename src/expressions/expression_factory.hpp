@@ -32,6 +32,9 @@ class ExpressionFactory : public EnvObject {
   Node* make_integer_constant(const integer& value);
   Node* make_boolean_constant(bool value);
   Node* make_unresolved_symbol(const std::string& name, const std::vector<Node*>& args);
+  // The unresolved symbol of `symbol`'s name applied to `args`: the same node
+  // as make_unresolved_symbol(its name, args), without looking the name up.
+  Node* make_unresolved_symbol_like(Node* symbol, const std::vector<Node*>& args);
   Node* make_label_reference(const std::string& label);
   // `expression` may be null: the qualifier then has the interval as only child.
   Node* make_contains(Node* interval, Node* expression, const std::string& label);

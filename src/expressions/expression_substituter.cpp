@@ -12,9 +12,7 @@ Node* ExpressionSubstituter::symbol_image(Node* key) const {
 
 Node* ExpressionSubstituter::apply_head(Node* image, const std::vector<Node*>& args) const {
   ExpressionFactory& f = factory();
-  if (f.is_unresolved_symbol(image)) {
-    return f.make_unresolved_symbol(f.get_name_from_unresolved_symbol(image), args);
-  }
+  if (f.is_unresolved_symbol(image)) return f.make_unresolved_symbol_like(image, args);
   if (f.is_fluent_reference(image)) {
     return f.make_fluent_reference(f.get_fluent_from_reference(image), args);
   }
@@ -48,19 +46,22 @@ Node* ExpressionSubstituter::walk_constant_reference(Node* e) const {
 
 Node* ExpressionSubstituter::walk_unresolved_symbol(Node* e) const {
   ExpressionFactory& f = factory();
-  std::string name = f.get_name_from_unresolved_symbol(e);
   std::vector<Node*> args = children_values(e);
-  if (Node* image = symbol_image(f.make_unresolved_symbol(name, {}))) {
+  if (Node* image = symbol_image(f.make_unresolved_symbol_like(e, {}))) {
     if (Node* result = apply_head(image, args)) return result;
+    // An instance or parameter reference stands for itself (the one node of
+    // its object); reading the object still fails for one that has died.
     if (f.is_instance_reference(image)) {
-      return f.make_instance_reference(f.get_instance_from_reference(image));
+      f.get_instance_from_reference(image);
+      return image;
     }
     if (f.is_parameter_reference(image)) {
-      return f.make_parameter_reference(f.get_parameter_from_reference(image));
+      f.get_parameter_from_reference(image);
+      return image;
     }
     throw InternalError("");
   }
-  return f.make_unresolved_symbol(name, args);
+  return f.make_unresolved_symbol_like(e, args);
 }
 
 void ExpressionSubstituter::do_memoize_value(Node* e, Node* value) const {

@@ -12,7 +12,7 @@ void ParseArena::clear() {
 
 void* ParseArena::allocate(std::size_t bytes) {
   blocks_.reserve(blocks_.size() + 1);
-  blocks_.push_back(std::make_unique<char[]>(bytes));
+  blocks_.push_back(std::unique_ptr<char[]>(new char[bytes]));  // no need to zero it
   return blocks_.back().get();
 }
 
