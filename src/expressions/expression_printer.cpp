@@ -4,6 +4,7 @@
 // shared subexpression is printed at each occurrence.
 
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "expressions/expression.hpp"
 #include "expressions/lock_reference.hpp"
 #include "expressions/model_names.hpp"
+#include "expressions/expression_text.hpp"
 #include "expressions/print_expression.hpp"
 
 namespace dravo {
@@ -282,6 +284,12 @@ class Printer {
 std::ostream& operator<<(std::ostream& out, const print_expression& printed) {
   Printer(out).print(printed.expr);
   return out;
+}
+
+std::string expression_text(Node* expr) {
+  std::ostringstream out;
+  out << print_expression(expr);
+  return out.str();
 }
 
 }  // namespace dravo

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <sstream>
 
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "expressions/check_contains_walker.hpp"
 #include "expressions/expression_factory.hpp"
+#include "expressions/expression_text.hpp"
 #include "expressions/model_queries.hpp"
 #include "expressions/print_expression.hpp"
 #include "model/builtin_types.hpp"
@@ -24,12 +24,6 @@
 namespace dravo::tp::ftp {
 
 namespace {
-
-std::string printed(Node* e) {
-  std::ostringstream out;
-  out << print_expression(e);
-  return out.str();
-}
 
 std::uint64_t next_serial() {
   static std::atomic<std::uint64_t> counter{0};
@@ -168,7 +162,8 @@ Node* RLSimulator::instance(Node* reference) const {
 
 void RLSimulator::build_goal_values() {
   goal_values.assign(fluent_index.size(), -1.0f);
-  for (const auto& [reference, index] : fluent_index) goal_indices[printed(reference)] = index;
+  for (const auto& [reference, index] : fluent_index)
+    goal_indices[expression_text(reference)] = index;
   for (Node* goal : end_goals) {
     const auto found = fluent_index.find(goal->children[0]);
     if (found == fluent_index.end()) continue;  // not a ground fluent of the state
@@ -222,7 +217,7 @@ void RLSimulator::build_constant_values() {
         rest /= sizes[i];
         args.push_back(model::domain_item(environment(), objects, parameters[i]->type(), digit));
       }
-      constant_indices[printed(f.make_constant_reference(constant, args))] = t;
+      constant_indices[expression_text(f.make_constant_reference(constant, args))] = t;
       Node* value = model::constant_value(*constant, args);
       if (value == nullptr) throw InternalError("");
       constant_values.push_back(normalise(to_float(value), range));

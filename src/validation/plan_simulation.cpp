@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <sstream>
 
 #include "compilers/simulated_effect_call.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "core/log.hpp"
 #include "expressions/expression_factory.hpp"
+#include "expressions/expression_text.hpp"
 #include "expressions/print_expression.hpp"
 #include "model/simulated_effect.hpp"
 
@@ -20,17 +20,6 @@ std::string texts(const std::initializer_list<std::string>& parts) {
   std::string text;
   for (const auto& part : parts) text += part;
   return text;
-}
-
-template <typename T>
-std::string text_of(const T& value) {
-  std::ostringstream out;
-  out << value;
-  return out.str();
-}
-
-std::string printed(Node* e) {
-  return text_of(print_expression(e));
 }
 
 [[noreturn]] void not_constant(Node* expression, Node* value) {
@@ -106,7 +95,7 @@ bool PlanSimulation::apply(const Event& event) {
 }
 
 bool PlanSimulation::double_effect(Node* fluent) {
-  return fail(texts({"Double effect on ", printed(fluent), " at the same time!"}));
+  return fail(texts({"Double effect on ", expression_text(fluent), " at the same time!"}));
 }
 
 bool PlanSimulation::assign(Node* fluent, Node* value) {
@@ -130,14 +119,14 @@ bool PlanSimulation::apply_simulated_effect(const Event& event) {
 
 bool PlanSimulation::check_point(const Event& event) {
   if (holds(event.expression)) return true;
-  return fail(texts({"Condition ", printed(event.expression), " is violated!"}));
+  return fail(texts({"Condition ", expression_text(event.expression), " is violated!"}));
 }
 
 bool PlanSimulation::scan_active() {
   for (auto condition = active.begin(); condition != active.end();) {
     if (time > condition->end) {
       if (condition->is_contains) {
-        return fail(texts({"Contains condition ", printed(condition->expression), " is violated!"}));
+        return fail(texts({"Contains condition ", expression_text(condition->expression), " is violated!"}));
       }
       condition = active.erase(condition);
       continue;
@@ -163,7 +152,7 @@ bool PlanSimulation::check_active(std::vector<Event>::iterator& condition,
     return true;
   }
   if (!condition->is_contains && !satisfied) {
-    return fail(texts({"Durative Condition ", printed(condition->expression),
+    return fail(texts({"Durative Condition ", expression_text(condition->expression),
                        " is violated at time ", condition->end.str()}));
   }
   ++condition;
@@ -173,7 +162,7 @@ bool PlanSimulation::check_active(std::vector<Event>::iterator& condition,
 bool PlanSimulation::refuse_open_contains() {
   for (const Event& condition : active) {
     if (condition.is_contains) {
-      return fail(texts({"Contains condition ", printed(condition.expression), " is violated!"}));
+      return fail(texts({"Contains condition ", expression_text(condition.expression), " is violated!"}));
     }
   }
   return true;

@@ -5,24 +5,28 @@ tool=$1
 fixtures=$2
 failed=0
 
-robots="$fixtures/api/robots_domain.pddl $fixtures/api/robots_problem.pddl"
-output=$("$tool" $robots --ftp-heuristic blind 2>&1)
-code=$?
-expected="0: action_move(l1, l2) [5]
-Plan valid"
-if [ "$code" != 0 ] || [ "$output" != "$expected" ]; then
-  echo "FAILED: planning robots: got $code:"
-  echo "$output"
-  failed=1
-fi
+# expect WHAT CODE TEXT ARGS...: the command run with ARGS exits with CODE and
+# prints exactly TEXT.
+expect() {
+  what=$1
+  want_code=$2
+  want_text=$3
+  shift 3
+  output=$("$tool" "$@" 2>&1)
+  code=$?
+  if [ "$code" != "$want_code" ] || [ "$output" != "$want_text" ]; then
+    echo "FAILED: $what: got $code:"
+    echo "$output"
+    failed=1
+  fi
+}
 
-output=$("$tool" "$fixtures/planning/unreachable.anml" --ftp-heuristic blind 2>&1)
-code=$?
-if [ "$code" != 3 ] || [ "$output" != "No plan found" ]; then
-  echo "FAILED: an unreachable goal: got $code:"
-  echo "$output"
-  failed=1
-fi
+robots="$fixtures/api/robots_domain.pddl $fixtures/api/robots_problem.pddl"
+expect "planning robots" 0 "0: action_move(l1, l2) [5]
+Plan valid" $robots --ftp-heuristic blind
+expect "an unreachable goal" 3 "No plan found" \
+  "$fixtures/planning/unreachable.anml" --ftp-heuristic blind
+
 # The other planners: each plan is followed by the validator's verdict.
 for algorithm in didoror iw smt; do
   output=$("$tool" $robots -a "$algorithm" 2>&1)
@@ -39,26 +43,11 @@ for algorithm in didoror iw smt; do
 done
 
 # The best-first planner's refusal and its finding no plan.
-output=$("$tool" "$fixtures/planning/timed_fact.anml" -a didoror -A hff 2>&1)
-code=$?
-if [ "$code" != 2 ] || [ "$output" != "InternalError: Search planner does not support TILs!" ]; then
-  echo "FAILED: a refusal of the best-first planner: got $code:"
-  echo "$output"
-  failed=1
-fi
-output=$("$tool" "$fixtures/planning/unreachable.anml" -a didoror -A hff 2>&1)
-code=$?
-if [ "$code" != 3 ] || [ "$output" != "No plan found" ]; then
-  echo "FAILED: no plan with the best-first planner: got $code:"
-  echo "$output"
-  failed=1
-fi
+expect "a refusal of the best-first planner" 2 \
+  "InternalError: Search planner does not support TILs!" \
+  "$fixtures/planning/timed_fact.anml" -a didoror -A hff
+expect "no plan with the best-first planner" 3 "No plan found" \
+  "$fixtures/planning/unreachable.anml" -a didoror -A hff
 
-output=$("$tool" $robots -a ctp 2>&1)
-code=$?
-if [ "$code" != 2 ] || [ "$output" != "The algorithm is not available yet: ctp" ]; then
-  echo "FAILED: an algorithm not built: got $code:"
-  echo "$output"
-  failed=1
-fi
+expect "an algorithm not built" 2 "The algorithm is not available yet: ctp" $robots -a ctp
 exit $failed

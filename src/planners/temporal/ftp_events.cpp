@@ -3,7 +3,6 @@
 #include "planners/temporal/ftp_events.hpp"
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 
 #include "compilers/effect.hpp"
@@ -13,22 +12,12 @@
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
 #include "expressions/expression_simplifier.hpp"
-#include "expressions/print_expression.hpp"
+#include "expressions/expression_text.hpp"
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
 #include "planners/temporal/action_event_layout.hpp"
 
 namespace dravo::tp::ftp {
-
-namespace {
-
-std::string printed(Node* e) {
-  std::ostringstream out;
-  out << print_expression(e);
-  return out.str();
-}
-
-}  // namespace
 
 EventTables::EventTables(Environment& env, const model::ProblemInstanceImpl& problem,
                          const rational& epsilon, FluentIndex& fluent_index,
@@ -88,7 +77,7 @@ void EventTables::build_global_events(const model::ProblemInstanceImpl& problem,
     bool timed = f.is_temporal_expression(statement);
     if (effect && (f.is_start_anchor(effect->time) || f.is_zero(simplify(effect->time)))) {
       Node* reference = f.make_fluent_reference(effect->fluent, effect->args);
-      initial.emplace(printed(reference), reference);
+      initial.emplace(expression_text(reference), reference);
     } else if (effect) {
       effects.add(statement->children[0], statement->children[1]);
     } else if (timed) {
