@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <stdexcept>
+#include <utility>
 
 namespace dravo {
 
@@ -42,8 +44,219 @@ void TNNodePool::deallocate(void* block, std::size_t bytes) noexcept {
   free_blocks = free;
 }
 
-template struct TNNeighbors<double>;
-template struct TNNeighbors<rational>;
+template <typename T>
+void TNFamily<T>::record(std::uint32_t id, std::uint32_t position) {
+  if (id >= first_position.size()) first_position.resize(std::size_t{id} + 1, kNone);
+  std::uint32_t& first = first_position[id];
+  if (first == kNone) {
+    first = position;
+    return;
+  }
+  if (first == position) return;
+  std::vector<std::uint32_t>& more = more_positions[id];
+  if (std::find(more.begin(), more.end(), position) == more.end()) more.push_back(position);
+}
+
+// One edge at a time: left to recursion, a long list would take one nested
+// call per node.
+template <typename T>
+void TNFamily<T>::release(TNNeighbors<T>* edge) noexcept {
+  while (edge != nullptr && --edge->references == 0) {
+    TNNeighbors<T>* rest = edge->next;
+    edge->~TNNeighbors();
+    edge_pool.deallocate(edge, sizeof(TNNeighbors<T>));
+    edge = rest;
+  }
+}
+
+template <typename T>
+TNPoints<T>::TNPoints() : family(std::make_shared<TNFamily<T>>()) {}
+
+template <typename T>
+TNPoints<T>::TNPoints(const TNPoints& other) : TNPoints(other, 0) {}
+
+template <typename T>
+TNPoints<T>::TNPoints(const TNPoints& other, std::size_t spare)
+    : family(other.family), count(other.count) {
+  chunks.reserve((other.count + spare + Chunk::kPoints - 1) / Chunk::kPoints);
+  for (Chunk* chunk : other.chunks) {
+    ++chunk->references;
+    chunks.push_back(chunk);
+  }
+}
+
+// The moved-from points stay an empty member of the family.
+template <typename T>
+TNPoints<T>::TNPoints(TNPoints&& other) noexcept
+    : family(other.family), count(other.count), chunks(std::move(other.chunks)) {
+  other.chunks.clear();
+  other.count = 0;
+}
+
+template <typename T>
+TNPoints<T>& TNPoints<T>::operator=(const TNPoints& other) {
+  if (this != &other) {
+    // The old chunks are released by the copy, with their family still held.
+    TNPoints copy(other);
+    std::swap(family, copy.family);
+    std::swap(count, copy.count);
+    chunks.swap(copy.chunks);
+  }
+  return *this;
+}
+
+template <typename T>
+TNPoints<T>& TNPoints<T>::operator=(TNPoints&& other) noexcept {
+  if (this != &other) {
+    TNPoints moved(std::move(other));
+    std::swap(family, moved.family);
+    std::swap(count, moved.count);
+    chunks.swap(moved.chunks);
+  }
+  return *this;
+}
+
+template <typename T>
+TNPoints<T>::~TNPoints() {
+  release_chunks();
+}
+
+template <typename T>
+void TNPoints<T>::release_chunks() noexcept {
+  for (Chunk* chunk : chunks) {
+    if (--chunk->references != 0) continue;
+    for (Edge* head : chunk->heads) family->release(head);
+    chunk->~Chunk();
+    family->chunk_pool.deallocate(chunk, sizeof(Chunk));
+  }
+  chunks.clear();
+  count = 0;
+}
+
+template <typename T>
+typename TNPoints<T>::iterator TNPoints<T>::find(std::uint32_t id) const {
+  const std::uint32_t position = position_of(id);
+  return position == kNone ? end() : iterator(this, position);
+}
+
+template <typename T>
+const T& TNPoints<T>::at(std::uint32_t id) const {
+  const std::uint32_t position = position_of(id);
+  if (position == kNone) throw std::out_of_range("no time point with this id");
+  return potential_at(position);
+}
+
+template <typename T>
+std::uint32_t TNPoints<T>::position_of(std::uint32_t id) const {
+  if (id >= family->first_position.size()) return kNone;
+  const std::uint32_t first = family->first_position[id];
+  if (first < count && id_at(first) == id) return first;
+  if (first == kNone || family->more_positions.empty()) return kNone;
+  const auto more = family->more_positions.find(id);
+  if (more == family->more_positions.end()) return kNone;
+  for (const std::uint32_t position : more->second) {
+    if (position < count && id_at(position) == id) return position;
+  }
+  return kNone;
+}
+
+template <typename T>
+std::uint32_t TNPoints<T>::add(std::uint32_t id) {
+  const std::uint32_t found = position_of(id);
+  if (found != kNone) return found;
+  const std::uint32_t position = count;
+  const std::uint32_t slot = position % Chunk::kPoints;
+  if (slot == 0) {
+    chunks.push_back(new (family->chunk_pool.allocate(sizeof(Chunk))) Chunk());
+  }
+  Chunk* chunk = writable(position);
+  chunk->ids[slot] = id;
+  chunk->potentials[slot] = T();
+  chunk->heads[slot] = nullptr;  // a slot past every sharer's end never had edges
+  family->record(id, position);
+  ++count;
+  return position;
+}
+
+template <typename T>
+typename TNPoints<T>::Chunk* TNPoints<T>::writable(std::uint32_t position) {
+  Chunk*& chunk = chunks[position / Chunk::kPoints];
+  if (chunk->references == 1) return chunk;
+  Chunk* copy = new (family->chunk_pool.allocate(sizeof(Chunk))) Chunk(*chunk);
+  copy->references = 1;
+  for (Edge* head : copy->heads) {
+    if (head != nullptr) ++head->references;
+  }
+  --chunk->references;  // still held by the networks it is shared with
+  chunk = copy;
+  return copy;
+}
+
+template <typename T>
+bool TNPoints<T>::add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bound) {
+  for (const Edge* node = edges_at(a); node != nullptr; node = node->next) {
+    if (node->target != b) continue;
+    // The first edge to b is the tightest; keep it unless the new one is tighter.
+    const Bound<T>& old = node->bound;
+    if (old.value == bound.value && old.strict == bound.strict) return false;
+    if (old.value < bound.value) return false;
+    if (old.value == bound.value && old.strict && !bound.strict) return false;
+    break;
+  }
+  Edge*& head = writable(a)->heads[a % Chunk::kPoints];
+  // The new edge takes over the list's reference to the old head.
+  head = new (family->edge_pool.allocate(sizeof(Edge))) Edge{b, 1, bound, head};
+  return true;
+}
+
+template <typename T>
+bool TNPoints<T>::propagate(std::uint32_t a, std::uint32_t b, const Bound<T>& bound,
+                            const T& tolerance) {
+  const T& w = bound.value;
+  T raised = potential_at(a) - w;
+  if (!(raised - potential_at(b) > tolerance)) return true;
+  set_potential(b, std::move(raised));
+
+  // Number of edges of the path from a that last raised each point, by
+  // position; entries of earlier calls carry an older stamp. The buffers are
+  // kept from call to call: a check that raises something runs for every step
+  // of the search.
+  struct Scratch {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> path_length;
+    std::vector<std::uint32_t> queue;
+    std::uint64_t stamp = 0;
+  };
+  static thread_local Scratch scratch;
+  const std::uint64_t stamp = ++scratch.stamp;
+  auto& path_length = scratch.path_length;
+  if (path_length.size() < count) path_length.resize(count);
+  path_length[b] = {stamp, 1};
+  std::vector<std::uint32_t>& queue = scratch.queue;
+  queue.assign(1, b);
+  for (std::size_t front = 0; front < queue.size(); ++front) {
+    const std::uint32_t g = queue[front];
+    // Edge nodes stay put when a write copies the chunk that holds the list.
+    for (const Edge* node = edges_at(g); node != nullptr; node = node->next) {
+      const std::uint32_t t = node->target;
+      const T& v = node->bound.value;
+      // g's time and path are read afresh: a self-edge may have raised it.
+      T pushed = potential_at(g) - v;
+      if (!(pushed - potential_at(t) > tolerance)) continue;
+      if (g == a && t == b && v == w) return false;  // back at the new edge
+      const std::uint32_t length = (path_length[g].first == stamp ? path_length[g].second : 0) + 1;
+      if (length > count) return false;  // the path went around a negative cycle
+      set_potential(t, std::move(pushed));
+      path_length[t] = {stamp, length};
+      queue.push_back(t);
+    }
+  }
+  return true;
+}
+
+template struct TNFamily<double>;
+template struct TNFamily<rational>;
+template class TNPoints<double>;
+template class TNPoints<rational>;
 template class TNInterpreter<StepTimePoint>;
 template class TNInterpreter<EventTimePoint>;
 template class TemporalNetwork<StepTimePoint, rational>;

@@ -56,15 +56,23 @@ std::optional<std::map<int, long>> bellman_ford(const std::vector<Constraint>& c
 template <typename T>
 struct Snapshot {
   TemporalNetwork<int, T> network;
-  boost::container::flat_map<std::uint32_t, T> potentials;
+  std::map<std::uint32_t, T> potentials;
   bool consistent;
 };
+
+// The earliest time of every point, by id.
+template <typename T>
+std::map<std::uint32_t, T> times_of(const TemporalNetwork<int, T>& network) {
+  std::map<std::uint32_t, T> times;
+  for (const auto& [id, time] : network.potentials) times.emplace(id, time);
+  return times;
+}
 
 template <typename T>
 void expect_unchanged(const std::vector<Snapshot<T>>& snapshots) {
   for (const Snapshot<T>& snapshot : snapshots) {
     EXPECT_EQ(snapshot.network.consistent, snapshot.consistent);
-    EXPECT_TRUE(snapshot.network.potentials == snapshot.potentials);
+    EXPECT_TRUE(times_of(snapshot.network) == snapshot.potentials);
   }
 }
 
@@ -86,8 +94,8 @@ TEST(TemporalNetworkRandom, ExactAndFloatingPointAgreeWithBellmanFord) {
     for (const Constraint& c : constraints) {
       // As in search: keep the network as it was and go on with a copy.
       if (take_snapshot(random)) {
-        floating_snapshots.push_back({floating, floating.potentials, floating.consistent});
-        exact_snapshots.push_back({exact, exact.potentials, exact.consistent});
+        floating_snapshots.push_back({floating, times_of(floating), floating.consistent});
+        exact_snapshots.push_back({exact, times_of(exact), exact.consistent});
       }
       floating.add_le(interpreter, c.a, c.b, c.weight / 4.0);
       exact.add_le(interpreter, c.a, c.b, rational(c.weight) / 4);
