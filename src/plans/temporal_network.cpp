@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace dravo {
@@ -78,29 +79,31 @@ TNPoints<T>::TNPoints(const TNPoints& other) : TNPoints(other, 0) {}
 template <typename T>
 TNPoints<T>::TNPoints(const TNPoints& other, std::size_t spare)
     : family(other.family), count(other.count) {
-  chunks.reserve((other.count + spare + Chunk::kPoints - 1) / Chunk::kPoints);
-  for (Chunk* chunk : other.chunks) {
-    ++chunk->references;
-    chunks.push_back(chunk);
+  rows.reserve((other.count + spare + kPoints - 1) / kPoints);
+  for (const Row& row : other.rows) {
+    ++row.ids->references;
+    ++row.potentials->references;
+    ++row.heads->references;
+    rows.push_back(row);
   }
 }
 
 // The moved-from points stay an empty member of the family.
 template <typename T>
 TNPoints<T>::TNPoints(TNPoints&& other) noexcept
-    : family(other.family), count(other.count), chunks(std::move(other.chunks)) {
-  other.chunks.clear();
+    : family(other.family), count(other.count), rows(std::move(other.rows)) {
+  other.rows.clear();
   other.count = 0;
 }
 
 template <typename T>
 TNPoints<T>& TNPoints<T>::operator=(const TNPoints& other) {
   if (this != &other) {
-    // The old chunks are released by the copy, with their family still held.
+    // The old blocks are released by the copy, with their family still held.
     TNPoints copy(other);
     std::swap(family, copy.family);
     std::swap(count, copy.count);
-    chunks.swap(copy.chunks);
+    rows.swap(copy.rows);
   }
   return *this;
 }
@@ -111,25 +114,39 @@ TNPoints<T>& TNPoints<T>::operator=(TNPoints&& other) noexcept {
     TNPoints moved(std::move(other));
     std::swap(family, moved.family);
     std::swap(count, moved.count);
-    chunks.swap(moved.chunks);
+    rows.swap(moved.rows);
   }
   return *this;
 }
 
 template <typename T>
 TNPoints<T>::~TNPoints() {
-  release_chunks();
+  release_rows();
 }
 
+namespace {
+
+template <typename V>
+void release_block(TNBlock<V>* block, TNNodePool& pool) noexcept {
+  if (--block->references != 0) return;
+  block->~TNBlock();
+  pool.deallocate(block, sizeof(TNBlock<V>));
+}
+
+}  // namespace
+
 template <typename T>
-void TNPoints<T>::release_chunks() noexcept {
-  for (Chunk* chunk : chunks) {
-    if (--chunk->references != 0) continue;
-    for (Edge* head : chunk->heads) family->release(head);
-    chunk->~Chunk();
-    family->chunk_pool.deallocate(chunk, sizeof(Chunk));
+void TNPoints<T>::release_rows() noexcept {
+  TNFamily<T>& f = *family;
+  for (const Row& row : rows) {
+    release_block(row.ids, f.id_pool);
+    release_block(row.potentials, f.potential_pool);
+    if (row.heads->references == 1) {
+      for (Edge* head : row.heads->values) f.release(head);
+    }
+    release_block(row.heads, f.head_pool);
   }
-  chunks.clear();
+  rows.clear();
   count = 0;
 }
 
@@ -165,30 +182,35 @@ std::uint32_t TNPoints<T>::add(std::uint32_t id) {
   const std::uint32_t found = position_of(id);
   if (found != kNone) return found;
   const std::uint32_t position = count;
-  const std::uint32_t slot = position % Chunk::kPoints;
+  const std::uint32_t slot = position % kPoints;
+  TNFamily<T>& f = *family;
   if (slot == 0) {
-    chunks.push_back(new (family->chunk_pool.allocate(sizeof(Chunk))) Chunk());
+    rows.push_back(Row{new (f.id_pool.allocate(sizeof(TNBlock<std::uint32_t>))) TNBlock<std::uint32_t>(),
+                       new (f.potential_pool.allocate(sizeof(TNBlock<T>))) TNBlock<T>(),
+                       new (f.head_pool.allocate(sizeof(TNBlock<Edge*>))) TNBlock<Edge*>()});
   }
-  Chunk* chunk = writable(position);
-  chunk->ids[slot] = id;
-  chunk->potentials[slot] = T();
-  chunk->heads[slot] = nullptr;  // a slot past every sharer's end never had edges
-  family->record(id, position);
+  // Blocks are only written by their one owner, which then holds more points
+  // than the slot, as every later copy does: a slot past the end of every
+  // network sharing a block is as new, with time 0 and no edges.
+  own(rows.back().ids, f.id_pool)->values[slot] = id;
+  f.record(id, position);
   ++count;
   return position;
 }
 
 template <typename T>
-typename TNPoints<T>::Chunk* TNPoints<T>::writable(std::uint32_t position) {
-  Chunk*& chunk = chunks[position / Chunk::kPoints];
-  if (chunk->references == 1) return chunk;
-  Chunk* copy = new (family->chunk_pool.allocate(sizeof(Chunk))) Chunk(*chunk);
+template <typename V>
+TNBlock<V>* TNPoints<T>::own(TNBlock<V>*& block, TNNodePool& pool) {
+  if (block->references == 1) return block;
+  auto* copy = new (pool.allocate(sizeof(TNBlock<V>))) TNBlock<V>(*block);
   copy->references = 1;
-  for (Edge* head : copy->heads) {
-    if (head != nullptr) ++head->references;
+  if constexpr (std::is_same_v<V, Edge*>) {
+    for (Edge* head : copy->values) {
+      if (head != nullptr) ++head->references;
+    }
   }
-  --chunk->references;  // still held by the networks it is shared with
-  chunk = copy;
+  --block->references;  // still held by the networks it is shared with
+  block = copy;
   return copy;
 }
 
@@ -203,7 +225,7 @@ bool TNPoints<T>::add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bou
     if (old.value == bound.value && old.strict && !bound.strict) return false;
     break;
   }
-  Edge*& head = writable(a)->heads[a % Chunk::kPoints];
+  Edge*& head = own(rows[a / kPoints].heads, family->head_pool)->values[a % kPoints];
   // The new edge takes over the list's reference to the old head.
   head = new (family->edge_pool.allocate(sizeof(Edge))) Edge{b, 1, bound, head};
   return true;
@@ -235,7 +257,7 @@ bool TNPoints<T>::propagate(std::uint32_t a, std::uint32_t b, const Bound<T>& bo
   queue.assign(1, b);
   for (std::size_t front = 0; front < queue.size(); ++front) {
     const std::uint32_t g = queue[front];
-    // Edge nodes stay put when a write copies the chunk that holds the list.
+    // Edge nodes stay put when a write copies the block that holds the list.
     for (const Edge* node = edges_at(g); node != nullptr; node = node->next) {
       const std::uint32_t t = node->target;
       const T& v = node->bound.value;

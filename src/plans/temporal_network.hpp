@@ -16,11 +16,13 @@
 // A network numbers its own points 0, 1, 2, ... in the order they were added
 // (their positions); a copy keeps the numbering and only appends, so a
 // position means the same point in a network and in everything copied from
-// it. The points live in chunks of TNChunk::kPoints positions (id, earliest
-// time and edge-list head of each), which copies share: a copy duplicates the
-// short array of chunk pointers, and a chunk is duplicated only when a copy
-// that shares it writes to it (copy on write). A successor thus pays for the
-// few chunks its propagation touches, not for every point scheduled so far.
+// it. Three tables by position hold each point's id, earliest time and
+// edge-list head, in blocks of TNBlock::kPoints positions which copies share:
+// a copy duplicates the short array of block pointers, and a block is
+// duplicated only when a copy that shares it writes to it (copy on write). A
+// successor thus pays for the few blocks it writes, not for every point
+// scheduled so far. The tables are apart because their writes are: a search
+// step adds edges out of older points far more often than it moves them.
 // The outgoing edges of a point form a linked list of immutable TNNeighbors
 // nodes, newest first, shared the same way; a new edge is prepended. An edge
 // that a tighter one to the same target supersedes stays in the list behind
@@ -28,7 +30,7 @@
 //
 // From id to position. Every network copied from one another (a family) shares
 // a table of the positions each id has had in any of them; an id is at one of
-// its recorded positions in a network if the chunk there names it. In search
+// its recorded positions in a network if the id table there names it. In search
 // an id is nearly always at one position, so finding a point costs two reads.
 //
 // Incremental consistency. The potentials hold the earliest time of every
@@ -66,7 +68,7 @@
 namespace dravo {
 
 // Equal blocks handed out from a free list, sparing the general allocator the
-// millions of edge nodes and chunks a search makes and drops. The blocks go
+// millions of edge nodes and blocks a search makes and drops. The blocks go
 // back to the system with the pool. One pool is used by one thread at a time.
 class TNNodePool {
  public:
@@ -106,24 +108,24 @@ struct TNNeighbors {
   TNNeighbors* next;  // the next older edge, owned by this one; null at the end
 };
 
-// Positions kPoints * i ... kPoints * (i + 1) - 1 of a network.
-template <typename T>
-struct TNChunk {
+// The values of one table at positions kPoints * i ... kPoints * (i + 1) - 1.
+template <typename V>
+struct TNBlock {
   static constexpr std::uint32_t kPoints = 8;
   std::uint32_t references = 1;
-  std::uint32_t ids[kPoints];
-  T potentials[kPoints];
-  TNNeighbors<T>* heads[kPoints];  // each owns one reference; null without edges
+  V values[kPoints]{};
 };
 
-// What a family of networks shares: the memory of edges and chunks and the
+// What a family of networks shares: the memory of edges and blocks and the
 // positions of every id.
 template <typename T>
 struct TNFamily {
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
 
   TNNodePool edge_pool;
-  TNNodePool chunk_pool;
+  TNNodePool id_pool;
+  TNNodePool potential_pool;
+  TNNodePool head_pool;
   // By id: a position the id had, kNone if none; other positions it had.
   std::vector<std::uint32_t> first_position;
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> more_positions;
@@ -138,8 +140,8 @@ struct TNFamily {
 template <typename T>
 class TNPoints {
  public:
-  using Chunk = TNChunk<T>;
   using Edge = TNNeighbors<T>;
+  static constexpr std::uint32_t kPoints = TNBlock<T>::kPoints;
   static constexpr std::uint32_t kNone = TNFamily<T>::kNone;
 
   class iterator {
@@ -176,7 +178,7 @@ class TNPoints {
 
   TNPoints();
   TNPoints(const TNPoints& other);
-  // A copy with room for `spare` more points in its chunk array.
+  // A copy with room for `spare` more points in its block arrays.
   TNPoints(const TNPoints& other, std::size_t spare);
   TNPoints(TNPoints&& other) noexcept;
   TNPoints& operator=(const TNPoints& other);
@@ -198,13 +200,13 @@ class TNPoints {
   std::uint32_t add(std::uint32_t id);
 
   std::uint32_t id_at(std::uint32_t position) const {
-    return chunks[position / Chunk::kPoints]->ids[position % Chunk::kPoints];
+    return rows[position / kPoints].ids->values[position % kPoints];
   }
   const T& potential_at(std::uint32_t position) const {
-    return chunks[position / Chunk::kPoints]->potentials[position % Chunk::kPoints];
+    return rows[position / kPoints].potentials->values[position % kPoints];
   }
   const Edge* edges_at(std::uint32_t position) const {
-    return chunks[position / Chunk::kPoints]->heads[position % Chunk::kPoints];
+    return rows[position / kPoints].heads->values[position % kPoints];
   }
 
   // Records the edge a -> b (positions) unless an edge a -> b at least as
@@ -215,17 +217,26 @@ class TNPoints {
   bool propagate(std::uint32_t a, std::uint32_t b, const Bound<T>& bound, const T& tolerance);
 
  private:
-  // The chunk of a position, this network's own (copied first if shared).
-  Chunk* writable(std::uint32_t position);
-  void set_potential(std::uint32_t position, T value) {
-    writable(position)->potentials[position % Chunk::kPoints] = std::move(value);
-  }
-  void release_chunks() noexcept;
+  // The blocks of kPoints positions.
+  struct Row {
+    TNBlock<std::uint32_t>* ids;
+    TNBlock<T>* potentials;
+    TNBlock<Edge*>* heads;
+  };
 
-  // Declared first so that it outlives the chunks and edges it holds.
+  // A block of this network's own, copied first if it was shared.
+  template <typename V>
+  TNBlock<V>* own(TNBlock<V>*& block, TNNodePool& pool);
+  void set_potential(std::uint32_t position, T value) {
+    own(rows[position / kPoints].potentials, family->potential_pool)->values[position % kPoints] =
+        std::move(value);
+  }
+  void release_rows() noexcept;
+
+  // Declared first so that it outlives the blocks and edges it holds.
   std::shared_ptr<TNFamily<T>> family;
   std::uint32_t count = 0;
-  boost::container::small_vector<Chunk*, 6> chunks;
+  boost::container::small_vector<Row, 6> rows;
 };
 
 template <typename L, typename T>
