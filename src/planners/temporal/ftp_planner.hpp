@@ -110,8 +110,17 @@ class FtpPlanner : public TpPlanner {
     bool has_upper = false;
     double lower_value = 0, upper_value = 0;
     std::vector<Placement> events;
+    // What its effects pinned to its start write (start_writes).
+    std::vector<Node*> start_writes;
+    bool start_writes_known = false;
   };
   const Opening& opening(const dravo::SearchState& state, const ActionPtr& action);
+  // What the effects pinned to the start of `action` write, in address order:
+  // those of its own todo list `own` just made by add_action. Kept per action
+  // once it has opened.
+  const EventTables::FluentSet& start_writes(const std::vector<EventInstance>& own,
+                                             const ActionPtr& action,
+                                             model::ExpressionFreeVars& free_vars);
   // The duration bounds of the action's constraints evaluated in the state.
   void duration_bounds_in(const dravo::SearchState& state, const ActionPtr& action,
                           Bound<rational>& lower, Bound<rational>& upper);

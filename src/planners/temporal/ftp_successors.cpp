@@ -73,7 +73,7 @@ void FtpPlanner::pin(SearchState<T>* state, const EventInstance& instance,
 template <typename T>
 void FtpPlanner::pin(SearchState<T>* state, const EventInstance& instance, bool from_start,
                      const T& d, const EventInstance& start, const EventInstance& end) {
-  auto& tn = *state->tn;
+  auto& tn = state->tn;
   if (from_start) {
     tn.add_le(tn_interpreter, start, instance, -d);
     tn.add_le(tn_interpreter, instance, start, d);
@@ -208,7 +208,7 @@ EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& act
   auto [start_event, end_event] = tables->action_start_end.at(action);
   EventInstance start{start_event, state->next_id}, end{end_event, state->next_id + 1};
   state->next_id += 2;
-  auto& tn = *state->tn;
+  auto& tn = state->tn;
   T eps = tn.epsilon;
   tn.add_le(tn_interpreter, end, EventInstance{tables->end_plan_event, 0}, T(-1) - eps);
 
@@ -330,7 +330,7 @@ SearchState<T>* FtpPlanner::get_new_state(SearchState<T>* parent, const EventIns
     child = check_and_apply(child, instance.first);
     if (!child) return nullptr;
     add_temporal_constraints(child, instance, free_vars);
-    if (!child->tn->consistent) {
+    if (!child->tn.consistent) {
       delete child;
       return nullptr;
     }
@@ -373,7 +373,7 @@ SearchState<T>* FtpPlanner::get_new_state(SearchState<T>* parent, const ActionPt
   try {
     EventInstance start = add_action(child, action);
     add_temporal_constraints_in_action_opening(child, start, free_vars);
-    if (!child->tn->consistent ||
+    if (!child->tn.consistent ||
         (!simultaneity && tables->to_prune_for_temporal_reason(child, tn_interpreter, free_vars))) {
       delete child;
       return nullptr;

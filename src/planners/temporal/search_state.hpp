@@ -25,11 +25,14 @@
 // first among near ties.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
-#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <boost/container/flat_set.hpp>
+#include <boost/container/small_vector.hpp>
 
 #include "planners/temporal/event.hpp"
 #include "planners/temporal/state_operations.hpp"
@@ -54,13 +57,17 @@ class StatePath {
   std::shared_ptr<StatePath> parent_;
 };
 
+// Few conditions are in force at once: a sorted vector, inline while small.
+using ActiveConditions =
+    boost::container::flat_set<Event*, std::less<Event*>, boost::container::small_vector<Event*, 4>>;
+
 template <typename T>
 class SearchState : public tp::SearchState {
  public:
   using Network = TemporalNetwork<EventInstance, T>;
 
   SearchState(std::size_t n_values, std::size_t n_fvalues, const rational& epsilon)
-      : tp::SearchState(n_values, n_fvalues), tn(std::make_shared<Network>(epsilon)) {}
+      : tp::SearchState(n_values, n_fvalues), tn(epsilon) {}
   // A copy with its own network (sharing the edge lists) and the same path.
   SearchState(const SearchState& other);
   // The same, with room in the network for `spare_points` more points: an
@@ -80,31 +87,14 @@ class SearchState : public tp::SearchState {
   }
 
   unsigned long next_id = 2;
-  std::shared_ptr<Network> tn;
+  Network tn;
   std::vector<std::vector<EventInstance>> todo;
-  std::set<Event*> active_conditions;
+  ActiveConditions active_conditions;
   std::shared_ptr<StatePath> path;
 };
 
 extern template class SearchState<double>;
 extern template class SearchState<rational>;
-
-// An open-list entry: the state and a copy of its scores.
-struct StateContainer {
-  StateContainer(SearchState<double>* state, std::size_t n);
-  SearchState<double>* state;  // not owned
-  std::vector<double> f;
-  std::size_t open_actions;
-};
-
-// Max-heap order that puts the smallest f at `index` on top; among f-values
-// closer than the single-precision 1e-7, fewer todo lists first.
-struct SearchStateContainerLt {
-  explicit SearchStateContainerLt(std::size_t index) : index(index) {}
-  bool operator()(const std::shared_ptr<StateContainer>& a,
-                  const std::shared_ptr<StateContainer>& b) const;
-  std::size_t index;
-};
 
 // The closed set: equal values and the same number of todo lists, the first
 // of the same length. Networks, conditions and paths are not compared.
