@@ -11,7 +11,7 @@ namespace {
 
 // The action a todo list belongs to: that of its first event (null for the
 // problem's own events).
-Event* head(const std::vector<EventInstance>& list) {
+Event* head(const TodoLists::List& list) {
   return list.empty() ? nullptr : list.front().first;
 }
 

@@ -27,7 +27,7 @@ bool touches(const EventTables::FluentSet& fluents, Node* fluent) {
 
 }  // namespace
 
-const EventTables::FluentSet& FtpPlanner::start_writes(const std::vector<EventInstance>& own,
+const EventTables::FluentSet& FtpPlanner::start_writes(const TodoLists::List& own,
                                                        const ActionPtr& action,
                                                        model::ExpressionFreeVars& free_vars) {
   model::ExpressionFactory& f = environment().expression_factory;
@@ -116,7 +116,7 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
   const T eps = tn.epsilon;
   tn.add_le(tn_interpreter, EventInstance{tables->start_plan_event, 0}, opened, T(0));
   const EventTables::FluentSet& reads = tables->get_fluents(opened.first, free_vars);
-  const std::vector<EventInstance>& own = state->todo.back();
+  const TodoLists::List own = state->todo.back();
   if (!environment().configuration.get_boolean_value("ftp-deordering")) {
     // What the new action's effects pinned to its start write.
     const EventTables::FluentSet& at_start = start_writes(own, opened.first->action(), free_vars);
@@ -141,9 +141,10 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
       newest = false;
       opening_after = opening_after || start;
     }
-    for (const auto& list : state->todo) {
-      bool own_list = &list == &own;
-      for (const auto& pending : list) {
+    const std::size_t own_index = state->todo.size() - 1;
+    for (std::size_t i = 0; i < state->todo.size(); ++i) {
+      bool own_list = i == own_index;
+      for (const auto& pending : state->todo[i]) {
         // A pending effect of another happening on what this start reads
         // comes at least epsilon after the start.
         bool apart = !own_list && is_effect(pending.first) &&

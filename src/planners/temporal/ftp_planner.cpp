@@ -231,7 +231,7 @@ std::shared_ptr<TimeTriggeredPlan> FtpPlanner::get_plan_from_event_list(
     step(get_new_state(state.get(), instance, free_vars, false));
   }
   if (!state->todo.empty()) {
-    std::vector<EventInstance> remaining = state->todo.front();
+    std::vector<EventInstance> remaining = state->todo.front().to_vector();
     for (const auto& instance : remaining) {
       step(get_new_state(state.get(), instance, free_vars, false));
     }

@@ -23,15 +23,7 @@ SearchState<T>::SearchState(const SearchState& other, Event* event)
       tn(other.tn),
       active_conditions(other.active_conditions),
       path(other.path) {
-  todo.reserve(other.todo.size());
-  for (const auto& list : other.todo) {
-    std::vector<EventInstance> kept;
-    kept.reserve(list.size());
-    for (const auto& instance : list) {
-      if (instance.first != event) kept.push_back(instance);
-    }
-    if (!kept.empty()) todo.push_back(std::move(kept));
-  }
+  todo.assign_without(other.todo, event);
 }
 
 template <typename T>

@@ -36,11 +36,10 @@
 
 #include "planners/temporal/event.hpp"
 #include "planners/temporal/state_operations.hpp"
+#include "planners/temporal/todo_lists.hpp"
 #include "plans/temporal_network.hpp"
 
 namespace dravo::tp::ftp {
-
-using EventInstance = std::pair<Event*, unsigned long>;
 
 // One applied event instance and the path before it.
 class StatePath {
@@ -88,7 +87,7 @@ class SearchState : public tp::SearchState {
 
   unsigned long next_id = 2;
   Network tn;
-  std::vector<std::vector<EventInstance>> todo;
+  TodoLists todo;
   ActiveConditions active_conditions;
   std::shared_ptr<StatePath> path;
 };

@@ -25,8 +25,13 @@ class FtpSearchStateTest : public CompilerTest {
   }
   State state(const std::vector<std::vector<EventInstance>>& todo) {
     State s(2, 1, rational(1, 100));
-    s.todo = todo;
+    s.todo = tp::ftp::TodoLists(todo);
     return s;
+  }
+  static std::vector<std::vector<EventInstance>> contents(const State& s) {
+    std::vector<std::vector<EventInstance>> out;
+    for (const auto& list : s.todo) out.push_back(list.to_vector());
+    return out;
   }
   static std::vector<std::size_t> lengths(const State& s) {
     std::vector<std::size_t> out;
@@ -47,14 +52,25 @@ TEST_F(FtpSearchStateTest, CopyingWithAnEventDropsItsInstancesAndEmptyLists) {
   State s = state({{{e, 5}, {e2, 6}}, {{e3, 7}}});
   s.next_id = 9;
   State without_e(s, e);
-  EXPECT_EQ(without_e.todo, (std::vector<std::vector<EventInstance>>{{{e2, 6}}, {{e3, 7}}}));
+  EXPECT_EQ(contents(without_e), (std::vector<std::vector<EventInstance>>{{{e2, 6}}, {{e3, 7}}}));
   State without_e3(s, e3);
-  EXPECT_EQ(without_e3.todo, (std::vector<std::vector<EventInstance>>{{{e, 5}, {e2, 6}}}));
+  EXPECT_EQ(contents(without_e3), (std::vector<std::vector<EventInstance>>{{{e, 5}, {e2, 6}}}));
   EXPECT_EQ(without_e.next_id, 9u);
 
   State with_empty = state({{}, {{e3, 7}}});
   EXPECT_EQ(lengths(State(with_empty)), (std::vector<std::size_t>{0, 1}));
   EXPECT_EQ(lengths(State(with_empty, e)), (std::vector<std::size_t>{1}));
+
+  // More lists and instances than a state holds in place.
+  std::vector<std::vector<EventInstance>> many, many_without_e2;
+  for (unsigned long i = 0; i < 12; ++i) {
+    many.push_back({{e, 10 * i}, {e2, 10 * i + 1}, {e3, 10 * i + 2}});
+    many_without_e2.push_back({{e, 10 * i}, {e3, 10 * i + 2}});
+  }
+  many.push_back({{e2, 500}});
+  State big = state(many);
+  EXPECT_EQ(contents(State(big)), many);
+  EXPECT_EQ(contents(State(big, e2)), many_without_e2);
 }
 
 TEST_F(FtpSearchStateTest, TodoSizesCountRunningActionsOnly) {
