@@ -112,8 +112,11 @@ void BM_BlindBlocksworld(benchmark::State& s) { search<Blocksworld>(s, "blind");
 void BM_HffBlocksworld(benchmark::State& s) { search<Blocksworld>(s, "hff"); }
 void BM_BlindGripper(benchmark::State& s) { search<Gripper>(s, "blind"); }
 void BM_HffGripper(benchmark::State& s) { search<Gripper>(s, "hff"); }
+void BM_HaddBlocksworld(benchmark::State& s) { search<Blocksworld>(s, "hadd"); }
+void BM_HaddGripper(benchmark::State& s) { search<Gripper>(s, "hadd"); }
 void BM_BlindBlocksworldWarm(benchmark::State& s) { search<Blocksworld>(s, "blind", true); }
 void BM_HffBlocksworldWarm(benchmark::State& s) { search<Blocksworld>(s, "hff", true); }
+void BM_HaddBlocksworldWarm(benchmark::State& s) { search<Blocksworld>(s, "hadd", true); }
 
 // Blocks, budget, goal stride (3 mixes the goal tower, so "hff" needs
 // thousands of expansions on 10 blocks).
@@ -121,9 +124,12 @@ BENCHMARK(BM_BlindBlocksworld)->Args({10, 20000, 1})->Unit(benchmark::kMilliseco
 BENCHMARK(BM_HffBlocksworld)->Args({10, 5000, 3})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BlindGripper)->Args({10, 20000})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HffGripper)->Args({10, 20000})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HaddBlocksworld)->Args({10, 5000, 3})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HaddGripper)->Args({10, 20000})->Unit(benchmark::kMillisecond)->Iterations(1);
 // After the cold runs: these leave the heap retained for the rest of the process.
 BENCHMARK(BM_BlindBlocksworldWarm)->Args({10, 20000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HffBlocksworldWarm)->Args({10, 5000, 3})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HaddBlocksworldWarm)->Args({10, 5000, 3})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Iterated width as IWPlanner runs it (compile once, then a fresh best-first
 // planner per width on the compiled problem), with each width's set-up and

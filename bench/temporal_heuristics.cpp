@@ -29,11 +29,11 @@ class Planner : public tp::ftp::FtpPlanner {
 };
 
 struct Instance {
-  Instance(const std::string& domain, const std::string& heuristic) {
+  Instance(const std::string& domain, const std::string& heuristic, int number) {
     const std::string dir = std::string(DRAVO_BENCH_DATA) + "/temporal/" + domain;
     env.configuration.set_value("ftp-heuristic", std::vector<std::string>{heuristic});
     planner = std::make_unique<Planner>(
-        env, parse_pddl_files(env, dir + "/domain.pddl", dir + "/instance-1.pddl"),
+        env, parse_pddl_files(env, dir + "/domain.pddl", dir + "/instance-" + std::to_string(number) + ".pddl"),
         Planner::CustomHeuristic{});
     planner->initialize_heuristic();
     model::ExpressionFreeVars free_vars(env);
@@ -57,8 +57,9 @@ struct Instance {
   std::vector<std::unique_ptr<SearchState<double>>> states;
 };
 
-void BM_Evaluate(benchmark::State& state, const std::string& domain, const std::string& heuristic) {
-  Instance instance(domain, heuristic);
+void BM_Evaluate(benchmark::State& state, const std::string& domain, const std::string& heuristic,
+                 int number = 1) {
+  Instance instance(domain, heuristic, number);
   auto& h = *instance.planner->heuristics.at(0);
   std::size_t next = 0;
   for (auto _ : state) {
@@ -70,7 +71,7 @@ void BM_Evaluate(benchmark::State& state, const std::string& domain, const std::
 }
 
 void BM_SetUp(benchmark::State& state, const std::string& domain, const std::string& heuristic) {
-  Instance instance(domain, heuristic);
+  Instance instance(domain, heuristic, 1);
   for (auto _ : state) instance.planner->initialize_heuristic();
 }
 
@@ -83,6 +84,11 @@ DRAVO_HEURISTIC_BENCH(matchcellar, "matchcellar-2011", hff);
 DRAVO_HEURISTIC_BENCH(matchcellar, "matchcellar-2011", hmax);
 DRAVO_HEURISTIC_BENCH(matchcellar, "matchcellar-2011", hlandmarks);
 DRAVO_HEURISTIC_BENCH(satellite, "satellite-time-simple", hadd);
+// Instance 4: about 180 successors per state, most of the search's time.
+BENCHMARK_CAPTURE(BM_Evaluate, satellite4_hadd, "satellite-time-simple", "hadd", 4)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Evaluate, satellite4_hff, "satellite-time-simple", "hff", 4)
+    ->Unit(benchmark::kMicrosecond);
 DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hadd);
 DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hff);
 DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hmax);

@@ -1,5 +1,6 @@
 #include "planners/classical/additive_heuristic.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "core/environment.hpp"
@@ -43,6 +44,12 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
     ClassicalAction& action = this->actions[a];
     RelaxedAction& r = relaxed[a];
     if (action.predicates_conditions().empty()) list_under(atom_id(action.condition()), a);
+    // An action that needs no atom (a condition like (or x (and))) is priced
+    // from the first pass on, as the true constant wakes it.
+    const auto& dnf = action.dnf_condition();
+    if (dnf.empty() || std::any_of(dnf.begin(), dnf.end(), [](const auto& c) { return c.empty(); })) {
+      list_under(true_atom, a);
+    }
     for (Node* atom : action.predicates_conditions()) list_under(atom_id(atom), a);
     // Costs are read from the DNF, so an improvement of any of its atoms must
     // wake the action too (not (x and y) is one condition atom but the DNF
@@ -89,6 +96,12 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
     literal_ids.emplace_back(reference ? find_atom(reference) : kNoAtom,
                              reference ? find_atom(negation) : kNoAtom);
   }
+
+  costs.assign(atoms.size(), kUnpriced);
+  improved.assign(atoms.size(), kUnpriced);
+  supporters.assign(atoms.size(), Supporter{kNoAction, 0});
+  candidate.assign(this->actions.size(), 0);
+  compile_settle_once();
 }
 
 HAdd::~HAdd() = default;
@@ -163,18 +176,27 @@ std::pair<unsigned long, double> HAdd::price(
 
 void HAdd::add_state_atoms(const SearchState&, std::vector<AtomId>&) {}
 
+void HAdd::reset() {
+  for (AtomId atom : priced) {
+    costs[atom] = kUnpriced;
+    supporters[atom] = Supporter{kNoAction, 0};
+  }
+  priced.clear();
+  for (std::uint32_t d : opened) unsettled[d] = disjunct_begin[d + 1] - disjunct_begin[d];
+  opened.clear();
+}
+
 void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
                 std::vector<AtomId>& frontier) {
   auto& f = env_.expression_factory;
-  costs.assign(atoms.size(), kUnpriced);
-  improved.assign(atoms.size(), kUnpriced);
-  supporters.assign(atoms.size(), Supporter{kNoAction, 0});
-  candidate.assign(actions.size(), 0);
-  touched.clear();
+  // Each atom joins the frontier once, at the last cost it is given.
   auto set = [&](AtomId id, double value) {
     if (id == kNoAtom) return;
+    if (costs[id] == kUnpriced) {
+      priced.push_back(id);
+      frontier.push_back(id);
+    }
     costs[id] = value;
-    frontier.push_back(id);
   };
   for (std::size_t slot = 0; slot < literals.size(); ++slot) {
     Node* reference = literals[slot].first;
@@ -230,7 +252,7 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
       }
     }
     for (AtomId p : touched) {
-      costs[p] = improved[p];
+      set_cost(p, improved[p]);
       improved[p] = kUnpriced;
     }
     touched.clear();
@@ -241,9 +263,19 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
 double HAdd::operator()(const SearchState& state, bool collect) {
   if (goal_dnf.empty()) return 0.0;
   ExpressionEvaluator evaluator(env_, fluent_index, state);
+  reset();
   frontier.clear();
   seed(state, evaluator, frontier);
-  propagate(frontier, collect);
+  bool settled = settle_once && !collect && !needs_supporters() && settle(frontier);
+  if (!settled) {
+    if (settle_once && !collect && !needs_supporters()) {
+      // Costs outgrew the buckets: start over in passes.
+      reset();
+      frontier.clear();
+      seed(state, evaluator, frontier);
+    }
+    propagate(frontier, collect);
+  }
   auto [k, c] = price(goal_disjuncts);
   best_goal_disjunct = k;
   return c;
@@ -260,20 +292,24 @@ std::optional<std::pair<const ClassicalAction*, unsigned long>> HAdd::best_suppo
 }
 
 double HAdd::relaxed_plan_cost() const {
-  if (goal_disjuncts.empty() || supporters.size() != atoms.size()) return 0.0;
-  std::vector<AtomId> stack = goal_disjuncts[best_goal_disjunct];
-  std::vector<char> expanded(atoms.size(), 0);
-  std::vector<char> in_plan(actions.size(), 0);
+  if (goal_disjuncts.empty()) return 0.0;
+  expanded.resize(atoms.size(), 0);
+  in_plan.resize(actions.size(), 0);
+  stack = goal_disjuncts[best_goal_disjunct];
+  visited.clear();
+  plan.clear();
   double total = 0.0;
   while (!stack.empty()) {
     AtomId atom = stack.back();
     stack.pop_back();
     if (expanded[atom]) continue;
     expanded[atom] = 1;
+    visited.push_back(atom);
     const Supporter& s = supporters[atom];
     if (s.action == kNoAction) continue;
     if (!in_plan[s.action]) {
       in_plan[s.action] = 1;
+      plan.push_back(s.action);
       total += actions[s.action].cost();
     }
     const auto& disjuncts = relaxed[s.action].disjuncts;
@@ -281,6 +317,8 @@ double HAdd::relaxed_plan_cost() const {
       stack.insert(stack.end(), disjuncts[s.disjunct].begin(), disjuncts[s.disjunct].end());
     }
   }
+  for (AtomId atom : visited) expanded[atom] = 0;
+  for (std::uint32_t a : plan) in_plan[a] = 0;
   return total;
 }
 

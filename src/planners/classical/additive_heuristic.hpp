@@ -4,23 +4,37 @@
 // analysis the planners run with it on the initial state.
 //
 // An evaluation seeds atom costs from the state (initial_predicates_cost: 0
-// for what holds, 1 for a complex atom that does not), then propagates in
-// passes: a pass re-examines only the actions listed under atoms whose cost
-// changed in the previous one (and those without conditions), prices each
-// action's cheapest DNF disjunct with the costs as they stood when the pass
-// began, and lowers the cost of every atom it adds to 1 + that price. The
-// value is the price of the cheapest goal disjunct, or kDeadEnd when none has
-// every atom priced.
+// for what holds, 1 for a complex atom that does not) and propagates them to
+// the least fixpoint: an atom costs the least, over the actions adding it, of
+// the action's cost plus the sum of the costs of its cheapest DNF disjunct.
+// The value is the price of the cheapest goal disjunct (ties: the lower
+// index), or kDeadEnd when none has every atom priced.
+//
+// Two propagations reach that fixpoint.
+// - Settle-once (the additive value): atoms are settled in order of cost from
+//   buckets, each exactly once; every disjunct counts its atoms not yet
+//   settled and is priced when the last one settles. Costs are whole numbers
+//   (unit action costs, seeds 0 or 1), so buckets order them exactly. It stops
+//   as soon as every goal atom is settled.
+// - In passes (FF and the reachability analysis): a pass re-examines only the
+//   actions listed under atoms whose cost changed in the previous one (and
+//   those without conditions), prices each action's cheapest disjunct with
+//   the costs as they stood when the pass began, and lowers the cost of every
+//   atom it adds to 1 + that price. The best supporters FF reads are the
+//   first action, in that order, to give an atom its final cost: the
+//   settle-once order would break ties between supporters differently.
 //
 // The relaxed task is compiled once at construction: atoms are numbered,
 // actions hold their disjuncts and add lists as atom numbers and are listed
 // under every atom of their DNF (and of their condition list), and the
 // complex atoms (those a state does not give a cost by itself) are listed.
-// An evaluation then costs time linear in the relaxed task.
+// An evaluation then costs time linear in the relaxed task, and resets only
+// the entries the previous evaluation changed.
 //
 // Best supporters (the action, and its disjunct, that gave an atom its cost)
-// belong to the last evaluation only: they are cleared when one starts.
-// relaxed_plan_cost() walks them back from the cheapest goal disjunct.
+// belong to the last evaluation only, and are recorded only by evaluations
+// in passes (needs_supporters). relaxed_plan_cost() walks them back from the
+// cheapest goal disjunct.
 //
 // Derived heuristics override subgoals and initial_predicates_cost, and
 // add_state_atoms for the atoms a state holds beyond its values: evaluations
@@ -28,6 +42,7 @@
 // building the map that initial_predicates_cost returns.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -91,6 +106,9 @@ class HAdd : public Heuristic {
   // The cost of the distinct best supporters met walking back from the
   // cheapest goal disjunct of the last evaluation; each atom expanded once.
   double relaxed_plan_cost() const;
+  // Whether evaluations record best supporters (they then propagate in
+  // passes). The FF heuristics need them; the additive value does not.
+  virtual bool needs_supporters() const { return false; }
 
   using AtomId = std::uint32_t;
   static constexpr AtomId kNoAtom = ~AtomId{0};
@@ -117,7 +135,21 @@ class HAdd : public Heuristic {
   // atom number: the same costs initial_predicates_cost gives the task's atoms.
   void seed(const SearchState& state, ExpressionEvaluator& evaluator,
             std::vector<AtomId>& frontier);
+  // Sets the cost of an atom, noting it for the next evaluation's reset.
+  void set_cost(AtomId atom, double value) {
+    if (costs[atom] == std::numeric_limits<double>::infinity()) priced.push_back(atom);
+    costs[atom] = value;
+  }
+  // Undoes what the previous evaluation changed.
+  void reset();
   void propagate(std::vector<AtomId>& frontier, bool collect);
+  // Numbers the disjuncts for settle-once propagation, and decides whether
+  // the action costs allow it (settle_once).
+  void compile_settle_once();
+  // Settles the seeded atoms in `frontier` and what they reach, until every
+  // goal atom is settled or nothing is left. False, leaving the costs
+  // incomplete, when a cost outgrows the buckets.
+  bool settle(const std::vector<AtomId>& frontier);
 
   DnfCondition goal_dnf;
   FluentIndex fluent_index;
@@ -137,8 +169,29 @@ class HAdd : public Heuristic {
   std::vector<std::pair<Node*, Node*>> literals;
   std::vector<std::pair<AtomId, AtomId>> literal_ids;
 
-  // Per evaluation.
+  // The settle-once form: every disjunct of every action numbered, with its
+  // atoms in flat_atoms[disjunct_begin[d], disjunct_begin[d + 1]); the
+  // disjuncts reading each atom, once per occurrence, in
+  // occurrences[occurrence_begin[a], occurrence_begin[a + 1]); the adds of
+  // each action in add_atoms[add_begin[a], add_begin[a + 1]).
+  bool settle_once = false;
+  std::vector<std::uint32_t> disjunct_action;
+  std::vector<std::uint32_t> disjunct_begin;
+  std::vector<AtomId> flat_atoms;
+  std::vector<std::uint32_t> occurrence_begin;
+  std::vector<std::uint32_t> occurrences;
+  std::vector<std::uint32_t> add_begin;
+  std::vector<AtomId> add_atoms;
+  // Actions needing no atom, priced 0 from the start.
+  std::vector<std::uint32_t> free_actions;
+  std::size_t goal_atom_count = 0;
+  std::vector<char> goal_atom;
+
+  // Per evaluation. Atoms not in `priced` cost kUnpriced and have no
+  // supporter; disjuncts not in `opened` have none of their atoms
+  // settled; `improved` and `candidate` are clear between passes.
   std::vector<double> costs;
+  std::vector<AtomId> priced;
   std::vector<double> improved;
   std::vector<AtomId> touched;
   std::vector<Supporter> supporters;
@@ -146,6 +199,17 @@ class HAdd : public Heuristic {
   std::vector<AtomId> held_atoms;
   std::vector<AtomId> frontier;
   std::vector<std::uint32_t> candidates;
+  std::vector<std::uint32_t> unsettled;
+  std::vector<std::uint32_t> opened;
+  // The atoms waiting at each cost, and a bit per non-empty bucket.
+  std::vector<std::vector<AtomId>> buckets;
+  std::vector<std::uint64_t> level_bits;
+  // relaxed_plan_cost's marks, clear between calls.
+  mutable std::vector<char> expanded;
+  mutable std::vector<char> in_plan;
+  mutable std::vector<AtomId> stack;
+  mutable std::vector<AtomId> visited;
+  mutable std::vector<std::uint32_t> plan;
 };
 
 }  // namespace dravo

@@ -3,7 +3,8 @@
 // The FF heuristic: the number of distinct actions of the relaxed plan that
 // the additive evaluation's best supporters give, walked back from the
 // cheapest goal disjunct (0 and dead ends are returned as the additive
-// evaluation finds them).
+// evaluation finds them). Its evaluations propagate in passes, which pick
+// the supporters.
 
 #include "planners/classical/additive_heuristic.hpp"
 
@@ -16,6 +17,9 @@ class HFF : public HAdd {
   ~HFF() override;
 
   double operator()(const SearchState& state) override;
+
+ protected:
+  bool needs_supporters() const override { return true; }
 };
 
 }  // namespace dravo

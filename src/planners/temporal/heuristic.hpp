@@ -88,6 +88,9 @@ class HFF : public HAdd {
   using HAdd::operator();
   ~HFF() override;
   double operator()(const dravo::SearchState& state) override;
+
+ protected:
+  bool needs_supporters() const override { return true; }
 };
 
 class HMax : public dravo::HMax {

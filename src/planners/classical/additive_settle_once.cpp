@@ -1,0 +1,177 @@
+// The additive heuristic's settle-once propagation (see additive_heuristic.hpp).
+//
+// Atoms leave the buckets in order of cost, each settling once; a disjunct is
+// priced when the last of its atoms settles, with final costs, so every
+// action is priced once per disjunct instead of once per pass that touches
+// it. Pricing a disjunct gives its adds at least 1 more than the atom just
+// settled (costs are never negative), so a bucket never grows while it is
+// emptied.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "planners/classical/additive_heuristic.hpp"
+
+namespace dravo {
+
+namespace {
+
+constexpr double kUnpriced = std::numeric_limits<double>::infinity();
+// A bucket per unit of cost up to here; an evaluation reaching a higher cost
+// starts over in passes.
+constexpr double kBucketLevels = 1 << 16;
+
+}  // namespace
+
+void HAdd::compile_settle_once() {
+  // Costs must be whole and non-negative for the buckets to keep them in
+  // order (the unit costs are); otherwise every evaluation runs in passes.
+  settle_once = true;
+  add_begin.push_back(0);
+  for (std::uint32_t a = 0; a < relaxed.size(); ++a) {
+    double cost = actions[a].cost();
+    if (!(cost >= 0.0) || cost != std::floor(cost) || cost >= kBucketLevels) settle_once = false;
+    const auto& disjuncts = relaxed[a].disjuncts;
+    if (disjuncts.empty() || std::any_of(disjuncts.begin(), disjuncts.end(),
+                                         [](const std::vector<AtomId>& d) { return d.empty(); })) {
+      free_actions.push_back(a);
+    }
+    add_atoms.insert(add_atoms.end(), relaxed[a].adds.begin(), relaxed[a].adds.end());
+    add_begin.push_back(static_cast<std::uint32_t>(add_atoms.size()));
+  }
+
+  std::vector<std::uint32_t> counts(atoms.size() + 1, 0);
+  disjunct_begin.push_back(0);
+  for (std::uint32_t a = 0; a < relaxed.size(); ++a) {
+    for (const auto& disjunct : relaxed[a].disjuncts) {
+      if (disjunct.empty()) continue;
+      disjunct_action.push_back(a);
+      flat_atoms.insert(flat_atoms.end(), disjunct.begin(), disjunct.end());
+      disjunct_begin.push_back(static_cast<std::uint32_t>(flat_atoms.size()));
+      for (AtomId atom : disjunct) ++counts[atom + 1];
+    }
+  }
+  occurrence_begin.assign(atoms.size() + 1, 0);
+  for (std::size_t atom = 0; atom < atoms.size(); ++atom) {
+    occurrence_begin[atom + 1] = occurrence_begin[atom] + counts[atom + 1];
+  }
+  occurrences.resize(flat_atoms.size());
+  std::vector<std::uint32_t> next(occurrence_begin.begin(), occurrence_begin.end() - 1);
+  for (std::uint32_t d = 0; d < disjunct_action.size(); ++d) {
+    for (std::uint32_t i = disjunct_begin[d]; i < disjunct_begin[d + 1]; ++i) {
+      occurrences[next[flat_atoms[i]]++] = d;
+    }
+  }
+  unsettled.resize(disjunct_action.size());
+  for (std::uint32_t d = 0; d < disjunct_action.size(); ++d) {
+    unsettled[d] = disjunct_begin[d + 1] - disjunct_begin[d];
+  }
+
+  buckets.resize(static_cast<std::size_t>(kBucketLevels));
+  level_bits.assign(static_cast<std::size_t>(kBucketLevels) / 64, 0);
+  goal_atom.assign(atoms.size(), 0);
+  for (const auto& disjunct : goal_disjuncts) {
+    for (AtomId atom : disjunct) {
+      if (!goal_atom[atom]) ++goal_atom_count;
+      goal_atom[atom] = 1;
+    }
+  }
+}
+
+bool HAdd::settle(const std::vector<AtomId>& seeds) {
+  if (goal_atom_count == 0) return true;
+  // Raw pointers in locals: the stores below cannot make the compiler
+  // reload them.
+  double* cost = costs.data();
+  const char* is_goal = goal_atom.data();
+  std::uint32_t* left = unsettled.data();
+  const std::uint32_t* occurrence_first = occurrence_begin.data();
+  const std::uint32_t* occurrence = occurrences.data();
+  const std::uint32_t* disjunct_first = disjunct_begin.data();
+  const AtomId* disjunct_atom = flat_atoms.data();
+  const std::uint32_t* action_of = disjunct_action.data();
+  const std::uint32_t* add_first = add_begin.data();
+  const AtomId* added = add_atoms.data();
+  // A bit per level with a non-empty bucket: costs climb to hundreds with
+  // few levels in use.
+  std::uint64_t* used = level_bits.data();
+  std::size_t words_end = 0;
+  bool in_range = true;
+  auto enqueue = [&](AtomId atom, double value) {
+    if (value >= kBucketLevels) {
+      in_range = false;
+      return;
+    }
+    auto level = static_cast<std::size_t>(value);
+    buckets[level].push_back(atom);
+    used[level >> 6] |= std::uint64_t{1} << (level & 63);
+    if (words_end <= (level >> 6)) words_end = (level >> 6) + 1;
+  };
+  auto add = [&](std::uint32_t a, double price) {
+    double v = actions[a].cost() + price;
+    for (std::uint32_t i = add_first[a]; i < add_first[a + 1]; ++i) {
+      AtomId p = added[i];
+      if (v < cost[p]) {
+        if (cost[p] == kUnpriced) priced.push_back(p);
+        cost[p] = v;
+        enqueue(p, v);
+      }
+    }
+  };
+
+  std::size_t goals_left = goal_atom_count;
+  // Settles an atom at its cost; true once every goal atom is settled.
+  auto settle_atom = [&](AtomId atom) __attribute__((always_inline)) {
+    if (is_goal[atom] && --goals_left == 0) return true;
+    for (std::uint32_t o = occurrence_first[atom]; o < occurrence_first[atom + 1]; ++o) {
+      std::uint32_t d = occurrence[o];
+      std::uint32_t first = disjunct_first[d];
+      std::uint32_t last = disjunct_first[d + 1];
+      if (left[d] == last - first) opened.push_back(d);
+      if (--left[d] != 0) continue;
+      double sum = 0.0;
+      for (std::uint32_t k = first; k < last; ++k) sum += cost[disjunct_atom[k]];
+      add(action_of[d], sum);
+    }
+    return false;
+  };
+
+  // Seeds are listed once each and cost 0 or 1, and every price adds at
+  // least 1 to the costs it reads: the seeds at 0 settle first, as listed.
+  bool done = false;
+  for (AtomId atom : seeds) {
+    if (cost[atom] != 0.0) {
+      enqueue(atom, cost[atom]);
+    } else if (!done) {
+      done = settle_atom(atom);
+    }
+  }
+  if (!done) {
+    for (std::uint32_t a : free_actions) add(a, 0.0);
+  }
+  for (std::size_t word = 0; word < words_end && !done && in_range; ++word) {
+    // Settling a level only fills higher ones, here or in later words.
+    while (used[word] != 0 && !done && in_range) {
+      std::size_t level = word * 64 + static_cast<std::size_t>(std::countr_zero(used[word]));
+      auto& bucket = buckets[level];
+      for (std::size_t i = 0; i < bucket.size() && !done; ++i) {
+        // Costs only fall, each time to a higher bucket than the one being
+        // emptied: an atom whose cost is not this level was settled lower.
+        if (cost[bucket[i]] == static_cast<double>(level)) done = settle_atom(bucket[i]);
+      }
+      bucket.clear();
+      used[word] &= ~(std::uint64_t{1} << (level & 63));
+    }
+  }
+  // What an early stop left behind.
+  for (std::size_t word = 0; word < words_end; ++word) {
+    for (; used[word] != 0; used[word] &= used[word] - 1) {
+      buckets[word * 64 + static_cast<std::size_t>(std::countr_zero(used[word]))].clear();
+    }
+  }
+  return in_range;
+}
+
+}  // namespace dravo

@@ -1,0 +1,165 @@
+// The additive heuristic against a plain fixpoint: repeat "every action lowers
+// what it adds to its cost plus its cheapest disjunct" until nothing changes.
+// Both of its propagations (settle-once for the value, passes for the
+// reachability analysis and FF) must give exactly the fixpoint's goal price,
+// on hand-made tasks with ties and cycles and on generated ones, evaluation
+// after evaluation on one heuristic object.
+
+#include "classical_test_support.hpp"
+
+#include <random>
+
+#include "planners/classical/ff_heuristic.hpp"
+#include "plans/expression_evaluator.hpp"
+
+namespace dravo::testing {
+namespace {
+
+class AdditiveFixpointTest : public ClassicalTest {
+ protected:
+  // The goal price of the plain fixpoint from the seeds HAdd gives `s`.
+  double reference(HAdd& h, const DnfCondition& goal, const SearchState& s) {
+    if (goal.empty()) return 0.0;
+    ExpressionEvaluator evaluator(env, index, s);
+    HAdd::AtomCosts costs = h.initial_predicates_cost(s, evaluator);
+    auto relaxed = classical_actions();
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (auto& a : relaxed) {
+        auto [k, price] = HAdd::cost(costs, a.dnf_condition());
+        if (price < 0.0) continue;
+        double v = a.cost() + price;
+        for (Node* atom : a.predicates_added(false)) {
+          auto [entry, inserted] = costs.emplace(atom, v);
+          if (!inserted && entry->second <= v) continue;
+          entry->second = v;
+          changed = true;
+        }
+      }
+    }
+    return HAdd::cost(costs, goal).second;
+  }
+
+  // Every state, in order, on one additive and one FF object, against the
+  // fixpoint and against the passes of the reachability analysis.
+  void check(const DnfCondition& goal, const std::vector<SearchState>& states,
+             const std::string& what) {
+    HAdd settled(env, index, goal, classical_actions());
+    HAdd passes(env, index, goal, classical_actions());
+    HFF ff(env, index, goal, classical_actions());
+    for (std::size_t i = 0; i < states.size(); ++i) {
+      double expected = reference(settled, goal, states[i]);
+      double value = settled(states[i]);
+      EXPECT_EQ(value, expected) << what << ", state " << i;
+      EXPECT_EQ(passes(states[i], true), expected) << what << ", state " << i;
+      // FF agrees on dead ends, and its relaxed plan is no costlier than the
+      // sum (a comparison that fails costs 1 but has no supporter).
+      double relaxed_plan = ff(states[i]);
+      EXPECT_EQ(relaxed_plan == Heuristic::kDeadEnd, expected == Heuristic::kDeadEnd)
+          << what << ", state " << i;
+      EXPECT_LE(relaxed_plan, expected) << what << ", state " << i;
+    }
+  }
+
+  Node* literal(Node* fluent, bool positive) { return positive ? fluent : ef.make_not(fluent); }
+};
+
+TEST_F(AdditiveFixpointTest, HandMadeTasks) {
+  Node* a = boolean_fluent("a");
+  Node* b = boolean_fluent("b");
+  Node* c = boolean_fluent("c");
+  Node* d = boolean_fluent("d");
+  Node* g = boolean_fluent("g");
+  Node* u = boolean_fluent("u");  // nothing adds it
+  Node* x = fluent("x", mf.make_integer_type(integer(0), integer(9)));
+  // g is found first through an expensive action (three atoms of cost 1:
+  // 4), and only later through a longer chain that costs less (3). Two
+  // actions add c at equal cost, and d is added by a cycle through itself.
+  action("make_a", {set_true(a)});
+  action("make_b", {set_true(b)});
+  action("make_c_from_a", {at_start(a), set_true(c)});
+  action("make_c_from_b", {at_start(b), set_true(c)});
+  action("expensive_g", {at_start(a), at_start(b), at_start(ef.make_gt(x, number(5))),
+                         set_true(g)});
+  action("cheap_g", {at_start(c), set_true(g)});
+  action("cycle_d", {at_start(ef.make_or(d, g)), set_true(d)});
+  // Needs no atom although its condition has one: usable from the start.
+  action("free_a", {at_start(ef.make_or(b, ef.make_and(std::vector<Node*>{}))), set_true(a)});
+
+  auto none = state({{a, no()}, {b, no()}, {c, no()}, {d, no()}, {g, no()}, {u, no()}, {x, number(0)}});
+  auto some = state({{a, yes()}, {b, no()}, {c, no()}, {d, no()}, {g, no()}, {u, no()}, {x, number(7)}});
+  const std::vector<SearchState> walk = {none, some, none, some};
+  struct Case {
+    const char* what;
+    DnfCondition goal;
+    std::vector<double> values;  // on none and some
+  };
+  const std::vector<Case> cases = {
+      {"cheaper path found later", {{g}}, {3.0, 2.0}},
+      {"disjunct ties", {{c}, {a, b}}, {2.0, 1.0}},
+      {"cycle", {{d}}, {4.0, 3.0}},
+      {"sum over a conjunct", {{c, d, ef.make_not(g)}}, {6.0, 4.0}},
+      {"a comparison that fails costs 1", {{ef.make_gt(x, number(5)), a}}, {2.0, 0.0}},
+      {"unreachable disjunct", {{u, a}, {b}}, {1.0, 1.0}},
+      {"dead end", {{u}}, {-1.0, -1.0}},
+  };
+  for (const auto& c : cases) {
+    check(c.goal, walk, c.what);
+    HAdd h(env, index, c.goal, classical_actions());
+    EXPECT_EQ(h(none), c.values[0]) << c.what;
+    EXPECT_EQ(h(some), c.values[1]) << c.what;
+  }
+}
+
+// Random tasks over Boolean fluents and one number: conditions of literals,
+// disjunctions and a comparison, one or two effects, goals of one or two
+// disjuncts. Unit costs make ties common.
+TEST_F(AdditiveFixpointTest, GeneratedTasks) {
+  std::mt19937 random(2024);
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  auto coin = [&]() { return pick(2) == 0; };
+  for (int task = 0; task < 60; ++task) {
+    fluents.clear();
+    actions.clear();
+    index.clear();
+    std::vector<Node*> bools;
+    for (int i = 0; i < 9; ++i) bools.push_back(boolean_fluent("p" + std::to_string(i)));
+    Node* x = fluent("x", mf.make_integer_type(integer(0), integer(9)));
+    auto random_literal = [&]() -> Node* {
+      if (pick(12) == 0) return ef.make_gt(x, number(static_cast<long>(pick(9))));
+      return literal(bools[pick(bools.size())], pick(4) != 0);
+    };
+    auto random_condition = [&]() -> Node* {
+      if (pick(4) == 0) return ef.make_or(random_literal(), random_literal());
+      return random_literal();
+    };
+    std::size_t n_actions = 4 + pick(14);
+    for (std::size_t i = 0; i < n_actions; ++i) {
+      std::vector<Node*> statements;
+      for (std::size_t k = pick(4); k > 0; --k) statements.push_back(at_start(random_condition()));
+      std::size_t first = pick(bools.size());
+      statements.push_back(at_end(assign(bools[first], coin() ? yes() : no())));
+      if (coin()) {
+        std::size_t second = (first + 1 + pick(bools.size() - 1)) % bools.size();
+        statements.push_back(at_end(assign(bools[second], coin() ? yes() : no())));
+      }
+      action("a" + std::to_string(i), statements);
+    }
+    DnfCondition goal;
+    for (std::size_t k = 1 + pick(2); k > 0; --k) {
+      auto& conjunct = goal.emplace_back();
+      for (std::size_t j = 1 + pick(3); j > 0; --j) conjunct.insert(random_literal());
+    }
+    std::vector<SearchState> states;
+    for (int i = 0; i < 5; ++i) {
+      std::vector<std::pair<Node*, Node*>> values;
+      for (Node* p : bools) values.emplace_back(p, pick(3) == 0 ? yes() : no());
+      values.emplace_back(x, number(static_cast<long>(pick(10))));
+      states.push_back(state(values));
+    }
+    check(goal, states, "task " + std::to_string(task));
+  }
+}
+
+}  // namespace
+}  // namespace dravo::testing
