@@ -17,12 +17,14 @@
 // - `path`: the applied event instances, newest first, shared with the
 //   ancestors' paths.
 //
-// Successors are made by copying: the network copy shares its edge lists and
-// the path is shared, so a copy costs the values, the todo lists and one entry
-// per time point. T is double during the search and rational in the exact
-// replay of a plan. The closed set compares values and the lengths of the
-// first todo list only; the open lists order by one f-value, fewer todo lists
-// first among near ties.
+// Successors are made by copying, and the search makes millions of them: the
+// network lives inside the state and its copy shares the edge lists, the
+// todo lists and the conditions in force usually fit in the state, and the
+// path is shared, so a copy costs the values and one entry per time point.
+// T is double during the search and rational in the exact replay of a plan.
+// The closed set compares values and the lengths of the first todo list
+// only; the open lists (open_lists.hpp) order by one f-value, fewer todo
+// lists first among near ties.
 
 #include <cstddef>
 #include <functional>
