@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 namespace dravo {
 
@@ -42,8 +45,240 @@ void TNNodePool::deallocate(void* block, std::size_t bytes) noexcept {
   free_blocks = free;
 }
 
-template struct TNNeighbors<double>;
-template struct TNNeighbors<rational>;
+template <typename T>
+void TNFamily<T>::record(std::uint32_t id, std::uint32_t position) {
+  if (id >= first_position.size()) first_position.resize(std::size_t{id} + 1, kNone);
+  std::uint32_t& first = first_position[id];
+  if (first == kNone) {
+    first = position;
+    return;
+  }
+  if (first == position) return;
+  std::vector<std::uint32_t>& more = more_positions[id];
+  if (std::find(more.begin(), more.end(), position) == more.end()) more.push_back(position);
+}
+
+// One edge at a time: left to recursion, a long list would take one nested
+// call per node.
+template <typename T>
+void TNFamily<T>::release(TNNeighbors<T>* edge) noexcept {
+  while (edge != nullptr && --edge->references == 0) {
+    TNNeighbors<T>* rest = edge->next;
+    edge->~TNNeighbors();
+    edge_pool.deallocate(edge, sizeof(TNNeighbors<T>));
+    edge = rest;
+  }
+}
+
+template <typename T>
+TNPoints<T>::TNPoints() : family(std::make_shared<TNFamily<T>>()) {}
+
+template <typename T>
+TNPoints<T>::TNPoints(const TNPoints& other) : TNPoints(other, 0) {}
+
+template <typename T>
+TNPoints<T>::TNPoints(const TNPoints& other, std::size_t spare)
+    : family(other.family), count(other.count) {
+  rows.reserve((other.count + spare + kPoints - 1) / kPoints);
+  for (const Row& row : other.rows) {
+    ++row.ids->references;
+    ++row.potentials->references;
+    ++row.heads->references;
+    rows.push_back(row);
+  }
+}
+
+// The moved-from points stay an empty member of the family.
+template <typename T>
+TNPoints<T>::TNPoints(TNPoints&& other) noexcept
+    : family(other.family), count(other.count), rows(std::move(other.rows)) {
+  other.rows.clear();
+  other.count = 0;
+}
+
+template <typename T>
+TNPoints<T>& TNPoints<T>::operator=(const TNPoints& other) {
+  if (this != &other) {
+    // The old blocks are released by the copy, with their family still held.
+    TNPoints copy(other);
+    std::swap(family, copy.family);
+    std::swap(count, copy.count);
+    rows.swap(copy.rows);
+  }
+  return *this;
+}
+
+template <typename T>
+TNPoints<T>& TNPoints<T>::operator=(TNPoints&& other) noexcept {
+  if (this != &other) {
+    TNPoints moved(std::move(other));
+    std::swap(family, moved.family);
+    std::swap(count, moved.count);
+    rows.swap(moved.rows);
+  }
+  return *this;
+}
+
+template <typename T>
+TNPoints<T>::~TNPoints() {
+  release_rows();
+}
+
+namespace {
+
+template <typename V>
+void release_block(TNBlock<V>* block, TNNodePool& pool) noexcept {
+  if (--block->references != 0) return;
+  block->~TNBlock();
+  pool.deallocate(block, sizeof(TNBlock<V>));
+}
+
+}  // namespace
+
+template <typename T>
+void TNPoints<T>::release_rows() noexcept {
+  TNFamily<T>& f = *family;
+  for (const Row& row : rows) {
+    release_block(row.ids, f.id_pool);
+    release_block(row.potentials, f.potential_pool);
+    if (row.heads->references == 1) {
+      for (Edge* head : row.heads->values) f.release(head);
+    }
+    release_block(row.heads, f.head_pool);
+  }
+  rows.clear();
+  count = 0;
+}
+
+template <typename T>
+typename TNPoints<T>::iterator TNPoints<T>::find(std::uint32_t id) const {
+  const std::uint32_t position = position_of(id);
+  return position == kNone ? end() : iterator(this, position);
+}
+
+template <typename T>
+const T& TNPoints<T>::at(std::uint32_t id) const {
+  const std::uint32_t position = position_of(id);
+  if (position == kNone) throw std::out_of_range("no time point with this id");
+  return potential_at(position);
+}
+
+template <typename T>
+std::uint32_t TNPoints<T>::position_of(std::uint32_t id) const {
+  if (id >= family->first_position.size()) return kNone;
+  const std::uint32_t first = family->first_position[id];
+  if (first < count && id_at(first) == id) return first;
+  if (first == kNone || family->more_positions.empty()) return kNone;
+  const auto more = family->more_positions.find(id);
+  if (more == family->more_positions.end()) return kNone;
+  for (const std::uint32_t position : more->second) {
+    if (position < count && id_at(position) == id) return position;
+  }
+  return kNone;
+}
+
+template <typename T>
+std::uint32_t TNPoints<T>::add(std::uint32_t id) {
+  const std::uint32_t found = position_of(id);
+  if (found != kNone) return found;
+  const std::uint32_t position = count;
+  const std::uint32_t slot = position % kPoints;
+  TNFamily<T>& f = *family;
+  if (slot == 0) {
+    rows.push_back(Row{new (f.id_pool.allocate(sizeof(TNBlock<std::uint32_t>))) TNBlock<std::uint32_t>(),
+                       new (f.potential_pool.allocate(sizeof(TNBlock<T>))) TNBlock<T>(),
+                       new (f.head_pool.allocate(sizeof(TNBlock<Edge*>))) TNBlock<Edge*>()});
+  }
+  // Blocks are only written by their one owner, which then holds more points
+  // than the slot, as every later copy does: a slot past the end of every
+  // network sharing a block is as new, with time 0 and no edges.
+  own(rows.back().ids, f.id_pool)->values[slot] = id;
+  f.record(id, position);
+  ++count;
+  return position;
+}
+
+template <typename T>
+template <typename V>
+TNBlock<V>* TNPoints<T>::own(TNBlock<V>*& block, TNNodePool& pool) {
+  if (block->references == 1) return block;
+  auto* copy = new (pool.allocate(sizeof(TNBlock<V>))) TNBlock<V>(*block);
+  copy->references = 1;
+  if constexpr (std::is_same_v<V, Edge*>) {
+    for (Edge* head : copy->values) {
+      if (head != nullptr) ++head->references;
+    }
+  }
+  --block->references;  // still held by the networks it is shared with
+  block = copy;
+  return copy;
+}
+
+template <typename T>
+bool TNPoints<T>::add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bound) {
+  for (const Edge* node = edges_at(a); node != nullptr; node = node->next) {
+    if (node->target != b) continue;
+    // The first edge to b is the tightest; keep it unless the new one is tighter.
+    const Bound<T>& old = node->bound;
+    if (old.value == bound.value && old.strict == bound.strict) return false;
+    if (old.value < bound.value) return false;
+    if (old.value == bound.value && old.strict && !bound.strict) return false;
+    break;
+  }
+  Edge*& head = own(rows[a / kPoints].heads, family->head_pool)->values[a % kPoints];
+  // The new edge takes over the list's reference to the old head.
+  head = new (family->edge_pool.allocate(sizeof(Edge))) Edge{b, 1, bound, head};
+  return true;
+}
+
+template <typename T>
+bool TNPoints<T>::propagate(std::uint32_t a, std::uint32_t b, const Bound<T>& bound,
+                            const T& tolerance) {
+  const T& w = bound.value;
+  T raised = potential_at(a) - w;
+  if (!(raised - potential_at(b) > tolerance)) return true;
+  set_potential(b, std::move(raised));
+
+  // Number of edges of the path from a that last raised each point, by
+  // position; entries of earlier calls carry an older stamp. The buffers are
+  // kept from call to call: a check that raises something runs for every step
+  // of the search.
+  struct Scratch {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> path_length;
+    std::vector<std::uint32_t> queue;
+    std::uint64_t stamp = 0;
+  };
+  static thread_local Scratch scratch;
+  const std::uint64_t stamp = ++scratch.stamp;
+  auto& path_length = scratch.path_length;
+  if (path_length.size() < count) path_length.resize(count);
+  path_length[b] = {stamp, 1};
+  std::vector<std::uint32_t>& queue = scratch.queue;
+  queue.assign(1, b);
+  for (std::size_t front = 0; front < queue.size(); ++front) {
+    const std::uint32_t g = queue[front];
+    // Edge nodes stay put when a write copies the block that holds the list.
+    for (const Edge* node = edges_at(g); node != nullptr; node = node->next) {
+      const std::uint32_t t = node->target;
+      const T& v = node->bound.value;
+      // g's time and path are read afresh: a self-edge may have raised it.
+      T pushed = potential_at(g) - v;
+      if (!(pushed - potential_at(t) > tolerance)) continue;
+      if (g == a && t == b && v == w) return false;  // back at the new edge
+      const std::uint32_t length = (path_length[g].first == stamp ? path_length[g].second : 0) + 1;
+      if (length > count) return false;  // the path went around a negative cycle
+      set_potential(t, std::move(pushed));
+      path_length[t] = {stamp, length};
+      queue.push_back(t);
+    }
+  }
+  return true;
+}
+
+template struct TNFamily<double>;
+template struct TNFamily<rational>;
+template class TNPoints<double>;
+template class TNPoints<rational>;
 template class TNInterpreter<StepTimePoint>;
 template class TNInterpreter<EventTimePoint>;
 template class TemporalNetwork<StepTimePoint, rational>;

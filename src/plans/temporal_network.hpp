@@ -11,26 +11,39 @@
 // consecutive ids; the network itself only knows ids. One interpreter numbers
 // the points of many networks, so ids mean the same point in all of them.
 //
-// Persistent shared edge lists. The forward planner keeps one network per
-// search state, copies it for every successor and adds a few constraints to the
-// copy. The outgoing edges of a point form a linked list of immutable
-// TNNeighbors nodes, newest first. A new edge is prepended, changing only this
-// network's list head, so copying a network copies one flat-map entry per point
-// and shares every edge node with the network it came from. An edge that a
-// tighter one to the same target supersedes stays in the list behind it: the
-// first node met for a target is the tightest.
+// Cheap copies. The forward planner keeps one network per search state, copies
+// it for every successor and adds a few points and constraints to the copy.
+// A network numbers its own points 0, 1, 2, ... in the order they were added
+// (their positions); a copy keeps the numbering and only appends, so a
+// position means the same point in a network and in everything copied from
+// it. Three tables by position hold each point's id, earliest time and
+// edge-list head, in blocks of TNBlock::kPoints positions which copies share:
+// a copy duplicates the short array of block pointers, and a block is
+// duplicated only when a copy that shares it writes to it (copy on write). A
+// successor thus pays for the few blocks it writes, not for every point
+// scheduled so far. The tables are apart because their writes are: a search
+// step adds edges out of older points far more often than it moves them.
+// The outgoing edges of a point form a linked list of immutable TNNeighbors
+// nodes, newest first, shared the same way; a new edge is prepended. An edge
+// that a tighter one to the same target supersedes stays in the list behind
+// it: the first node met for a target is the tightest.
 //
-// Incremental consistency. `potentials` holds the earliest time of every point
-// (0 for a point nothing pushes later; there is no origin point). The edge
-// a -> b with weight w requires t(b) >= t(a) - w. When a new edge raises b, the
-// rise spreads first-in first-out along outgoing edges, as in Bellman-Ford from
-// b; coming back to the new edge closes a negative cycle. A violation no larger
-// than `tolerance` (a hundredth of the time quantum) is not propagated, so that
-// floating-point rounding does not ripple through the network. Because of that
-// slack, a cycle already in the network may be slightly negative without any
-// edge looking violated; so the propagation also counts the edges of the path
-// that raised each point: a path longer than the number of points repeats a
-// point, which then rose around a negative cycle.
+// From id to position. Every network copied from one another (a family) shares
+// a table of the positions each id has had in any of them; an id is at one of
+// its recorded positions in a network if the id table there names it. In search
+// an id is nearly always at one position, so finding a point costs two reads.
+//
+// Incremental consistency. The potentials hold the earliest time of every
+// point (0 for a point nothing pushes later; there is no origin point). The
+// edge a -> b with weight w requires t(b) >= t(a) - w. When a new edge raises
+// b, the rise spreads first-in first-out along outgoing edges, as in
+// Bellman-Ford from b; coming back to the new edge closes a negative cycle. A
+// violation no larger than `tolerance` (a hundredth of the time quantum) is not
+// propagated, so that floating-point rounding does not ripple through the
+// network. Because of that slack, a cycle already in the network may be
+// slightly negative without any edge looking violated; so the propagation also
+// counts the edges of the path that raised each point: a path longer than the
+// number of points repeats a point, which then rose around a negative cycle.
 //
 // The first negative cycle turns `consistent` false for good: the network then
 // records no more constraints, and asking it for its solution throws
@@ -38,14 +51,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
-#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include <boost/container/flat_map.hpp>
-#include <boost/smart_ptr/intrusive_ptr.hpp>
+#include <boost/container/small_vector.hpp>
 
 #include "core/errors.hpp"
 #include "core/numbers.hpp"
@@ -55,11 +67,9 @@
 
 namespace dravo {
 
-// Memory of the edge nodes of one family of networks (a network and every
-// copy made from it, which share their nodes). A search makes and drops edge
-// nodes by the million; handing out equal blocks from a free list spares the
-// general allocator. The blocks go back to the system when the last network
-// of the family is gone. One family is used by one thread at a time.
+// Equal blocks handed out from a free list, sparing the general allocator the
+// millions of edge nodes and blocks a search makes and drops. The blocks go
+// back to the system with the pool. One pool is used by one thread at a time.
 class TNNodePool {
  public:
   TNNodePool() = default;
@@ -86,53 +96,148 @@ class TNNodePool {
   std::vector<std::unique_ptr<std::byte[]>> chunks;
 };
 
-// One edge source -> target of a point's edge list; never changed once built,
-// since copies of a network share it. Nodes are counted by the intrusive
-// pointers of the lists, without atomic operations (a family of networks is
-// used by one thread at a time), and live in their family's pool.
+// One edge source -> target of a point's edge list, the target by its
+// position; never changed once built, since copies of a network share it.
+// Counted without atomic operations (a family of networks is used by one
+// thread at a time); lives in its family's pool.
 template <typename T>
 struct TNNeighbors {
-  using Ptr = boost::intrusive_ptr<TNNeighbors>;
-
-  TNNeighbors(std::uint32_t target, const Bound<T>& bound, Ptr next, TNNodePool* pool)
-      : target(target), bound(bound), next(std::move(next)), pool(pool) {}
-  TNNeighbors(const TNNeighbors&) = delete;
-  TNNeighbors& operator=(const TNNeighbors&) = delete;
-
-  // A new node in the pool's memory.
-  static Ptr make(TNNodePool& pool, std::uint32_t target, const Bound<T>& bound, Ptr next);
-
   std::uint32_t target;
-  std::uint32_t references = 0;
+  std::uint32_t references;
   Bound<T> bound;
-  Ptr next;  // the next older edge; null at the end
-  TNNodePool* pool;
+  TNNeighbors* next;  // the next older edge, owned by this one; null at the end
 };
 
-template <typename T>
-void intrusive_ptr_add_ref(TNNeighbors<T>* node) {
-  ++node->references;
-}
+// The values of one table at positions kPoints * i ... kPoints * (i + 1) - 1.
+template <typename V>
+struct TNBlock {
+  static constexpr std::uint32_t kPoints = 8;
+  std::uint32_t references = 1;
+  V values[kPoints]{};
+};
 
-// Frees the rest of the list one node at a time: left to the members, a long
-// list would be freed by one nested destructor call per node.
+// What a family of networks shares: the memory of edges and blocks and the
+// positions of every id.
 template <typename T>
-void intrusive_ptr_release(TNNeighbors<T>* node) {
-  while (node != nullptr && --node->references == 0) {
-    TNNeighbors<T>* rest = node->next.detach();
-    TNNodePool* pool = node->pool;
-    node->~TNNeighbors();
-    pool->deallocate(node, sizeof(TNNeighbors<T>));
-    node = rest;
+struct TNFamily {
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+
+  TNNodePool edge_pool;
+  TNNodePool id_pool;
+  TNNodePool potential_pool;
+  TNNodePool head_pool;
+  // By id: a position the id had, kNone if none; other positions it had.
+  std::vector<std::uint32_t> first_position;
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> more_positions;
+
+  void record(std::uint32_t id, std::uint32_t position);
+  void release(TNNeighbors<T>* edge) noexcept;
+};
+
+// The points of one network by position, with the map-like reading of
+// "id -> earliest time" (`find`, `at`, `contains`, iteration as (id, time)
+// pairs in the order the points were added).
+template <typename T>
+class TNPoints {
+ public:
+  using Edge = TNNeighbors<T>;
+  static constexpr std::uint32_t kPoints = TNBlock<T>::kPoints;
+  static constexpr std::uint32_t kNone = TNFamily<T>::kNone;
+
+  class iterator {
+   public:
+    using value_type = std::pair<std::uint32_t, const T&>;
+    using reference = value_type;
+    using difference_type = std::ptrdiff_t;
+    using iterator_category = std::forward_iterator_tag;
+    struct Arrow {
+      value_type entry;
+      const value_type* operator->() const { return &entry; }
+    };
+
+    iterator() = default;
+    iterator(const TNPoints* points, std::uint32_t position) : points(points), position(position) {}
+    value_type operator*() const { return {points->id_at(position), points->potential_at(position)}; }
+    Arrow operator->() const { return {**this}; }
+    iterator& operator++() {
+      ++position;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator old = *this;
+      ++position;
+      return old;
+    }
+    bool operator==(const iterator& other) const { return position == other.position; }
+    bool operator!=(const iterator& other) const { return position != other.position; }
+
+   private:
+    const TNPoints* points = nullptr;
+    std::uint32_t position = 0;
+  };
+
+  TNPoints();
+  TNPoints(const TNPoints& other);
+  // A copy with room for `spare` more points in its block arrays.
+  TNPoints(const TNPoints& other, std::size_t spare);
+  TNPoints(TNPoints&& other) noexcept;
+  TNPoints& operator=(const TNPoints& other);
+  TNPoints& operator=(TNPoints&& other) noexcept;
+  ~TNPoints();
+
+  std::size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, count}; }
+  iterator find(std::uint32_t id) const;
+  bool contains(std::uint32_t id) const { return position_of(id) != kNone; }
+  // std::out_of_range for an id without a point here.
+  const T& at(std::uint32_t id) const;
+
+  // The position of an id, kNone if it has no point here.
+  std::uint32_t position_of(std::uint32_t id) const;
+  // The position of an id, given a point with potential 0 if it had none.
+  std::uint32_t add(std::uint32_t id);
+
+  std::uint32_t id_at(std::uint32_t position) const {
+    return rows[position / kPoints].ids->values[position % kPoints];
   }
-}
+  const T& potential_at(std::uint32_t position) const {
+    return rows[position / kPoints].potentials->values[position % kPoints];
+  }
+  const Edge* edges_at(std::uint32_t position) const {
+    return rows[position / kPoints].heads->values[position % kPoints];
+  }
 
-template <typename T>
-typename TNNeighbors<T>::Ptr TNNeighbors<T>::make(TNNodePool& pool, std::uint32_t target,
-                                                  const Bound<T>& bound, Ptr next) {
-  void* block = pool.allocate(sizeof(TNNeighbors));
-  return Ptr(new (block) TNNeighbors(target, bound, std::move(next), &pool));
-}
+  // Records the edge a -> b (positions) unless an edge a -> b at least as
+  // tight exists; true if it was recorded.
+  bool add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bound);
+  // Spreads the edge a -> b just recorded through the potentials; false if it
+  // closed a negative cycle. Requires potentials consistent before the edge.
+  bool propagate(std::uint32_t a, std::uint32_t b, const Bound<T>& bound, const T& tolerance);
+
+ private:
+  // The blocks of kPoints positions.
+  struct Row {
+    TNBlock<std::uint32_t>* ids;
+    TNBlock<T>* potentials;
+    TNBlock<Edge*>* heads;
+  };
+
+  // A block of this network's own, copied first if it was shared.
+  template <typename V>
+  TNBlock<V>* own(TNBlock<V>*& block, TNNodePool& pool);
+  void set_potential(std::uint32_t position, T value) {
+    own(rows[position / kPoints].potentials, family->potential_pool)->values[position % kPoints] =
+        std::move(value);
+  }
+  void release_rows() noexcept;
+
+  // Declared first so that it outlives the blocks and edges it holds.
+  std::shared_ptr<TNFamily<T>> family;
+  std::uint32_t count = 0;
+  boost::container::small_vector<Row, 6> rows;
+};
 
 template <typename L, typename T>
 class TemporalNetwork {
@@ -143,30 +248,46 @@ class TemporalNetwork {
 
   // `epsilon` is the time quantum; the tolerance is a hundredth of it,
   // computed exactly before the conversion to T.
-  explicit TemporalNetwork(const rational& epsilon);
+  explicit TemporalNetwork(const rational& epsilon)
+      : epsilon(static_cast<T>(epsilon)), tolerance(static_cast<T>(epsilon / 100)) {}
   TemporalNetwork(const TemporalNetwork& other) = default;
   TemporalNetwork(TemporalNetwork&& other) = default;
   // A copy with room for `spare` more points, so that the points a successor
   // adds do not move the tables again.
-  TemporalNetwork(const TemporalNetwork& other, std::size_t spare);
-  // The old edge nodes are released while their pool is still held.
-  TemporalNetwork& operator=(const TemporalNetwork& other);
-  TemporalNetwork& operator=(TemporalNetwork&& other);
+  TemporalNetwork(const TemporalNetwork& other, std::size_t spare)
+      : epsilon(other.epsilon),
+        tolerance(other.tolerance),
+        consistent(other.consistent),
+        potentials(other.potentials, spare) {}
+  TemporalNetwork& operator=(const TemporalNetwork& other) = default;
+  TemporalNetwork& operator=(TemporalNetwork&& other) = default;
   ~TemporalNetwork() = default;
 
   // Gives the point potential 0 unless it has one already.
-  void add_time_point(std::uint32_t id);
+  void add_time_point(std::uint32_t id) { potentials.add(id); }
 
   // Records the edge a -> b unless an edge a -> b at least as tight exists;
-  // true if it was recorded. Both points must have potentials.
-  bool add_constraint(std::uint32_t a, std::uint32_t b, const Bound<T>& bound);
+  // true if it was recorded. Points the ids do not have yet get potential 0.
+  bool add_constraint(std::uint32_t a, std::uint32_t b, const Bound<T>& bound) {
+    const std::uint32_t pa = potentials.add(a);
+    return potentials.add_edge(pa, potentials.add(b), bound);
+  }
 
   // Propagates the edge a -> b just recorded through the potentials; false if
   // it closed a negative cycle. Requires a network consistent before the edge.
-  bool incremental_check(std::uint32_t a, std::uint32_t b, const Bound<T>& bound) const;
+  bool incremental_check(std::uint32_t a, std::uint32_t b, const Bound<T>& bound) const {
+    const std::uint32_t pa = potentials.add(a);
+    return potentials.propagate(pa, potentials.add(b), bound, tolerance);
+  }
 
   // States t(a) - t(b) <= w: a is at most w after b.
   void add_le(Interpreter& interpreter, const L& a, const L& b, const T& w);
+
+  // The newest edge out of a point, null if it has none.
+  const Neighbors* neighbors(std::uint32_t id) const {
+    const std::uint32_t position = potentials.position_of(id);
+    return position == TNPoints<T>::kNone ? nullptr : potentials.edges_at(position);
+  }
 
   // The earliest time of every point, by label; TemporalNetworkIsUnsat when
   // the network is inconsistent.
@@ -175,13 +296,9 @@ class TemporalNetwork {
   T epsilon;    // read by the users: -epsilon puts one point strictly after another
   T tolerance;  // a constraint counts as violated only by more than this
   bool consistent = true;
-  // Declared before the tables so that it outlives the nodes they hold.
-  std::shared_ptr<TNNodePool> pool = std::make_shared<TNNodePool>();
-  // Earliest time of every point; the const consistency check, which records
-  // no edge, still raises them.
-  mutable boost::container::flat_map<std::uint32_t, T> potentials;
-  // Head of each point's outgoing edge list; no entry without outgoing edges.
-  boost::container::flat_map<std::uint32_t, typename Neighbors::Ptr> neighbors;
+  // The points with their earliest times, read as a map from ids to times; the
+  // const consistency check, which records no edge, still raises them.
+  mutable TNPoints<T> potentials;
 };
 
 // The label types the library schedules: a plan step with true for its start
@@ -194,8 +311,10 @@ class Event;
 using StepTimePoint = std::pair<std::shared_ptr<POTStep>, bool>;
 using EventTimePoint = std::pair<tp::Event*, unsigned long>;
 
-extern template struct TNNeighbors<double>;
-extern template struct TNNeighbors<rational>;
+extern template struct TNFamily<double>;
+extern template struct TNFamily<rational>;
+extern template class TNPoints<double>;
+extern template class TNPoints<rational>;
 extern template class TNInterpreter<StepTimePoint>;
 extern template class TNInterpreter<EventTimePoint>;
 extern template class TemporalNetwork<StepTimePoint, rational>;
@@ -205,135 +324,13 @@ extern template class TemporalNetwork<EventTimePoint, rational>;
 // ---------------------------------------------------------------------------
 
 template <typename L, typename T>
-TemporalNetwork<L, T>::TemporalNetwork(const rational& epsilon)
-    : epsilon(static_cast<T>(epsilon)), tolerance(static_cast<T>(epsilon / 100)) {}
-
-template <typename L, typename T>
-TemporalNetwork<L, T>::TemporalNetwork(const TemporalNetwork& other, std::size_t spare)
-    : epsilon(other.epsilon),
-      tolerance(other.tolerance),
-      consistent(other.consistent),
-      pool(other.pool) {
-  potentials.reserve(other.potentials.size() + spare);
-  potentials.insert(boost::container::ordered_unique_range, other.potentials.begin(),
-                    other.potentials.end());
-  neighbors.reserve(other.neighbors.size() + spare);
-  neighbors.insert(boost::container::ordered_unique_range, other.neighbors.begin(),
-                   other.neighbors.end());
-}
-
-template <typename L, typename T>
-TemporalNetwork<L, T>& TemporalNetwork<L, T>::operator=(const TemporalNetwork& other) {
-  if (this == &other) return *this;
-  return *this = TemporalNetwork(other);
-}
-
-template <typename L, typename T>
-TemporalNetwork<L, T>& TemporalNetwork<L, T>::operator=(TemporalNetwork&& other) {
-  if (this == &other) return *this;
-  std::shared_ptr<TNNodePool> old_pool = pool;
-  epsilon = std::move(other.epsilon);
-  tolerance = std::move(other.tolerance);
-  consistent = other.consistent;
-  potentials = std::move(other.potentials);
-  neighbors = std::move(other.neighbors);
-  pool = other.pool;
-  return *this;
-}
-
-template <typename L, typename T>
-void TemporalNetwork<L, T>::add_time_point(std::uint32_t id) {
-  potentials.try_emplace(id);
-}
-
-template <typename L, typename T>
-bool TemporalNetwork<L, T>::add_constraint(std::uint32_t a, std::uint32_t b,
-                                           const Bound<T>& bound) {
-  typename Neighbors::Ptr& head = neighbors[a];
-  for (const Neighbors* node = head.get(); node != nullptr; node = node->next.get()) {
-    if (node->target != b) continue;
-    // The first edge to b is the tightest; keep it unless the new one is tighter.
-    const Bound<T>& old = node->bound;
-    if (old.value == bound.value && old.strict == bound.strict) return false;
-    if (old.value < bound.value) return false;
-    if (old.value == bound.value && old.strict && !bound.strict) return false;
-    break;
-  }
-  head = Neighbors::make(*pool, b, bound, std::move(head));
-  return true;
-}
-
-template <typename L, typename T>
-bool TemporalNetwork<L, T>::incremental_check(std::uint32_t a, std::uint32_t b,
-                                              const Bound<T>& bound) const {
-  const T& w = bound.value;
-  // Reading a point without a potential gives it 0, which moves the others:
-  // values are copied out and positions found again after an insertion.
-  T raised = potentials[a] - w;
-  if (!(raised - potentials[b] > tolerance)) return true;
-  potentials[b] = raised;
-
-  // Number of edges of the path from a that last raised each point, by the
-  // point's position among the potentials; entries of earlier calls carry an
-  // older stamp. The buffers are kept from call to call: a check that raises
-  // something runs for every step of the search.
-  struct Scratch {
-    std::vector<std::pair<std::uint64_t, std::size_t>> path_length;
-    std::vector<std::uint32_t> queue;
-    std::uint64_t stamp = 0;
-  };
-  static thread_local Scratch scratch;
-  const std::uint64_t stamp = ++scratch.stamp;
-  auto& path_length = scratch.path_length;
-  if (path_length.size() < potentials.size()) path_length.resize(potentials.size());
-  auto position = [&](typename decltype(potentials)::iterator point) {
-    return static_cast<std::size_t>(point - potentials.begin());
-  };
-  auto length_of = [&](std::size_t at) {
-    return path_length[at].first == stamp ? path_length[at].second : std::size_t{0};
-  };
-  path_length[position(potentials.find(b))] = {stamp, 1};
-  std::vector<std::uint32_t>& queue = scratch.queue;
-  queue.assign(1, b);
-  for (std::size_t front = 0; front < queue.size(); ++front) {
-    const std::uint32_t g = queue[front];
-    const auto list = neighbors.find(g);
-    if (list == neighbors.end()) continue;
-    auto g_time = potentials.find(g);
-    for (const Neighbors* node = list->second.get(); node != nullptr; node = node->next.get()) {
-      const std::uint32_t t = node->target;
-      const T& v = node->bound.value;
-      auto t_time = potentials.find(t);
-      if (t_time == potentials.end()) {
-        // A new point moves the positions after it.
-        t_time = potentials.emplace(t, T()).first;
-        path_length.insert(path_length.begin() + static_cast<std::ptrdiff_t>(position(t_time)),
-                           {0, 0});
-        g_time = potentials.find(g);
-      }
-      T pushed = g_time->second - v;
-      if (!(pushed - t_time->second > tolerance)) continue;
-      if (g == a && t == b && v == w) return false;  // back at the new edge
-      const std::size_t length = length_of(position(g_time)) + 1;
-      if (length > potentials.size()) return false;  // the path went around a negative cycle
-      t_time->second = std::move(pushed);
-      path_length[position(t_time)] = {stamp, length};
-      queue.push_back(t);
-    }
-  }
-  return true;
-}
-
-template <typename L, typename T>
 void TemporalNetwork<L, T>::add_le(Interpreter& interpreter, const L& a, const L& b,
                                    const T& w) {
-  const std::uint32_t ia = interpreter.get_id(a);
-  const std::uint32_t ib = interpreter.get_id(b);
-  add_time_point(ia);
-  add_time_point(ib);
-  const Bound<T> bound{w, false};
+  const std::uint32_t pa = potentials.add(interpreter.get_id(a));
+  const std::uint32_t pb = potentials.add(interpreter.get_id(b));
   if (!consistent) return;
-  if (add_constraint(ia, ib, bound)) consistent = incremental_check(ia, ib, bound);
+  const Bound<T> bound{w, false};
+  if (potentials.add_edge(pa, pb, bound)) consistent = potentials.propagate(pa, pb, bound, tolerance);
 }
 
 template <typename L, typename T>

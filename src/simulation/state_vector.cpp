@@ -100,17 +100,15 @@ std::vector<float> RLSimulator::tn_representation(const SimState* state) {
 
   std::map<double, std::vector<const EventInstance*>> groups;
   for (const auto& [id, potential] : network.potentials) {
-    const auto label = tn_interpreter.id_to_label.find(id);
-    if (label == tn_interpreter.id_to_label.end()) throw InternalError("");
-    groups[potential].push_back(&label->second);
+    groups[potential].push_back(&tn_interpreter.get_label(id));
   }
 
   double now = -1.0;
   if (state->path) {
     now = 0.0;
-    const auto id = tn_interpreter.label_to_id.find(state->path->event_instance());
-    if (id != tn_interpreter.label_to_id.end()) {
-      const auto potential = network.potentials.find(id->second);
+    const auto id = tn_interpreter.find_id(state->path->event_instance());
+    if (id) {
+      const auto potential = network.potentials.find(*id);
       if (potential != network.potentials.end()) now = potential->second;
     }
   }

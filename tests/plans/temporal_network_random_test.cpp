@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <utility>
@@ -56,15 +57,23 @@ std::optional<std::map<int, long>> bellman_ford(const std::vector<Constraint>& c
 template <typename T>
 struct Snapshot {
   TemporalNetwork<int, T> network;
-  boost::container::flat_map<std::uint32_t, T> potentials;
+  std::map<std::uint32_t, T> potentials;
   bool consistent;
 };
+
+// The earliest time of every point, by id.
+template <typename T>
+std::map<std::uint32_t, T> times_of(const TemporalNetwork<int, T>& network) {
+  std::map<std::uint32_t, T> times;
+  for (const auto& [id, time] : network.potentials) times.emplace(id, time);
+  return times;
+}
 
 template <typename T>
 void expect_unchanged(const std::vector<Snapshot<T>>& snapshots) {
   for (const Snapshot<T>& snapshot : snapshots) {
     EXPECT_EQ(snapshot.network.consistent, snapshot.consistent);
-    EXPECT_TRUE(snapshot.network.potentials == snapshot.potentials);
+    EXPECT_TRUE(times_of(snapshot.network) == snapshot.potentials);
   }
 }
 
@@ -86,8 +95,8 @@ TEST(TemporalNetworkRandom, ExactAndFloatingPointAgreeWithBellmanFord) {
     for (const Constraint& c : constraints) {
       // As in search: keep the network as it was and go on with a copy.
       if (take_snapshot(random)) {
-        floating_snapshots.push_back({floating, floating.potentials, floating.consistent});
-        exact_snapshots.push_back({exact, exact.potentials, exact.consistent});
+        floating_snapshots.push_back({floating, times_of(floating), floating.consistent});
+        exact_snapshots.push_back({exact, times_of(exact), exact.consistent});
       }
       floating.add_le(interpreter, c.a, c.b, c.weight / 4.0);
       exact.add_le(interpreter, c.a, c.b, rational(c.weight) / 4);
@@ -206,6 +215,75 @@ TEST(TemporalNetworkRandom, PathBoundKeepsEveryResultOfATerminatingPropagation) 
   }
   EXPECT_GT(endless, 10);
   EXPECT_GT(compared, 500);
+}
+
+// A network and the constraints it was given, its ancestors' first.
+template <typename T>
+struct Lineage {
+  TemporalNetwork<int, T> network;
+  std::vector<Constraint> constraints;
+};
+
+// The same network built from scratch, with no copy sharing anything.
+template <typename T>
+void expect_as_built_afresh(const Lineage<T>& lineage, TNInterpreter<int>& interpreter) {
+  TemporalNetwork<int, T> fresh{rational(1) / 100};
+  for (const Constraint& c : lineage.constraints) {
+    fresh.add_le(interpreter, c.a, c.b, static_cast<T>(rational(c.weight) / 4));
+  }
+  const auto& network = lineage.network;
+  ASSERT_EQ(network.consistent, fresh.consistent);
+  ASSERT_EQ(network.potentials.size(), fresh.potentials.size());
+  EXPECT_TRUE(times_of(network) == times_of(fresh));
+  for (const auto& [id, time] : fresh.potentials) {
+    const auto* mine = network.neighbors(id);
+    const auto* theirs = fresh.neighbors(id);
+    for (; mine != nullptr && theirs != nullptr; mine = mine->next, theirs = theirs->next) {
+      EXPECT_EQ(mine->target, theirs->target) << "edges of " << id;
+      EXPECT_EQ(mine->bound.value, theirs->bound.value) << "edges of " << id;
+    }
+    EXPECT_TRUE(mine == nullptr && theirs == nullptr) << "edges of " << id;
+  }
+}
+
+// The search's use: a tree of copies, each adding a few constraints to a copy
+// of a random earlier network, some networks dropped on the way. Copies share
+// their blocks and edges, and the same label may sit at different positions
+// in different branches; each network must still be exactly the one its
+// constraints build alone.
+template <typename T>
+void check_tree_of_copies(std::uint32_t seed) {
+  std::mt19937 random(seed);
+  for (int trial = 0; trial < 40; ++trial) {
+    SCOPED_TRACE(testing::Message() << "tree " << trial);
+    const int points = random_int(random, 3, 40);
+    TNInterpreter<int> interpreter;
+    std::vector<std::unique_ptr<Lineage<T>>> tree;
+    tree.push_back(std::make_unique<Lineage<T>>(Lineage<T>{TemporalNetwork<int, T>{rational(1) / 100}, {}}));
+    for (int step = 0; step < 60; ++step) {
+      const Lineage<T>& parent = *tree[random_int(random, 0, static_cast<int>(tree.size()) - 1)];
+      auto child = std::make_unique<Lineage<T>>(
+          random_int(random, 0, 1) == 0
+              ? Lineage<T>{parent.network, parent.constraints}
+              : Lineage<T>{TemporalNetwork<int, T>(parent.network, 4), parent.constraints});
+      std::vector<Constraint> added;
+      add_random_constraints(random, points, random_int(random, 1, 4), -24, 40, added);
+      for (const Constraint& c : added) {
+        child->network.add_le(interpreter, c.a, c.b, static_cast<T>(rational(c.weight) / 4));
+        child->constraints.push_back(c);
+      }
+      tree.push_back(std::move(child));
+      if (tree.size() > 2 && random_int(random, 0, 3) == 0) {
+        tree.erase(tree.begin() + random_int(random, 0, static_cast<int>(tree.size()) - 1));
+      }
+    }
+    for (const auto& lineage : tree) expect_as_built_afresh(*lineage, interpreter);
+  }
+}
+
+TEST(TemporalNetworkRandom, CopiesAreTheNetworksTheirConstraintsBuild) {
+  check_tree_of_copies<double>(11);
+  check_tree_of_copies<rational>(12);
 }
 
 }  // namespace

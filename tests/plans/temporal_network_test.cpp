@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,9 +30,7 @@ class TemporalNetworkTest : public ::testing::Test {
   // Targets of a point's edge list, newest first.
   std::vector<std::uint32_t> targets(const Network& of, const std::string& label) {
     std::vector<std::uint32_t> result;
-    const auto list = of.neighbors.find(interpreter.get_id(label));
-    if (list == of.neighbors.end()) return result;
-    for (auto* node = list->second.get(); node != nullptr; node = node->next.get()) {
+    for (auto* node = of.neighbors(interpreter.get_id(label)); node != nullptr; node = node->next) {
       result.push_back(node->target);
     }
     return result;
@@ -116,7 +115,7 @@ TYPED_TEST(TemporalNetworkTest, OnlyTighterEdgesAreRecorded) {
   this->add_le("c", "d", this->number(7));
   this->add_le("c", "d", this->number(5));
   EXPECT_EQ(this->targets(this->network, "c").size(), 1u);
-  EXPECT_EQ(this->network.neighbors.at(this->interpreter.get_id("c"))->bound.value,
+  EXPECT_EQ(this->network.neighbors(this->interpreter.get_id("c"))->bound.value,
             this->number(5));
 }
 
@@ -159,7 +158,7 @@ TYPED_TEST(TemporalNetworkTest, InconsistentNetworkStillNumbersPointsButRecordsN
   EXPECT_EQ(this->network.potentials.at(2), this->number(0));
   EXPECT_EQ(this->network.potentials.at(3), this->number(0));
   EXPECT_EQ(this->targets(this->network, "a"), edges_before);
-  EXPECT_FALSE(this->network.neighbors.contains(2));
+  EXPECT_EQ(this->network.neighbors(2), nullptr);
 
   try {
     this->network.get_min_makespan_solution(this->interpreter);
@@ -175,7 +174,7 @@ TYPED_TEST(TemporalNetworkTest, CopiesShareEdgesAndEvolveApart) {
   const auto original = this->network;
   auto copy = this->network;
   const auto a = this->interpreter.get_id("a");
-  EXPECT_EQ(copy.neighbors.at(a).get(), original.neighbors.at(a).get());
+  EXPECT_EQ(copy.neighbors(a), original.neighbors(a));
 
   copy.add_le(this->interpreter, "a", "c", this->number(-9));
   copy.add_le(this->interpreter, "x", "a", this->number(-1));
@@ -257,7 +256,9 @@ TEST(TNInterpreter, NumbersLabelsInOrderOfFirstUse) {
   EXPECT_EQ(interpreter.get_id("a"), 1u);
   EXPECT_EQ(interpreter.get_id("b"), 0u);
   EXPECT_EQ(interpreter.get_id("c"), 2u);
-  EXPECT_EQ(interpreter.next_id, 3u);
+  EXPECT_EQ(interpreter.size(), 3u);
+  EXPECT_EQ(interpreter.find_id("a"), 1u);
+  EXPECT_EQ(interpreter.find_id("d"), std::nullopt);
   EXPECT_EQ(interpreter.get_label(1), "a");
   EXPECT_THROW(interpreter.get_label(3), InternalError);
 }
@@ -312,7 +313,7 @@ TEST(TemporalNetworkEdges, LongEdgeListsAreFreedWithoutDeepRecursion) {
   }
   network.reset();  // frees the newer half; the older half stays with the copy
   std::size_t remaining = 0;
-  for (auto* node = copy->neighbors.at(0).get(); node != nullptr; node = node->next.get()) {
+  for (auto* node = copy->neighbors(0); node != nullptr; node = node->next) {
     ++remaining;
   }
   EXPECT_EQ(remaining, kEdges / 2);
