@@ -162,8 +162,8 @@ TEST_F(HeuristicTest, ARunningActionStandsAtItsStage) {
   EXPECT_EQ(values.at(f3), no);
 
   // More pending instances than stages.
-  s->todo.back().push_back(s->todo.back().front());
-  s->todo.back().push_back(s->todo.back().front());
+  s->todo.push_to_last(s->todo.back().front());
+  s->todo.push_to_last(s->todo.back().front());
   EXPECT_EQ(error_text([&] { hadd.initial_predicates_cost(*s, evaluator); }), "InternalError: ");
   EXPECT_EQ(error_text([&] { hadd(*s); }), "InternalError: ");
   EXPECT_EQ(error_text([&] { hmax.initial_assignments(*s); }), "InternalError: ");
