@@ -140,8 +140,6 @@ class HAdd : public Heuristic {
   };
 
   AtomId atom_id(Node* atom);
-  // (index, price) of the cheapest disjunct under the current costs.
-  std::pair<unsigned long, double> price(const std::vector<std::vector<AtomId>>& dnf) const;
   // Seeds the costs of an evaluation straight from the state's values, by
   // atom number: the same costs initial_predicates_cost gives the task's atoms.
   // With `from_standing`, the standing atoms are set at once and only the
@@ -176,6 +174,9 @@ class HAdd : public Heuristic {
   std::vector<RelaxedAction> relaxed;
   std::vector<std::vector<AtomId>> goal_disjuncts;
   std::vector<std::vector<std::uint32_t>> actions_by_atom;
+  // The same lists, flat: those of atom p in wake_actions[wake_begin[p], wake_begin[p + 1]).
+  std::vector<std::uint32_t> wake_begin;
+  std::vector<std::uint32_t> wake_actions;
   AtomId true_atom;
   std::vector<Node*> complex_atoms;
   std::vector<AtomId> complex_ids;
