@@ -189,7 +189,7 @@ void HAdd::add_state_atoms(const SearchState&, std::vector<AtomId>&) {}
 
 void HAdd::add_state_changes(const SearchState&, std::vector<AtomId>&, std::vector<AtomId>&) {}
 
-void HAdd::reset() {
+void HAdd::reset(bool keep_standing) {
   for (std::size_t i = 0; i < priced_count; ++i) costs[priced[i]] = kUnpriced;
   // Only passes record supporters, and only for atoms they price.
   if (supporters_set) {
@@ -197,7 +197,10 @@ void HAdd::reset() {
     supporters_set = false;
   }
   priced_count = 0;
-  if (standing_set) {
+  if (standing_set && keep_standing) {
+    // Only the atoms the last state dropped moved (then maybe got priced).
+    for (AtomId atom : dropped_atoms) costs[atom] = 0.0;
+  } else if (standing_set) {
     for (AtomId atom : standing_atoms) costs[atom] = kUnpriced;
     standing_set = false;
   }
@@ -212,9 +215,11 @@ void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
   if (from_standing) {
     dropped_atoms.clear();
     add_state_changes(state, held_atoms, dropped_atoms);
-    for (AtomId atom : standing_atoms) costs[atom] = 0.0;
+    if (!standing_set) {
+      for (AtomId atom : standing_atoms) costs[atom] = 0.0;
+      standing_set = true;
+    }
     for (AtomId atom : dropped_atoms) costs[atom] = kUnpriced;
-    standing_set = true;
   } else {
     add_state_atoms(state, held_atoms);
   }
@@ -305,19 +310,20 @@ double HAdd::operator()(const SearchState& state, bool collect) {
   if (goal_dnf.empty()) return 0.0;
   ExpressionEvaluator evaluator(env_, fluent_index, state);
   bool settling = settle_once && !collect && !needs_supporters();
-  reset();
+  bool from_standing = settling && !standing_atoms.empty();
+  reset(from_standing);
   frontier.clear();
-  seed(state, evaluator, frontier, settling && !standing_atoms.empty());
+  seed(state, evaluator, frontier, from_standing);
   if (!settling || !settle(frontier)) {
     if (settling) {
       // Costs outgrew the buckets: start over in passes.
-      reset();
+      reset(false);
       frontier.clear();
       seed(state, evaluator, frontier, false);
     }
     propagate(frontier, collect);
   }
-  auto [k, c] = cheapest(costs.data(), goal_disjuncts);
+  auto [k, c] = standing_set ? cheapest_goal() : cheapest(costs.data(), goal_disjuncts);
   best_goal_disjunct = c == kUnpriced ? 0 : k;
   return c == kUnpriced ? kDeadEnd : c;
 }

@@ -151,8 +151,12 @@ class HAdd : public Heuristic {
     if (costs[atom] == std::numeric_limits<double>::infinity()) priced[priced_count++] = atom;
     costs[atom] = value;
   }
-  // Undoes what the previous evaluation changed.
-  void reset();
+  // Undoes what the previous evaluation changed; with `keep_standing`, the
+  // standing atoms keep their cost 0 for the next evaluation.
+  void reset(bool keep_standing = false);
+  // cheapest() over the goal with the standing atoms set: the standing
+  // atoms cost 0, only the others and those the state dropped are summed.
+  std::pair<unsigned long, double> cheapest_goal();
   void propagate(std::vector<AtomId>& frontier, bool collect);
   // Numbers the disjuncts for settle-once propagation, and decides whether
   // the action costs allow it (settle_once).
@@ -206,6 +210,14 @@ class HAdd : public Heuristic {
   std::vector<std::uint32_t> base_unsettled;
   std::vector<std::uint32_t> standing_disjuncts;
   std::size_t standing_goals = 0;
+  // Per goal disjunct, its atoms that do not stand (goal_rest_begin into
+  // goal_rest); per atom, the goal disjuncts holding it (goal_of_begin into
+  // goal_of); the sums of an evaluation.
+  std::vector<std::uint32_t> goal_rest_begin;
+  std::vector<AtomId> goal_rest;
+  std::vector<std::uint32_t> goal_of_begin;
+  std::vector<std::uint32_t> goal_of;
+  std::vector<double> goal_sums;
   std::size_t goal_atom_count = 0;
   std::vector<char> goal_atom;
 
