@@ -17,6 +17,15 @@ SearchState<T>::SearchState(const SearchState& other, std::size_t spare_points)
       path(other.path) {}
 
 template <typename T>
+SearchState<T>::SearchState(const SearchState& other, std::size_t spare_points, WithoutValues)
+    : tp::SearchState(0, 0),
+      next_id(other.next_id),
+      tn(other.tn, spare_points),
+      todo(other.todo),
+      active_conditions(other.active_conditions),
+      path(other.path) {}
+
+template <typename T>
 SearchState<T>::SearchState(const SearchState& other, Event* event)
     : tp::SearchState(other),
       next_id(other.next_id),
