@@ -393,19 +393,20 @@ SearchState<T>* FtpPlanner::get_new_state(SearchState<T>* parent, const ActionPt
     }
   }
   if (!is_applicable(parent, action)) return nullptr;
-  // Most openings the network refuses: the values are copied once it agrees.
-  auto* child = new SearchState<T>(*parent, opening(*parent, action).events.size() + 2,
-                                   typename SearchState<T>::WithoutValues{});
+  // Most openings the network refuses: they are tried on a copy on the
+  // stack without values, made a state of its own once the network agrees.
+  SearchState<T> trial(*parent, opening(*parent, action).events.size() + 2,
+                       typename SearchState<T>::WithoutValues{});
   bool simultaneity = environment().configuration.get_boolean_value("simultaneity");
+  EventInstance start = add_action(&trial, action, *parent);
+  add_temporal_constraints_in_action_opening(&trial, start, free_vars);
+  if (!trial.tn.consistent ||
+      (!simultaneity && tables->to_prune_for_temporal_reason(&trial, tn_interpreter, free_vars))) {
+    return nullptr;
+  }
+  auto* child = new SearchState<T>(std::move(trial), *parent);
+  // Whatever throws on the way (a heuristic) frees the state.
   try {
-    EventInstance start = add_action(child, action, *parent);
-    add_temporal_constraints_in_action_opening(child, start, free_vars);
-    if (!child->tn.consistent ||
-        (!simultaneity && tables->to_prune_for_temporal_reason(child, tn_interpreter, free_vars))) {
-      delete child;
-      return nullptr;
-    }
-    child->take_values(*parent);
     child->add_to_path(start);
     child->set_g(parent->g() + 1);
     if (compute_heuristics && !set_heuristics(child)) return nullptr;

@@ -26,6 +26,15 @@ SearchState<T>::SearchState(const SearchState& other, std::size_t spare_points, 
       path(other.path) {}
 
 template <typename T>
+SearchState<T>::SearchState(SearchState&& trial, const SearchState& values)
+    : tp::SearchState(values),
+      next_id(trial.next_id),
+      tn(std::move(trial.tn)),
+      todo(std::move(trial.todo)),
+      active_conditions(std::move(trial.active_conditions)),
+      path(std::move(trial.path)) {}
+
+template <typename T>
 SearchState<T>::SearchState(const SearchState& other, Event* event)
     : tp::SearchState(other),
       next_id(other.next_id),

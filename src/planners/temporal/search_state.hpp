@@ -76,15 +76,14 @@ class SearchState : public tp::SearchState {
   SearchState(const SearchState& other, std::size_t spare_points);
   // A copy without the instances of `event`; lists left empty disappear.
   SearchState(const SearchState& other, Event* event);
-  // A copy with spare points but without values, g and scores, for a step
-  // the network may still refuse; take_values() completes it.
+  // A copy with spare points but without values, g and scores, to try a
+  // step on that the network may still refuse: it allocates nothing of its
+  // own, so the trial can live on the stack.
   struct WithoutValues {};
   SearchState(const SearchState& other, std::size_t spare_points, WithoutValues);
-  void take_values(const SearchState& other) {
-    values_ = other.values_;
-    g_ = other.g_;
-    f_ = other.f_;
-  }
+  // Completes such a trial: its network, lists and path, and the values, g
+  // and scores of `values`.
+  SearchState(SearchState&& trial, const SearchState& values);
   ~SearchState() override;
 
   std::size_t open_actions() const override { return todo.size(); }
