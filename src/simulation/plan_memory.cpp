@@ -72,15 +72,15 @@ SimState* RLSimulator::goal_state(const std::shared_ptr<TimeTriggeredPlan>& plan
             << step->action->name() << " names no action of the simulator's problem";
       }
       const EventInstance start = add_action<double>(state.get(), step->action);
-      state->tn->add_le(tn_interpreter, plan_start, start, -at);
-      state->tn->add_le(tn_interpreter, start, plan_start, at);
+      state->tn.add_le(tn_interpreter, plan_start, start, -at);
+      state->tn.add_le(tn_interpreter, start, plan_start, at);
     }
   }
 
   // Event instances grouped by their earliest time, each group in the order
   // of instance numbers, which follow the order of opening.
   std::map<rational, std::vector<EventInstance>> groups;
-  for (const auto& [instance, time] : state->tn->get_min_makespan_solution(tn_interpreter)) {
+  for (const auto& [instance, time] : state->tn.get_min_makespan_solution(tn_interpreter)) {
     groups[rational(time)].push_back(instance);
   }
   for (auto& [time, group] : groups) {

@@ -2,20 +2,17 @@
 
 #include <algorithm>
 #include <list>
-#include <queue>
 #include <sstream>
 #include <unordered_map>
 
 #include "core/environment.hpp"
 #include "expressions/expression_free_vars.hpp"
+#include "planners/temporal/open_lists.hpp"
 #include "simulation/rl_simulator.hpp"
 
 namespace dravo::tp::ftp {
 
 namespace {
-
-using Container = std::shared_ptr<StateContainer>;
-using OpenList = std::priority_queue<Container, std::vector<Container>, SearchStateContainerLt>;
 
 // The entries of expanded states without a goal successor, by path node (the
 // initial state's is null), kept in expansion order.
@@ -57,8 +54,7 @@ void RLSimulator::get_memory_from_a_ftp_run(std::uint64_t max_expansions, std::u
                                             TrainingMemory& other_memory) {
   initialize_heuristic();
   const std::size_t n = std::max<std::size_t>(heuristics.size(), 1);
-  std::vector<OpenList> open;
-  for (std::size_t i = 0; i < n; ++i) open.emplace_back(SearchStateContainerLt(i));
+  OpenLists open(n);
   model::ExpressionFreeVars free_vars(environment());
   PendingEntries pending;
 
@@ -70,23 +66,11 @@ void RLSimulator::get_memory_from_a_ftp_run(std::uint64_t max_expansions, std::u
   }
   // Every container gets all n f-values, whichever lists are left.
   auto push = [&](std::unique_ptr<SimState> state) {
-    auto container = std::make_shared<StateContainer>(state.get(), n);
-    for (auto& list : open) list.push(container);
+    open.push(state.get());
     state.release();
   };
-  auto release_open = [&] {
-    for (auto& list : open) {
-      for (; !list.empty(); list.pop()) {
-        delete list.top()->state;
-        list.top()->state = nullptr;
-      }
-    }
-    open.clear();
-  };
-  auto drop_empty_lists = [&] {
-    open.erase(std::remove_if(open.begin(), open.end(), [](const OpenList& l) { return l.empty(); }),
-               open.end());
-  };
+  auto release_open = [&] { open.clear(); };
+  auto drop_empty_lists = [&] { open.drop_empty_lists(); };
   auto vector_of = [&](const SimState* state) { return get_state_as_float_vec(state); };
 
   try {
@@ -94,14 +78,9 @@ void RLSimulator::get_memory_from_a_ftp_run(std::uint64_t max_expansions, std::u
     std::uint64_t expansions = 0, goal_hits = 0;
     while (!open.empty()) {
       const std::size_t k = expansions % open.size();
-      Container top = open[k].top();
-      open[k].pop();
-      if (!top->state) {
-        if (open[k].empty()) open.erase(open.begin() + static_cast<std::ptrdiff_t>(k));
-        continue;
-      }
-      expanding.reset(top->state);
-      top->state = nullptr;
+      SimState* top = open.pop(k);
+      if (!top) continue;
+      expanding.reset(top);
       ++expansions;
       if (expansions == max_expansions || goal_hits == max_goals) break;
 

@@ -11,7 +11,7 @@ namespace {
 
 // The action a todo list belongs to: that of its first event (null for the
 // problem's own events).
-Event* head(const std::vector<EventInstance>& list) {
+Event* head(const TodoLists::List& list) {
   return list.empty() ? nullptr : list.front().first;
 }
 
@@ -75,11 +75,11 @@ std::vector<float> RLSimulator::get_state_as_float_vec(const SimState* state) {
   }
 
   if (use_makespan) {
-    if (!state->tn->consistent) throw TemporalNetworkIsUnsat("");
+    if (!state->tn.consistent) throw TemporalNetworkIsUnsat("");
     // A network without time points spans nothing.
     double makespan = 0.0;
     bool first = true;
-    for (const auto& [id, potential] : state->tn->potentials) {
+    for (const auto& [id, potential] : state->tn.potentials) {
       if (first || potential > makespan) makespan = potential;
       first = false;
     }
@@ -95,7 +95,7 @@ std::vector<float> RLSimulator::get_state_as_float_vec(const SimState* state) {
 // now or before that moment.
 std::vector<float> RLSimulator::tn_representation(const SimState* state) {
   std::vector<float> slots(tn_size, 0.0f);
-  const auto& network = *state->tn;
+  const auto& network = state->tn;
   if (!network.consistent) throw TemporalNetworkIsUnsat("");
 
   std::map<double, std::vector<const EventInstance*>> groups;

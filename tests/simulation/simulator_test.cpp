@@ -34,7 +34,7 @@ TEST_F(SimulatorTest, PartSizes) {
   auto vec = t->get_state_as_float_vec(ended.get());
   ASSERT_EQ(vec.size(), 2u);
   double latest = 0;
-  for (const auto& [id, time] : ended->tn->potentials) latest = std::max(latest, time);
+  for (const auto& [id, time] : ended->tn.potentials) latest = std::max(latest, time);
   EXPECT_GE(latest, 5.0) << "a lasts 5";
   EXPECT_FLOAT_EQ(vec[0], static_cast<float>(latest)) << "makespan first";
   EXPECT_FLOAT_EQ(vec[1], static_cast<float>(ended->f(0)));

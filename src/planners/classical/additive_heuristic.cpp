@@ -176,19 +176,35 @@ std::pair<unsigned long, double> HAdd::price(
 
 void HAdd::add_state_atoms(const SearchState&, std::vector<AtomId>&) {}
 
+void HAdd::add_state_changes(const SearchState&, std::vector<AtomId>&, std::vector<AtomId>&) {}
+
 void HAdd::reset() {
   for (AtomId atom : priced) {
     costs[atom] = kUnpriced;
     supporters[atom] = Supporter{kNoAction, 0};
   }
   priced.clear();
-  for (std::uint32_t d : opened) unsettled[d] = disjunct_begin[d + 1] - disjunct_begin[d];
+  if (standing_set) {
+    for (AtomId atom : standing_atoms) costs[atom] = kUnpriced;
+    standing_set = false;
+  }
+  for (std::uint32_t d : opened) unsettled[d] = base_unsettled[d];
   opened.clear();
 }
 
 void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
-                std::vector<AtomId>& frontier) {
+                std::vector<AtomId>& frontier, bool from_standing) {
   auto& f = env_.expression_factory;
+  held_atoms.clear();
+  if (from_standing) {
+    dropped_atoms.clear();
+    add_state_changes(state, held_atoms, dropped_atoms);
+    for (AtomId atom : standing_atoms) costs[atom] = 0.0;
+    for (AtomId atom : dropped_atoms) costs[atom] = kUnpriced;
+    standing_set = true;
+  } else {
+    add_state_atoms(state, held_atoms);
+  }
   // Each atom joins the frontier once, at the last cost it is given.
   auto set = [&](AtomId id, double value) {
     if (id == kNoAtom) return;
@@ -212,8 +228,6 @@ void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
   for (Node* atom : complex_atoms) {
     set(find_atom(atom), f.get_boolean_constant(evaluator(atom)) ? 0.0 : 1.0);
   }
-  held_atoms.clear();
-  add_state_atoms(state, held_atoms);
   for (AtomId id : held_atoms) set(id, 0.0);
 }
 
@@ -263,16 +277,16 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
 double HAdd::operator()(const SearchState& state, bool collect) {
   if (goal_dnf.empty()) return 0.0;
   ExpressionEvaluator evaluator(env_, fluent_index, state);
+  bool settling = settle_once && !collect && !needs_supporters();
   reset();
   frontier.clear();
-  seed(state, evaluator, frontier);
-  bool settled = settle_once && !collect && !needs_supporters() && settle(frontier);
-  if (!settled) {
-    if (settle_once && !collect && !needs_supporters()) {
+  seed(state, evaluator, frontier, settling && !standing_atoms.empty());
+  if (!settling || !settle(frontier)) {
+    if (settling) {
       // Costs outgrew the buckets: start over in passes.
       reset();
       frontier.clear();
-      seed(state, evaluator, frontier);
+      seed(state, evaluator, frontier, false);
     }
     propagate(frontier, collect);
   }

@@ -117,6 +117,17 @@ class HAdd : public Heuristic {
   // Atoms that hold in `state` beyond what its values say; an evaluation
   // seeds them at cost 0 with the state's own atoms. None here.
   virtual void add_state_atoms(const SearchState& state, std::vector<AtomId>& held);
+  // Atoms that hold (at cost 0) in most states, a derived heuristic's idle
+  // chaining atoms say; add_state_atoms must still list them where they hold.
+  // Settle-once evaluations then start from them already settled and seed
+  // only what add_state_changes says differs. No value of a state and no
+  // complex atom may be among them.
+  void set_standing_atoms(const std::vector<AtomId>& standing);
+  // The atoms `state` holds beyond its values and the standing atoms, and
+  // the standing atoms it does not hold. Called only once standing atoms
+  // are set; none here.
+  virtual void add_state_changes(const SearchState& state, std::vector<AtomId>& held,
+                                 std::vector<AtomId>& dropped);
 
  private:
   struct RelaxedAction {
@@ -133,8 +144,10 @@ class HAdd : public Heuristic {
   std::pair<unsigned long, double> price(const std::vector<std::vector<AtomId>>& dnf) const;
   // Seeds the costs of an evaluation straight from the state's values, by
   // atom number: the same costs initial_predicates_cost gives the task's atoms.
+  // With `from_standing`, the standing atoms are set at once and only the
+  // state's changes to them are seeded.
   void seed(const SearchState& state, ExpressionEvaluator& evaluator,
-            std::vector<AtomId>& frontier);
+            std::vector<AtomId>& frontier, bool from_standing);
   // Sets the cost of an atom, noting it for the next evaluation's reset.
   void set_cost(AtomId atom, double value) {
     if (costs[atom] == std::numeric_limits<double>::infinity()) priced.push_back(atom);
@@ -184,6 +197,13 @@ class HAdd : public Heuristic {
   std::vector<AtomId> add_atoms;
   // Actions needing no atom, priced 0 from the start.
   std::vector<std::uint32_t> free_actions;
+  // The standing atoms; per disjunct, how many of its atoms are not
+  // standing; the disjuncts made of standing atoms only; the goal atoms
+  // among them.
+  std::vector<AtomId> standing_atoms;
+  std::vector<std::uint32_t> base_unsettled;
+  std::vector<std::uint32_t> standing_disjuncts;
+  std::size_t standing_goals = 0;
   std::size_t goal_atom_count = 0;
   std::vector<char> goal_atom;
 
@@ -200,6 +220,10 @@ class HAdd : public Heuristic {
   std::vector<AtomId> frontier;
   std::vector<std::uint32_t> candidates;
   std::vector<std::uint32_t> unsettled;
+  // The last evaluation gave the standing atoms their cost; the standing
+  // atoms the evaluated state does not hold.
+  bool standing_set = false;
+  std::vector<AtomId> dropped_atoms;
   std::vector<std::uint32_t> opened;
   // The atoms waiting at each cost, and a bit per non-empty bucket.
   std::vector<std::vector<AtomId>> buckets;

@@ -64,10 +64,11 @@ void HAdd::compile_settle_once() {
       occurrences[next[flat_atoms[i]]++] = d;
     }
   }
-  unsettled.resize(disjunct_action.size());
+  base_unsettled.resize(disjunct_action.size());
   for (std::uint32_t d = 0; d < disjunct_action.size(); ++d) {
-    unsettled[d] = disjunct_begin[d + 1] - disjunct_begin[d];
+    base_unsettled[d] = disjunct_begin[d + 1] - disjunct_begin[d];
   }
+  unsettled = base_unsettled;
 
   buckets.resize(static_cast<std::size_t>(kBucketLevels));
   level_bits.assign(static_cast<std::size_t>(kBucketLevels) / 64, 0);
@@ -80,6 +81,27 @@ void HAdd::compile_settle_once() {
   }
 }
 
+void HAdd::set_standing_atoms(const std::vector<AtomId>& standing) {
+  reset();
+  std::vector<char> is_standing(atoms.size(), 0);
+  standing_atoms.clear();
+  standing_goals = 0;
+  for (AtomId atom : standing) {
+    if (is_standing[atom]) continue;
+    is_standing[atom] = 1;
+    standing_atoms.push_back(atom);
+    if (goal_atom[atom]) ++standing_goals;
+    for (std::uint32_t o = occurrence_begin[atom]; o < occurrence_begin[atom + 1]; ++o) {
+      --base_unsettled[occurrences[o]];
+    }
+  }
+  standing_disjuncts.clear();
+  for (std::uint32_t d = 0; d < base_unsettled.size(); ++d) {
+    if (base_unsettled[d] == 0) standing_disjuncts.push_back(d);
+  }
+  unsettled = base_unsettled;
+}
+
 bool HAdd::settle(const std::vector<AtomId>& seeds) {
   if (goal_atom_count == 0) return true;
   // Raw pointers in locals: the stores below cannot make the compiler
@@ -87,6 +109,7 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
   double* cost = costs.data();
   const char* is_goal = goal_atom.data();
   std::uint32_t* left = unsettled.data();
+  const std::uint32_t* base = base_unsettled.data();
   const std::uint32_t* occurrence_first = occurrence_begin.data();
   const std::uint32_t* occurrence = occurrences.data();
   const std::uint32_t* disjunct_first = disjunct_begin.data();
@@ -121,7 +144,20 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
     }
   };
 
+  // The standing atoms are settled, those the state drops are not.
   std::size_t goals_left = goal_atom_count;
+  if (standing_set) {
+    goals_left -= standing_goals;
+    for (AtomId atom : dropped_atoms) {
+      if (is_goal[atom]) ++goals_left;
+      for (std::uint32_t o = occurrence_first[atom]; o < occurrence_first[atom + 1]; ++o) {
+        std::uint32_t d = occurrence[o];
+        if (left[d] == base[d]) opened.push_back(d);
+        ++left[d];
+      }
+    }
+    if (goals_left == 0) return true;
+  }
   // Settles an atom at its cost; true once every goal atom is settled.
   auto settle_atom = [&](AtomId atom) __attribute__((always_inline)) {
     if (is_goal[atom] && --goals_left == 0) return true;
@@ -129,7 +165,7 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
       std::uint32_t d = occurrence[o];
       std::uint32_t first = disjunct_first[d];
       std::uint32_t last = disjunct_first[d + 1];
-      if (left[d] == last - first) opened.push_back(d);
+      if (left[d] == base[d]) opened.push_back(d);
       if (--left[d] != 0) continue;
       double sum = 0.0;
       for (std::uint32_t k = first; k < last; ++k) sum += cost[disjunct_atom[k]];
@@ -150,6 +186,11 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
   }
   if (!done) {
     for (std::uint32_t a : free_actions) add(a, 0.0);
+    if (standing_set) {
+      for (std::uint32_t d : standing_disjuncts) {
+        if (left[d] == 0) add(action_of[d], 0.0);
+      }
+    }
   }
   for (std::size_t word = 0; word < words_end && !done && in_range; ++word) {
     // Settling a level only fills higher ones, here or in later words.

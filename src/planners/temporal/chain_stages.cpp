@@ -43,4 +43,15 @@ void ChainStages::read(const dravo::SearchState& state, std::vector<std::size_t>
   }
 }
 
+void ChainStages::read_running(const dravo::SearchState& state,
+                               std::vector<std::pair<std::size_t, std::size_t>>& running) const {
+  running.clear();
+  for (const auto& [action, pending] : temporal_state(state).todo_sizes()) {
+    auto found = index.find(action.get());
+    if (found == index.end()) throw InternalError("");
+    running.emplace_back(found->second, stage(chains[found->second].size(), pending));
+  }
+  std::sort(running.begin(), running.end());
+}
+
 }  // namespace dravo::tp

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "planners/temporal/temporally_aware_relaxer.hpp"
@@ -45,6 +46,11 @@ class ChainStages {
   // stages.
   void read(const dravo::SearchState& state, std::vector<std::size_t>& stages,
             std::vector<char>& running) const;
+
+  // The running actions of `state` only, as (action, stage) in the order of
+  // the actions' numbers; the same errors as read.
+  void read_running(const dravo::SearchState& state,
+                    std::vector<std::pair<std::size_t, std::size_t>>& running) const;
 
   // n - pending + 1, or the InternalError above when pending > n.
   static std::size_t stage(std::size_t n, std::size_t pending);

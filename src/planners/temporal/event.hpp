@@ -9,6 +9,7 @@
 // planner that made them and are referred to by address; a search state holds
 // instances of them as pairs (event, instance number).
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -57,13 +58,19 @@ class Event {
 
   const EventKind& kind() const { return kind_; }
   Node* expression() const { return expression_; }
-  std::shared_ptr<model::ActionImpl> action() const { return action_; }
-  std::shared_ptr<model::SimulatedEffectImpl> simulated_effect() const {
+  // By reference: the search asks for every pending event's action.
+  const std::shared_ptr<model::ActionImpl>& action() const { return action_; }
+  const std::shared_ptr<model::SimulatedEffectImpl>& simulated_effect() const {
     return simulated_effect_;
   }
   unsigned long pos() const { return pos_; }
   bool is_start_durative() const { return start_durative_; }
   Event* start_time_point() const { return start_time_point_; }
+  // The event's position among the events of the table that made it, which
+  // keys that table's per-event caches; npos for an event of no table.
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  std::size_t table_index() const { return table_index_; }
+  void set_table_index(std::size_t index) { table_index_ = index; }
 
   // Only CONDITION events answer true: over an interval; open on the left
   // (or both sides); open on the right (or both sides).
@@ -83,6 +90,7 @@ class Event {
   unsigned long pos_ = 0;
   bool start_durative_ = false;
   Event* start_time_point_ = nullptr;
+  std::size_t table_index_ = npos;
 };
 
 // The kind's name; SIMULATED_EFFECT and unknown values print nothing.

@@ -3,6 +3,7 @@
 #include "planners/temporal/ftp_events.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "compilers/effect.hpp"
@@ -35,6 +36,7 @@ Event* EventTables::make_event(EventKind kind, Node* expression, const ActionPtr
                                unsigned long pos, bool start_durative, Event* start_time_point) {
   events.push_back(std::make_unique<Event>(kind, expression, action, std::move(simulated_effect),
                                            pos, start_durative, start_time_point));
+  events.back()->set_table_index(events.size() - 1);
   return events.back().get();
 }
 
@@ -54,12 +56,40 @@ std::pair<bool, rational> EventTables::merge_time(const Event& event) const {
   return {true, rational(0)};
 }
 
-const std::set<Node*>& EventTables::get_fluents(Event* event,
-                                                model::ExpressionFreeVars& free_vars) {
-  auto found = event_fluents.find(event);
-  if (found != event_fluents.end()) return found->second;
-  return event_fluents.emplace(event, event->fluent(env.expression_factory, free_vars))
-      .first->second;
+const EventTables::FluentSet& EventTables::get_fluents(Event* event,
+                                                       model::ExpressionFreeVars& free_vars) {
+  auto compute = [&] {
+    std::set<Node*> fluents = event->fluent(env.expression_factory, free_vars);
+    return FluentSet(fluents.begin(), fluents.end());
+  };
+  const std::size_t i = event->table_index();
+  if (i < events.size() && events[i].get() == event) {
+    if (fluents_by_index.size() < events.size()) {
+      fluents_by_index.resize(events.size());
+      fluents_known.resize(events.size(), 0);
+    }
+    if (!fluents_known[i]) {
+      fluents_by_index[i] = compute();
+      fluents_known[i] = 1;
+    }
+    return fluents_by_index[i];
+  }
+  auto found = fluents_of_others.find(event);
+  if (found != fluents_of_others.end()) return found->second;
+  return fluents_of_others.emplace(event, compute()).first->second;
+}
+
+bool EventTables::share_fluent(const FluentSet& a, const FluentSet& b) {
+  auto i = a.begin(), j = b.begin();
+  while (i != a.end() && j != b.end()) {
+    if (*i == *j) return true;
+    if (std::less<Node*>()(*i, *j)) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+  return false;
 }
 
 void EventTables::build_global_events(const model::ProblemInstanceImpl& problem,

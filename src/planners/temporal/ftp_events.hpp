@@ -64,8 +64,13 @@ class EventTables {
   EventTables& operator=(const EventTables&) = delete;
   ~EventTables();
 
-  // The fluent references an event reads or writes, computed once per event.
-  const std::set<Node*>& get_fluents(Event* event, model::ExpressionFreeVars& free_vars);
+  // The fluent references an event reads or writes, in address order (the
+  // order of a std::set of them), computed once per event: the successor
+  // generation asks for them for every pending instance.
+  using FluentSet = std::vector<Node*>;
+  const FluentSet& get_fluents(Event* event, model::ExpressionFreeVars& free_vars);
+  // Whether two such sets have a fluent in common.
+  static bool share_fluent(const FluentSet& a, const FluentSet& b);
 
   // Some effect of one and some effect of the other fall at the same offset
   // after the start and touch a common fluent.
@@ -86,7 +91,6 @@ class EventTables {
   Event* start_plan_event = nullptr;
   Event* end_plan_event = nullptr;
   rational epsilon;
-  std::unordered_map<Event*, std::set<Node*>> event_fluents;
   std::unordered_map<ActionPtr, std::pair<Bound<rational>, Bound<rational>>> duration_bounds;
   std::unordered_map<ActionPtr, std::vector<Node*>> duration_constraints;
   std::unordered_map<ActionPtr, std::vector<Event*>> action_events;
@@ -110,6 +114,11 @@ class EventTables {
 
   Environment& env;
   std::vector<std::unique_ptr<Event>> events;
+  // get_fluents' answers: by table index for this table's events, with a flag
+  // for those computed; by address for any other event.
+  std::vector<FluentSet> fluents_by_index;
+  std::vector<char> fluents_known;
+  std::unordered_map<Event*, FluentSet> fluents_of_others;
 };
 
 extern template bool EventTables::to_prune_for_temporal_reason<double>(

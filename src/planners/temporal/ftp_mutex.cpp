@@ -121,7 +121,7 @@ bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
                                                TNInterpreter<EventInstance>& interpreter,
                                                model::ExpressionFreeVars& free_vars) {
   using Network = typename SearchState<T>::Network;
-  const Network& network = *state->tn;
+  const Network& network = state->tn;
   if (!network.consistent) throw TemporalNetworkIsUnsat("");
   // The points by earliest time, in id order within one time; only times
   // shared by two points or more can prune. The buffers are kept between
@@ -144,11 +144,10 @@ bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
       if (!is_effect(*instances[p].first)) continue;
       for (std::size_t q = p + 1; q < instances.size(); ++q) {
         if (!is_effect(*instances[q].first)) continue;
-        const std::set<Node*>& one = get_fluents(instances[p].first, free_vars);
-        const std::set<Node*>& other = get_fluents(instances[q].first, free_vars);
-        bool shared = std::any_of(one.begin(), one.end(),
-                                  [&](Node* fluent) { return other.count(fluent) != 0; });
-        if (!shared) continue;
+        if (!share_fluent(get_fluents(instances[p].first, free_vars),
+                          get_fluents(instances[q].first, free_vars))) {
+          continue;
+        }
         Network q_first(network);
         q_first.add_le(interpreter, instances[q], instances[p], -network.epsilon);
         if (q_first.consistent) continue;

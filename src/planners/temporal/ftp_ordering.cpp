@@ -2,6 +2,7 @@
 // state's temporal network.
 
 #include <algorithm>
+#include <functional>
 
 #include "compilers/time_points.hpp"
 #include "core/environment.hpp"
@@ -16,20 +17,61 @@ bool is_effect(const Event* event) {
   return event->kind() == EFFECT || event->kind() == SIMULATED_EFFECT;
 }
 
-bool conflict(const std::set<Node*>& a, const std::set<Node*>& b) {
-  return std::any_of(a.begin(), a.end(), [&](Node* fluent) { return b.count(fluent) != 0; });
+bool conflict(const EventTables::FluentSet& a, const EventTables::FluentSet& b) {
+  return EventTables::share_fluent(a, b);
+}
+
+bool touches(const EventTables::FluentSet& fluents, Node* fluent) {
+  return std::binary_search(fluents.begin(), fluents.end(), fluent, std::less<Node*>());
 }
 
 }  // namespace
 
+const EventTables::FluentSet& FtpPlanner::start_writes(const TodoLists::List& own,
+                                                       const ActionPtr& action,
+                                                       model::ExpressionFreeVars& free_vars) {
+  model::ExpressionFactory& f = environment().expression_factory;
+  auto found = action ? openings.find(action.get()) : openings.end();
+  Opening* known = found != openings.end() ? &found->second : nullptr;
+  if (known && known->start_writes_known) return known->start_writes;
+  // The effects of the action's own list that are pinned to its start; that
+  // list holds the placements not active at the start, in order.
+  std::vector<Event*> pending;
+  if (known) {
+    for (const auto& placement : known->events) {
+      if (!placement.active_at_start) pending.push_back(placement.event);
+    }
+  } else {
+    for (const auto& instance : own) pending.push_back(instance.first);
+  }
+  EventTables::FluentSet writes;
+  for (Event* event : pending) {
+    if (!is_effect(event)) continue;
+    auto at = timing(f, time_expression(*event));
+    if (!at.first || at.second != rational(0)) continue;
+    const auto& fluents = tables->get_fluents(event, free_vars);
+    writes.insert(writes.end(), fluents.begin(), fluents.end());
+  }
+  std::sort(writes.begin(), writes.end(), std::less<Node*>());
+  writes.erase(std::unique(writes.begin(), writes.end()), writes.end());
+  if (!known) {
+    static thread_local EventTables::FluentSet scratch;
+    scratch = std::move(writes);
+    return scratch;
+  }
+  known->start_writes = std::move(writes);
+  known->start_writes_known = true;
+  return known->start_writes;
+}
+
 template <typename T>
 void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInstance& applied,
                                           model::ExpressionFreeVars& free_vars) {
-  auto& tn = *state->tn;
+  auto& tn = state->tn;
   const T eps = tn.epsilon;
   Event* e = applied.first;
   model::ExpressionFactory& f = environment().expression_factory;
-  const std::set<Node*>& touched = tables->get_fluents(e, free_vars);
+  const EventTables::FluentSet& touched = tables->get_fluents(e, free_vars);
   if (environment().configuration.get_boolean_value("ftp-deordering")) {
     for (const auto& list : state->todo) {
       for (const auto& pending : list) {
@@ -70,42 +112,39 @@ template <typename T>
 void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* state,
                                                             const EventInstance& opened,
                                                             model::ExpressionFreeVars& free_vars) {
-  auto& tn = *state->tn;
+  auto& tn = state->tn;
   const T eps = tn.epsilon;
   tn.add_le(tn_interpreter, EventInstance{tables->start_plan_event, 0}, opened, T(0));
-  const std::set<Node*>& reads = tables->get_fluents(opened.first, free_vars);
-  const std::vector<EventInstance>& own = state->todo.back();
+  const EventTables::FluentSet& reads = tables->get_fluents(opened.first, free_vars);
+  const TodoLists::List own = state->todo.back();
   if (!environment().configuration.get_boolean_value("ftp-deordering")) {
     // What the new action's effects pinned to its start write.
-    model::ExpressionFactory& f = environment().expression_factory;
-    std::set<Node*> at_start;
-    for (const auto& pending : own) {
-      if (!is_effect(pending.first)) continue;
-      auto at = timing(f, time_expression(*pending.first));
-      if (!at.first || at.second != rational(0)) continue;
-      const auto& writes = tables->get_fluents(pending.first, free_vars);
-      at_start.insert(writes.begin(), writes.end());
-    }
+    const EventTables::FluentSet& at_start = start_writes(own, opened.first->action(), free_vars);
     // Every instance on the path is at most the next one's time (an applied
     // instance follows the one before it, an opening follows every one before
     // it, an effect by epsilon). So the newest instance alone orders the older
     // ones without a gap, and an effect followed by a later opening is already
     // epsilon before it: those constraints are implied and not added again.
+    // Past an opening only earlier starts reading what this start writes are
+    // left, so the walk ends there when this start writes nothing.
     bool newest = true, opening_after = false;
     for (const StatePath* node = state->path.get(); node; node = node->parent_node()) {
+      if (opening_after && at_start.empty()) break;
       const EventInstance& p = node->event_instance();
       bool effect = is_effect(p.first);
       bool start = p.first->kind() == START_ACTION;
       // An earlier start reading what this start writes keeps its instant apart.
-      bool apart = effect || (start && conflict(tables->get_fluents(p.first, free_vars), at_start));
+      bool apart = effect || (start && !at_start.empty() &&
+                              conflict(tables->get_fluents(p.first, free_vars), at_start));
       bool implied = !newest && (effect ? opening_after : !apart);
       if (!implied) tn.add_le(tn_interpreter, p, opened, apart ? -eps : T(0));
       newest = false;
       opening_after = opening_after || start;
     }
-    for (const auto& list : state->todo) {
-      bool own_list = &list == &own;
-      for (const auto& pending : list) {
+    const std::size_t own_index = state->todo.size() - 1;
+    for (std::size_t i = 0; i < state->todo.size(); ++i) {
+      bool own_list = i == own_index;
+      for (const auto& pending : state->todo[i]) {
         // A pending effect of another happening on what this start reads
         // comes at least epsilon after the start.
         bool apart = !own_list && is_effect(pending.first) &&
@@ -120,7 +159,7 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
     for (auto node = state->path; node; node = node->parent()) {
       const EventInstance& p = node->event_instance();
       if (!is_effect(p.first)) continue;
-      if (tables->get_fluents(p.first, free_vars).count(fluent)) {
+      if (touches(tables->get_fluents(p.first, free_vars), fluent)) {
         tn.add_le(tn_interpreter, p, opened, -eps);
         break;
       }
@@ -133,21 +172,21 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
       bool found = false;
       for (auto node = state->path; node; node = node->parent()) {
         const EventInstance& p = node->event_instance();
-        bool touches = tables->get_fluents(p.first, free_vars).count(fluent) != 0;
+        bool hits = touches(tables->get_fluents(p.first, free_vars), fluent);
         if (!found) {
           if (is_effect(p.first)) {
-            if (touches) {
+            if (hits) {
               tn.add_le(tn_interpreter, p, pending, -eps);
               found = true;
             }
           } else if (pending_effect) {
-            if (touches) tn.add_le(tn_interpreter, p, pending, T(0));
+            if (hits) tn.add_le(tn_interpreter, p, pending, T(0));
           } else {
             break;
           }
         } else {
           if (!pending_effect) break;
-          if (!is_effect(p.first) && touches) tn.add_le(tn_interpreter, p, pending, T(0));
+          if (!is_effect(p.first) && hits) tn.add_le(tn_interpreter, p, pending, T(0));
         }
       }
     }

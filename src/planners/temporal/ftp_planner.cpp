@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
-#include <queue>
 #include <unordered_set>
 
 #include "core/environment.hpp"
@@ -15,15 +14,12 @@
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
 #include "model/problem_instance.hpp"
+#include "planners/temporal/open_lists.hpp"
 #include "plans/time_triggered_plan.hpp"
 
 namespace dravo::tp::ftp {
 
 namespace {
-
-using Container = std::shared_ptr<StateContainer>;
-using OpenList =
-    std::priority_queue<Container, std::vector<Container>, SearchStateContainerLt>;
 
 struct ValuesHash {
   std::size_t operator()(const std::vector<Node*>& values) const {
@@ -86,8 +82,7 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
   Environment& env = environment();
   DRAVO_LOG(LogLevel::INFO) << "Start FTP";
   std::size_t n_lists = std::max<std::size_t>(heuristics.size(), 1);
-  std::vector<OpenList> open;
-  for (std::size_t i = 0; i < n_lists; ++i) open.emplace_back(SearchStateContainerLt(i));
+  OpenLists open(n_lists);
   std::unordered_set<SearchState<double>*, SearchStateHasher, SearchStateEquality> closed;
   std::unordered_set<std::vector<Node*>, ValuesHash> waiting_for_end;
   model::ExpressionFreeVars free_vars(env);
@@ -97,23 +92,10 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
   auto release_all = [&] {
     for (SearchState<double>* s : closed) delete s;
     closed.clear();
-    for (auto& list : open) {
-      for (; !list.empty(); list.pop()) {
-        if (list.top()->state) {
-          delete list.top()->state;
-          list.top()->state = nullptr;
-        }
-      }
-    }
+    open.clear();
   };
-  auto push = [&](SearchState<double>* s) {
-    auto container = std::make_shared<StateContainer>(s, open.size());
-    for (auto& list : open) list.push(container);
-  };
-  auto drop_empty_lists = [&] {
-    open.erase(std::remove_if(open.begin(), open.end(), [](const OpenList& l) { return l.empty(); }),
-               open.end());
-  };
+  auto push = [&](SearchState<double>* s) { open.push(s); };
+  auto drop_empty_lists = [&] { open.drop_empty_lists(); };
 
   SearchState<double>* initial = initial_state<double>();
   if (!initial) return nullptr;
@@ -133,14 +115,8 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
   try {
     while (!open.empty()) {
       std::size_t k = expanded % open.size();
-      Container top = open[k].top();
-      open[k].pop();
-      if (!top->state) {
-        if (open[k].empty()) open.erase(open.begin() + static_cast<std::ptrdiff_t>(k));
-        continue;
-      }
-      SearchState<double>* s = top->state;
-      top->state = nullptr;
+      SearchState<double>* s = open.pop(k);
+      if (!s) continue;
       expanding.reset(s);
 
       if (s->todo.size() == 1 && !s->todo.front().empty()) {
@@ -169,7 +145,7 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
           double elapsed = static_cast<double>(
               std::chrono::duration_cast<std::chrono::milliseconds>(now - last_progress).count());
           DRAVO_LOG(LogLevel::INFO) << "Avg depth: " << depth_sum / 1000.0
-                                    << ", Open size: " << open[k].size()
+                                    << ", Open size: " << open.entries(k)
                                     << ", States expanded: " << expanded
                                     << ", Speed: " << 1000.0 / (elapsed / 1000.0) << " states/s";
         }
@@ -185,7 +161,7 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
         }
       } else if (s->active_conditions.empty()) {
         DRAVO_LOG(LogLevel::INFO) << "Final depth: " << s->g() << ", Open size: "
-                                  << open[k].size() << ", States expanded: " << expanded;
+                                  << open.entries(k) << ", States expanded: " << expanded;
         release_all();
         return build_plan(s);
       }
@@ -255,12 +231,12 @@ std::shared_ptr<TimeTriggeredPlan> FtpPlanner::get_plan_from_event_list(
     step(get_new_state(state.get(), instance, free_vars, false));
   }
   if (!state->todo.empty()) {
-    std::vector<EventInstance> remaining = state->todo.front();
+    std::vector<EventInstance> remaining = state->todo.front().to_vector();
     for (const auto& instance : remaining) {
       step(get_new_state(state.get(), instance, free_vars, false));
     }
   }
-  auto solution = state->tn->get_min_makespan_solution(tn_interpreter);
+  auto solution = state->tn.get_min_makespan_solution(tn_interpreter);
   // Steps of one start time in the order of their openings.
   std::map<unsigned long, std::pair<Event*, rational>> openings;
   for (const auto& [instance, time] : solution) {

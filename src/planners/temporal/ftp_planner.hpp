@@ -65,6 +65,13 @@ class FtpPlanner : public TpPlanner {
   // `state` after checking or applying `event`, or null after deleting it.
   template <typename T>
   SearchState<T>* check_and_apply(SearchState<T>* state, Event* event);
+  // Whether a CONDITION event holds where it is due: a point condition, the
+  // closing of an interval, or the opening of one closed on the left.
+  template <typename T>
+  bool condition_holds(const SearchState<T>* state, Event* event);
+  // Records the opening or closing of a durative condition.
+  template <typename T>
+  void record_condition(SearchState<T>* state, Event* event);
   // The conditions folded into the action's START_ACTION expression hold.
   template <typename T>
   bool is_applicable(const SearchState<T>* state, const ActionPtr& action);
@@ -110,8 +117,17 @@ class FtpPlanner : public TpPlanner {
     bool has_upper = false;
     double lower_value = 0, upper_value = 0;
     std::vector<Placement> events;
+    // What its effects pinned to its start write (start_writes).
+    std::vector<Node*> start_writes;
+    bool start_writes_known = false;
   };
   const Opening& opening(const dravo::SearchState& state, const ActionPtr& action);
+  // What the effects pinned to the start of `action` write, in address order:
+  // those of its own todo list `own` just made by add_action. Kept per action
+  // once it has opened.
+  const EventTables::FluentSet& start_writes(const TodoLists::List& own,
+                                             const ActionPtr& action,
+                                             model::ExpressionFreeVars& free_vars);
   // The duration bounds of the action's constraints evaluated in the state.
   void duration_bounds_in(const dravo::SearchState& state, const ActionPtr& action,
                           Bound<rational>& lower, Bound<rational>& upper);

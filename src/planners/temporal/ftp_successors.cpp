@@ -73,7 +73,7 @@ void FtpPlanner::pin(SearchState<T>* state, const EventInstance& instance,
 template <typename T>
 void FtpPlanner::pin(SearchState<T>* state, const EventInstance& instance, bool from_start,
                      const T& d, const EventInstance& start, const EventInstance& end) {
-  auto& tn = *state->tn;
+  auto& tn = state->tn;
   if (from_start) {
     tn.add_le(tn_interpreter, start, instance, -d);
     tn.add_le(tn_interpreter, instance, start, d);
@@ -208,7 +208,7 @@ EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& act
   auto [start_event, end_event] = tables->action_start_end.at(action);
   EventInstance start{start_event, state->next_id}, end{end_event, state->next_id + 1};
   state->next_id += 2;
-  auto& tn = *state->tn;
+  auto& tn = state->tn;
   T eps = tn.epsilon;
   tn.add_le(tn_interpreter, end, EventInstance{tables->end_plan_event, 0}, T(-1) - eps);
 
@@ -277,24 +277,38 @@ bool FtpPlanner::apply_simulated(SearchState<T>* state, const Event& event,
 }
 
 template <typename T>
-SearchState<T>* FtpPlanner::check_and_apply(SearchState<T>* state, Event* event) {
+bool FtpPlanner::condition_holds(const SearchState<T>* state, Event* event) {
   Environment& env = environment();
   model::ExpressionFactory& f = env.expression_factory;
+  auto holds = [&] { return check(env, *state, event->expression()->children[1], fluent_index); };
+  if (!event->is_durative_condition(f)) return holds();
+  Event* opening = event->start_time_point();
+  if (opening && state->active_conditions.count(opening)) return holds();  // the closing
+  return event->is_left_open_condition(f) || holds();
+}
+
+template <typename T>
+void FtpPlanner::record_condition(SearchState<T>* state, Event* event) {
+  if (!event->is_durative_condition(environment().expression_factory)) return;
+  auto opening = state->active_conditions.find(event->start_time_point());
+  if (event->start_time_point() && opening != state->active_conditions.end()) {
+    state->active_conditions.erase(opening);
+  } else {
+    state->active_conditions.insert(event);
+  }
+}
+
+template <typename T>
+SearchState<T>* FtpPlanner::check_and_apply(SearchState<T>* state, Event* event) {
+  Environment& env = environment();
   auto holds = [&](Event* e) { return check(env, *state, e->expression()->children[1], fluent_index); };
   auto fail = [&] {
     delete state;
     return static_cast<SearchState<T>*>(nullptr);
   };
   if (event->kind() == CONDITION) {
-    if (!event->is_durative_condition(f)) return holds(event) ? state : fail();
-    auto opening = state->active_conditions.find(event->start_time_point());
-    if (event->start_time_point() && opening != state->active_conditions.end()) {
-      if (!holds(event)) return fail();
-      state->active_conditions.erase(opening);
-      return state;
-    }
-    if (!event->is_left_open_condition(f) && !holds(event)) return fail();
-    state->active_conditions.insert(event);
+    if (!condition_holds(state, event)) return fail();
+    record_condition(state, event);
     return state;
   }
   for (Event* active : state->active_conditions) {
@@ -324,13 +338,20 @@ template <typename T>
 SearchState<T>* FtpPlanner::get_new_state(SearchState<T>* parent, const EventInstance& instance,
                                           model::ExpressionFreeVars& free_vars,
                                           bool compute_heuristics) {
+  // A condition reads the values only: one that fails spares the copy.
+  const bool condition = instance.first->kind() == CONDITION;
+  if (condition && !condition_holds(parent, instance.first)) return nullptr;
   auto* child = new SearchState<T>(*parent, instance.first);
   // Whatever throws on the way (a callback, a heuristic) frees the copy.
   try {
-    child = check_and_apply(child, instance.first);
-    if (!child) return nullptr;
+    if (condition) {
+      record_condition(child, instance.first);
+    } else {
+      child = check_and_apply(child, instance.first);
+      if (!child) return nullptr;
+    }
     add_temporal_constraints(child, instance, free_vars);
-    if (!child->tn->consistent) {
+    if (!child->tn.consistent) {
       delete child;
       return nullptr;
     }
@@ -373,7 +394,7 @@ SearchState<T>* FtpPlanner::get_new_state(SearchState<T>* parent, const ActionPt
   try {
     EventInstance start = add_action(child, action);
     add_temporal_constraints_in_action_opening(child, start, free_vars);
-    if (!child->tn->consistent ||
+    if (!child->tn.consistent ||
         (!simultaneity && tables->to_prune_for_temporal_reason(child, tn_interpreter, free_vars))) {
       delete child;
       return nullptr;

@@ -68,18 +68,31 @@ class HAdd : public dravo::HAdd {
 
  protected:
   void add_state_atoms(const dravo::SearchState& state, std::vector<AtomId>& held) override;
+  // The idle actions' chaining atoms stand; a running action drops its idle
+  // atoms and holds those of its stage.
+  void add_state_changes(const dravo::SearchState& state, std::vector<AtomId>& held,
+                         std::vector<AtomId>& dropped) override;
 
  private:
   // Calls `hold` with every chaining atom (by action, stage and polarity)
   // that holds in `state`.
   template <typename Hold>
   void chaining_atoms(const dravo::SearchState& state, Hold hold);
+  // Appends the chaining atoms action a holds at stage k (running or idle),
+  // as chaining_atoms orders them.
+  void held_at(std::size_t a, std::size_t k, bool running, std::vector<AtomId>& held) const;
 
   ChainStages stages;
   // Per action, per stage - 1: the numbers of the atoms f and not f.
   std::vector<std::vector<std::pair<AtomId, AtomId>>> chain_ids;
   std::vector<std::size_t> stage_of;
   std::vector<char> running;
+  // The chaining atoms every idle action holds, in the order of
+  // chaining_atoms; those of action a from idle_begin[a] on.
+  std::vector<AtomId> idle_atoms;
+  std::vector<std::size_t> idle_begin;
+  std::vector<std::pair<std::size_t, std::size_t>> running_stages;
+  std::vector<AtomId> stage_held;
 };
 
 class HFF : public HAdd {

@@ -1,5 +1,6 @@
 // The additive and FF heuristics over the relaxation's snap actions.
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "core/environment.hpp"
@@ -19,6 +20,12 @@ HAdd::HAdd(Environment& env, const ChainingFluents& chains, const FluentIndex& f
       ids.emplace_back(find_atom(fluent), find_atom(f.make_not(fluent)));
     }
   }
+  for (std::size_t a = 0; a < stages.size(); ++a) {
+    idle_begin.push_back(idle_atoms.size());
+    held_at(a, 1, false, idle_atoms);
+  }
+  idle_begin.push_back(idle_atoms.size());
+  set_standing_atoms(idle_atoms);
 }
 
 HAdd::~HAdd() = default;
@@ -28,27 +35,69 @@ double HAdd::operator()(const dravo::SearchState& state) {
   return dravo::HAdd::operator()(state, false);
 }
 
+namespace {
+
+// Calls hold(j, positive) for every chaining atom an action with n stages
+// holds at stage k: fluent k, and the negation of every other one.
+template <typename Hold>
+void stage_atoms(std::size_t n, std::size_t k, bool running, Hold hold) {
+  for (std::size_t j = 1; j <= n; ++j) {
+    if (j == k) hold(j, true);
+    // A running action has left stage 1, even when its list is as long as
+    // its chain.
+    if (j != k || (running && k == 1)) hold(j, false);
+  }
+}
+
+}  // namespace
+
 template <typename Hold>
 void HAdd::chaining_atoms(const dravo::SearchState& state, Hold hold) {
   stages.read(state, stage_of, running);
   for (std::size_t a = 0; a < stages.size(); ++a) {
-    std::size_t k = stage_of[a];
-    std::size_t n = stages.chain(a).size();
-    for (std::size_t j = 1; j <= n; ++j) {
-      if (j == k) hold(a, j, true);
-      // A running action has left stage 1, even when its list is as long as
-      // its chain.
-      if (j != k || (running[a] && k == 1)) hold(a, j, false);
-    }
+    stage_atoms(stages.chain(a).size(), stage_of[a], running[a],
+                [&](std::size_t j, bool positive) { hold(a, j, positive); });
   }
 }
 
-void HAdd::add_state_atoms(const dravo::SearchState& state, std::vector<AtomId>& held) {
-  chaining_atoms(state, [&](std::size_t a, std::size_t k, bool positive) {
-    const auto& [holds, fails] = chain_ids[a][k - 1];
-    AtomId id = positive ? holds : fails;
+void HAdd::held_at(std::size_t a, std::size_t k, bool running, std::vector<AtomId>& held) const {
+  const auto& ids = chain_ids[a];
+  stage_atoms(ids.size(), k, running, [&](std::size_t j, bool positive) {
+    AtomId id = positive ? ids[j - 1].first : ids[j - 1].second;
     if (id != kNoAtom) held.push_back(id);
   });
+}
+
+// The same atoms, in the same order, as chaining_atoms gives: the idle
+// actions' part copied, the running actions' made anew.
+void HAdd::add_state_atoms(const dravo::SearchState& state, std::vector<AtomId>& held) {
+  stages.read_running(state, running_stages);
+  std::size_t from = 0;
+  for (const auto& [a, k] : running_stages) {
+    held.insert(held.end(), idle_atoms.begin() + idle_begin[from], idle_atoms.begin() + idle_begin[a]);
+    held_at(a, k, true, held);
+    from = a + 1;
+  }
+  held.insert(held.end(), idle_atoms.begin() + idle_begin[from], idle_atoms.end());
+}
+
+void HAdd::add_state_changes(const dravo::SearchState& state, std::vector<AtomId>& held,
+                             std::vector<AtomId>& dropped) {
+  stages.read_running(state, running_stages);
+  for (const auto& [a, k] : running_stages) {
+    stage_held.clear();
+    held_at(a, k, true, stage_held);
+    auto idle_first = idle_atoms.begin() + idle_begin[a];
+    auto idle_last = idle_atoms.begin() + idle_begin[a + 1];
+    for (AtomId id : stage_held) {
+      if (std::find(idle_first, idle_last, id) == idle_last) held.push_back(id);
+    }
+    for (auto it = idle_first; it != idle_last; ++it) {
+      if (std::find(stage_held.begin(), stage_held.end(), *it) == stage_held.end()) {
+        dropped.push_back(*it);
+      }
+    }
+  }
 }
 
 HAdd::AtomCosts HAdd::initial_predicates_cost(const dravo::SearchState& state,

@@ -17,27 +17,31 @@
 // - `path`: the applied event instances, newest first, shared with the
 //   ancestors' paths.
 //
-// Successors are made by copying: the network copy shares its edge lists and
-// the path is shared, so a copy costs the values, the todo lists and one entry
-// per time point. T is double during the search and rational in the exact
-// replay of a plan. The closed set compares values and the lengths of the
-// first todo list only; the open lists order by one f-value, fewer todo lists
-// first among near ties.
+// Successors are made by copying, and the search makes millions of them: the
+// network lives inside the state and its copy shares the edge lists, the
+// todo lists and the conditions in force usually fit in the state, and the
+// path is shared, so a copy costs the values and one entry per time point.
+// T is double during the search and rational in the exact replay of a plan.
+// The closed set compares values and the lengths of the first todo list
+// only; the open lists (open_lists.hpp) order by one f-value, fewer todo
+// lists first among near ties.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
-#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include <boost/container/flat_set.hpp>
+#include <boost/container/small_vector.hpp>
+
 #include "planners/temporal/event.hpp"
 #include "planners/temporal/state_operations.hpp"
+#include "planners/temporal/todo_lists.hpp"
 #include "plans/temporal_network.hpp"
 
 namespace dravo::tp::ftp {
-
-using EventInstance = std::pair<Event*, unsigned long>;
 
 // One applied event instance and the path before it.
 class StatePath {
@@ -54,13 +58,17 @@ class StatePath {
   std::shared_ptr<StatePath> parent_;
 };
 
+// Few conditions are in force at once: a sorted vector, inline while small.
+using ActiveConditions =
+    boost::container::flat_set<Event*, std::less<Event*>, boost::container::small_vector<Event*, 4>>;
+
 template <typename T>
 class SearchState : public tp::SearchState {
  public:
   using Network = TemporalNetwork<EventInstance, T>;
 
   SearchState(std::size_t n_values, std::size_t n_fvalues, const rational& epsilon)
-      : tp::SearchState(n_values, n_fvalues), tn(std::make_shared<Network>(epsilon)) {}
+      : tp::SearchState(n_values, n_fvalues), tn(epsilon) {}
   // A copy with its own network (sharing the edge lists) and the same path.
   SearchState(const SearchState& other);
   // The same, with room in the network for `spare_points` more points: an
@@ -80,31 +88,14 @@ class SearchState : public tp::SearchState {
   }
 
   unsigned long next_id = 2;
-  std::shared_ptr<Network> tn;
-  std::vector<std::vector<EventInstance>> todo;
-  std::set<Event*> active_conditions;
+  Network tn;
+  TodoLists todo;
+  ActiveConditions active_conditions;
   std::shared_ptr<StatePath> path;
 };
 
 extern template class SearchState<double>;
 extern template class SearchState<rational>;
-
-// An open-list entry: the state and a copy of its scores.
-struct StateContainer {
-  StateContainer(SearchState<double>* state, std::size_t n);
-  SearchState<double>* state;  // not owned
-  std::vector<double> f;
-  std::size_t open_actions;
-};
-
-// Max-heap order that puts the smallest f at `index` on top; among f-values
-// closer than the single-precision 1e-7, fewer todo lists first.
-struct SearchStateContainerLt {
-  explicit SearchStateContainerLt(std::size_t index) : index(index) {}
-  bool operator()(const std::shared_ptr<StateContainer>& a,
-                  const std::shared_ptr<StateContainer>& b) const;
-  std::size_t index;
-};
 
 // The closed set: equal values and the same number of todo lists, the first
 // of the same length. Networks, conditions and paths are not compared.

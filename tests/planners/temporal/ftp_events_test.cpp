@@ -221,8 +221,8 @@ TEST_F(FtpEventsTest, PruningNeedsInterferingEffectsForcedTogether) {
   TNInterpreter<tp::ftp::EventInstance> interpreter;
   auto pruned = [&](Event* p, Event* q, bool both_ways) {
     tp::ftp::SearchState<double> state(0, 1, rational(1, 100));
-    state.tn->add_le(interpreter, {p, 2}, {q, 3}, 0.0);
-    if (both_ways) state.tn->add_le(interpreter, {q, 3}, {p, 2}, 0.0);
+    state.tn.add_le(interpreter, {p, 2}, {q, 3}, 0.0);
+    if (both_ways) state.tn.add_le(interpreter, {q, 3}, {p, 2}, 0.0);
     return tables->to_prune_for_temporal_reason(&state, interpreter, free_vars);
   };
   EXPECT_FALSE(pruned(write, other_write, false));  // separable in one order

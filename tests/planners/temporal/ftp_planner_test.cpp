@@ -259,7 +259,7 @@ TEST_F(FtpPlannerPartsTest, OpeningNumbersStartEndAndEvents) {
   EXPECT_EQ(state->next_id, 10u);
   ASSERT_EQ(state->todo.back().size(), 1u);
   EXPECT_EQ(state->todo.back().front().second, 9u);
-  auto times = state->tn->get_min_makespan_solution(planner.tn_interpreter);
+  auto times = state->tn.get_min_makespan_solution(planner.tn_interpreter);
   EXPECT_EQ(times.at({planner.events().action_start_end.at(compiled).second, 8}) - times.at(start),
             2.0);
 }

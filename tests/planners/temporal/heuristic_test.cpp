@@ -11,6 +11,7 @@
 #include "model/action.hpp"
 #include "model/problem_instance.hpp"
 #include "parsers/pddl_parser.hpp"
+#include "parsers/problem_files.hpp"
 #include "planners/temporal/ftp_planner.hpp"
 #include "planners/temporal/plan_checker.hpp"
 #include "planners/temporal/timed_actions_test.hpp"
@@ -161,8 +162,8 @@ TEST_F(HeuristicTest, ARunningActionStandsAtItsStage) {
   EXPECT_EQ(values.at(f3), no);
 
   // More pending instances than stages.
-  s->todo.back().push_back(s->todo.back().front());
-  s->todo.back().push_back(s->todo.back().front());
+  s->todo.push_to_last(s->todo.back().front());
+  s->todo.push_to_last(s->todo.back().front());
   EXPECT_EQ(error_text([&] { hadd.initial_predicates_cost(*s, evaluator); }), "InternalError: ");
   EXPECT_EQ(error_text([&] { hadd(*s); }), "InternalError: ");
   EXPECT_EQ(error_text([&] { hmax.initial_assignments(*s); }), "InternalError: ");
@@ -262,6 +263,50 @@ TEST_F(HeuristicTest, NoInitialStateNoLandmarksAndNoNarrowing) {
   EXPECT_EQ(kinds(p), std::vector<std::string>{kind(typeid(tp::HAdd))});
   EXPECT_EQ(names(p), (std::vector<std::string>{"b", "idle"}));
   EXPECT_EQ(p.solve(), nullptr);
+}
+
+// The settle-once evaluation, which starts from the idle actions' chaining
+// atoms, against the passes of the reachability analysis on the states a
+// short breadth-first walk meets (running actions at every stage among them),
+// one object for all.
+TEST(HeuristicStatesTest, AdditiveSettleOnceEqualsPassesOnCompetitionStates) {
+  if (std::string(DRAVO_BENCH_DIR).empty()) GTEST_SKIP() << "no competition problems here";
+  for (const char* domain : {"matchcellar-2011", "satellite-time-simple", "crewplanning-2008"}) {
+    Environment env;
+    env.configuration.set_value("ftp-heuristic", std::vector<std::string>{"hadd"});
+    const std::string dir = std::string(DRAVO_BENCH_DIR) + "/temporal/" + domain;
+    Planner planner(env, parse_pddl_files(env, dir + "/domain.pddl", dir + "/instance-1.pddl"),
+                    Planner::CustomHeuristic{});
+    planner.initialize_heuristic();
+    auto* hadd = dynamic_cast<tp::HAdd*>(planner.heuristics.at(0).get());
+    ASSERT_NE(hadd, nullptr);
+
+    model::ExpressionFreeVars free_vars(env);
+    std::vector<std::unique_ptr<SearchState<double>>> states;
+    states.emplace_back(planner.initial_state<double>());
+    std::size_t running = 0;
+    for (std::size_t next = 0; next < states.size() && states.size() < 150; ++next) {
+      SearchState<double>* s = states[next].get();
+      std::vector<SearchState<double>*> children;
+      for (const auto& list : s->todo) {
+        if (!list.empty()) children.push_back(planner.get_new_state(s, list.front(), free_vars, false));
+      }
+      for (const auto& [name, action] : planner.problem()->actions) {
+        children.push_back(planner.get_new_state(s, action, free_vars, false));
+      }
+      for (auto* child : children) {
+        if (child) states.emplace_back(child);
+      }
+    }
+    for (std::size_t i = 0; i < states.size(); ++i) {
+      const auto& s = *states[i];
+      if (tp::past_plan_end(env.expression_factory, s)) continue;
+      if (!s.todo_sizes().empty()) ++running;
+      double settled = (*hadd)(s);
+      EXPECT_EQ(settled, (*hadd)(s, true)) << domain << ", state " << i;
+    }
+    EXPECT_GT(running, 10u) << domain;
+  }
 }
 
 }  // namespace

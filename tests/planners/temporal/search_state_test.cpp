@@ -2,8 +2,9 @@
 // orders of the open lists and the closed set.
 
 #include "planners/temporal/search_state.hpp"
+#include "planners/temporal/open_lists.hpp"
 
-#include <queue>
+#include <memory>
 
 #include "compilers/compilers_test_support.hpp"
 #include "model/action.hpp"
@@ -24,8 +25,13 @@ class FtpSearchStateTest : public CompilerTest {
   }
   State state(const std::vector<std::vector<EventInstance>>& todo) {
     State s(2, 1, rational(1, 100));
-    s.todo = todo;
+    s.todo = tp::ftp::TodoLists(todo);
     return s;
+  }
+  static std::vector<std::vector<EventInstance>> contents(const State& s) {
+    std::vector<std::vector<EventInstance>> out;
+    for (const auto& list : s.todo) out.push_back(list.to_vector());
+    return out;
   }
   static std::vector<std::size_t> lengths(const State& s) {
     std::vector<std::size_t> out;
@@ -46,14 +52,25 @@ TEST_F(FtpSearchStateTest, CopyingWithAnEventDropsItsInstancesAndEmptyLists) {
   State s = state({{{e, 5}, {e2, 6}}, {{e3, 7}}});
   s.next_id = 9;
   State without_e(s, e);
-  EXPECT_EQ(without_e.todo, (std::vector<std::vector<EventInstance>>{{{e2, 6}}, {{e3, 7}}}));
+  EXPECT_EQ(contents(without_e), (std::vector<std::vector<EventInstance>>{{{e2, 6}}, {{e3, 7}}}));
   State without_e3(s, e3);
-  EXPECT_EQ(without_e3.todo, (std::vector<std::vector<EventInstance>>{{{e, 5}, {e2, 6}}}));
+  EXPECT_EQ(contents(without_e3), (std::vector<std::vector<EventInstance>>{{{e, 5}, {e2, 6}}}));
   EXPECT_EQ(without_e.next_id, 9u);
 
   State with_empty = state({{}, {{e3, 7}}});
   EXPECT_EQ(lengths(State(with_empty)), (std::vector<std::size_t>{0, 1}));
   EXPECT_EQ(lengths(State(with_empty, e)), (std::vector<std::size_t>{1}));
+
+  // More lists and instances than a state holds in place.
+  std::vector<std::vector<EventInstance>> many, many_without_e2;
+  for (unsigned long i = 0; i < 12; ++i) {
+    many.push_back({{e, 10 * i}, {e2, 10 * i + 1}, {e3, 10 * i + 2}});
+    many_without_e2.push_back({{e, 10 * i}, {e3, 10 * i + 2}});
+  }
+  many.push_back({{e2, 500}});
+  State big = state(many);
+  EXPECT_EQ(contents(State(big)), many);
+  EXPECT_EQ(contents(State(big, e2)), many_without_e2);
 }
 
 TEST_F(FtpSearchStateTest, TodoSizesCountRunningActionsOnly) {
@@ -78,11 +95,11 @@ TEST_F(FtpSearchStateTest, PathsAreSharedWithCopies) {
 TEST_F(FtpSearchStateTest, ACopysNetworkIsItsOwn) {
   TNInterpreter<EventInstance> interpreter;
   State s = state({});
-  s.tn->add_le(interpreter, {e, 2}, {e2, 3}, -1.0);
+  s.tn.add_le(interpreter, {e, 2}, {e2, 3}, -1.0);
   State copy(s);
-  copy.tn->add_le(interpreter, {e2, 3}, {e, 2}, -1.0);  // closes a negative cycle
-  EXPECT_FALSE(copy.tn->consistent);
-  EXPECT_TRUE(s.tn->consistent);
+  copy.tn.add_le(interpreter, {e2, 3}, {e, 2}, -1.0);  // closes a negative cycle
+  EXPECT_FALSE(copy.tn.consistent);
+  EXPECT_TRUE(s.tn.consistent);
 }
 
 TEST_F(FtpSearchStateTest, ClosedSetComparesValuesAndTodoLengths) {
@@ -95,7 +112,7 @@ TEST_F(FtpSearchStateTest, ClosedSetComparesValuesAndTodoLengths) {
   State first = with_lengths({3, 1});
   State second = with_lengths({3, 2});
   TNInterpreter<EventInstance> interpreter;
-  second.tn->add_le(interpreter, {e, 2}, {e2, 3}, -1.0);  // networks are not compared
+  second.tn.add_le(interpreter, {e, 2}, {e2, 3}, -1.0);  // networks are not compared
   EXPECT_TRUE(equal(&first, &second));
   State third = with_lengths({3});
   State fourth = with_lengths({2, 3});
@@ -115,22 +132,62 @@ TEST_F(FtpSearchStateTest, ClosedSetComparesValuesAndTodoLengths) {
 TEST_F(FtpSearchStateTest, OpenListsPopTheSmallestScoreFewerListsOnNearTies) {
   auto popped_first = [&](double f_one, std::size_t lists_one, double f_two,
                           std::size_t lists_two) {
-    State one = state(std::vector<std::vector<EventInstance>>(lists_one, {{e, 2}}));
-    State two = state(std::vector<std::vector<EventInstance>>(lists_two, {{e, 2}}));
-    one.set_f(f_one, 0);
-    two.set_f(f_two, 0);
-    std::priority_queue<std::shared_ptr<tp::ftp::StateContainer>,
-                        std::vector<std::shared_ptr<tp::ftp::StateContainer>>,
-                        tp::ftp::SearchStateContainerLt>
-        open(tp::ftp::SearchStateContainerLt(0));
-    open.push(std::make_shared<tp::ftp::StateContainer>(&one, 1));
-    open.push(std::make_shared<tp::ftp::StateContainer>(&two, 1));
-    return open.top()->state == &one ? 1 : 2;
+    auto make = [&](double f, std::size_t lists) {
+      auto* s = new State(state(std::vector<std::vector<EventInstance>>(lists, {{e, 2}})));
+      s->set_f(f, 0);
+      return s;
+    };
+    State* one = make(f_one, lists_one);
+    tp::ftp::OpenLists open(1);
+    open.push(one);
+    open.push(make(f_two, lists_two));
+    std::unique_ptr<State> top(open.pop(0));
+    return top.get() == one ? 1 : 2;
   };
   EXPECT_EQ(popped_first(10.0, 2, 10.00000005, 1), 2);  // a tie: fewer lists first
   EXPECT_EQ(popped_first(10.00000005, 1, 10.0, 2), 1);
   EXPECT_EQ(popped_first(10.0, 2, 10.000001, 1), 1);  // no tie: smaller f first
   EXPECT_EQ(popped_first(10.000001, 1, 10.0, 2), 2);
+}
+
+TEST_F(FtpSearchStateTest, AStateTakenFromOneOpenListIsSkippedByTheOthers) {
+  // Two heuristics that disagree: list 0 prefers a, list 1 prefers b.
+  tp::ftp::OpenLists open(2);
+  auto make = [&](double f0, double f1) {
+    auto* s = new State(2, 2, rational(1, 100));
+    s->set_f(f0, 0);
+    s->set_f(f1, 1);
+    return s;
+  };
+  State* a_state = make(1, 5);
+  State* b_state = make(5, 1);
+  State* c_state = make(9, 9);  // stays in the lists: the lists delete it
+  open.push(a_state);
+  open.push(b_state);
+  open.push(c_state);
+  std::unique_ptr<State> first(open.pop(0));
+  EXPECT_EQ(first.get(), a_state);
+  std::unique_ptr<State> second(open.pop(1));
+  EXPECT_EQ(second.get(), b_state);
+  EXPECT_EQ(open.pop(0), nullptr);  // b, already given out by list 1
+  EXPECT_EQ(open.pop(1), nullptr);  // a, already given out by list 0
+  EXPECT_EQ(open.size(), 2u);
+  EXPECT_EQ(open.entries(0), 1u);
+  std::unique_ptr<State> third(open.pop(0));
+  EXPECT_EQ(third.get(), c_state);
+  EXPECT_EQ(open.pop(1), nullptr);  // c again: list 1 is left empty and dropped
+  EXPECT_EQ(open.size(), 1u);
+  open.drop_empty_lists();
+  EXPECT_TRUE(open.empty());
+
+  // Scores are read when a state is pushed; states left behind are deleted
+  // with the lists (the sanitizer build checks that nothing leaks).
+  tp::ftp::OpenLists more(1);
+  State* d_state = make(3, 0);
+  more.push(d_state);
+  d_state->set_f(0, 0);
+  more.push(make(2, 0));
+  EXPECT_NE(std::unique_ptr<State>(more.pop(0)).get(), d_state);
 }
 
 }  // namespace
