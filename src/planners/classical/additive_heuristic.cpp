@@ -91,6 +91,7 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
     if (slot >= literals.size()) literals.resize(slot + 1);
     literals[slot] = {reference, f.make_not(reference)};
   }
+  for (Node* atom : complex_atoms) complex_ids.push_back(find_atom(atom));
   literal_ids.reserve(literals.size());
   for (const auto& [reference, negation] : literals) {
     literal_ids.emplace_back(reference ? find_atom(reference) : kNoAtom,
@@ -98,6 +99,7 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
   }
 
   costs.assign(atoms.size(), kUnpriced);
+  priced.resize(atoms.size());
   improved.assign(atoms.size(), kUnpriced);
   supporters.assign(atoms.size(), Supporter{kNoAction, 0});
   candidate.assign(this->actions.size(), 0);
@@ -179,17 +181,19 @@ void HAdd::add_state_atoms(const SearchState&, std::vector<AtomId>&) {}
 void HAdd::add_state_changes(const SearchState&, std::vector<AtomId>&, std::vector<AtomId>&) {}
 
 void HAdd::reset() {
-  for (AtomId atom : priced) {
-    costs[atom] = kUnpriced;
-    supporters[atom] = Supporter{kNoAction, 0};
+  for (std::size_t i = 0; i < priced_count; ++i) costs[priced[i]] = kUnpriced;
+  // Only passes record supporters, and only for atoms they price.
+  if (supporters_set) {
+    for (std::size_t i = 0; i < priced_count; ++i) supporters[priced[i]] = Supporter{kNoAction, 0};
+    supporters_set = false;
   }
-  priced.clear();
+  priced_count = 0;
   if (standing_set) {
     for (AtomId atom : standing_atoms) costs[atom] = kUnpriced;
     standing_set = false;
   }
-  for (std::uint32_t d : opened) unsettled[d] = base_unsettled[d];
-  opened.clear();
+  for (std::size_t i = 0; i < opened_count; ++i) unsettled[opened[i]] = base_unsettled[opened[i]];
+  opened_count = 0;
 }
 
 void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
@@ -209,29 +213,35 @@ void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
   auto set = [&](AtomId id, double value) {
     if (id == kNoAtom) return;
     if (costs[id] == kUnpriced) {
-      priced.push_back(id);
+      priced[priced_count++] = id;
       frontier.push_back(id);
     }
     costs[id] = value;
   };
+  Node* yes = f.make_boolean_constant(true);
+  Node* no = f.make_boolean_constant(false);
   for (std::size_t slot = 0; slot < literals.size(); ++slot) {
     Node* reference = literals[slot].first;
     if (reference == nullptr) continue;
     Node* value = state.value(slot);
-    if (f.is_boolean_constant(value)) {
+    // Truth values are shared nodes: most slots are told apart by address.
+    if (value == yes || value == no) {
+      set(value == yes ? literal_ids[slot].first : literal_ids[slot].second, 0.0);
+    } else if (f.is_boolean_constant(value)) {
       const auto& [holds, fails] = literal_ids[slot];
       set(f.get_boolean_constant(value) ? holds : fails, 0.0);
     } else if (f.is_instance_reference(value)) {
       set(find_atom(f.make_equals(reference, value)), 0.0);
     }
   }
-  for (Node* atom : complex_atoms) {
-    set(find_atom(atom), f.get_boolean_constant(evaluator(atom)) ? 0.0 : 1.0);
+  for (std::size_t i = 0; i < complex_atoms.size(); ++i) {
+    set(complex_ids[i], f.get_boolean_constant(evaluator(complex_atoms[i])) ? 0.0 : 1.0);
   }
   for (AtomId id : held_atoms) set(id, 0.0);
 }
 
 void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
+  supporters_set = true;
   while (true) {
     candidates.clear();
     auto wake = [&](AtomId atom) {
@@ -307,23 +317,19 @@ std::optional<std::pair<const ClassicalAction*, unsigned long>> HAdd::best_suppo
 
 double HAdd::relaxed_plan_cost() const {
   if (goal_disjuncts.empty()) return 0.0;
-  expanded.resize(atoms.size(), 0);
-  in_plan.resize(actions.size(), 0);
-  stack = goal_disjuncts[best_goal_disjunct];
-  visited.clear();
-  plan.clear();
+  std::vector<AtomId> stack = goal_disjuncts[best_goal_disjunct];
+  std::vector<char> expanded(atoms.size(), 0);
+  std::vector<char> in_plan(actions.size(), 0);
   double total = 0.0;
   while (!stack.empty()) {
     AtomId atom = stack.back();
     stack.pop_back();
     if (expanded[atom]) continue;
     expanded[atom] = 1;
-    visited.push_back(atom);
     const Supporter& s = supporters[atom];
     if (s.action == kNoAction) continue;
     if (!in_plan[s.action]) {
       in_plan[s.action] = 1;
-      plan.push_back(s.action);
       total += actions[s.action].cost();
     }
     const auto& disjuncts = relaxed[s.action].disjuncts;
@@ -331,8 +337,6 @@ double HAdd::relaxed_plan_cost() const {
       stack.insert(stack.end(), disjuncts[s.disjunct].begin(), disjuncts[s.disjunct].end());
     }
   }
-  for (AtomId atom : visited) expanded[atom] = 0;
-  for (std::uint32_t a : plan) in_plan[a] = 0;
   return total;
 }
 

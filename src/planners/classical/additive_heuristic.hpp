@@ -150,7 +150,7 @@ class HAdd : public Heuristic {
             std::vector<AtomId>& frontier, bool from_standing);
   // Sets the cost of an atom, noting it for the next evaluation's reset.
   void set_cost(AtomId atom, double value) {
-    if (costs[atom] == std::numeric_limits<double>::infinity()) priced.push_back(atom);
+    if (costs[atom] == std::numeric_limits<double>::infinity()) priced[priced_count++] = atom;
     costs[atom] = value;
   }
   // Undoes what the previous evaluation changed.
@@ -178,6 +178,7 @@ class HAdd : public Heuristic {
   std::vector<std::vector<std::uint32_t>> actions_by_atom;
   AtomId true_atom;
   std::vector<Node*> complex_atoms;
+  std::vector<AtomId> complex_ids;
   // Per slot of the index: the reference and its negation, and their numbers.
   std::vector<std::pair<Node*, Node*>> literals;
   std::vector<std::pair<AtomId, AtomId>> literal_ids;
@@ -211,7 +212,8 @@ class HAdd : public Heuristic {
   // supporter; disjuncts not in `opened` have none of their atoms
   // settled; `improved` and `candidate` are clear between passes.
   std::vector<double> costs;
-  std::vector<AtomId> priced;
+  std::vector<AtomId> priced;  // the first priced_count, each atom once
+  std::size_t priced_count = 0;
   std::vector<double> improved;
   std::vector<AtomId> touched;
   std::vector<Supporter> supporters;
@@ -223,17 +225,16 @@ class HAdd : public Heuristic {
   // The last evaluation gave the standing atoms their cost; the standing
   // atoms the evaluated state does not hold.
   bool standing_set = false;
+  // The last evaluation ran in passes, which record supporters.
+  bool supporters_set = false;
   std::vector<AtomId> dropped_atoms;
-  std::vector<std::uint32_t> opened;
-  // The atoms waiting at each cost, and a bit per non-empty bucket.
-  std::vector<std::vector<AtomId>> buckets;
+  std::vector<std::uint32_t> opened;  // the first opened_count
+  std::size_t opened_count = 0;
+  // The atoms waiting at each cost: singly linked lists through the pool
+  // of entries, from bucket_head[level]; a bit per non-empty bucket.
+  std::vector<std::uint32_t> bucket_head;
+  std::vector<std::pair<AtomId, std::uint32_t>> bucket_pool;
   std::vector<std::uint64_t> level_bits;
-  // relaxed_plan_cost's marks, clear between calls.
-  mutable std::vector<char> expanded;
-  mutable std::vector<char> in_plan;
-  mutable std::vector<AtomId> stack;
-  mutable std::vector<AtomId> visited;
-  mutable std::vector<std::uint32_t> plan;
 };
 
 }  // namespace dravo

@@ -22,6 +22,7 @@ constexpr double kUnpriced = std::numeric_limits<double>::infinity();
 // A bucket per unit of cost up to here; an evaluation reaching a higher cost
 // starts over in passes.
 constexpr double kBucketLevels = 1 << 16;
+constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
 
 }  // namespace
 
@@ -70,7 +71,18 @@ void HAdd::compile_settle_once() {
   }
   unsettled = base_unsettled;
 
-  buckets.resize(static_cast<std::size_t>(kBucketLevels));
+  // An evaluation enqueues each seed at most once and each atom a priced
+  // disjunct adds (each disjunct is priced at most once); opens a disjunct
+  // at most once per atom occurrence settled and once per standing atom
+  // dropped.
+  std::size_t entries = atoms.size();
+  for (std::uint32_t d = 0; d < disjunct_action.size(); ++d) {
+    entries += add_begin[disjunct_action[d] + 1] - add_begin[disjunct_action[d]];
+  }
+  for (std::uint32_t a : free_actions) entries += add_begin[a + 1] - add_begin[a];
+  bucket_pool.resize(entries);
+  opened.resize(2 * occurrences.size());
+  bucket_head.assign(static_cast<std::size_t>(kBucketLevels), kEmpty);
   level_bits.assign(static_cast<std::size_t>(kBucketLevels) / 64, 0);
   goal_atom.assign(atoms.size(), 0);
   for (const auto& disjunct : goal_disjuncts) {
@@ -120,15 +132,25 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
   // A bit per level with a non-empty bucket: costs climb to hundreds with
   // few levels in use.
   std::uint64_t* used = level_bits.data();
+  std::uint32_t* head = bucket_head.data();
+  std::pair<AtomId, std::uint32_t>* pool = bucket_pool.data();
+  std::size_t pool_used = 0;
+  const std::size_t pool_size = bucket_pool.size();
+  AtomId* priced_out = priced.data();
+  std::size_t n_priced = priced_count;
+  std::uint32_t* opened_out = opened.data();
+  std::size_t n_opened = opened_count;
   std::size_t words_end = 0;
   bool in_range = true;
   auto enqueue = [&](AtomId atom, double value) {
-    if (value >= kBucketLevels) {
+    // (The pool cannot run out; should it, the passes take over.)
+    if (value >= kBucketLevels || pool_used == pool_size) {
       in_range = false;
       return;
     }
     auto level = static_cast<std::size_t>(value);
-    buckets[level].push_back(atom);
+    pool[pool_used] = {atom, head[level]};
+    head[level] = static_cast<std::uint32_t>(pool_used++);
     used[level >> 6] |= std::uint64_t{1} << (level & 63);
     if (words_end <= (level >> 6)) words_end = (level >> 6) + 1;
   };
@@ -137,7 +159,7 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
     for (std::uint32_t i = add_first[a]; i < add_first[a + 1]; ++i) {
       AtomId p = added[i];
       if (v < cost[p]) {
-        if (cost[p] == kUnpriced) priced.push_back(p);
+        if (cost[p] == kUnpriced) priced_out[n_priced++] = p;
         cost[p] = v;
         enqueue(p, v);
       }
@@ -146,17 +168,18 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
 
   // The standing atoms are settled, those the state drops are not.
   std::size_t goals_left = goal_atom_count;
+  bool done = false;
   if (standing_set) {
     goals_left -= standing_goals;
     for (AtomId atom : dropped_atoms) {
       if (is_goal[atom]) ++goals_left;
       for (std::uint32_t o = occurrence_first[atom]; o < occurrence_first[atom + 1]; ++o) {
         std::uint32_t d = occurrence[o];
-        if (left[d] == base[d]) opened.push_back(d);
+        if (left[d] == base[d]) opened_out[n_opened++] = d;
         ++left[d];
       }
     }
-    if (goals_left == 0) return true;
+    done = goals_left == 0;
   }
   // Settles an atom at its cost; true once every goal atom is settled.
   auto settle_atom = [&](AtomId atom) __attribute__((always_inline)) {
@@ -165,7 +188,7 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
       std::uint32_t d = occurrence[o];
       std::uint32_t first = disjunct_first[d];
       std::uint32_t last = disjunct_first[d + 1];
-      if (left[d] == base[d]) opened.push_back(d);
+      if (left[d] == base[d]) opened_out[n_opened++] = d;
       if (--left[d] != 0) continue;
       double sum = 0.0;
       for (std::uint32_t k = first; k < last; ++k) sum += cost[disjunct_atom[k]];
@@ -176,7 +199,6 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
 
   // Seeds are listed once each and cost 0 or 1, and every price adds at
   // least 1 to the costs it reads: the seeds at 0 settle first, as listed.
-  bool done = false;
   for (AtomId atom : seeds) {
     if (cost[atom] != 0.0) {
       enqueue(atom, cost[atom]);
@@ -196,22 +218,24 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
     // Settling a level only fills higher ones, here or in later words.
     while (used[word] != 0 && !done && in_range) {
       std::size_t level = word * 64 + static_cast<std::size_t>(std::countr_zero(used[word]));
-      auto& bucket = buckets[level];
-      for (std::size_t i = 0; i < bucket.size() && !done; ++i) {
+      for (std::uint32_t e = head[level]; e != kEmpty && !done; e = pool[e].second) {
         // Costs only fall, each time to a higher bucket than the one being
         // emptied: an atom whose cost is not this level was settled lower.
-        if (cost[bucket[i]] == static_cast<double>(level)) done = settle_atom(bucket[i]);
+        AtomId atom = pool[e].first;
+        if (cost[atom] == static_cast<double>(level)) done = settle_atom(atom);
       }
-      bucket.clear();
+      head[level] = kEmpty;
       used[word] &= ~(std::uint64_t{1} << (level & 63));
     }
   }
   // What an early stop left behind.
   for (std::size_t word = 0; word < words_end; ++word) {
     for (; used[word] != 0; used[word] &= used[word] - 1) {
-      buckets[word * 64 + static_cast<std::size_t>(std::countr_zero(used[word]))].clear();
+      head[word * 64 + static_cast<std::size_t>(std::countr_zero(used[word]))] = kEmpty;
     }
   }
+  priced_count = n_priced;
+  opened_count = n_opened;
   return in_range;
 }
 
