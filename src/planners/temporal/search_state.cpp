@@ -5,16 +5,8 @@
 namespace dravo::tp::ftp {
 
 template <typename T>
-SearchState<T>::SearchState(const SearchState& other) : SearchState(other, std::size_t{0}) {}
-
-template <typename T>
-SearchState<T>::SearchState(const SearchState& other, std::size_t spare_points)
-    : tp::SearchState(other),
-      next_id(other.next_id),
-      tn(other.tn, spare_points),
-      todo(other.todo),
-      active_conditions(other.active_conditions),
-      path(other.path) {}
+SearchState<T>::SearchState(const SearchState& other)
+    : SearchState(SearchState(other, 0, WithoutValues{}), other) {}
 
 template <typename T>
 SearchState<T>::SearchState(const SearchState& other, std::size_t spare_points, WithoutValues)
