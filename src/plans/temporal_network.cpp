@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <type_traits>
@@ -58,15 +59,24 @@ void TNFamily<T>::record(std::uint32_t id, std::uint32_t position) {
   if (std::find(more.begin(), more.end(), position) == more.end()) more.push_back(position);
 }
 
-// One edge at a time: left to recursion, a long list would take one nested
+template <typename T>
+TNNeighbors<T>* TNFamily<T>::make_node(std::uint8_t size_class, TNNeighbors<T>* next) {
+  static_assert(alignof(TNEdge<T>) <= alignof(TNNeighbors<T>));
+  void* block = edge_pools[size_class].allocate(TNNeighbors<T>::bytes(size_class));
+  return new (block) TNNeighbors<T>{1, 0, size_class, next};
+}
+
+// One node at a time: left to recursion, a long list would take one nested
 // call per node.
 template <typename T>
-void TNFamily<T>::release(TNNeighbors<T>* edge) noexcept {
-  while (edge != nullptr && --edge->references == 0) {
-    TNNeighbors<T>* rest = edge->next;
-    edge->~TNNeighbors();
-    edge_pool.deallocate(edge, sizeof(TNNeighbors<T>));
-    edge = rest;
+void TNFamily<T>::release(TNNeighbors<T>* node) noexcept {
+  while (node != nullptr && --node->references == 0) {
+    TNNeighbors<T>* rest = node->next;
+    std::destroy_n(node->edges(), node->size);
+    const std::uint8_t size_class = node->size_class;
+    node->~TNNeighbors();
+    edge_pools[size_class].deallocate(node, TNNeighbors<T>::bytes(size_class));
+    node = rest;
   }
 }
 
@@ -142,7 +152,7 @@ void TNPoints<T>::release_rows() noexcept {
     release_block(row.ids, f.id_pool);
     release_block(row.potentials, f.potential_pool);
     if (row.heads->references == 1) {
-      for (Edge* head : row.heads->values) f.release(head);
+      for (Node* head : row.heads->values) f.release(head);
     }
     release_block(row.heads, f.head_pool);
   }
@@ -187,7 +197,7 @@ std::uint32_t TNPoints<T>::add(std::uint32_t id) {
   if (slot == 0) {
     rows.push_back(Row{new (f.id_pool.allocate(sizeof(TNBlock<std::uint32_t>))) TNBlock<std::uint32_t>(),
                        new (f.potential_pool.allocate(sizeof(TNBlock<T>))) TNBlock<T>(),
-                       new (f.head_pool.allocate(sizeof(TNBlock<Edge*>))) TNBlock<Edge*>()});
+                       new (f.head_pool.allocate(sizeof(TNBlock<Node*>))) TNBlock<Node*>()});
   }
   // Blocks are only written by their one owner, which then holds more points
   // than the slot, as every later copy does: a slot past the end of every
@@ -204,8 +214,8 @@ TNBlock<V>* TNPoints<T>::own(TNBlock<V>*& block, TNNodePool& pool) {
   if (block->references == 1) return block;
   auto* copy = new (pool.allocate(sizeof(TNBlock<V>))) TNBlock<V>(*block);
   copy->references = 1;
-  if constexpr (std::is_same_v<V, Edge*>) {
-    for (Edge* head : copy->values) {
+  if constexpr (std::is_same_v<V, Node*>) {
+    for (Node* head : copy->values) {
       if (head != nullptr) ++head->references;
     }
   }
@@ -215,19 +225,41 @@ TNBlock<V>* TNPoints<T>::own(TNBlock<V>*& block, TNNodePool& pool) {
 }
 
 template <typename T>
-bool TNPoints<T>::add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bound) {
-  for (const Edge* node = edges_at(a); node != nullptr; node = node->next) {
-    if (node->target != b) continue;
-    // The first edge to b is the tightest; keep it unless the new one is tighter.
-    const Bound<T>& old = node->bound;
-    if (old.value == bound.value && old.strict == bound.strict) return false;
-    if (old.value < bound.value) return false;
-    if (old.value == bound.value && old.strict && !bound.strict) return false;
-    break;
+const TNEdge<T>* TNPoints<T>::first_edge(std::uint32_t a, std::uint32_t b) const {
+  for (const Node* node = edges_at(a); node != nullptr; node = node->next) {
+    for (std::uint32_t i = node->size; i-- > 0;) {
+      if (node->edges()[i].target == b) return node->edges() + i;
+    }
   }
-  Edge*& head = own(rows[a / kPoints].heads, family->head_pool)->values[a % kPoints];
-  // The new edge takes over the list's reference to the old head.
-  head = new (family->edge_pool.allocate(sizeof(Edge))) Edge{b, 1, bound, head};
+  return nullptr;
+}
+
+template <typename T>
+bool TNPoints<T>::add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bound) {
+  // The first edge to b is the tightest; keep it unless the new one is tighter.
+  if (const TNEdge<T>* old = first_edge(a, b)) {
+    if (!bound.is_tighter_than(Bound<T>{old->value, old->strict})) return false;
+  }
+  TNFamily<T>& f = *family;
+  Node*& head = own(rows[a / kPoints].heads, f.head_pool)->values[a % kPoints];
+  // With its block ours, a head node held once is held by this network alone.
+  if (head == nullptr || head->references != 1) {
+    head = f.make_node(0, head);  // takes over the list's reference to the old head
+  } else if (head->size == head->capacity()) {
+    if (head->size_class + 1 < Node::kSizeClasses) {
+      // Moved into a node twice as large, which no one else can have seen.
+      Node* larger = f.make_node(static_cast<std::uint8_t>(head->size_class + 1), head->next);
+      std::uninitialized_move_n(head->edges(), head->size, larger->edges());
+      larger->size = head->size;
+      head->next = nullptr;
+      f.release(head);
+      head = larger;
+    } else {
+      head = f.make_node(0, head);
+    }
+  }
+  new (head->edges() + head->size) TNEdge<T>{bound.value, b, bound.strict};
+  ++head->size;
   return true;
 }
 
@@ -258,18 +290,22 @@ bool TNPoints<T>::propagate(std::uint32_t a, std::uint32_t b, const Bound<T>& bo
   for (std::size_t front = 0; front < queue.size(); ++front) {
     const std::uint32_t g = queue[front];
     // Edge nodes stay put when a write copies the block that holds the list.
-    for (const Edge* node = edges_at(g); node != nullptr; node = node->next) {
-      const std::uint32_t t = node->target;
-      const T& v = node->bound.value;
-      // g's time and path are read afresh: a self-edge may have raised it.
-      T pushed = potential_at(g) - v;
-      if (!(pushed - potential_at(t) > tolerance)) continue;
-      if (g == a && t == b && v == w) return false;  // back at the new edge
-      const std::uint32_t length = (path_length[g].first == stamp ? path_length[g].second : 0) + 1;
-      if (length > count) return false;  // the path went around a negative cycle
-      set_potential(t, std::move(pushed));
-      path_length[t] = {stamp, length};
-      queue.push_back(t);
+    for (const Node* node = edges_at(g); node != nullptr; node = node->next) {
+      for (std::uint32_t i = node->size; i-- > 0;) {
+        const TNEdge<T>& edge = node->edges()[i];
+        const std::uint32_t t = edge.target;
+        const T& v = edge.value;
+        // g's time and path are read afresh: a self-edge may have raised it.
+        T pushed = potential_at(g) - v;
+        if (!(pushed - potential_at(t) > tolerance)) continue;
+        if (g == a && t == b && v == w) return false;  // back at the new edge
+        const std::uint32_t length =
+            (path_length[g].first == stamp ? path_length[g].second : 0) + 1;
+        if (length > count) return false;  // the path went around a negative cycle
+        set_potential(t, std::move(pushed));
+        path_length[t] = {stamp, length};
+        queue.push_back(t);
+      }
     }
   }
   return true;

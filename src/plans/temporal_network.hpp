@@ -23,10 +23,13 @@
 // successor thus pays for the few blocks it writes, not for every point
 // scheduled so far. The tables are apart because their writes are: a search
 // step adds edges out of older points far more often than it moves them.
-// The outgoing edges of a point form a linked list of immutable TNNeighbors
-// nodes, newest first, shared the same way; a new edge is prepended. An edge
-// that a tighter one to the same target supersedes stays in the list behind
-// it: the first node met for a target is the tightest.
+// The outgoing edges of a point form a linked list of TNNeighbors nodes,
+// newest first, shared the same way; a node holds the edges one network added
+// out of the point in a row (a step of the search adds many out of the point
+// it opens), and is never changed once another network can see it. A new edge
+// goes into the head node while this network alone holds it, else into a new
+// head node. An edge that a tighter one to the same target supersedes stays in
+// the list behind it: the first edge met for a target is the tightest.
 //
 // From id to position. Every network copied from one another (a family) shares
 // a table of the positions each id has had in any of them; an id is at one of
@@ -96,16 +99,33 @@ class TNNodePool {
   std::vector<std::unique_ptr<std::byte[]>> chunks;
 };
 
-// One edge source -> target of a point's edge list, the target by its
-// position; never changed once built, since copies of a network share it.
-// Counted without atomic operations (a family of networks is used by one
-// thread at a time); lives in its family's pool.
+// One edge out of a point, to the point at position `target`.
+template <typename T>
+struct TNEdge {
+  T value;
+  std::uint32_t target;
+  bool strict;
+};
+
+// Up to `capacity()` edges out of one point, newest last, and the older rest
+// of the list. Counted without atomic operations (a family of networks is used
+// by one thread at a time); lives in its family's pool of its size class.
 template <typename T>
 struct TNNeighbors {
-  std::uint32_t target;
+  static constexpr std::uint8_t kSizeClasses = 6;  // capacities 1, 2, 4, ... 32
+
   std::uint32_t references;
-  Bound<T> bound;
-  TNNeighbors* next;  // the next older edge, owned by this one; null at the end
+  std::uint16_t size;
+  std::uint8_t size_class;
+  TNNeighbors* next;  // owned by this node; null at the end
+
+  std::uint32_t capacity() const { return std::uint32_t{1} << size_class; }
+  // The edges follow the node in its block.
+  TNEdge<T>* edges() { return reinterpret_cast<TNEdge<T>*>(this + 1); }
+  const TNEdge<T>* edges() const { return reinterpret_cast<const TNEdge<T>*>(this + 1); }
+  static std::size_t bytes(std::uint8_t size_class) {
+    return sizeof(TNNeighbors) + (std::size_t{1} << size_class) * sizeof(TNEdge<T>);
+  }
 };
 
 // The values of one table at positions kPoints * i ... kPoints * (i + 1) - 1.
@@ -122,7 +142,7 @@ template <typename T>
 struct TNFamily {
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
 
-  TNNodePool edge_pool;
+  TNNodePool edge_pools[TNNeighbors<T>::kSizeClasses];
   TNNodePool id_pool;
   TNNodePool potential_pool;
   TNNodePool head_pool;
@@ -131,7 +151,8 @@ struct TNFamily {
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> more_positions;
 
   void record(std::uint32_t id, std::uint32_t position);
-  void release(TNNeighbors<T>* edge) noexcept;
+  TNNeighbors<T>* make_node(std::uint8_t size_class, TNNeighbors<T>* next);
+  void release(TNNeighbors<T>* node) noexcept;
 };
 
 // The points of one network by position, with the map-like reading of
@@ -140,7 +161,7 @@ struct TNFamily {
 template <typename T>
 class TNPoints {
  public:
-  using Edge = TNNeighbors<T>;
+  using Node = TNNeighbors<T>;
   static constexpr std::uint32_t kPoints = TNBlock<T>::kPoints;
   static constexpr std::uint32_t kNone = TNFamily<T>::kNone;
 
@@ -205,10 +226,12 @@ class TNPoints {
   const T& potential_at(std::uint32_t position) const {
     return rows[position / kPoints].potentials->values[position % kPoints];
   }
-  const Edge* edges_at(std::uint32_t position) const {
+  const Node* edges_at(std::uint32_t position) const {
     return rows[position / kPoints].heads->values[position % kPoints];
   }
 
+  // The newest edge a -> b (positions), null if none.
+  const TNEdge<T>* first_edge(std::uint32_t a, std::uint32_t b) const;
   // Records the edge a -> b (positions) unless an edge a -> b at least as
   // tight exists; true if it was recorded.
   bool add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bound);
@@ -221,7 +244,7 @@ class TNPoints {
   struct Row {
     TNBlock<std::uint32_t>* ids;
     TNBlock<T>* potentials;
-    TNBlock<Edge*>* heads;
+    TNBlock<Node*>* heads;
   };
 
   // A block of this network's own, copied first if it was shared.
@@ -283,10 +306,19 @@ class TemporalNetwork {
   // States t(a) - t(b) <= w: a is at most w after b.
   void add_le(Interpreter& interpreter, const L& a, const L& b, const T& w);
 
-  // The newest edge out of a point, null if it has none.
+  // The newest node of a point's edge list, null if it has none.
   const Neighbors* neighbors(std::uint32_t id) const {
     const std::uint32_t position = potentials.position_of(id);
     return position == TNPoints<T>::kNone ? nullptr : potentials.edges_at(position);
+  }
+
+  // The edges out of a point, newest first, their targets by position.
+  std::vector<TNEdge<T>> edges(std::uint32_t id) const {
+    std::vector<TNEdge<T>> result;
+    for (const Neighbors* node = neighbors(id); node != nullptr; node = node->next) {
+      for (std::uint32_t i = node->size; i-- > 0;) result.push_back(node->edges()[i]);
+    }
+    return result;
   }
 
   // The earliest time of every point, by label; TemporalNetworkIsUnsat when

@@ -6,9 +6,9 @@
 // it must outlive them all.
 //
 // The search asks for the id of two labels per constraint it adds, so the
-// lookup is an open-addressing table of ids, each slot with a fingerprint of
-// its label's hash so that a probe rarely compares labels. Labels are kept in
-// a deque: references to them stay valid as new ids are given out.
+// lookup is an open-addressing table whose slots hold the label beside its id:
+// finding a label reads one slot, mostly. Labels are also kept by id in a
+// deque, whose references stay valid as new ids are given out.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,15 +38,16 @@ class TNInterpreter {
 
  private:
   struct Slot {
-    std::uint32_t fingerprint;
-    std::uint32_t id_plus_one;  // 0 for an empty slot
+    L label{};
+    std::uint32_t id_plus_one = 0;  // 0 for an empty slot
   };
 
-  static std::uint64_t mixed_hash(const L& label) {
-    return static_cast<std::uint64_t>(TNLabelHash<L>{}(label)) * 0x9e3779b97f4a7c15ull;
+  static std::size_t home(const L& label, std::size_t mask) {
+    const auto hash = static_cast<std::uint64_t>(TNLabelHash<L>{}(label)) * 0x9e3779b97f4a7c15ull;
+    return static_cast<std::size_t>(hash >> 32) & mask;
   }
   // The slot of the label, or the empty slot where it would go.
-  std::size_t probe(const L& label, std::uint64_t hash) const;
+  std::size_t probe(const L& label) const;
   void grow();
 
   std::deque<L> labels;     // by id
@@ -54,45 +55,43 @@ class TNInterpreter {
 };
 
 template <typename L>
-std::size_t TNInterpreter<L>::probe(const L& label, std::uint64_t hash) const {
+std::size_t TNInterpreter<L>::probe(const L& label) const {
   const std::size_t mask = slots.size() - 1;
-  const auto fingerprint = static_cast<std::uint32_t>(hash);
-  for (std::size_t at = static_cast<std::size_t>(hash >> 32) & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = home(label, mask);; at = (at + 1) & mask) {
     const Slot& slot = slots[at];
-    if (slot.id_plus_one == 0) return at;
-    if (slot.fingerprint == fingerprint && labels[slot.id_plus_one - 1] == label) return at;
+    if (slot.id_plus_one == 0 || slot.label == label) return at;
   }
 }
 
 template <typename L>
 void TNInterpreter<L>::grow() {
   std::vector<Slot> old = std::move(slots);
-  slots.assign(old.empty() ? 64 : 2 * old.size(), Slot{0, 0});
-  for (const Slot& slot : old) {
+  slots.clear();
+  slots.resize(old.empty() ? 64 : 2 * old.size());
+  const std::size_t mask = slots.size() - 1;
+  for (Slot& slot : old) {
     if (slot.id_plus_one == 0) continue;
-    const std::uint64_t hash = mixed_hash(labels[slot.id_plus_one - 1]);
-    const std::size_t mask = slots.size() - 1;
-    std::size_t at = static_cast<std::size_t>(hash >> 32) & mask;
+    std::size_t at = home(slot.label, mask);
     while (slots[at].id_plus_one != 0) at = (at + 1) & mask;
-    slots[at] = slot;
+    slots[at] = std::move(slot);
   }
 }
 
 template <typename L>
 std::uint32_t TNInterpreter<L>::get_id(const L& label) {
   if (2 * (labels.size() + 1) > slots.size()) grow();
-  const std::uint64_t hash = mixed_hash(label);
-  Slot& slot = slots[probe(label, hash)];
+  Slot& slot = slots[probe(label)];
   if (slot.id_plus_one != 0) return slot.id_plus_one - 1;
   labels.push_back(label);
-  slot = Slot{static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(labels.size())};
+  slot.label = label;
+  slot.id_plus_one = static_cast<std::uint32_t>(labels.size());
   return slot.id_plus_one - 1;
 }
 
 template <typename L>
 std::optional<std::uint32_t> TNInterpreter<L>::find_id(const L& label) const {
   if (slots.empty()) return std::nullopt;
-  const Slot& slot = slots[probe(label, mixed_hash(label))];
+  const Slot& slot = slots[probe(label)];
   if (slot.id_plus_one == 0) return std::nullopt;
   return slot.id_plus_one - 1;
 }

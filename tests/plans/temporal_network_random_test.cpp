@@ -236,13 +236,13 @@ void expect_as_built_afresh(const Lineage<T>& lineage, TNInterpreter<int>& inter
   ASSERT_EQ(network.potentials.size(), fresh.potentials.size());
   EXPECT_TRUE(times_of(network) == times_of(fresh));
   for (const auto& [id, time] : fresh.potentials) {
-    const auto* mine = network.neighbors(id);
-    const auto* theirs = fresh.neighbors(id);
-    for (; mine != nullptr && theirs != nullptr; mine = mine->next, theirs = theirs->next) {
-      EXPECT_EQ(mine->target, theirs->target) << "edges of " << id;
-      EXPECT_EQ(mine->bound.value, theirs->bound.value) << "edges of " << id;
+    const auto mine = network.edges(id);
+    const auto theirs = fresh.edges(id);
+    ASSERT_EQ(mine.size(), theirs.size()) << "edges of " << id;
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+      EXPECT_EQ(mine[i].target, theirs[i].target) << "edges of " << id;
+      EXPECT_EQ(mine[i].value, theirs[i].value) << "edges of " << id;
     }
-    EXPECT_TRUE(mine == nullptr && theirs == nullptr) << "edges of " << id;
   }
 }
 

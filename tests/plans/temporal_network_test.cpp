@@ -30,9 +30,7 @@ class TemporalNetworkTest : public ::testing::Test {
   // Targets of a point's edge list, newest first.
   std::vector<std::uint32_t> targets(const Network& of, const std::string& label) {
     std::vector<std::uint32_t> result;
-    for (auto* node = of.neighbors(interpreter.get_id(label)); node != nullptr; node = node->next) {
-      result.push_back(node->target);
-    }
+    for (const auto& edge : of.edges(interpreter.get_id(label))) result.push_back(edge.target);
     return result;
   }
 
@@ -115,7 +113,7 @@ TYPED_TEST(TemporalNetworkTest, OnlyTighterEdgesAreRecorded) {
   this->add_le("c", "d", this->number(7));
   this->add_le("c", "d", this->number(5));
   EXPECT_EQ(this->targets(this->network, "c").size(), 1u);
-  EXPECT_EQ(this->network.neighbors(this->interpreter.get_id("c"))->bound.value,
+  EXPECT_EQ(this->network.edges(this->interpreter.get_id("c")).front().value,
             this->number(5));
 }
 
@@ -302,22 +300,22 @@ TEST(TemporalNetworkEvents, SchedulesEventOccurrences) {
 }
 
 TEST(TemporalNetworkEdges, LongEdgeListsAreFreedWithoutDeepRecursion) {
+  using Network = TemporalNetwork<int, double>;
   constexpr std::uint32_t kEdges = 300000;
-  auto network = std::make_unique<TemporalNetwork<int, double>>(rational(1) / 100);
+  auto network = std::make_unique<Network>(rational(1) / 100);
   network->add_time_point(0);
   network->add_time_point(1);
-  std::unique_ptr<TemporalNetwork<int, double>> copy;
+  // A copy taken after every edge makes each edge a list node of its own.
+  std::unique_ptr<Network> half, latest;
   for (std::uint32_t i = 1; i <= kEdges; ++i) {
     network->add_constraint(0, 1, {static_cast<double>(kEdges - i)});  // each one tighter
-    if (i == kEdges / 2) copy = std::make_unique<TemporalNetwork<int, double>>(*network);
+    latest = std::make_unique<Network>(*network);
+    if (i == kEdges / 2) half = std::make_unique<Network>(*network);
   }
+  latest.reset();
   network.reset();  // frees the newer half; the older half stays with the copy
-  std::size_t remaining = 0;
-  for (auto* node = copy->neighbors(0); node != nullptr; node = node->next) {
-    ++remaining;
-  }
-  EXPECT_EQ(remaining, kEdges / 2);
-  copy.reset();
+  EXPECT_EQ(half->edges(0).size(), kEdges / 2);
+  half.reset();
 }
 
 }  // namespace
