@@ -14,8 +14,9 @@ namespace dravo {
 
 void* TNNodePool::allocate(std::size_t bytes) {
   if (block_size == 0) {
-    // Blocks keep the alignment of new[]: their stride is a multiple of it.
-    const std::size_t align = alignof(std::max_align_t);
+    // What the pools hold (counts, pointers, distances) needs no more than
+    // pointer alignment; a stride of a multiple of it keeps blocks dense.
+    const std::size_t align = kBlockAlignment;
     block_size = bytes;
     stride = (std::max(bytes, sizeof(FreeBlock)) + align - 1) / align * align;
   }
@@ -62,6 +63,8 @@ void TNFamily<T>::record(std::uint32_t id, std::uint32_t position) {
 template <typename T>
 TNNeighbors<T>* TNFamily<T>::make_node(std::uint8_t size_class, TNNeighbors<T>* next) {
   static_assert(alignof(TNEdge<T>) <= alignof(TNNeighbors<T>));
+  static_assert(alignof(TNNeighbors<T>) <= TNNodePool::kBlockAlignment);
+  static_assert(alignof(TNBlock<T>) <= TNNodePool::kBlockAlignment);
   void* block = edge_pools[size_class].allocate(TNNeighbors<T>::bytes(size_class));
   return new (block) TNNeighbors<T>{1, 0, size_class, next};
 }

@@ -79,8 +79,10 @@ class TNNodePool {
   TNNodePool(const TNNodePool&) = delete;
   TNNodePool& operator=(const TNNodePool&) = delete;
 
+  static constexpr std::size_t kBlockAlignment = alignof(void*);
+
   // Blocks of the first size asked for come from the pool; other sizes from
-  // the general allocator.
+  // the general allocator. Blocks are aligned for kBlockAlignment only.
   void* allocate(std::size_t bytes);
   void deallocate(void* block, std::size_t bytes) noexcept;
 
