@@ -123,14 +123,16 @@ bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
   using Network = typename SearchState<T>::Network;
   const Network& network = state->tn;
   if (!network.consistent) throw TemporalNetworkIsUnsat("");
-  // The points by earliest time, in id order within one time; only times
-  // shared by two points or more can prune. The buffers are kept between
-  // calls, since every opening of the search asks.
+  // The effect points by earliest time; only times shared by two of them or
+  // more can prune. The buffers are kept between calls, since every opening
+  // of the search asks.
   static thread_local std::vector<std::pair<T, std::uint32_t>> by_time;
   by_time.clear();
-  for (const auto& [id, potential] : network.potentials) by_time.emplace_back(potential, id);
-  std::stable_sort(by_time.begin(), by_time.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [id, potential] : network.potentials) {
+    if (is_effect(*interpreter.get_label(id).first)) by_time.emplace_back(potential, id);
+  }
+  if (by_time.size() < 2) return false;
+  std::sort(by_time.begin(), by_time.end());
   static thread_local std::vector<EventInstance> instances;
   for (std::size_t from = 0, to = 0; from < by_time.size(); from = to) {
     for (to = from + 1; to < by_time.size() && by_time[to].first == by_time[from].first; ++to) {
@@ -141,9 +143,7 @@ bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
       instances.push_back(interpreter.get_label(by_time[i].second));
     }
     for (std::size_t p = 0; p < instances.size(); ++p) {
-      if (!is_effect(*instances[p].first)) continue;
       for (std::size_t q = p + 1; q < instances.size(); ++q) {
-        if (!is_effect(*instances[q].first)) continue;
         if (!share_fluent(get_fluents(instances[p].first, free_vars),
                           get_fluents(instances[q].first, free_vars))) {
           continue;

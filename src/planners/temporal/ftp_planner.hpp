@@ -53,6 +53,11 @@ class FtpPlanner : public TpPlanner {
   // Opens `action` in `state`; its START_ACTION instance.
   template <typename T>
   EventInstance add_action(SearchState<T>* state, const ActionPtr& action);
+  // The same, with duration constraints read in `values` (the parent of a
+  // state whose values are not copied yet).
+  template <typename T>
+  EventInstance add_action(SearchState<T>* state, const ActionPtr& action,
+                           const dravo::SearchState& values);
   template <typename T>
   SearchState<T>* get_new_state(SearchState<T>* parent, const EventInstance& instance,
                                 model::ExpressionFreeVars& free_vars, bool compute_heuristics);

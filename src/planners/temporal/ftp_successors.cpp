@@ -204,7 +204,13 @@ const FtpPlanner::Opening& FtpPlanner::opening(const dravo::SearchState& state,
 
 template <typename T>
 EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& action) {
-  const Opening& plan = opening(*state, action);
+  return add_action(state, action, *state);
+}
+
+template <typename T>
+EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& action,
+                                     const dravo::SearchState& values) {
+  const Opening& plan = opening(values, action);
   auto [start_event, end_event] = tables->action_start_end.at(action);
   EventInstance start{start_event, state->next_id}, end{end_event, state->next_id + 1};
   state->next_id += 2;
@@ -220,7 +226,7 @@ EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& act
   };
   if (!plan.fixed_bounds) {
     Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
-    duration_bounds_in(*state, action, lower, upper);
+    duration_bounds_in(values, action, lower, upper);
     add_bounds(as<T>(lower.value), lower.strict, upper.value != rational(-1), as<T>(upper.value),
                upper.strict);
   } else if constexpr (std::is_same_v<T, double>) {
@@ -231,18 +237,16 @@ EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& act
                plan.upper.strict);
   }
 
-  std::vector<EventInstance> pending;
-  pending.reserve(plan.events.size());
+  state->todo.push_back({});
   for (const auto& placement : plan.events) {
     if (placement.active_at_start) {
       state->active_conditions.insert(placement.event);
       continue;
     }
     EventInstance instance{placement.event, state->next_id++};
-    pending.push_back(instance);
+    state->todo.push_to_last(instance);
     pin(state, instance, placement, start, end);
   }
-  state->todo.push_back(std::move(pending));
   return start;
 }
 
@@ -389,16 +393,20 @@ SearchState<T>* FtpPlanner::get_new_state(SearchState<T>* parent, const ActionPt
     }
   }
   if (!is_applicable(parent, action)) return nullptr;
-  auto* child = new SearchState<T>(*parent, opening(*parent, action).events.size() + 2);
+  // Most openings the network refuses: they are tried on a copy on the
+  // stack without values, made a state of its own once the network agrees.
+  SearchState<T> trial(*parent, opening(*parent, action).events.size() + 2,
+                       typename SearchState<T>::WithoutValues{});
   bool simultaneity = environment().configuration.get_boolean_value("simultaneity");
+  EventInstance start = add_action(&trial, action, *parent);
+  add_temporal_constraints_in_action_opening(&trial, start, free_vars);
+  if (!trial.tn.consistent ||
+      (!simultaneity && tables->to_prune_for_temporal_reason(&trial, tn_interpreter, free_vars))) {
+    return nullptr;
+  }
+  auto* child = new SearchState<T>(std::move(trial), *parent);
+  // Whatever throws on the way (a heuristic) frees the state.
   try {
-    EventInstance start = add_action(child, action);
-    add_temporal_constraints_in_action_opening(child, start, free_vars);
-    if (!child->tn.consistent ||
-        (!simultaneity && tables->to_prune_for_temporal_reason(child, tn_interpreter, free_vars))) {
-      delete child;
-      return nullptr;
-    }
     child->add_to_path(start);
     child->set_g(parent->g() + 1);
     if (compute_heuristics && !set_heuristics(child)) return nullptr;
@@ -463,6 +471,8 @@ SearchState<double>* FtpPlanner::get_new_state(SearchState<double>* parent,
 #define DRAVO_FTP_SUCCESSORS(T)                                                                   \
   template SearchState<T>* FtpPlanner::initial_state<T>();                                        \
   template EventInstance FtpPlanner::add_action<T>(SearchState<T>*, const ActionPtr&);            \
+  template EventInstance FtpPlanner::add_action<T>(SearchState<T>*, const ActionPtr&,             \
+                                                   const dravo::SearchState&);                    \
   template SearchState<T>* FtpPlanner::get_new_state<T>(                                          \
       SearchState<T>*, const EventInstance&, model::ExpressionFreeVars&, bool);                   \
   template SearchState<T>* FtpPlanner::get_new_state<T>(SearchState<T>*, const ActionPtr&,        \

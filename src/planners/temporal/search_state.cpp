@@ -5,16 +5,26 @@
 namespace dravo::tp::ftp {
 
 template <typename T>
-SearchState<T>::SearchState(const SearchState& other) : SearchState(other, std::size_t{0}) {}
+SearchState<T>::SearchState(const SearchState& other)
+    : SearchState(SearchState(other, 0, WithoutValues{}), other) {}
 
 template <typename T>
-SearchState<T>::SearchState(const SearchState& other, std::size_t spare_points)
-    : tp::SearchState(other),
+SearchState<T>::SearchState(const SearchState& other, std::size_t spare_points, WithoutValues)
+    : tp::SearchState(0, 0),
       next_id(other.next_id),
       tn(other.tn, spare_points),
       todo(other.todo),
       active_conditions(other.active_conditions),
       path(other.path) {}
+
+template <typename T>
+SearchState<T>::SearchState(SearchState&& trial, const SearchState& values)
+    : tp::SearchState(values),
+      next_id(trial.next_id),
+      tn(std::move(trial.tn)),
+      todo(std::move(trial.todo)),
+      active_conditions(std::move(trial.active_conditions)),
+      path(std::move(trial.path)) {}
 
 template <typename T>
 SearchState<T>::SearchState(const SearchState& other, Event* event)

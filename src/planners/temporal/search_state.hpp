@@ -71,11 +71,18 @@ class SearchState : public tp::SearchState {
       : tp::SearchState(n_values, n_fvalues), tn(epsilon) {}
   // A copy with its own network (sharing the edge lists) and the same path.
   SearchState(const SearchState& other);
-  // The same, with room in the network for `spare_points` more points: an
-  // opening adds its start, its end and its events without moving the tables.
-  SearchState(const SearchState& other, std::size_t spare_points);
   // A copy without the instances of `event`; lists left empty disappear.
   SearchState(const SearchState& other, Event* event);
+  // A copy without values, g and scores, with room in the network for
+  // `spare_points` more points (an opening adds its start, its end and its
+  // events without moving the tables), to try a step on that the network may
+  // still refuse: it allocates nothing of its own, so the trial can live on
+  // the stack.
+  struct WithoutValues {};
+  SearchState(const SearchState& other, std::size_t spare_points, WithoutValues);
+  // Completes such a trial: its network, lists and path, and the values, g
+  // and scores of `values`.
+  SearchState(SearchState&& trial, const SearchState& values);
   ~SearchState() override;
 
   std::size_t open_actions() const override { return todo.size(); }

@@ -115,7 +115,7 @@ class TodoLists {
   bool operator!=(const TodoLists& other) const { return !(*this == other); }
 
  private:
-  boost::container::small_vector<EventInstance, 6> items;
+  boost::container::small_vector<EventInstance, 8> items;
   boost::container::small_vector<std::uint32_t, 4> ends;
 };
 
