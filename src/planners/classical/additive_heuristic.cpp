@@ -1,6 +1,7 @@
 #include "planners/classical/additive_heuristic.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <limits>
 
 #include "core/environment.hpp"
@@ -18,6 +19,19 @@ constexpr std::uint32_t kNoAction = ~std::uint32_t{0};
 // A literal whose cost the state gives directly: f, not f, or f == object,
 // over a single fluent reference.
 bool is_simple(model::ExpressionFactory& f, model::ExpressionFreeVars& free_vars, Node* atom) {
+  // The common case without a walk: a reference over objects reads itself
+  // only.
+  Node* reference = atom;
+  if (f.is_not(atom)) {
+    reference = atom->children[0];
+  } else if (f.is_equals(atom) && f.is_instance_reference(atom->children[1])) {
+    reference = atom->children[0];
+  }
+  if (f.is_fluent_reference(reference) &&
+      std::all_of(reference->children, reference->children + reference->n,
+                  [&](Node* argument) { return f.is_instance_reference(argument); })) {
+    return true;
+  }
   if (free_vars(atom).size() > 1) return false;
   if (f.is_fluent_reference(atom)) return true;
   if (f.is_not(atom)) return f.is_fluent_reference(atom->children[0]);
@@ -45,8 +59,8 @@ std::pair<unsigned long, double> cheapest(const double* costs,
 }  // namespace
 
 HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition& goal_dnf,
-           const std::vector<ClassicalAction>& actions)
-    : Heuristic(env), goal_dnf(goal_dnf), fluent_index(fluent_index), actions(actions) {
+           std::vector<ClassicalAction> actions)
+    : Heuristic(env), goal_dnf(goal_dnf), fluent_index(fluent_index), actions(std::move(actions)) {
   auto& f = env.expression_factory;
   true_atom = atom_id(f.make_boolean_constant(true));
 
@@ -131,14 +145,21 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
 HAdd::~HAdd() = default;
 
 HAdd::AtomId HAdd::atom_id(Node* atom) {
-  auto [entry, inserted] = atom_ids.emplace(atom, static_cast<AtomId>(atoms.size()));
-  if (inserted) atoms.push_back(atom);
-  return entry->second;
+  AtomId found = find_atom(atom);
+  if (found != kNoAtom) return found;
+  if (atom_by_node.size() <= atom->id) {
+    atom_by_node.resize(std::max<std::size_t>(atom->id + 1, atom_by_node.size() * 2), kNoAtom);
+  }
+  atom_by_node[atom->id] = static_cast<AtomId>(atoms.size());
+  atoms.push_back(atom);
+  return atom_by_node[atom->id];
 }
 
 HAdd::AtomId HAdd::find_atom(Node* atom) const {
-  auto found = atom_ids.find(atom);
-  return found == atom_ids.end() ? kNoAtom : found->second;
+  if (atom->id >= atom_by_node.size()) return kNoAtom;
+  AtomId found = atom_by_node[atom->id];
+  // A node of another store may share the id.
+  return found != kNoAtom && atoms[found] == atom ? found : kNoAtom;
 }
 
 HAdd::AtomCosts HAdd::initial_predicates_cost(const SearchState& state,

@@ -71,9 +71,10 @@ class HAdd : public Heuristic {
   using AtomCosts = std::unordered_map<Node*, double>;
   using ActionSet = std::unordered_set<std::shared_ptr<model::ActionImpl>>;
 
-  // Copies all three.
+  // Copies the index and the goal; takes the actions (a caller that needs
+  // them no more moves them in: a large task's copy costs seconds).
   HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition& goal_dnf,
-       const std::vector<ClassicalAction>& actions);
+       std::vector<ClassicalAction> actions);
   ~HAdd() override;
 
   double operator()(const SearchState& state) override { return (*this)(state, false); }
@@ -176,7 +177,9 @@ class HAdd : public Heuristic {
   unsigned long best_goal_disjunct = 0;
 
   // The relaxed task.
-  std::unordered_map<Node*, AtomId> atom_ids;
+  // The number of each atom, by node id (kNoAtom for other nodes): node ids
+  // are dense, and a large task numbers hundreds of thousands of atoms.
+  std::vector<AtomId> atom_by_node;
   std::vector<Node*> atoms;
   std::vector<RelaxedAction> relaxed;
   std::vector<std::vector<AtomId>> goal_disjuncts;

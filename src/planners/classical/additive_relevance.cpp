@@ -1,6 +1,7 @@
 // The backward half of the reachability analysis: which actions can
 // contribute to the goal.
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "core/environment.hpp"
@@ -33,15 +34,18 @@ HAdd::ActionSet HAdd::useful_actions() {
 
   // Which actions write each fluent, in action order.
   std::unordered_map<const model::FluentImpl*, std::vector<std::size_t>> writers;
-  for (std::size_t a = 0; a < actions.size(); ++a) {
-    std::unordered_set<const model::FluentImpl*> written;
-    for (const auto& [reference, effect] : actions[a].effects()) {
-      written.insert(f.get_fluent_from_reference(reference).get());
+  std::vector<const model::FluentImpl*> written;  // an action's, each once
+  auto write = [&](Node* reference) {
+    const auto* fluent = f.get_fluent_from_reference(reference).get();
+    if (std::find(written.begin(), written.end(), fluent) == written.end()) {
+      written.push_back(fluent);
     }
+  };
+  for (std::size_t a = 0; a < actions.size(); ++a) {
+    written.clear();
+    for (const auto& [reference, effect] : actions[a].effects()) write(reference);
     for (const auto& simulated : actions[a].simulated_effects()) {
-      for (Node* reference : simulated->fluents) {
-        written.insert(f.get_fluent_from_reference(reference).get());
-      }
+      for (Node* reference : simulated->fluents) write(reference);
     }
     for (const auto* fluent : written) writers[fluent].push_back(a);
   }

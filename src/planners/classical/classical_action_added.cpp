@@ -31,14 +31,21 @@ class AddedAtoms {
     auto fluent = f.get_fluent_from_reference(reference);
     std::vector<const model::FiniteDomain*> open(reference->n, nullptr);
     std::uint64_t combinations = 1;
+    bool ground = true;
     for (std::uint64_t i = 0; i < reference->n; ++i) {
       Node* argument = reference->children[i];
       if (f.is_constant(argument) || f.is_instance_reference(argument)) continue;
+      ground = false;
       open[i] = &domains.of(env.type_checker(argument));
       if (__builtin_mul_overflow(combinations, open[i]->size(), &combinations)) {
         throw InternalError("Too many ground references to relax the effect on ")
             << fluent->name();
       }
+    }
+    // A ground reference stands for itself (nodes are unique per structure).
+    if (ground) {
+      add(*fluent, reference, value);
+      return;
     }
     std::vector<Node*> arguments(reference->children, reference->children + reference->n);
     for (std::uint64_t j = 0; j < combinations; ++j) {

@@ -53,7 +53,7 @@ class HSize : public Heuristic {
 class HAdd : public dravo::HAdd {
  public:
   HAdd(Environment& env, const ChainingFluents& chains, const FluentIndex& fluent_index,
-       const DnfCondition& goal_dnf, const std::vector<ClassicalAction>& actions);
+       const DnfCondition& goal_dnf, std::vector<ClassicalAction> actions);
   ~HAdd() override;
 
   using dravo::HAdd::operator();

@@ -1,6 +1,7 @@
 // The additive and FF heuristics over the relaxation's snap actions.
 
 #include <algorithm>
+#include <utility>
 #include <unordered_set>
 
 #include "core/environment.hpp"
@@ -11,8 +12,8 @@
 namespace dravo::tp {
 
 HAdd::HAdd(Environment& env, const ChainingFluents& chains, const FluentIndex& fluent_index,
-           const DnfCondition& goal_dnf, const std::vector<ClassicalAction>& actions)
-    : dravo::HAdd(env, fluent_index, goal_dnf, actions), stages(chains) {
+           const DnfCondition& goal_dnf, std::vector<ClassicalAction> actions)
+    : dravo::HAdd(env, fluent_index, goal_dnf, std::move(actions)), stages(chains) {
   auto& f = env.expression_factory;
   for (std::size_t a = 0; a < stages.size(); ++a) {
     auto& ids = chain_ids.emplace_back();

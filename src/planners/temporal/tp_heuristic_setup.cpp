@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "compilers/effect.hpp"
 #include "core/environment.hpp"
@@ -77,15 +79,23 @@ void TpPlanner::initialize_heuristic() {
   actions.reserve(relaxed->actions.size());
   for (const auto& [name, action] : relaxed->actions) actions.emplace_back(relaxed, action);
 
+  // The last heuristic built takes the actions; the others copy them.
+  auto actions_for = [&](bool last) -> std::vector<ClassicalAction> {
+    if (last) return std::move(actions);
+    return actions;
+  };
+  const bool needed_later = named("hlandmarks") || named("hmax");
   if (named("hadd") || named("hff")) {
     DnfCondition goal_dnf = model::ToDNF(env)(f.make_and(goals));
     std::shared_ptr<HAdd> reachability;
     if (named("hff")) {
-      reachability = std::make_shared<HFF>(env, chains, fluent_index, goal_dnf, actions);
+      reachability = std::make_shared<HFF>(env, chains, fluent_index, goal_dnf,
+                                           actions_for(!named("hadd") && !needed_later));
       heuristics.push_back(reachability);
     }
     if (named("hadd")) {
-      reachability = std::make_shared<HAdd>(env, chains, fluent_index, goal_dnf, actions);
+      reachability =
+          std::make_shared<HAdd>(env, chains, fluent_index, goal_dnf, actions_for(!needed_later));
       heuristics.push_back(reachability);
     }
     // Only actions whose snap actions are all reachable, and one of them
