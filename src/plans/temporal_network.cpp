@@ -315,21 +315,14 @@ bool TNPoints<T>::propagate(std::uint32_t a, std::uint32_t b, const Bound<T>& bo
   if (!(raised - potential_at(b) > tolerance)) return true;
   set_potential(b, std::move(raised));
 
-  // Number of edges of the path from a that last raised each point, by
-  // position; entries of earlier calls carry an older stamp. The buffers are
-  // kept from call to call: a check that raises something runs for every step
-  // of the search.
-  struct Scratch {
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> path_length;
-    std::vector<std::uint32_t> queue;
-    std::uint64_t stamp = 0;
-  };
-  static thread_local Scratch scratch;
-  const std::uint64_t stamp = ++scratch.stamp;
-  auto& path_length = scratch.path_length;
+  // Number of edges of the path from a that last raised each point; entries
+  // of earlier calls carry an older stamp.
+  TNFamily<T>& f = *family;
+  const std::uint64_t stamp = ++f.stamp;
+  auto& path_length = f.path_length;
   if (path_length.size() < count) path_length.resize(count);
   path_length[b] = {stamp, 1};
-  std::vector<std::uint32_t>& queue = scratch.queue;
+  std::vector<std::uint32_t>& queue = f.queue;
   queue.assign(1, b);
   for (std::size_t front = 0; front < queue.size(); ++front) {
     const std::uint32_t g = queue[front];

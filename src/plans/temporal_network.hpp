@@ -162,6 +162,13 @@ struct TNFamily {
   std::vector<std::uint32_t> first_position;
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> more_positions;
 
+  // The propagation's buffers, kept from call to call (a check runs for every
+  // constraint of every search step): by position, the number of edges of the
+  // path that last raised the point, with the stamp of the call that set it.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> path_length;
+  std::vector<std::uint32_t> queue;
+  std::uint64_t stamp = 0;
+
   void record(std::uint32_t id, std::uint32_t position);
   // An array of `length` rows, null for none; freed with the same length.
   TNRow<T>* allocate_rows(std::uint32_t length);
