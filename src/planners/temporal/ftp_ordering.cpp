@@ -137,21 +137,29 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
     // ones without a gap, and an effect followed by a later opening is already
     // epsilon before it: those constraints are implied and not added again.
     // Past an opening only earlier starts reading what this start writes are
-    // left, so the walk ends there when this start writes nothing.
-    bool newest = true, opening_after = false;
-    for (const StatePath* node = state->path.get(); node; node = node->parent_node()) {
-      if (!tn.consistent) return;
-      if (opening_after && at_start.empty()) break;
+    // left: the walk goes on from start to start, and ends there when this
+    // start writes nothing.
+    // An earlier start reading what this start writes keeps its instant apart.
+    auto start_apart = [&](const EventInstance& p) {
+      return !at_start.empty() && conflict(tables->get_fluents(p.first, free_vars), at_start);
+    };
+    bool newest = true;
+    const StatePath* node = state->path.get();
+    for (; node; node = node->parent_node()) {
       const EventInstance& p = node->event_instance();
       bool effect = is_effect(p.first);
       bool start = p.first->kind() == START_ACTION;
-      // An earlier start reading what this start writes keeps its instant apart.
-      bool apart = effect || (start && !at_start.empty() &&
-                              conflict(tables->get_fluents(p.first, free_vars), at_start));
-      bool implied = !newest && (effect ? opening_after : !apart);
+      bool apart = effect || (start && start_apart(p));
+      bool implied = !newest && !effect && !apart;
       if (!implied) le(p, opened, apart ? -eps : T(0));
       newest = false;
-      opening_after = opening_after || start;
+      if (start) break;
+    }
+    if (node && !at_start.empty()) {
+      for (node = node->start_before(); node && tn.consistent; node = node->start_before()) {
+        const EventInstance& p = node->event_instance();
+        if (start_apart(p)) le(p, opened, -eps);
+      }
     }
     const std::size_t own_index = state->todo.size() - 1;
     for (std::size_t i = 0; i < state->todo.size() && tn.consistent; ++i) {
