@@ -61,6 +61,12 @@ void BM_Evaluate(benchmark::State& state, const std::string& domain, const std::
                  int number = 1) {
   Instance instance(domain, heuristic, number);
   auto& h = *instance.planner->heuristics.at(0);
+  // A checksum of the values, weighted by the state's place: equal before
+  // and after a change that must not change them.
+  double total = 0;
+  for (std::size_t i = 0; i < instance.states.size(); ++i) {
+    total += static_cast<double>(i + 1) * h(*instance.states[i]);
+  }
   std::size_t next = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(h(*instance.states[next]));
@@ -68,6 +74,7 @@ void BM_Evaluate(benchmark::State& state, const std::string& domain, const std::
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["states"] = static_cast<double>(instance.states.size());
+  state.counters["h_checksum"] = total;
 }
 
 void BM_SetUp(benchmark::State& state, const std::string& domain, const std::string& heuristic) {

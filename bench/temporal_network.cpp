@@ -110,8 +110,8 @@ void BM_CopyAndDelayChain(benchmark::State& state) {
 
 BENCHMARK_TEMPLATE(BM_BuildPlanNetwork, double)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_BuildPlanNetwork, rational)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CopyAndAddAction, double)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_CopyAndAddAction, rational)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_CopyAndAddAction, double)->Arg(64)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_CopyAndAddAction, rational)->Arg(64)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_CopyAndDelayChain, double)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_CopyAndDelayChain, rational)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -14,8 +14,9 @@ namespace dravo {
 
 void* TNNodePool::allocate(std::size_t bytes) {
   if (block_size == 0) {
-    // Blocks keep the alignment of new[]: their stride is a multiple of it.
-    const std::size_t align = alignof(std::max_align_t);
+    // What the pools hold (counts, pointers, distances) needs no more than
+    // pointer alignment; a stride of a multiple of it keeps blocks dense.
+    const std::size_t align = kBlockAlignment;
     block_size = bytes;
     stride = (std::max(bytes, sizeof(FreeBlock)) + align - 1) / align * align;
   }
@@ -62,6 +63,8 @@ void TNFamily<T>::record(std::uint32_t id, std::uint32_t position) {
 template <typename T>
 TNNeighbors<T>* TNFamily<T>::make_node(std::uint8_t size_class, TNNeighbors<T>* next) {
   static_assert(alignof(TNEdge<T>) <= alignof(TNNeighbors<T>));
+  static_assert(alignof(TNNeighbors<T>) <= TNNodePool::kBlockAlignment);
+  static_assert(alignof(TNBlock<T>) <= TNNodePool::kBlockAlignment);
   void* block = edge_pools[size_class].allocate(TNNeighbors<T>::bytes(size_class));
   return new (block) TNNeighbors<T>{1, 0, size_class, next};
 }
@@ -88,22 +91,35 @@ TNPoints<T>::TNPoints(const TNPoints& other) : TNPoints(other, 0) {}
 
 template <typename T>
 TNPoints<T>::TNPoints(const TNPoints& other, std::size_t spare)
-    : family(other.family), count(other.count) {
-  rows.reserve((other.count + spare + kPoints - 1) / kPoints);
-  for (const Row& row : other.rows) {
+    : family(other.family),
+      count(other.count),
+      capacity(static_cast<std::uint32_t>((other.count + spare + kPoints - 1) / kPoints)),
+      rows(family->allocate_rows(capacity)) {
+  const std::uint32_t length = other.row_count();
+  for (std::uint32_t i = 0; i < length; ++i) {
+    const Row& row = other.rows[i];
     ++row.ids->references;
     ++row.potentials->references;
     ++row.heads->references;
-    rows.push_back(row);
+    rows[i] = row;
   }
 }
 
 // The moved-from points stay an empty member of the family.
 template <typename T>
 TNPoints<T>::TNPoints(TNPoints&& other) noexcept
-    : family(other.family), count(other.count), rows(std::move(other.rows)) {
-  other.rows.clear();
+    : family(other.family), count(other.count), capacity(other.capacity), rows(other.rows) {
   other.count = 0;
+  other.capacity = 0;
+  other.rows = nullptr;
+}
+
+template <typename T>
+void TNPoints<T>::swap(TNPoints& other) noexcept {
+  std::swap(family, other.family);
+  std::swap(count, other.count);
+  std::swap(capacity, other.capacity);
+  std::swap(rows, other.rows);
 }
 
 template <typename T>
@@ -111,9 +127,7 @@ TNPoints<T>& TNPoints<T>::operator=(const TNPoints& other) {
   if (this != &other) {
     // The old blocks are released by the copy, with their family still held.
     TNPoints copy(other);
-    std::swap(family, copy.family);
-    std::swap(count, copy.count);
-    rows.swap(copy.rows);
+    swap(copy);
   }
   return *this;
 }
@@ -122,9 +136,7 @@ template <typename T>
 TNPoints<T>& TNPoints<T>::operator=(TNPoints&& other) noexcept {
   if (this != &other) {
     TNPoints moved(std::move(other));
-    std::swap(family, moved.family);
-    std::swap(count, moved.count);
-    rows.swap(moved.rows);
+    swap(moved);
   }
   return *this;
 }
@@ -132,6 +144,24 @@ TNPoints<T>& TNPoints<T>::operator=(TNPoints&& other) noexcept {
 template <typename T>
 TNPoints<T>::~TNPoints() {
   release_rows();
+}
+
+template <typename T>
+TNRow<T>* TNFamily<T>::allocate_rows(std::uint32_t length) {
+  if (length == 0) return nullptr;
+  const std::size_t bytes = sizeof(TNRow<T>) * length;
+  if (length > kPooledRows) return static_cast<TNRow<T>*>(::operator new(bytes));
+  return static_cast<TNRow<T>*>(row_pools[length].allocate(bytes));
+}
+
+template <typename T>
+void TNFamily<T>::free_rows(TNRow<T>* rows, std::uint32_t length) noexcept {
+  if (length == 0) return;
+  if (length > kPooledRows) {
+    ::operator delete(rows);
+  } else {
+    row_pools[length].deallocate(rows, sizeof(TNRow<T>) * length);
+  }
 }
 
 namespace {
@@ -148,7 +178,9 @@ void release_block(TNBlock<V>* block, TNNodePool& pool) noexcept {
 template <typename T>
 void TNPoints<T>::release_rows() noexcept {
   TNFamily<T>& f = *family;
-  for (const Row& row : rows) {
+  const std::uint32_t length = row_count();
+  for (std::uint32_t i = 0; i < length; ++i) {
+    const Row& row = rows[i];
     release_block(row.ids, f.id_pool);
     release_block(row.potentials, f.potential_pool);
     if (row.heads->references == 1) {
@@ -156,7 +188,9 @@ void TNPoints<T>::release_rows() noexcept {
     }
     release_block(row.heads, f.head_pool);
   }
-  rows.clear();
+  f.free_rows(rows, capacity);
+  rows = nullptr;
+  capacity = 0;
   count = 0;
 }
 
@@ -194,15 +228,25 @@ std::uint32_t TNPoints<T>::add(std::uint32_t id) {
   const std::uint32_t position = count;
   const std::uint32_t slot = position % kPoints;
   TNFamily<T>& f = *family;
+  const std::uint32_t row = position / kPoints;
   if (slot == 0) {
-    rows.push_back(Row{new (f.id_pool.allocate(sizeof(TNBlock<std::uint32_t>))) TNBlock<std::uint32_t>(),
-                       new (f.potential_pool.allocate(sizeof(TNBlock<T>))) TNBlock<T>(),
-                       new (f.head_pool.allocate(sizeof(TNBlock<Node*>))) TNBlock<Node*>()});
+    if (row == capacity) {
+      // Room for a few more rows: a copy is made with room for what it adds.
+      const std::uint32_t larger = capacity + 2;
+      Row* moved = f.allocate_rows(larger);
+      std::copy_n(rows, row, moved);
+      f.free_rows(rows, capacity);
+      rows = moved;
+      capacity = larger;
+    }
+    rows[row] = Row{new (f.id_pool.allocate(sizeof(TNBlock<std::uint32_t>))) TNBlock<std::uint32_t>(),
+                    new (f.potential_pool.allocate(sizeof(TNBlock<T>))) TNBlock<T>(),
+                    new (f.head_pool.allocate(sizeof(TNBlock<Node*>))) TNBlock<Node*>()};
   }
   // Blocks are only written by their one owner, which then holds more points
   // than the slot, as every later copy does: a slot past the end of every
   // network sharing a block is as new, with time 0 and no edges.
-  own(rows.back().ids, f.id_pool)->values[slot] = id;
+  own(rows[row].ids, f.id_pool)->values[slot] = id;
   f.record(id, position);
   ++count;
   return position;

@@ -18,7 +18,8 @@
 // position means the same point in a network and in everything copied from
 // it. Three tables by position hold each point's id, earliest time and
 // edge-list head, in blocks of TNBlock::kPoints positions which copies share:
-// a copy duplicates the short array of block pointers, and a block is
+// a copy duplicates the short array of block pointers (from a pool, sized for
+// the points it is to hold), and a block is
 // duplicated only when a copy that shares it writes to it (copy on write). A
 // successor thus pays for the few blocks it writes, not for every point
 // scheduled so far. The tables are apart because their writes are: a search
@@ -60,8 +61,6 @@
 #include <utility>
 #include <vector>
 
-#include <boost/container/small_vector.hpp>
-
 #include "core/errors.hpp"
 #include "core/numbers.hpp"
 #include "plans/bound.hpp"
@@ -79,8 +78,10 @@ class TNNodePool {
   TNNodePool(const TNNodePool&) = delete;
   TNNodePool& operator=(const TNNodePool&) = delete;
 
+  static constexpr std::size_t kBlockAlignment = alignof(void*);
+
   // Blocks of the first size asked for come from the pool; other sizes from
-  // the general allocator.
+  // the general allocator. Blocks are aligned for kBlockAlignment only.
   void* allocate(std::size_t bytes);
   void deallocate(void* block, std::size_t bytes) noexcept;
 
@@ -136,21 +137,35 @@ struct TNBlock {
   V values[kPoints]{};
 };
 
-// What a family of networks shares: the memory of edges and blocks and the
-// positions of every id.
+// The three blocks of kPoints positions of a network.
+template <typename T>
+struct TNRow {
+  TNBlock<std::uint32_t>* ids;
+  TNBlock<T>* potentials;
+  TNBlock<TNNeighbors<T>*>* heads;
+};
+
+// What a family of networks shares: the memory of edges, blocks and row
+// arrays, and the positions of every id.
 template <typename T>
 struct TNFamily {
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  // Row arrays up to this length come from pools, one per length.
+  static constexpr std::uint32_t kPooledRows = 32;
 
   TNNodePool edge_pools[TNNeighbors<T>::kSizeClasses];
   TNNodePool id_pool;
   TNNodePool potential_pool;
   TNNodePool head_pool;
+  TNNodePool row_pools[kPooledRows + 1];
   // By id: a position the id had, kNone if none; other positions it had.
   std::vector<std::uint32_t> first_position;
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> more_positions;
 
   void record(std::uint32_t id, std::uint32_t position);
+  // An array of `length` rows, null for none; freed with the same length.
+  TNRow<T>* allocate_rows(std::uint32_t length);
+  void free_rows(TNRow<T>* rows, std::uint32_t length) noexcept;
   TNNeighbors<T>* make_node(std::uint8_t size_class, TNNeighbors<T>* next);
   void release(TNNeighbors<T>* node) noexcept;
 };
@@ -240,12 +255,7 @@ class TNPoints {
   bool propagate(std::uint32_t a, std::uint32_t b, const Bound<T>& bound, const T& tolerance);
 
  private:
-  // The blocks of kPoints positions.
-  struct Row {
-    TNBlock<std::uint32_t>* ids;
-    TNBlock<T>* potentials;
-    TNBlock<Node*>* heads;
-  };
+  using Row = TNRow<T>;
 
   // A block of this network's own, copied first if it was shared.
   template <typename V>
@@ -254,12 +264,15 @@ class TNPoints {
     own(rows[position / kPoints].potentials, family->potential_pool)->values[position % kPoints] =
         std::move(value);
   }
+  std::uint32_t row_count() const { return (count + kPoints - 1) / kPoints; }
   void release_rows() noexcept;
+  void swap(TNPoints& other) noexcept;
 
   // Declared first so that it outlives the blocks and edges it holds.
   std::shared_ptr<TNFamily<T>> family;
   std::uint32_t count = 0;
-  boost::container::small_vector<Row, 6> rows;
+  std::uint32_t capacity = 0;  // rows
+  Row* rows = nullptr;
 };
 
 template <typename L, typename T>

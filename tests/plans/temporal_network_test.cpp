@@ -318,5 +318,30 @@ TEST(TemporalNetworkEdges, LongEdgeListsAreFreedWithoutDeepRecursion) {
   half.reset();
 }
 
+// Networks far larger than a search state's: the point tables grow past
+// every pooled size, and copies taken on the way keep their own times.
+TEST(TemporalNetworkPoints, LongChainsGrowAndCopiesKeepTheirTimes) {
+  using Network = TemporalNetwork<int, double>;
+  constexpr int kPoints = 600;
+  TNInterpreter<int> interpreter;
+  Network network{rational(1) / 100};
+  std::vector<Network> copies;
+  for (int i = 1; i < kPoints; ++i) {
+    network.add_le(interpreter, i - 1, i, -1.0);  // i at least 1 after i - 1
+    if (i % 97 == 0) copies.emplace_back(network, i % 2 == 0 ? 0 : 5);
+  }
+  network.add_le(interpreter, kPoints, 0, -5.0);  // the whole chain 5 later
+  ASSERT_TRUE(network.consistent);
+  const auto times = network.get_min_makespan_solution(interpreter);
+  ASSERT_EQ(times.size(), std::size_t{kPoints + 1});
+  for (int i = 0; i < kPoints; ++i) EXPECT_EQ(times.at(i), i + 5.0) << i;
+  for (std::size_t k = 0; k < copies.size(); ++k) {
+    const auto copied = copies[k].get_min_makespan_solution(interpreter);
+    const int last = 97 * static_cast<int>(k + 1);
+    ASSERT_EQ(copied.size(), std::size_t(last + 1)) << "copy " << k;
+    for (int i = 0; i <= last; ++i) EXPECT_EQ(copied.at(i), i) << "copy " << k << ", point " << i;
+  }
+}
+
 }  // namespace
 }  // namespace dravo

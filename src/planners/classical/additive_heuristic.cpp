@@ -25,6 +25,23 @@ bool is_simple(model::ExpressionFactory& f, model::ExpressionFreeVars& free_vars
          f.is_instance_reference(atom->children[1]);
 }
 
+// Index and price of the cheapest disjunct under `costs` (ties: the lower
+// index); (0, 0) for no disjunct, a price of kUnpriced when none is priced.
+std::pair<unsigned long, double> cheapest(const double* costs,
+                                          const std::vector<std::vector<std::uint32_t>>& dnf) {
+  std::pair<unsigned long, double> best{0, dnf.empty() ? 0.0 : kUnpriced};
+  for (unsigned long k = 0; k < dnf.size(); ++k) {
+    double sum = 0.0;
+    for (std::uint32_t atom : dnf[k]) {
+      sum += costs[atom];
+      // An unpriced atom leaves the disjunct unpriced (and never cheaper).
+      if (sum == kUnpriced) break;
+    }
+    if (sum < best.second) best = {k, sum};
+  }
+  return best;
+}
+
 }  // namespace
 
 HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition& goal_dnf,
@@ -68,6 +85,11 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
     for (Node* atom : conjunct) disjunct.push_back(atom_id(atom));
   }
   actions_by_atom.resize(atoms.size());
+  wake_begin.push_back(0);
+  for (const auto& listed : actions_by_atom) {
+    wake_actions.insert(wake_actions.end(), listed.begin(), listed.end());
+    wake_begin.push_back(static_cast<std::uint32_t>(wake_actions.size()));
+  }
 
   // Every atom a condition or the goal reads whose cost the state does not
   // give by itself is evaluated afresh on each state.
@@ -163,24 +185,11 @@ std::pair<unsigned long, double> HAdd::cost(const AtomCosts& costs, const DnfCon
   return best;
 }
 
-std::pair<unsigned long, double> HAdd::price(
-    const std::vector<std::vector<AtomId>>& dnf) const {
-  if (dnf.empty()) return {0, 0.0};
-  std::pair<unsigned long, double> best{0, kUnpriced};
-  for (unsigned long k = 0; k < dnf.size(); ++k) {
-    double sum = 0.0;
-    for (AtomId atom : dnf[k]) sum += costs[atom];
-    if (sum < best.second) best = {k, sum};
-  }
-  if (best.second == kUnpriced) return {0, kDeadEnd};
-  return best;
-}
-
 void HAdd::add_state_atoms(const SearchState&, std::vector<AtomId>&) {}
 
 void HAdd::add_state_changes(const SearchState&, std::vector<AtomId>&, std::vector<AtomId>&) {}
 
-void HAdd::reset() {
+void HAdd::reset(bool keep_standing) {
   for (std::size_t i = 0; i < priced_count; ++i) costs[priced[i]] = kUnpriced;
   // Only passes record supporters, and only for atoms they price.
   if (supporters_set) {
@@ -188,7 +197,10 @@ void HAdd::reset() {
     supporters_set = false;
   }
   priced_count = 0;
-  if (standing_set) {
+  if (standing_set && keep_standing) {
+    // Only the atoms the last state dropped moved (then maybe got priced).
+    for (AtomId atom : dropped_atoms) costs[atom] = 0.0;
+  } else if (standing_set) {
     for (AtomId atom : standing_atoms) costs[atom] = kUnpriced;
     standing_set = false;
   }
@@ -203,9 +215,11 @@ void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
   if (from_standing) {
     dropped_atoms.clear();
     add_state_changes(state, held_atoms, dropped_atoms);
-    for (AtomId atom : standing_atoms) costs[atom] = 0.0;
+    if (!standing_set) {
+      for (AtomId atom : standing_atoms) costs[atom] = 0.0;
+      standing_set = true;
+    }
     for (AtomId atom : dropped_atoms) costs[atom] = kUnpriced;
-    standing_set = true;
   } else {
     add_state_atoms(state, held_atoms);
   }
@@ -242,42 +256,50 @@ void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
 
 void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
   supporters_set = true;
+  // Locals: members of an exported class are neither inlined nor kept in
+  // registers across the stores below.
+  double* cost = costs.data();
+  double* better = improved.data();
+  char* listed = candidate.data();
+  const std::uint32_t* wake_first = wake_begin.data();
+  const std::uint32_t* wakes = wake_actions.data();
+  auto wake = [&](AtomId atom) {
+    for (std::uint32_t i = wake_first[atom]; i < wake_first[atom + 1]; ++i) {
+      std::uint32_t a = wakes[i];
+      if (!listed[a]) {
+        listed[a] = 1;
+        candidates.push_back(a);
+      }
+    }
+  };
   while (true) {
     candidates.clear();
-    auto wake = [&](AtomId atom) {
-      for (std::uint32_t a : actions_by_atom[atom]) {
-        if (!candidate[a]) {
-          candidate[a] = 1;
-          candidates.push_back(a);
-        }
-      }
-    };
     wake(true_atom);
     for (AtomId atom : frontier) wake(atom);
     frontier.clear();
 
     for (std::uint32_t a : candidates) {
-      candidate[a] = 0;
-      auto [k, c] = price(relaxed[a].disjuncts);
-      if (c == kDeadEnd) continue;
+      listed[a] = 0;
+      auto [k, c] = cheapest(cost, relaxed[a].disjuncts);
+      if (c == kUnpriced) continue;
       if (collect) reachable_actions.insert(actions[a].action());
       double v = actions[a].cost() + c;
       for (AtomId p : relaxed[a].adds) {
-        if (improved[p] != kUnpriced) {
-          if (improved[p] <= v) continue;
-        } else if (costs[p] <= v) {
+        if (better[p] != kUnpriced) {
+          if (better[p] <= v) continue;
+        } else if (cost[p] <= v) {
           continue;
         } else {
           touched.push_back(p);
         }
-        improved[p] = v;
+        better[p] = v;
         supporters[p] = {a, static_cast<std::uint32_t>(k)};
         frontier.push_back(p);
       }
     }
     for (AtomId p : touched) {
-      set_cost(p, improved[p]);
-      improved[p] = kUnpriced;
+      set_cost(p, better[p]);
+      better[p] = kUnpriced;
     }
     touched.clear();
     if (frontier.empty()) return;
@@ -288,21 +310,22 @@ double HAdd::operator()(const SearchState& state, bool collect) {
   if (goal_dnf.empty()) return 0.0;
   ExpressionEvaluator evaluator(env_, fluent_index, state);
   bool settling = settle_once && !collect && !needs_supporters();
-  reset();
+  bool from_standing = settling && !standing_atoms.empty();
+  reset(from_standing);
   frontier.clear();
-  seed(state, evaluator, frontier, settling && !standing_atoms.empty());
+  seed(state, evaluator, frontier, from_standing);
   if (!settling || !settle(frontier)) {
     if (settling) {
       // Costs outgrew the buckets: start over in passes.
-      reset();
+      reset(false);
       frontier.clear();
       seed(state, evaluator, frontier, false);
     }
     propagate(frontier, collect);
   }
-  auto [k, c] = price(goal_disjuncts);
-  best_goal_disjunct = k;
-  return c;
+  auto [k, c] = standing_set ? cheapest_goal() : cheapest(costs.data(), goal_disjuncts);
+  best_goal_disjunct = c == kUnpriced ? 0 : k;
+  return c == kUnpriced ? kDeadEnd : c;
 }
 
 std::optional<std::pair<const ClassicalAction*, unsigned long>> HAdd::best_supporter(

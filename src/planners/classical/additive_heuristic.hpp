@@ -140,8 +140,6 @@ class HAdd : public Heuristic {
   };
 
   AtomId atom_id(Node* atom);
-  // (index, price) of the cheapest disjunct under the current costs.
-  std::pair<unsigned long, double> price(const std::vector<std::vector<AtomId>>& dnf) const;
   // Seeds the costs of an evaluation straight from the state's values, by
   // atom number: the same costs initial_predicates_cost gives the task's atoms.
   // With `from_standing`, the standing atoms are set at once and only the
@@ -153,8 +151,12 @@ class HAdd : public Heuristic {
     if (costs[atom] == std::numeric_limits<double>::infinity()) priced[priced_count++] = atom;
     costs[atom] = value;
   }
-  // Undoes what the previous evaluation changed.
-  void reset();
+  // Undoes what the previous evaluation changed; with `keep_standing`, the
+  // standing atoms keep their cost 0 for the next evaluation.
+  void reset(bool keep_standing = false);
+  // cheapest() over the goal with the standing atoms set: the standing
+  // atoms cost 0, only the others and those the state dropped are summed.
+  std::pair<unsigned long, double> cheapest_goal();
   void propagate(std::vector<AtomId>& frontier, bool collect);
   // Numbers the disjuncts for settle-once propagation, and decides whether
   // the action costs allow it (settle_once).
@@ -176,6 +178,9 @@ class HAdd : public Heuristic {
   std::vector<RelaxedAction> relaxed;
   std::vector<std::vector<AtomId>> goal_disjuncts;
   std::vector<std::vector<std::uint32_t>> actions_by_atom;
+  // The same lists, flat: those of atom p in wake_actions[wake_begin[p], wake_begin[p + 1]).
+  std::vector<std::uint32_t> wake_begin;
+  std::vector<std::uint32_t> wake_actions;
   AtomId true_atom;
   std::vector<Node*> complex_atoms;
   std::vector<AtomId> complex_ids;
@@ -205,6 +210,14 @@ class HAdd : public Heuristic {
   std::vector<std::uint32_t> base_unsettled;
   std::vector<std::uint32_t> standing_disjuncts;
   std::size_t standing_goals = 0;
+  // Per goal disjunct, its atoms that do not stand (goal_rest_begin into
+  // goal_rest); per atom, the goal disjuncts holding it (goal_of_begin into
+  // goal_of); the sums of an evaluation.
+  std::vector<std::uint32_t> goal_rest_begin;
+  std::vector<AtomId> goal_rest;
+  std::vector<std::uint32_t> goal_of_begin;
+  std::vector<std::uint32_t> goal_of;
+  std::vector<double> goal_sums;
   std::size_t goal_atom_count = 0;
   std::vector<char> goal_atom;
 

@@ -112,6 +112,45 @@ void HAdd::set_standing_atoms(const std::vector<AtomId>& standing) {
     if (base_unsettled[d] == 0) standing_disjuncts.push_back(d);
   }
   unsettled = base_unsettled;
+
+  goal_rest_begin.assign(1, 0);
+  goal_rest.clear();
+  std::vector<std::vector<std::uint32_t>> holding(atoms.size());
+  for (std::uint32_t k = 0; k < goal_disjuncts.size(); ++k) {
+    for (AtomId atom : goal_disjuncts[k]) {
+      if (!is_standing[atom]) goal_rest.push_back(atom);
+      holding[atom].push_back(k);
+    }
+    goal_rest_begin.push_back(static_cast<std::uint32_t>(goal_rest.size()));
+  }
+  goal_of_begin.assign(1, 0);
+  goal_of.clear();
+  for (const auto& disjuncts : holding) {
+    goal_of.insert(goal_of.end(), disjuncts.begin(), disjuncts.end());
+    goal_of_begin.push_back(static_cast<std::uint32_t>(goal_of.size()));
+  }
+  goal_sums.assign(goal_disjuncts.size(), 0.0);
+}
+
+std::pair<unsigned long, double> HAdd::cheapest_goal() {
+  // Whole costs: the order of the sums does not matter.
+  for (std::uint32_t k = 0; k < goal_disjuncts.size(); ++k) {
+    double sum = 0.0;
+    for (std::uint32_t i = goal_rest_begin[k]; i < goal_rest_begin[k + 1] && sum != kUnpriced; ++i) {
+      sum += costs[goal_rest[i]];
+    }
+    goal_sums[k] = sum;
+  }
+  for (AtomId atom : dropped_atoms) {
+    for (std::uint32_t i = goal_of_begin[atom]; i < goal_of_begin[atom + 1]; ++i) {
+      goal_sums[goal_of[i]] += costs[atom];
+    }
+  }
+  std::pair<unsigned long, double> best{0, kUnpriced};
+  for (std::uint32_t k = 0; k < goal_sums.size(); ++k) {
+    if (goal_sums[k] < best.second) best = {k, goal_sums[k]};
+  }
+  return best;
 }
 
 bool HAdd::settle(const std::vector<AtomId>& seeds) {

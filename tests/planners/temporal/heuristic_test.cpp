@@ -298,12 +298,15 @@ TEST(HeuristicStatesTest, AdditiveSettleOnceEqualsPassesOnCompetitionStates) {
         if (child) states.emplace_back(child);
       }
     }
+    // All settle-once evaluations first: each starts from what the previous
+    // one left.
+    std::vector<double> settled;
+    for (const auto& s : states) settled.push_back((*hadd)(*s));
     for (std::size_t i = 0; i < states.size(); ++i) {
       const auto& s = *states[i];
       if (tp::past_plan_end(env.expression_factory, s)) continue;
       if (!s.todo_sizes().empty()) ++running;
-      double settled = (*hadd)(s);
-      EXPECT_EQ(settled, (*hadd)(s, true)) << domain << ", state " << i;
+      EXPECT_EQ(settled[i], (*hadd)(s, true)) << domain << ", state " << i;
     }
     EXPECT_GT(running, 10u) << domain;
   }
