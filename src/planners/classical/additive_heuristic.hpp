@@ -39,7 +39,10 @@
 // Derived heuristics override subgoals and initial_predicates_cost, and
 // add_state_atoms for the atoms a state holds beyond its values: evaluations
 // seed costs by atom number from the values and add_state_atoms, without
-// building the map that initial_predicates_cost returns.
+// building the map that initial_predicates_cost returns. Atoms most states
+// hold may be declared standing (set_standing_atoms): settle-once
+// evaluations then keep them settled at 0 from one state to the next and
+// seed only a state's changes to them (add_state_changes).
 
 #include <cstdint>
 #include <limits>
@@ -221,9 +224,10 @@ class HAdd : public Heuristic {
   std::size_t goal_atom_count = 0;
   std::vector<char> goal_atom;
 
-  // Per evaluation. Atoms not in `priced` cost kUnpriced and have no
-  // supporter; disjuncts not in `opened` have none of their atoms
-  // settled; `improved` and `candidate` are clear between passes.
+  // Per evaluation. Atoms not in `priced` cost kUnpriced (standing ones 0
+  // while standing_set) and have no supporter; disjuncts not in `opened`
+  // count base_unsettled; `improved` and `candidate` are clear between
+  // passes.
   std::vector<double> costs;
   std::vector<AtomId> priced;  // the first priced_count, each atom once
   std::size_t priced_count = 0;

@@ -4,8 +4,8 @@
 // priced when the last of its atoms settles, with final costs, so every
 // action is priced once per disjunct instead of once per pass that touches
 // it. Pricing a disjunct gives its adds at least 1 more than the atom just
-// settled (costs are never negative), so a bucket never grows while it is
-// emptied.
+// settled (action costs are whole and at least 1), so a bucket never grows
+// while it is emptied.
 
 #include <algorithm>
 #include <bit>
@@ -27,13 +27,14 @@ constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
 }  // namespace
 
 void HAdd::compile_settle_once() {
-  // Costs must be whole and non-negative for the buckets to keep them in
-  // order (the unit costs are); otherwise every evaluation runs in passes.
+  // Action costs must be whole and at least 1 for the buckets to keep costs
+  // in order, each price landing in a later bucket than the one being
+  // emptied (the unit costs are); otherwise every evaluation runs in passes.
   settle_once = true;
   add_begin.push_back(0);
   for (std::uint32_t a = 0; a < relaxed.size(); ++a) {
     double cost = actions[a].cost();
-    if (!(cost >= 0.0) || cost != std::floor(cost) || cost >= kBucketLevels) settle_once = false;
+    if (!(cost >= 1.0) || cost != std::floor(cost) || cost >= kBucketLevels) settle_once = false;
     const auto& disjuncts = relaxed[a].disjuncts;
     if (disjuncts.empty() || std::any_of(disjuncts.begin(), disjuncts.end(),
                                          [](const std::vector<AtomId>& d) { return d.empty(); })) {
