@@ -77,7 +77,7 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
   Event* e = applied.first;
   model::ExpressionFactory& f = environment().expression_factory;
   const EventTables::FluentSet& touched = tables->get_fluents(e, free_vars);
-  if (environment().configuration.get_boolean_value("ftp-deordering")) {
+  if (deordering()) {
     for (const auto& list : state->todo) {
       for (const auto& pending : list) {
         Event* q = pending.first;
@@ -128,7 +128,7 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
   le(EventInstance{tables->start_plan_event, 0}, opened, T(0));
   const EventTables::FluentSet& reads = tables->get_fluents(opened.first, free_vars);
   const TodoLists::List own = state->todo.back();
-  if (!environment().configuration.get_boolean_value("ftp-deordering")) {
+  if (!deordering()) {
     // What the new action's effects pinned to its start write.
     const EventTables::FluentSet& at_start = start_writes(own, opened.first->action(), free_vars);
     // Every instance on the path is at most the next one's time (an applied
