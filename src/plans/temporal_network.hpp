@@ -19,11 +19,12 @@
 // it. Two tables by position hold each point's id and earliest time, and its
 // edge-list head, in blocks of TNBlock::kPoints positions which copies share:
 // a copy duplicates the short array of block pointers (from a pool, sized for
-// the points it is to hold), and a block is
-// duplicated only when a copy that shares it writes to it (copy on write). A
-// successor thus pays for the few blocks it writes, not for every point
-// scheduled so far. The heads are apart because their writes are: a search
-// step adds edges out of older points far more often than it moves them.
+// the points it is to hold), and a block is duplicated only when a copy that
+// shares it writes to it (copy on write). A successor thus pays for the few
+// blocks it writes, not for every point scheduled so far. The heads are apart
+// because their writes are: a search step adds edges out of older points far
+// more often than it moves them. Counts are not atomic: a family of networks
+// (below) is used by one thread at a time.
 // The outgoing edges of a point form a linked list of TNNeighbors nodes,
 // newest first, shared the same way; a node holds the edges one network added
 // out of the point in a row (a step of the search adds many out of the point
