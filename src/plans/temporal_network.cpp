@@ -64,7 +64,7 @@ template <typename T>
 TNNeighbors<T>* TNFamily<T>::make_node(std::uint8_t size_class, TNNeighbors<T>* next) {
   static_assert(alignof(TNEdge<T>) <= alignof(TNNeighbors<T>));
   static_assert(alignof(TNNeighbors<T>) <= TNNodePool::kBlockAlignment);
-  static_assert(alignof(TNBlock<T>) <= TNNodePool::kBlockAlignment);
+  static_assert(alignof(TNTimes<T>) <= TNNodePool::kBlockAlignment);
   void* block = edge_pools[size_class].allocate(TNNeighbors<T>::bytes(size_class));
   return new (block) TNNeighbors<T>{1, 0, size_class, next};
 }
@@ -98,8 +98,7 @@ TNPoints<T>::TNPoints(const TNPoints& other, std::size_t spare)
   const std::uint32_t length = other.row_count();
   for (std::uint32_t i = 0; i < length; ++i) {
     const Row& row = other.rows[i];
-    ++row.ids->references;
-    ++row.potentials->references;
+    ++row.times->references;
     ++row.heads->references;
     rows[i] = row;
   }
@@ -166,11 +165,11 @@ void TNFamily<T>::free_rows(TNRow<T>* rows, std::uint32_t length) noexcept {
 
 namespace {
 
-template <typename V>
-void release_block(TNBlock<V>* block, TNNodePool& pool) noexcept {
+template <typename Block>
+void release_block(Block* block, TNNodePool& pool) noexcept {
   if (--block->references != 0) return;
-  block->~TNBlock();
-  pool.deallocate(block, sizeof(TNBlock<V>));
+  block->~Block();
+  pool.deallocate(block, sizeof(Block));
 }
 
 }  // namespace
@@ -181,8 +180,7 @@ void TNPoints<T>::release_rows() noexcept {
   const std::uint32_t length = row_count();
   for (std::uint32_t i = 0; i < length; ++i) {
     const Row& row = rows[i];
-    release_block(row.ids, f.id_pool);
-    release_block(row.potentials, f.potential_pool);
+    release_block(row.times, f.time_pool);
     if (row.heads->references == 1) {
       for (Node* head : row.heads->values) f.release(head);
     }
@@ -239,26 +237,25 @@ std::uint32_t TNPoints<T>::add(std::uint32_t id) {
       rows = moved;
       capacity = larger;
     }
-    rows[row] = Row{new (f.id_pool.allocate(sizeof(TNBlock<std::uint32_t>))) TNBlock<std::uint32_t>(),
-                    new (f.potential_pool.allocate(sizeof(TNBlock<T>))) TNBlock<T>(),
+    rows[row] = Row{new (f.time_pool.allocate(sizeof(TNTimes<T>))) TNTimes<T>(),
                     new (f.head_pool.allocate(sizeof(TNBlock<Node*>))) TNBlock<Node*>()};
   }
   // Blocks are only written by their one owner, which then holds more points
   // than the slot, as every later copy does: a slot past the end of every
   // network sharing a block is as new, with time 0 and no edges.
-  own(rows[row].ids, f.id_pool)->values[slot] = id;
+  own(rows[row].times, f.time_pool)->ids[slot] = id;
   f.record(id, position);
   ++count;
   return position;
 }
 
 template <typename T>
-template <typename V>
-TNBlock<V>* TNPoints<T>::own(TNBlock<V>*& block, TNNodePool& pool) {
+template <typename Block>
+Block* TNPoints<T>::own(Block*& block, TNNodePool& pool) {
   if (block->references == 1) return block;
-  auto* copy = new (pool.allocate(sizeof(TNBlock<V>))) TNBlock<V>(*block);
+  auto* copy = new (pool.allocate(sizeof(Block))) Block(*block);
   copy->references = 1;
-  if constexpr (std::is_same_v<V, Node*>) {
+  if constexpr (std::is_same_v<Block, TNBlock<Node*>>) {
     for (Node* head : copy->values) {
       if (head != nullptr) ++head->references;
     }
@@ -315,21 +312,14 @@ bool TNPoints<T>::propagate(std::uint32_t a, std::uint32_t b, const Bound<T>& bo
   if (!(raised - potential_at(b) > tolerance)) return true;
   set_potential(b, std::move(raised));
 
-  // Number of edges of the path from a that last raised each point, by
-  // position; entries of earlier calls carry an older stamp. The buffers are
-  // kept from call to call: a check that raises something runs for every step
-  // of the search.
-  struct Scratch {
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> path_length;
-    std::vector<std::uint32_t> queue;
-    std::uint64_t stamp = 0;
-  };
-  static thread_local Scratch scratch;
-  const std::uint64_t stamp = ++scratch.stamp;
-  auto& path_length = scratch.path_length;
+  // Number of edges of the path from a that last raised each point; entries
+  // of earlier calls carry an older stamp.
+  TNFamily<T>& f = *family;
+  const std::uint64_t stamp = ++f.stamp;
+  auto& path_length = f.path_length;
   if (path_length.size() < count) path_length.resize(count);
   path_length[b] = {stamp, 1};
-  std::vector<std::uint32_t>& queue = scratch.queue;
+  std::vector<std::uint32_t>& queue = f.queue;
   queue.assign(1, b);
   for (std::size_t front = 0; front < queue.size(); ++front) {
     const std::uint32_t g = queue[front];

@@ -16,14 +16,15 @@
 // A network numbers its own points 0, 1, 2, ... in the order they were added
 // (their positions); a copy keeps the numbering and only appends, so a
 // position means the same point in a network and in everything copied from
-// it. Three tables by position hold each point's id, earliest time and
+// it. Two tables by position hold each point's id and earliest time, and its
 // edge-list head, in blocks of TNBlock::kPoints positions which copies share:
 // a copy duplicates the short array of block pointers (from a pool, sized for
-// the points it is to hold), and a block is
-// duplicated only when a copy that shares it writes to it (copy on write). A
-// successor thus pays for the few blocks it writes, not for every point
-// scheduled so far. The tables are apart because their writes are: a search
-// step adds edges out of older points far more often than it moves them.
+// the points it is to hold), and a block is duplicated only when a copy that
+// shares it writes to it (copy on write). A successor thus pays for the few
+// blocks it writes, not for every point scheduled so far. The heads are apart
+// because their writes are: a search step adds edges out of older points far
+// more often than it moves them. Counts are not atomic: a family of networks
+// (below) is used by one thread at a time.
 // The outgoing edges of a point form a linked list of TNNeighbors nodes,
 // newest first, shared the same way; a node holds the edges one network added
 // out of the point in a row (a step of the search adds many out of the point
@@ -137,11 +138,20 @@ struct TNBlock {
   V values[kPoints]{};
 };
 
-// The three blocks of kPoints positions of a network.
+// The ids and earliest times of kPoints positions: written together, as a
+// step adds points and raises the newest ones.
+template <typename T>
+struct TNTimes {
+  static constexpr std::uint32_t kPoints = TNBlock<T>::kPoints;
+  std::uint32_t references = 1;
+  std::uint32_t ids[kPoints]{};
+  T potentials[kPoints]{};
+};
+
+// The two blocks of kPoints positions of a network.
 template <typename T>
 struct TNRow {
-  TNBlock<std::uint32_t>* ids;
-  TNBlock<T>* potentials;
+  TNTimes<T>* times;
   TNBlock<TNNeighbors<T>*>* heads;
 };
 
@@ -154,13 +164,19 @@ struct TNFamily {
   static constexpr std::uint32_t kPooledRows = 32;
 
   TNNodePool edge_pools[TNNeighbors<T>::kSizeClasses];
-  TNNodePool id_pool;
-  TNNodePool potential_pool;
+  TNNodePool time_pool;
   TNNodePool head_pool;
   TNNodePool row_pools[kPooledRows + 1];
   // By id: a position the id had, kNone if none; other positions it had.
   std::vector<std::uint32_t> first_position;
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> more_positions;
+
+  // The propagation's buffers, kept from call to call (a check runs for every
+  // constraint of every search step): by position, the number of edges of the
+  // path that last raised the point, with the stamp of the call that set it.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> path_length;
+  std::vector<std::uint32_t> queue;
+  std::uint64_t stamp = 0;
 
   void record(std::uint32_t id, std::uint32_t position);
   // An array of `length` rows, null for none; freed with the same length.
@@ -236,10 +252,10 @@ class TNPoints {
   std::uint32_t add(std::uint32_t id);
 
   std::uint32_t id_at(std::uint32_t position) const {
-    return rows[position / kPoints].ids->values[position % kPoints];
+    return rows[position / kPoints].times->ids[position % kPoints];
   }
   const T& potential_at(std::uint32_t position) const {
-    return rows[position / kPoints].potentials->values[position % kPoints];
+    return rows[position / kPoints].times->potentials[position % kPoints];
   }
   const Node* edges_at(std::uint32_t position) const {
     return rows[position / kPoints].heads->values[position % kPoints];
@@ -258,10 +274,10 @@ class TNPoints {
   using Row = TNRow<T>;
 
   // A block of this network's own, copied first if it was shared.
-  template <typename V>
-  TNBlock<V>* own(TNBlock<V>*& block, TNNodePool& pool);
+  template <typename Block>
+  Block* own(Block*& block, TNNodePool& pool);
   void set_potential(std::uint32_t position, T value) {
-    own(rows[position / kPoints].potentials, family->potential_pool)->values[position % kPoints] =
+    own(rows[position / kPoints].times, family->time_pool)->potentials[position % kPoints] =
         std::move(value);
   }
   std::uint32_t row_count() const { return (count + kPoints - 1) / kPoints; }

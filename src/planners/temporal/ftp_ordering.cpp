@@ -69,29 +69,35 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
                                           model::ExpressionFreeVars& free_vars) {
   auto& tn = state->tn;
   const T eps = tn.epsilon;
+  // The network of a refused step goes with its state: once inconsistent it
+  // needs no more points or constraints.
+  auto le = [&](const EventInstance& a, const EventInstance& b, const T& w) {
+    if (tn.consistent) tn.add_le(tn_interpreter, a, b, w);
+  };
   Event* e = applied.first;
   model::ExpressionFactory& f = environment().expression_factory;
   const EventTables::FluentSet& touched = tables->get_fluents(e, free_vars);
-  if (environment().configuration.get_boolean_value("ftp-deordering")) {
+  if (deordering()) {
     for (const auto& list : state->todo) {
       for (const auto& pending : list) {
         Event* q = pending.first;
         if (!is_effect(e)) {
           if (!is_effect(q)) continue;
           if (conflict(touched, tables->get_fluents(q, free_vars))) {
-            tn.add_le(tn_interpreter, applied, pending, T(0));
+            le(applied, pending, T(0));
             break;
           }
         } else if (conflict(touched, tables->get_fluents(q, free_vars))) {
-          tn.add_le(tn_interpreter, applied, pending, -eps);
+          le(applied, pending, -eps);
           break;
         }
       }
     }
     return;
   }
-  if (state->path) tn.add_le(tn_interpreter, state->path->event_instance(), applied, T(0));
+  if (state->path) le(state->path->event_instance(), applied, T(0));
   for (const auto& list : state->todo) {
+    if (!tn.consistent) return;
     for (const auto& pending : list) {
       Event* q = pending.first;
       T w(0);
@@ -103,7 +109,7 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
           w = -eps;
         }
       }
-      tn.add_le(tn_interpreter, applied, pending, w);
+      le(applied, pending, w);
     }
   }
 }
@@ -114,10 +120,15 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
                                                             model::ExpressionFreeVars& free_vars) {
   auto& tn = state->tn;
   const T eps = tn.epsilon;
-  tn.add_le(tn_interpreter, EventInstance{tables->start_plan_event, 0}, opened, T(0));
+  // The network of a refused step goes with its state: once inconsistent it
+  // needs no more points or constraints.
+  auto le = [&](const EventInstance& a, const EventInstance& b, const T& w) {
+    if (tn.consistent) tn.add_le(tn_interpreter, a, b, w);
+  };
+  le(EventInstance{tables->start_plan_event, 0}, opened, T(0));
   const EventTables::FluentSet& reads = tables->get_fluents(opened.first, free_vars);
   const TodoLists::List own = state->todo.back();
-  if (!environment().configuration.get_boolean_value("ftp-deordering")) {
+  if (!deordering()) {
     // What the new action's effects pinned to its start write.
     const EventTables::FluentSet& at_start = start_writes(own, opened.first->action(), free_vars);
     // Every instance on the path is at most the next one's time (an applied
@@ -126,30 +137,39 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
     // ones without a gap, and an effect followed by a later opening is already
     // epsilon before it: those constraints are implied and not added again.
     // Past an opening only earlier starts reading what this start writes are
-    // left, so the walk ends there when this start writes nothing.
-    bool newest = true, opening_after = false;
-    for (const StatePath* node = state->path.get(); node; node = node->parent_node()) {
-      if (opening_after && at_start.empty()) break;
+    // left: the walk goes on from start to start, and ends there when this
+    // start writes nothing.
+    // An earlier start reading what this start writes keeps its instant apart.
+    auto start_apart = [&](const EventInstance& p) {
+      return !at_start.empty() && conflict(tables->get_fluents(p.first, free_vars), at_start);
+    };
+    bool newest = true;
+    const StatePath* node = state->path.get();
+    for (; node; node = node->parent_node()) {
       const EventInstance& p = node->event_instance();
       bool effect = is_effect(p.first);
       bool start = p.first->kind() == START_ACTION;
-      // An earlier start reading what this start writes keeps its instant apart.
-      bool apart = effect || (start && !at_start.empty() &&
-                              conflict(tables->get_fluents(p.first, free_vars), at_start));
-      bool implied = !newest && (effect ? opening_after : !apart);
-      if (!implied) tn.add_le(tn_interpreter, p, opened, apart ? -eps : T(0));
+      bool apart = effect || (start && start_apart(p));
+      bool implied = !newest && !effect && !apart;
+      if (!implied) le(p, opened, apart ? -eps : T(0));
       newest = false;
-      opening_after = opening_after || start;
+      if (start) break;
+    }
+    if (node && !at_start.empty()) {
+      for (node = node->start_before(); node && tn.consistent; node = node->start_before()) {
+        const EventInstance& p = node->event_instance();
+        if (start_apart(p)) le(p, opened, -eps);
+      }
     }
     const std::size_t own_index = state->todo.size() - 1;
-    for (std::size_t i = 0; i < state->todo.size(); ++i) {
+    for (std::size_t i = 0; i < state->todo.size() && tn.consistent; ++i) {
       bool own_list = i == own_index;
       for (const auto& pending : state->todo[i]) {
         // A pending effect of another happening on what this start reads
         // comes at least epsilon after the start.
         bool apart = !own_list && is_effect(pending.first) &&
                      conflict(reads, tables->get_fluents(pending.first, free_vars));
-        tn.add_le(tn_interpreter, opened, pending, apart ? -eps : T(0));
+        le(opened, pending, apart ? -eps : T(0));
       }
     }
     return;
@@ -160,7 +180,7 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
       const EventInstance& p = node->event_instance();
       if (!is_effect(p.first)) continue;
       if (touches(tables->get_fluents(p.first, free_vars), fluent)) {
-        tn.add_le(tn_interpreter, p, opened, -eps);
+        le(p, opened, -eps);
         break;
       }
     }
@@ -176,17 +196,17 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
         if (!found) {
           if (is_effect(p.first)) {
             if (hits) {
-              tn.add_le(tn_interpreter, p, pending, -eps);
+              le(p, pending, -eps);
               found = true;
             }
           } else if (pending_effect) {
-            if (hits) tn.add_le(tn_interpreter, p, pending, T(0));
+            if (hits) le(p, pending, T(0));
           } else {
             break;
           }
         } else {
           if (!pending_effect) break;
-          if (!is_effect(p.first) && hits) tn.add_le(tn_interpreter, p, pending, T(0));
+          if (!is_effect(p.first) && hits) le(p, pending, T(0));
         }
       }
     }
@@ -196,7 +216,7 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
     for (const auto& pending : list) {
       if (!is_effect(pending.first)) continue;
       if (conflict(reads, tables->get_fluents(pending.first, free_vars))) {
-        tn.add_le(tn_interpreter, opened, pending, T(0));
+        le(opened, pending, T(0));
         break;
       }
     }

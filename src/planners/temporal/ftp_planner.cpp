@@ -65,6 +65,22 @@ class Replaying {
   bool& flag;
 };
 
+// Holds the options fixed while the search loop runs, and lets go on every
+// way out.
+template <typename Options>
+class FixedDuringSearch {
+ public:
+  FixedDuringSearch(std::optional<Options>& held, Options options) : held(held) {
+    held = options;
+  }
+  ~FixedDuringSearch() { held.reset(); }
+  FixedDuringSearch(const FixedDuringSearch&) = delete;
+  FixedDuringSearch& operator=(const FixedDuringSearch&) = delete;
+
+ private:
+  std::optional<Options>& held;
+};
+
 }  // namespace
 
 FtpPlanner::FtpPlanner(Environment& env,
@@ -77,6 +93,16 @@ FtpPlanner::FtpPlanner(Environment& env,
 }
 
 FtpPlanner::~FtpPlanner() = default;
+
+bool FtpPlanner::simultaneity() const {
+  if (search_options) return search_options->simultaneity;
+  return environment().configuration.get_boolean_value("simultaneity");
+}
+
+bool FtpPlanner::deordering() const {
+  if (search_options) return search_options->deordering;
+  return environment().configuration.get_boolean_value("ftp-deordering");
+}
 
 std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
   Environment& env = environment();
@@ -112,7 +138,14 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
   auto last_progress = std::chrono::steady_clock::now();
   // The state being expanded, owned here until it is deleted or kept.
   std::unique_ptr<SearchState<double>> expanding;
+  SearchState<double>* goal = nullptr;
   try {
+    // Every successor asks for these: looked up once, not by name each time.
+    Configuration& options = env.configuration;
+    FixedDuringSearch<SearchOptions> fixed(
+        search_options, SearchOptions{options.get_boolean_value("simultaneity"),
+                                      options.get_boolean_value("ftp-deordering")});
+    const bool diamond = options.get_integer_value("ftp-diamond") >= 0;
     while (!open.empty()) {
       std::size_t k = expanded % open.size();
       SearchState<double>* s = open.pop(k);
@@ -163,10 +196,11 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
         DRAVO_LOG(LogLevel::INFO) << "Final depth: " << s->g() << ", Open size: "
                                   << open.entries(k) << ", States expanded: " << expanded;
         release_all();
-        return build_plan(s);
+        goal = s;
+        break;
       }
 
-      if (env.configuration.get_integer_value("ftp-diamond") < 0) {
+      if (!diamond) {
         for (const auto& action : sorted_actions) {
           if (auto* next = get_new_state(s, action, free_vars, true)) push(next);
         }
@@ -186,6 +220,8 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
     release_all();
     throw;
   }
+  // The replay reads the options by name again, with values of its own.
+  if (goal) return build_plan(goal);
   release_all();
   return nullptr;
 }

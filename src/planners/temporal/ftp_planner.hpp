@@ -24,6 +24,7 @@
 // touching a common fluent are ordered.
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -159,6 +160,16 @@ class FtpPlanner : public TpPlanner {
   // first one the problem leaves unset. Checked before the first initial state.
   void refuse_fluents_without_initial_value();
 
+
+  // "simultaneity" and "ftp-deordering": read once for the whole search loop,
+  // by name at any other time (the replay sets its own values).
+  bool simultaneity() const;
+  bool deordering() const;
+  struct SearchOptions {
+    bool simultaneity;
+    bool deordering;
+  };
+  std::optional<SearchOptions> search_options;
 
   std::unique_ptr<EventTables> tables;
   bool initial_values_checked = false;

@@ -366,7 +366,7 @@ SearchState<T>* FtpPlanner::get_new_state(SearchState<T>* parent, const EventIns
     delete child;
     throw;
   }
-  if (replaying || !environment().configuration.get_boolean_value("simultaneity")) return child;
+  if (replaying || !simultaneity()) return child;
   Node* when = time_expression(*instance.first);
   auto same_action = instance.first->action();
   for (const auto& list : child->todo) {
@@ -397,11 +397,11 @@ SearchState<T>* FtpPlanner::get_new_state(SearchState<T>* parent, const ActionPt
   // stack without values, made a state of its own once the network agrees.
   SearchState<T> trial(*parent, opening(*parent, action).events.size() + 2,
                        typename SearchState<T>::WithoutValues{});
-  bool simultaneity = environment().configuration.get_boolean_value("simultaneity");
+  const bool together = simultaneity();
   EventInstance start = add_action(&trial, action, *parent);
   add_temporal_constraints_in_action_opening(&trial, start, free_vars);
   if (!trial.tn.consistent ||
-      (!simultaneity && tables->to_prune_for_temporal_reason(&trial, tn_interpreter, free_vars))) {
+      (!together && tables->to_prune_for_temporal_reason(&trial, tn_interpreter, free_vars))) {
     return nullptr;
   }
   auto* child = new SearchState<T>(std::move(trial), *parent);
@@ -414,7 +414,7 @@ SearchState<T>* FtpPlanner::get_new_state(SearchState<T>* parent, const ActionPt
     delete child;
     throw;
   }
-  if (replaying || !simultaneity || child->todo.back().empty()) return child;
+  if (replaying || !together || child->todo.back().empty()) return child;
   EventInstance first = child->todo.back().front();
   if (!environment().expression_factory.is_start_anchor(time_expression(*first.first))) {
     return child;

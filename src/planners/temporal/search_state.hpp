@@ -47,15 +47,23 @@ namespace dravo::tp::ftp {
 class StatePath {
  public:
   StatePath(const EventInstance& instance, std::shared_ptr<StatePath> parent)
-      : instance(instance), parent_(std::move(parent)) {}
+      : instance(instance), parent_(std::move(parent)) {
+    if (parent_) {
+      start_before_ = parent_->instance.first->kind() == START_ACTION ? parent_.get()
+                                                                       : parent_->start_before_;
+    }
+  }
   std::shared_ptr<StatePath> parent() const { return parent_; }
   // The parent without sharing it, for walks along the path.
   const StatePath* parent_node() const { return parent_.get(); }
+  // The nearest older node that opened an action, for walks over openings.
+  const StatePath* start_before() const { return start_before_; }
   const EventInstance& event_instance() const { return instance; }
 
  private:
   EventInstance instance;
   std::shared_ptr<StatePath> parent_;
+  const StatePath* start_before_ = nullptr;  // an ancestor, kept by parent_
 };
 
 // Few conditions are in force at once: a sorted vector, inline while small.

@@ -92,6 +92,28 @@ TEST_F(FtpSearchStateTest, PathsAreSharedWithCopies) {
   EXPECT_FALSE(copy.path->parent());
 }
 
+TEST_F(FtpSearchStateTest, PathNodesLinkToTheNearestOlderOpening) {
+  events.push_back(std::make_unique<Event>(tp::START_ACTION, nullptr, a, nullptr, 0, false,
+                                           nullptr));
+  Event* start = events.back().get();
+  State s = state({});
+  s.add_to_path({e, 2});  // no opening before it
+  s.add_to_path({start, 3});
+  s.add_to_path({e2, 5});
+  s.add_to_path({start, 7});
+  s.add_to_path({e3, 9});
+  s.add_to_path({e, 10});
+  std::vector<unsigned long> openings;
+  for (auto* node = s.path->start_before(); node; node = node->start_before()) {
+    openings.push_back(node->event_instance().second);
+  }
+  EXPECT_EQ(openings, (std::vector<unsigned long>{7, 3}));
+  const tp::ftp::StatePath* opening = s.path->parent_node()->parent_node();
+  ASSERT_EQ(opening->event_instance().second, 7u);
+  EXPECT_EQ(opening->start_before()->event_instance().second, 3u);  // strictly older
+  EXPECT_EQ(opening->start_before()->start_before(), nullptr);
+}
+
 TEST_F(FtpSearchStateTest, ACopysNetworkIsItsOwn) {
   TNInterpreter<EventInstance> interpreter;
   State s = state({});
