@@ -2,6 +2,9 @@
 // contribute to the goal.
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
 #include <unordered_map>
 
 #include "core/environment.hpp"
@@ -32,14 +35,19 @@ HAdd::ActionSet HAdd::useful_actions() {
   model::ExpressionFreeVars free_vars(env_);
   auto worklist = subgoals(free_vars);
 
-  // Which actions write each fluent, in action order.
-  std::unordered_map<const model::FluentImpl*, std::vector<std::size_t>> writers;
-  std::vector<const model::FluentImpl*> written;  // an action's, each once
+  // Fluents numbered as they are met; the actions writing fluent i, in
+  // action order, in writers[writer_begin[i], writer_begin[i + 1]). A large
+  // task writes hundreds of thousands of fluents: one flat table, not a list
+  // per fluent.
+  std::unordered_map<const model::FluentImpl*, std::uint32_t> fluent_ids;
+  auto id_of = [&](const model::FluentImpl* fluent) {
+    return fluent_ids.emplace(fluent, static_cast<std::uint32_t>(fluent_ids.size())).first->second;
+  };
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> writes;  // (fluent, action)
+  std::vector<std::uint32_t> written;                           // an action's, each once
   auto write = [&](Node* reference) {
-    const auto* fluent = f.get_fluent_from_reference(reference).get();
-    if (std::find(written.begin(), written.end(), fluent) == written.end()) {
-      written.push_back(fluent);
-    }
+    std::uint32_t id = id_of(f.get_fluent_from_reference(reference).get());
+    if (std::find(written.begin(), written.end(), id) == written.end()) written.push_back(id);
   };
   for (std::size_t a = 0; a < actions.size(); ++a) {
     written.clear();
@@ -47,18 +55,37 @@ HAdd::ActionSet HAdd::useful_actions() {
     for (const auto& simulated : actions[a].simulated_effects()) {
       for (Node* reference : simulated->fluents) write(reference);
     }
-    for (const auto* fluent : written) writers[fluent].push_back(a);
+    for (std::uint32_t id : written) writes.emplace_back(id, static_cast<std::uint32_t>(a));
+  }
+  const std::size_t written_fluents = fluent_ids.size();
+  std::vector<std::uint32_t> writer_begin(written_fluents + 1, 0);
+  for (const auto& write_entry : writes) ++writer_begin[write_entry.first + 1];
+  for (std::size_t i = 0; i < written_fluents; ++i) writer_begin[i + 1] += writer_begin[i];
+  std::vector<std::uint32_t> writers(writes.size());
+  {
+    std::vector<std::uint32_t> fill(writer_begin.begin(), writer_begin.end() - 1);
+    for (const auto& [id, a] : writes) writers[fill[id]++] = a;
   }
 
-  std::unordered_set<const model::FluentImpl*> expanded;
-  std::unordered_set<const model::FluentImpl*> queued;
+  // By fluent number (fluents no action writes are numbered on the way).
+  std::vector<char> expanded;
+  std::vector<char> queued;
+  auto number = [&](const model::FluentImpl* fluent) {
+    std::uint32_t id = id_of(fluent);
+    if (expanded.size() <= id) {
+      expanded.resize(fluent_ids.size(), 0);
+      queued.resize(fluent_ids.size(), 0);
+    }
+    return id;
+  };
   ActionSet result;
   for (std::size_t next = 0; next < worklist.size(); ++next) {
-    const model::FluentImpl* fluent = worklist[next].get();
-    if (!expanded.insert(fluent).second) continue;
-    auto found = writers.find(fluent);
-    if (found == writers.end()) continue;
-    for (std::size_t a : found->second) {
+    std::uint32_t fluent = number(worklist[next].get());
+    if (expanded[fluent] != 0) continue;
+    expanded[fluent] = 1;
+    if (fluent >= written_fluents) continue;
+    for (std::uint32_t k = writer_begin[fluent]; k < writer_begin[fluent + 1]; ++k) {
+      const std::uint32_t a = writers[k];
       auto action = actions[a].action();
       if (result.count(action) != 0) continue;
       for (const auto& conjunct : actions[a].dnf_condition()) {
@@ -66,7 +93,11 @@ HAdd::ActionSet HAdd::useful_actions() {
           for (Node* node : free_vars(atom)) {
             if (!f.is_fluent_reference(node)) continue;
             auto needed = f.get_fluent_from_reference(node);
-            if (queued.insert(needed.get()).second) worklist.push_back(needed);
+            std::uint32_t id = number(needed.get());
+            if (queued[id] == 0) {
+              queued[id] = 1;
+              worklist.push_back(std::move(needed));
+            }
           }
         }
       }
