@@ -51,6 +51,8 @@ ClassicalAction::ClassicalAction(std::shared_ptr<model::ProblemInstanceImpl> pro
   Environment& env = ground_action->environment();
   auto& f = env.expression_factory;
   model::CheckContainsWalker uses_duration(env, DURATION_ANCHOR);
+  // Only simulated effects are checked against the assigned fluents.
+  const bool has_simulated_effects = !ground_action->simulated_effects().empty();
   std::unordered_set<const model::FluentImpl*> assigned_fluents;
   Node* start = f.make_start_anchor();
   Node* end = f.make_end_anchor();
@@ -64,14 +66,15 @@ ClassicalAction::ClassicalAction(std::shared_ptr<model::ProblemInstanceImpl> pro
       continue;  // a constraint on the duration itself
     }
     auto effect = get_effect(f, statement, ground_action);
+    Node* body = f.is_temporal_expression(statement) ? statement->children[1] : statement;
     if (!effect) {
-      Node* body = f.is_temporal_expression(statement) ? statement->children[1] : statement;
       condition_list.push_back(body);
       collect_atoms(f, body, precondition_atoms);
       continue;
     }
-    assigned_fluents.insert(effect->fluent.get());
-    Node* key = f.make_fluent_reference(effect->fluent, effect->args);
+    if (has_simulated_effects) assigned_fluents.insert(effect->fluent.get());
+    // The assigned reference itself: nodes are unique per structure.
+    Node* key = body->children[0];
     auto [entry, inserted] = effect_map.emplace(key, effect);
     if (inserted) continue;
     Node* earlier = entry->second->time;
