@@ -27,26 +27,19 @@ bool touches(const EventTables::FluentSet& fluents, Node* fluent) {
 
 }  // namespace
 
-const EventTables::FluentSet& FtpPlanner::start_writes(const TodoLists::List& own,
+const EventTables::FluentSet& FtpPlanner::start_writes(const dravo::SearchState& state,
                                                        const ActionPtr& action,
                                                        model::ExpressionFreeVars& free_vars) {
+  opening(state, action);  // known from the action's first opening on
+  Opening& known = openings.at(action.get());
+  if (known.start_writes_known) return known.start_writes;
   model::ExpressionFactory& f = environment().expression_factory;
-  auto found = action ? openings.find(action.get()) : openings.end();
-  Opening* known = found != openings.end() ? &found->second : nullptr;
-  if (known && known->start_writes_known) return known->start_writes;
-  // The effects of the action's own list that are pinned to its start; that
-  // list holds the placements not active at the start, in order.
-  std::vector<Event*> pending;
-  if (known) {
-    for (const auto& placement : known->events) {
-      if (!placement.active_at_start) pending.push_back(placement.event);
-    }
-  } else {
-    for (const auto& instance : own) pending.push_back(instance.first);
-  }
+  // The effects of the action's own todo list (its placements not active at
+  // the start) that are pinned to its start.
   EventTables::FluentSet writes;
-  for (Event* event : pending) {
-    if (!is_effect(event)) continue;
+  for (const auto& placement : known.events) {
+    Event* event = placement.event;
+    if (placement.active_at_start || !is_effect(event)) continue;
     auto at = timing(f, time_expression(*event));
     if (!at.first || at.second != rational(0)) continue;
     const auto& fluents = tables->get_fluents(event, free_vars);
@@ -54,14 +47,9 @@ const EventTables::FluentSet& FtpPlanner::start_writes(const TodoLists::List& ow
   }
   std::sort(writes.begin(), writes.end(), std::less<Node*>());
   writes.erase(std::unique(writes.begin(), writes.end()), writes.end());
-  if (!known) {
-    static thread_local EventTables::FluentSet scratch;
-    scratch = std::move(writes);
-    return scratch;
-  }
-  known->start_writes = std::move(writes);
-  known->start_writes_known = true;
-  return known->start_writes;
+  known.start_writes = std::move(writes);
+  known.start_writes_known = true;
+  return known.start_writes;
 }
 
 template <typename T>
@@ -130,7 +118,7 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
   const TodoLists::List own = state->todo.back();
   if (!deordering()) {
     // What the new action's effects pinned to its start write.
-    const EventTables::FluentSet& at_start = start_writes(own, opened.first->action(), free_vars);
+    const EventTables::FluentSet& at_start = start_writes(*state, opened.first->action(), free_vars);
     // Every instance on the path is at most the next one's time (an applied
     // instance follows the one before it, an opening follows every one before
     // it, an effect by epsilon). So the newest instance alone orders the older

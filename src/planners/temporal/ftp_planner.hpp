@@ -128,10 +128,9 @@ class FtpPlanner : public TpPlanner {
     bool start_writes_known = false;
   };
   const Opening& opening(const dravo::SearchState& state, const ActionPtr& action);
-  // What the effects pinned to the start of `action` write, in address order:
-  // those of its own todo list `own` just made by add_action. Kept per action
-  // once it has opened.
-  const EventTables::FluentSet& start_writes(const TodoLists::List& own,
+  // What the effects pinned to the start of `action` write, in address order;
+  // worked out once per action.
+  const EventTables::FluentSet& start_writes(const dravo::SearchState& state,
                                              const ActionPtr& action,
                                              model::ExpressionFreeVars& free_vars);
   // The duration bounds of the action's constraints evaluated in the state.
