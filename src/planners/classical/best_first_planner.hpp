@@ -9,9 +9,10 @@
 // ground action as a ClassicalAction and builds the heuristic chosen by the
 // option "didoror-heuristic" (or the caller's function).
 //
-// solve() runs a best-first search over didoror::SearchState: every state is
-// allocated once and owned by the search (one hash set by value holds the
-// states of the open heap and of the closed set); the open heap orders by
+// solve() runs a best-first search: every state is stored once, packed, by
+// the search (state_store.hpp; one table by value holds the states of the
+// open heap and of the closed set), and read as a didoror::SearchState by the
+// goal test, successor generation and the heuristic; the open heap orders by
 // score f = w h + (1 - w) g, a successor equal to a stored state is dropped,
 // so are successors whose value is not >= 0, and with a width k > 0 a
 // successor survives only if one of the variables its action assigns
