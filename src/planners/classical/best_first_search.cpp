@@ -71,6 +71,9 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
   double w = 0.0;
   {
     std::unique_ptr<SearchState> first(initial_state());
+    // It becomes record 0: the heuristic files it under that number, which
+    // its children's parent will carry.
+    first->set_stored_number(0);
     double h0 = 0.0;
     if (heuristic) h0 = (*heuristic)(*first);
     w = heuristic ? heuristic->weight() : 0.0;
