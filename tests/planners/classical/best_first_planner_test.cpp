@@ -264,7 +264,8 @@ TEST_F(BestFirstTest, EveryEvaluatedParentWasEvaluatedUnderItsIdentity) {
   action("set_b", {duration(), at_start(a), set_true(b)});
   action("set_c", {duration(), at_start(b), set_true(c)});
   action("clear_a", {duration(), at_end(assign(a, no()))});
-  auto p = with({assign(a, no()), assign(b, no()), assign(c, no()), at_end(c)});
+  auto p = with({at_start(assign(a, no())), at_start(assign(b, no())),
+                 at_start(assign(c, no())), at_end(c)});
   std::set<std::uintptr_t> evaluated;
   std::size_t children = 0, orphans = 0;
   auto score = [&](const SearchState* s, const FluentIndex&) {

@@ -124,8 +124,9 @@ TEST_F(LandmarksTest, ReachedLandmarksFollowTheStoredStateNotTheObject) {
   // A child of stored state 1, generated from another view of it.
   std::unique_ptr<didoror::SearchState> other(path_state({{q, no()}, {r, yes()}}, s0.get()));
   other->set_stored_number(1);
-  std::unique_ptr<didoror::SearchState> child(path_state({{q, no()}, {r, no()}}, other.get()));
-  EXPECT_EQ(h(*child), 1.0);  // r stays reached
+  // q is reached only if r was reached before it, on the path.
+  std::unique_ptr<didoror::SearchState> child(path_state({{q, yes()}, {r, yes()}}, other.get()));
+  EXPECT_EQ(h(*child), 0.0);
 }
 
 // An unbounded counter: the exploration for an unreachable landmark ends at
