@@ -41,12 +41,7 @@ action swap(thing x, thing y) { duration := 1; [start] x != y; };
 [end] g;
 )";
 
-struct Case {
-  const char* problem;
-  const char* plan;
-  bool valid;
-  const char* violation;
-};
+using Case = VerdictCase;
 
 class ValidatorStepChecks : public ValidationTest {
  protected:
