@@ -9,6 +9,8 @@
 #   -s, --first N            number of the first generated problem, default 1
 #   -t, --time-limit SECONDS per planner run, default 5
 #   -j, --jobs N             runs at a time, default 2
+#   -m, --memory-limit GIB   address space per run, default 4; 0 for none
+#                            (a sanitized build needs none)
 #       --tool PATH          the plan command; default: built optimised as
 #                            scripts/plan.sh builds it
 #       --keep DIR           keep the problems, plans and outputs in DIR
@@ -24,6 +26,7 @@ count=200
 first=1
 time_limit=5
 jobs=2
+memory_gib=4
 tool=""
 keep=""
 while [ $# -gt 0 ]; do
@@ -32,9 +35,10 @@ while [ $# -gt 0 ]; do
     -s|--first) first=$2; shift 2 ;;
     -t|--time-limit) time_limit=$2; shift 2 ;;
     -j|--jobs) jobs=$2; shift 2 ;;
+    -m|--memory-limit) memory_gib=$2; shift 2 ;;
     --tool) tool=$2; shift 2 ;;
     --keep) keep=$2; shift 2 ;;
-    -h|--help) sed -n '2,20p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -59,11 +63,11 @@ python3 "$generator" "$work/problems" "$first" "$count" > /dev/null
 # One planner on one problem: writes "planner status [note]" to the run's
 # .result file.
 run_one() {
-  local tool=$1 time_limit=$2 dir=$3 name=$4
-  shift 4
+  local tool=$1 time_limit=$2 memory_kib=$3 dir=$4 name=$5
+  shift 5
   local out="$dir/$name.out" plan="$dir/$name.plan" status verdict
   set +e
-  (ulimit -v 4194304; exec timeout -k 2 "$time_limit" "$tool" "$dir/domain.pddl" \
+  (if [ "$memory_kib" -gt 0 ]; then ulimit -v "$memory_kib"; fi; exec timeout -k 2 "$time_limit" "$tool" "$dir/domain.pddl" \
      "$dir/problem.pddl" "$@") > "$out" 2> "$dir/$name.err"
   status=$?
   set -e
@@ -87,12 +91,13 @@ run_one() {
 export -f run_one
 
 planners=("ftp" "didoror -a didoror -A hff" "iw -a iw" "smt -a smt")
-# Each line of the job list: tool, time limit, folder, planner, options.
+memory_kib=$(awk -v g="$memory_gib" 'BEGIN { printf "%d", g * 1024 * 1024 }')
+# Each line of the job list: tool, time limit, memory, folder, planner, options.
 jobs_file="$work/jobs"
 : > "$jobs_file"
 for dir in "$work"/problems/g*; do
   for planner in "${planners[@]}"; do
-    echo "$tool $time_limit $dir $planner" >> "$jobs_file"
+    echo "$tool $time_limit $memory_kib $dir $planner" >> "$jobs_file"
   done
 done
 # shellcheck disable=SC2016
