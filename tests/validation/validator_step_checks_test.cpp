@@ -19,7 +19,7 @@ fluent boolean ready(place p);
 [start] ready(p1) := true;
 [start] ready(p2) := true;
 action go(robot r, place p) { duration := 2; [start] ready(p); };
-action wait(integer[0, 3] n, boolean b, rational[0, 1] q) { duration := 1; };
+action wait(integer[0, 3] n, boolean b, float[0.0, 1.0] q) { duration := 1; };
 )";
 
 // a lasts between 2 and 5; b needs what a makes at its end.
@@ -69,17 +69,17 @@ TEST_F(ValidatorStepChecks, ArgumentsOfOtherTypes) {
        "Argument true of the step 5/2: go(true, p2) [2] is not of type robot"},
       {kTyped, "0: wait(3, false, 1/2) [1]\n1: wait(0, true, 1) [1]", true, ""},
       {kTyped, "0: wait(4, false, 1/2) [1]", false,
-       "Argument 4 of the step 0: wait(4, false, 1/2) [1] is not of type integer[0, 3]"},
+       "Argument 4 of the step 0: wait(4, false, 1/2) [1] is not of type integer [0, 3]"},
       {kTyped, "0: wait(-1, false, 1/2) [1]", false,
-       "Argument -1 of the step 0: wait(-1, false, 1/2) [1] is not of type integer[0, 3]"},
+       "Argument -1 of the step 0: wait(-1, false, 1/2) [1] is not of type integer [0, 3]"},
       {kTyped, "0: wait(1/2, false, 1/2) [1]", false,
-       "Argument 1/2 of the step 0: wait(1/2, false, 1/2) [1] is not of type integer[0, 3]"},
+       "Argument 1/2 of the step 0: wait(1/2, false, 1/2) [1] is not of type integer [0, 3]"},
       {kTyped, "0: wait(1, 1, 1/2) [1]", false,
        "Argument 1 of the step 0: wait(1, 1, 1/2) [1] is not of type boolean"},
       {kTyped, "0: wait(1, true, 3/2) [1]", false,
-       "Argument 3/2 of the step 0: wait(1, true, 3/2) [1] is not of type rational[0, 1]"},
+       "Argument 3/2 of the step 0: wait(1, true, 3/2) [1] is not of type float [0, 1]"},
       {kTyped, "0: wait(1, true, p1) [1]", false,
-       "Argument p1 of the step 0: wait(1, true, p1) [1] is not of type rational[0, 1]"},
+       "Argument p1 of the step 0: wait(1, true, p1) [1] is not of type float [0, 1]"},
   });
 }
 
@@ -110,7 +110,7 @@ TEST_F(ValidatorStepChecks, FalseConditionsNameTheStep) {
        "The step 1/3: a() [50001/10000] breaks its duration bound (duration := 5)"},
       {kEndGoal, "0: a() [5]\n1: swap(t1, t1) [1]", false,
        "Condition false is violated!\n"
-       "The step 1: swap(t1, t1) [1] breaks its condition [start] (x != y)"},
+       "The step 1: swap(t1, t1) [1] breaks its condition [start] (not (x == y))"},
       {kEndGoal, "0: a() [5]\n1: swap(t1, t2) [1]", true, ""},
   });
 }
