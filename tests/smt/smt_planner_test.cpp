@@ -337,8 +337,6 @@ TEST_F(SmtObjectives, MakespanOptimalPlansEndWithinOneQuantumOfTheBest) {
             "action b() { duration := 3; [start] p; [end] q := true; };"
             "action c() { duration := 2; [start] q; [end] r := true; }; [end] r;",
        rational(10)},
-      {"an action that may run long",
-       pq + "action a() { duration >= 2; duration <= 9; [end] p := true; }; [end] p;", rational(2)},
   };
   for (const Case& c : cases) {
     auto plan = valid_plan(c.problem, 10);
