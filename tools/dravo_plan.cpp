@@ -29,6 +29,7 @@
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "core/log.hpp"
+#include "model/metrics.hpp"
 #include "model/problem_instance.hpp"
 #include "parsers/problem_files.hpp"
 #include "plans/time_triggered_plan.hpp"
@@ -134,6 +135,11 @@ int plan(int argc, char** argv) {
   dravo::Log::stream_ = &std::cerr;
   const std::string algorithm = env.configuration.get_string_value("algorithm");
   const auto problem = read_problem(env, files);
+  // The PDDL reader drops the one metric it accepts, (:metric minimize
+  // (total-time)): an optimal SMT run on PDDL input minimises the total time.
+  if (algorithm == "smt" && files.size() == 2 && env.configuration.get_boolean_value("smt-optimal") &&
+      problem->metrics.empty())
+    problem->add_metric(std::make_shared<dravo::model::MinimizeMakespan>());
   const auto found = solve_with(algorithm, env, problem);
   if (!found) {
     std::cerr << "No plan found\n";
