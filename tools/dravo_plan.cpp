@@ -14,7 +14,8 @@
 // configuration ("--ftp-heuristic blind", "-a didoror -A hff", "-l 3" for
 // the log lines on standard error, ...); the
 // algorithms "ftp" (the default), "didoror", "iw" and "smt" are available. A
-// partial-order plan is validated as the time-triggered plan it schedules to.
+// partial-order plan is validated as the time-triggered plan it schedules to,
+// which is printed after it ("Scheduled as:").
 // It exits as the verdict on the plan found, or 3 after "No plan found" on
 // standard error.
 #include <algorithm>
@@ -147,7 +148,11 @@ int plan(int argc, char** argv) {
   }
   std::cout << *found;
   auto scheduled = std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(found);
-  if (!scheduled) scheduled = std::make_shared<dravo::TimeTriggeredPlan>(found);
+  if (!scheduled) {
+    // The times the verdict is about, in the text the plan reader takes.
+    scheduled = std::make_shared<dravo::TimeTriggeredPlan>(found);
+    std::cout << "Scheduled as:\n" << *scheduled;
+  }
   return print_verdict(env, problem, scheduled);
 }
 
