@@ -121,7 +121,6 @@ class SmtPlanner : public EnvObject {
 
   smt::SmtFactory& factory() { return smt_factory; }
   const std::vector<Node*>& side_constraints() const { return type_constraints; }
-  Node* goal_of_concrete_steps() const { return concrete_goal; }
   std::size_t walker_count() const { return walkers.size(); }
 
  private:

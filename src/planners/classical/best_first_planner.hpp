@@ -92,7 +92,6 @@ class DIdororPlanner : public Planner {
   std::shared_ptr<Plan> build_plan(SearchState& goal);
 
   const std::vector<Node*>& goal_conditions() const { return goals; }
-  const std::vector<Node*>& landmark_conditions() const { return landmarks; }
   const std::vector<ClassicalAction>& classical_actions() const { return actions; }
   const FluentIndex& state_variables() const { return fluent_index; }
 
