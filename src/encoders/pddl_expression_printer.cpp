@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/errors.hpp"
+#include "core/nesting_guard.hpp"
 #include "encoders/pddl_printer.hpp"
 #include "expressions/expression.hpp"
 #include "expressions/lock_reference.hpp"
@@ -162,6 +163,7 @@ void print_temporal(std::ostream& out, Node* e) {
 }
 
 void print(std::ostream& out, Node* e) {
+  NestingGuard guard;
   switch (e->payload->kind) {
     case AND: return print_operands(out, e, "and");
     case OR: return print_operands(out, e, "or");
