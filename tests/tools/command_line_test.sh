@@ -113,21 +113,21 @@ else
 (define (domain wide)
   (:requirements :typing :durative-actions)
   (:types thing)
-  (:predicates (done ?a ?b ?c ?d ?e - thing))
+  (:predicates (done))
   (:durative-action mark
     :parameters (?a ?b ?c ?d ?e - thing)
     :duration (= ?duration 1)
-    :condition (at start (not (done ?a ?b ?c ?d ?e)))
-    :effect (at end (done ?a ?b ?c ?d ?e))))
+    :condition (at start (not (done)))
+    :effect (at end (done))))
 PDDL
   cat > "$scratch/problem.pddl" <<PDDL
 (define (problem wide-1)
   (:domain wide)
   (:objects $objects - thing)
   (:init)
-  (:goal (done o1 o2 o3 o4 o5)))
+  (:goal (done)))
 PDDL
-  output=$( (ulimit -v 1000000; "$tool" "$scratch/domain.pddl" "$scratch/problem.pddl") 2>&1)
+  output=$( (ulimit -v 400000; "$tool" "$scratch/domain.pddl" "$scratch/problem.pddl") 2>&1)
   code=$?
   [ "$code" = 2 ] && [ "$output" = "Out of memory while grounding the problem" ] \
     || fail "out of memory: got $code" "$output"
