@@ -99,7 +99,7 @@ def test_the_goal_test_takes_the_state_alone(env):
     goal = m.dravo_do_step(sim, ended, 1, 1)
     del sim
     assert (m.dravo_state_goal_eval(first), m.dravo_state_goal_eval(goal)) == (0, 1)
-    with pytest.raises(TypeError, match="dravo_state_goal_eval expected 1 argument, got 2"):
+    with pytest.raises(TypeError, match=r"dravo_state_goal_eval\(\) takes exactly one argument \(2 given\)"):
         m.dravo_state_goal_eval(goal, goal)
     other = simulator(env)
     error_state = m.dravo_do_step(other, m.dravo_get_initial_state(other), 1, 1)
