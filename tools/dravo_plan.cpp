@@ -12,8 +12,8 @@
 // the violation and exits 1. Planning reads the library's options from the
 // command line through the configuration ("--ftp-heuristic blind", "-a didoror
 // -A hff", ...; "--help" lists those the planners honour). A partial-order
-// plan is validated as the time-triggered plan it schedules to, and printed
-// as one with "-T". It exits as the verdict on the plan found, or 3 after
+// plan is validated as the time-triggered plan it schedules to, which is
+// printed after it ("Scheduled as:"), or instead of it with "-T". It exits as the verdict on the plan found, or 3 after
 // "No plan found" on standard error. A refused command line, unreadable input
 // and any error exit 2 with one line on standard error.
 #include <exception>
@@ -26,6 +26,7 @@
 
 #include "command_line.hpp"
 #include "core/environment.hpp"
+#include "model/metrics.hpp"
 #include "parsers/problem_files.hpp"
 #include "planner_runs.hpp"
 #include "plans/time_triggered_plan.hpp"
@@ -77,6 +78,30 @@ std::shared_ptr<dravo::TimeTriggeredPlan> as_time_triggered(
   return scheduled ? scheduled : std::make_shared<dravo::TimeTriggeredPlan>(plan);
 }
 
+// Prints the plan found: with "-T" as the time-triggered plan it schedules
+// to; else as it is, followed by that schedule when it is none.
+void print_plan(const std::shared_ptr<dravo::Plan>& found,
+                const std::shared_ptr<dravo::TimeTriggeredPlan>& scheduled,
+                bool time_triggered) {
+  if (time_triggered) {
+    std::cout << *scheduled;
+    return;
+  }
+  std::cout << *found;
+  // The times the verdict is about, in the text the plan reader takes.
+  if (scheduled != found) std::cout << "Scheduled as:\n" << *scheduled;
+}
+
+// The PDDL reader drops the one metric it accepts, (:metric minimize
+// (total-time)): an optimal SMT run on PDDL input minimises the total time.
+void minimise_total_time_of_pddl(const dravo::Configuration& options,
+                                 const std::vector<std::string>& files, const Problem& problem) {
+  if (options.get_string_value("algorithm") == "smt" && files.size() == 2 &&
+      options.get_boolean_value("smt-optimal") && problem->metrics.empty()) {
+    problem->add_metric(std::make_shared<dravo::model::MinimizeMakespan>());
+  }
+}
+
 int validate(const std::string& plan_path, const std::vector<std::string>& files, Stage& stage) {
   dravo::Environment env;
   stage = Stage::reading;
@@ -99,17 +124,14 @@ int plan(const std::string& program, const std::vector<std::string>& args, Stage
   dravo::tool::route_log_lines(command.logging_level);
   stage = Stage::reading;
   const Problem problem = read_problem(env, command.files);
+  minimise_total_time_of_pddl(options, command.files, problem);
   const auto found = run(env, problem, stage);
   if (!found) {
     std::cerr << "No plan found\n";
     return kNoPlan;
   }
   const auto scheduled = as_time_triggered(found);
-  if (options.get_boolean_value("time-triggered")) {
-    std::cout << *scheduled;
-  } else {
-    std::cout << *found;
-  }
+  print_plan(found, scheduled, options.get_boolean_value("time-triggered"));
   stage = Stage::validation;
   return print_verdict(env, problem, scheduled);
 }
