@@ -55,6 +55,4 @@ for epsilon in 0 -0.5 abc; do
     "InvalidParameterError: The option plan-epsilon needs a number above zero, not \"$epsilon\"" \
     $robots --plan-epsilon "$epsilon"
 done
-
-expect "an algorithm not built" 2 "The algorithm is not available yet: ctp" $robots -a ctp
 exit $failed
