@@ -135,8 +135,8 @@ class TodoLists {
   static void release(Chunk* chunk) noexcept;
   void release() noexcept;
 
-  // A running action or two and the problem's own lists: few ranges.
-  boost::container::small_vector<Range, 3> ranges;
+  // The problem's own list and a running action or two: few ranges.
+  boost::container::small_vector<Range, 2> ranges;
 };
 
 }  // namespace dravo::tp::ftp
