@@ -14,7 +14,8 @@
 // configuration ("--ftp-heuristic blind", "-a didoror -A hff", "-l 3" for
 // the log lines on standard error, ...); the
 // algorithms "ftp" (the default), "didoror", "iw" and "smt" are available. A
-// partial-order plan is validated as the time-triggered plan it schedules to.
+// partial-order plan is validated as the time-triggered plan it schedules to,
+// which is printed after it ("Scheduled as:").
 // It exits as the verdict on the plan found, or 3 after "No plan found" on
 // standard error.
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "core/log.hpp"
+#include "model/metrics.hpp"
 #include "model/problem_instance.hpp"
 #include "parsers/problem_files.hpp"
 #include "plans/time_triggered_plan.hpp"
@@ -134,6 +136,11 @@ int plan(int argc, char** argv) {
   dravo::Log::stream_ = &std::cerr;
   const std::string algorithm = env.configuration.get_string_value("algorithm");
   const auto problem = read_problem(env, files);
+  // The PDDL reader drops the one metric it accepts, (:metric minimize
+  // (total-time)): an optimal SMT run on PDDL input minimises the total time.
+  if (algorithm == "smt" && files.size() == 2 && env.configuration.get_boolean_value("smt-optimal") &&
+      problem->metrics.empty())
+    problem->add_metric(std::make_shared<dravo::model::MinimizeMakespan>());
   const auto found = solve_with(algorithm, env, problem);
   if (!found) {
     std::cerr << "No plan found\n";
@@ -141,7 +148,11 @@ int plan(int argc, char** argv) {
   }
   std::cout << *found;
   auto scheduled = std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(found);
-  if (!scheduled) scheduled = std::make_shared<dravo::TimeTriggeredPlan>(found);
+  if (!scheduled) {
+    // The times the verdict is about, in the text the plan reader takes.
+    scheduled = std::make_shared<dravo::TimeTriggeredPlan>(found);
+    std::cout << "Scheduled as:\n" << *scheduled;
+  }
   return print_verdict(env, problem, scheduled);
 }
 

@@ -12,8 +12,13 @@
 //
 // start_included / end_included say whether an interval holds its bounds
 // (both true for the point kinds). Copies share the simulated effect.
+//
+// A condition of a plan step that folds to false before anything is simulated
+// (a duration constraint the step's duration breaks, say) prints only as
+// "false"; its `cause` tells which step and which of its statements.
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "core/numbers.hpp"
@@ -48,6 +53,7 @@ struct Event {
   bool end_included;  // kept for the record; the simulation never reads it
   bool is_effect;
   bool is_contains;
+  std::shared_ptr<const std::string> cause;  // null unless set as above
 };
 
 // The order in which the simulation handles events: by start time; at one

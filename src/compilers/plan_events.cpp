@@ -1,11 +1,13 @@
 #include "compilers/plan_events.hpp"
 
+#include <sstream>
 #include <string>
 
 #include "compilers/effect.hpp"
 #include "compilers/simulated_effect_call.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
+#include "expressions/check_contains_walker.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_substituter.hpp"
 #include "expressions/print_expression.hpp"
@@ -14,6 +16,7 @@
 #include "model/parameter.hpp"
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
+#include "plans/step_text.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "compilers/dur_simplifier.hpp"
 
@@ -86,7 +89,7 @@ class StepEvents {
       values[f.make_parameter_reference(parameters[i])] = step.parameters[i];
     }
     const DurSimplifier simplify(env, values);
-    for (Node* statement : action.expressions) add_statement(simplify, statement, start);
+    for (Node* statement : action.expressions) add_statement(simplify, statement, step, start);
     for (const auto& effect : action.simulated_effects()) {
       add_simulated_effect(simplify, effect, step.parameters);
     }
@@ -95,7 +98,8 @@ class StepEvents {
   const rational& latest_time() const { return latest; }
 
  private:
-  void add_statement(const DurSimplifier& simplify, Node* statement, const rational& start) {
+  void add_statement(const DurSimplifier& simplify, Node* statement, const TimeTriggeredStep& step,
+                     const rational& start) {
     if (const auto effect = get_effect(f, statement, nullptr)) {
       std::vector<Node*> args;
       for (Node* arg : effect->args) args.push_back(simplify(arg));
@@ -108,10 +112,25 @@ class StepEvents {
     Node* walked = simplify(statement);
     if (!f.is_temporal_expression(walked)) {
       events.push_back(point_condition(start, walked));
-      return;
+    } else {
+      events.push_back(condition_event(f, walked, digits));
+      raise_latest(latest, events.back().end);
     }
-    events.push_back(condition_event(f, walked, digits));
-    raise_latest(latest, events.back().end);
+    if (events.back().expression == f.make_boolean_constant(false)) events.back().cause = broken(statement, step);
+  }
+
+  // Why a statement of the step folded to false.
+  std::shared_ptr<const std::string> broken(Node* statement, const TimeTriggeredStep& step) const {
+    std::ostringstream text;
+    text << "The step ";
+    write_step_line(text, step, true);
+    if (!model::CheckContainsWalker(env, DURATION_ANCHOR)(statement)) {
+      text << " breaks its condition " << print_expression(statement);
+    } else {
+      text << (step.has_duration ? "" : " has no duration, which") << " breaks its duration bound "
+           << print_expression(statement);
+    }
+    return std::make_shared<const std::string>(text.str());
   }
 
   void add_simulated_effect(const DurSimplifier& simplify,

@@ -25,6 +25,7 @@
 // Plans map back without the shadows in post-conditions; steps of uncertain
 // actions lose their duration, others always have one.
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -36,6 +37,7 @@
 
 namespace dravo {
 class Environment;
+class TimeTriggeredStep;
 }
 
 namespace dravo::model {
@@ -57,6 +59,14 @@ class TemporalUncertaintyCompiler : public BasicTransformer {
       const std::vector<Node*>& parameters) const override;
   std::shared_ptr<TimeTriggeredPlan> map_forward(
       const std::shared_ptr<TimeTriggeredPlan>& plan) const override;
+  // The forward mapping of a plan as the planners read it: a step without a
+  // duration of an uncertain action (the way plans map back) lasts the
+  // compiled action's fixed duration, the upper bound of the interval with
+  // the step's parameter values, so the compiled problem checks it for every
+  // duration the interval allows. A bound that does not fold to a number
+  // with those values leaves the step without a duration.
+  std::shared_ptr<TimeTriggeredPlan> map_forward_as_planned(
+      const std::shared_ptr<TimeTriggeredPlan>& plan) const;
 
   // Reserves and returns the fluent's name, with "_sigma" when `sigma`, made
   // unique by the counter when taken.
@@ -77,6 +87,9 @@ class TemporalUncertaintyCompiler : public BasicTransformer {
   ActionInstance input_action(const std::shared_ptr<ActionImpl>& action) const;
   // The post-condition without its members on sigma fluents.
   Node* without_shadows(Node* post_condition) const;
+  // The fixed duration of a step of an output action made from an uncertain
+  // action; nothing for other actions or a bound that is no number.
+  std::optional<rational> planned_duration(const TimeTriggeredStep& step) const;
 
   int name_counter = 1;
   std::unordered_set<std::string> used_names;

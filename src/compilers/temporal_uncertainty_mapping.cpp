@@ -1,9 +1,12 @@
 // The temporal uncertainty compiler's mapping of plans and action instances.
 
 #include "compilers/temporal_uncertainty_compiler.hpp"
+#include "compilers/dur_simplifier.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "expressions/expression_factory.hpp"
+#include "model/action.hpp"
+#include "model/parameter.hpp"
 #include "model/problem_instance.hpp"
 #include "plans/time_triggered_plan.hpp"
 
@@ -69,6 +72,48 @@ std::shared_ptr<TimeTriggeredPlan> TemporalUncertaintyCompiler::map_forward(
     const std::shared_ptr<TimeTriggeredPlan>& plan) const {
   return map_plan_forward(plan, old_to_new, "Found an action that is unknown to the compiler!",
                           "the temporal uncertainty compiler");
+}
+
+std::optional<rational> TemporalUncertaintyCompiler::planned_duration(
+    const TimeTriggeredStep& step) const {
+  const auto found = new_to_old.find(step.action);
+  if (found == new_to_old.end() || !found->second.second) return std::nullopt;
+  Environment& env = input->environment();
+  ExpressionFactory& f = env.expression_factory;
+  DurSimplifier::Values values;
+  const auto& parameters = step.action->parameters();
+  for (std::size_t i = 0; i < parameters.size() && i < step.parameters.size(); ++i) {
+    values[f.make_parameter_reference(parameters[i])] = step.parameters[i];
+  }
+  const DurSimplifier simplify(env, values);
+  // The compiled action of an uncertain one states its duration as
+  // (duration := upper bound), untimed.
+  for (Node* statement : step.action->expressions) {
+    if (!f.is_assign(statement) || !f.is_duration_anchor(statement->children[0])) continue;
+    Node* bound = simplify(statement->children[1]);
+    if (f.is_integer_constant(bound)) return rational(f.get_integer_constant(bound));
+    if (f.is_rational_constant(bound)) return f.get_rational_constant(bound);
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<TimeTriggeredPlan> TemporalUncertaintyCompiler::map_forward_as_planned(
+    const std::shared_ptr<TimeTriggeredPlan>& plan) const {
+  const auto forward = map_forward(plan);
+  auto planned = std::make_shared<TimeTriggeredPlan>(forward->environment());
+  for (const auto& [start, steps] : forward->get_steps()) {
+    for (const auto& step : steps) {
+      const std::optional<rational> duration =
+          step->has_duration ? std::nullopt : planned_duration(*step);
+      if (!duration) {
+        planned->add_step(step);
+        continue;
+      }
+      planned->add_step(std::make_shared<TimeTriggeredStep>(
+          step->start_time, step->action, step->parameters, *duration, nullptr, nullptr));
+    }
+  }
+  return planned;
 }
 
 }  // namespace dravo::model

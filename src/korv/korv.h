@@ -37,8 +37,17 @@ typedef struct { void* repr; } korv_objective;
 /* ---- configurations and environments ---- */
 
 korv_config korv_create_config(void);
-/* Known options: "model_generation" ("true"/"false") and "opt.priority"
-   ("lex", "box" or "pareto"). Any other name fails with -1. */
+/* Known options: "model_generation" ("true"/"false"), "opt.priority"
+   ("lex", "box" or "pareto") and "opt.epsilon" (a positive numeral, "n" or
+   "n/d"). Any other name or value fails with -1.
+
+   "opt.epsilon" matters on optimising environments. A model satisfies a
+   strict bound a < b with a margin, one positive number standing for the
+   infinitesimal of every strict bound; Z3 lets it grow up to 1, so an
+   objective whose optimum is not attained (t minimised under t > 0) comes out
+   whole units above its infimum. With the option the margin is at most the
+   given value: such an objective ends at most k margins above its infimum, k
+   the number of strict bounds on the way to it. */
 int korv_set_option(korv_config config, const char* name, const char* value);
 void korv_destroy_config(korv_config config);
 

@@ -31,6 +31,35 @@ namespace {
 
 Config* config_of(korv_config config) { return static_cast<Config*>(config.repr); }
 
+// "n" or "n/d" with decimal digits, n and d not zero.
+bool is_positive_numeral(const char* text) {
+  const char* slash = std::strchr(text, '/');
+  auto digits = [](const char* from, const char* to) {
+    if (from == to) return false;
+    bool nonzero = false;
+    for (const char* c = from; c != to; ++c) {
+      if (*c < '0' || *c > '9') return false;
+      nonzero = nonzero || *c != '0';
+    }
+    return nonzero;
+  };
+  const char* end = text + std::strlen(text);
+  return slash == nullptr ? digits(text, end) : digits(text, slash) && digits(slash + 1, end);
+}
+
+// Bounds the infinitesimal of strict bounds in every model: a private
+// variable strictly between 0 and twice the margin keeps Z3's choice of it
+// at most the margin, whichever bound the variable sits at.
+void pin_epsilon(Env& env, const std::string& epsilon) {
+  Z3_sort real = Z3_mk_real_sort(env.ctx);
+  Z3_ast margin = Z3_mk_numeral(env.ctx, epsilon.c_str(), real);
+  Z3_ast two = Z3_mk_numeral(env.ctx, "2", real);
+  Z3_ast factors[2] = {two, margin};
+  Z3_ast pin = Z3_mk_const(env.ctx, Z3_mk_string_symbol(env.ctx, "korv!epsilon"), real);
+  Z3_optimize_assert(env.ctx, env.optimize, Z3_mk_gt(env.ctx, pin, Z3_mk_numeral(env.ctx, "0", real)));
+  Z3_optimize_assert(env.ctx, env.optimize, Z3_mk_lt(env.ctx, pin, Z3_mk_mul(env.ctx, 2, factors)));
+}
+
 korv_env create(korv_config handle, bool optimizing) {
   Config* config = config_of(handle);
   if (config == nullptr) return korv_env{nullptr};
@@ -51,6 +80,7 @@ korv_env create(korv_config handle, bool optimizing) {
                          Z3_mk_string_symbol(env->ctx, config->priority.c_str()));
     Z3_optimize_set_params(env->ctx, env->optimize, params);
     Z3_params_dec_ref(env->ctx, params);
+    if (!config->epsilon.empty()) pin_epsilon(*env, config->epsilon);
   } else {
     env->solver = Z3_mk_solver(env->ctx);
     Z3_solver_inc_ref(env->ctx, env->solver);
@@ -73,6 +103,11 @@ int korv_set_option(korv_config handle, const char* name, const char* value) {
   if (std::strcmp(name, "model_generation") == 0) {
     if (std::strcmp(value, "true") != 0 && std::strcmp(value, "false") != 0) return -1;
     config->model_generation = std::strcmp(value, "true") == 0;
+    return 0;
+  }
+  if (std::strcmp(name, "opt.epsilon") == 0) {
+    if (!is_positive_numeral(value)) return -1;
+    config->epsilon = value;
     return 0;
   }
   if (std::strcmp(name, "opt.priority") == 0) {

@@ -16,6 +16,7 @@ namespace dravo::korv {
 struct Config {
   bool model_generation = true;
   std::string priority = "lex";
+  std::string epsilon;  // "opt.epsilon"; empty: Z3's own choice (up to 1)
 };
 
 // A sort with its signature: Z3 has no function sorts, so a function type is

@@ -15,11 +15,19 @@
 //
 // \s is the ASCII white space of the C locale; "." in a comment is any
 // character but a line end (carriage return or newline).
+//
+// The plan reader takes a wider form, the one plan texts are written in: the
+// bracketed duration may be left out (a step without a duration), and a
+// numeric argument may carry a minus sign ("-3", "-5/2"). A line it refuses
+// gets a fault: what was expected where, and what the line holds there:
+//   expected ':' after the start time, found 'e3: a() [1]' (numbers are
+//   written without exponents)
 
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,7 +38,8 @@ struct StepLine {
   std::optional<std::string_view> object;  // present with an object prefix
   std::string_view action;
   std::optional<std::string_view> arguments;  // absent for "()"
-  std::string_view duration;
+  std::string_view duration;  // empty without a duration
+  bool has_duration = true;
 };
 
 bool is_skipped_line(std::string_view line);
@@ -43,6 +52,8 @@ bool is_skipped_line(std::string_view line);
 void for_each_plan_line(std::istream& in,
                         const std::function<void(std::string_view, unsigned long)>& read);
 std::optional<StepLine> match_step_line(std::string_view line);
+// The reader's form (above); on a mismatch `fault` says why.
+std::optional<StepLine> match_printed_step_line(std::string_view line, std::string& fault);
 
 // A step line as PDDL planners print it, blanks allowed where shown:
 //   time " : ( " name {blank name} " ) " ["[ " duration " ] "] [";" comment]
@@ -56,6 +67,10 @@ struct PddlStepLine {
 };
 
 std::optional<PddlStepLine> match_pddl_step_line(std::string_view line);
+// The same, with the fault of a mismatch.
+std::optional<PddlStepLine> match_pddl_step_line(std::string_view line, std::string& fault);
+// Whether the line starts as a step in the PDDL form: time, ":" and "(".
+bool has_pddl_step_head(std::string_view line);
 
 struct StepArgument {
   enum class Kind { kNumber, kTrue, kFalse, kWord };
@@ -66,7 +81,8 @@ struct StepArgument {
 
 // Matches one argument at `position` of `text` (the argument text with a
 // leading comma) and advances `position` past it and the blanks after it.
-// Nothing when no argument starts there.
+// Nothing when no argument starts there. A number may carry a minus sign
+// (which only the reader's form lets through to here).
 std::optional<StepArgument> match_step_argument(std::string_view text, std::size_t& position);
 
 }  // namespace dravo

@@ -5,6 +5,8 @@
 #include "expressions/print_expression.hpp"
 #include "model/action.hpp"
 #include "model/instance.hpp"
+#include "plans/plan_number.hpp"
+#include "plans/time_triggered_plan.hpp"
 
 namespace dravo {
 
@@ -18,6 +20,18 @@ void write_action_call(std::ostream& out, const model::InstanceImpl* instance,
     separator = ", ";
   }
   out << ')';
+}
+
+void write_step_line(std::ostream& out, const TimeTriggeredStep& step, bool exact) {
+  const auto write_time = exact ? write_exact_time : write_rounded_time;
+  write_time(out, step.start_time);
+  out << ": ";
+  write_action_call(out, step.instance.get(), *step.action, step.parameters);
+  if (step.has_duration) {
+    out << " [";
+    write_time(out, step.duration);
+    out << ']';
+  }
 }
 
 }  // namespace dravo

@@ -4,7 +4,6 @@
 #include <ostream>
 
 #include "core/environment.hpp"
-#include "plans/plan_number.hpp"
 #include "plans/step_text.hpp"
 
 namespace dravo {
@@ -70,17 +69,9 @@ std::string TimeTriggeredPlan::kind() const {
 
 std::ostream& TimeTriggeredPlan::print(std::ostream& out) const {
   const bool exact = env_.configuration.get_boolean_value("rational-precision");
-  const auto write_time = exact ? write_exact_time : write_rounded_time;
   for (const auto& [time, at_time] : steps) {
     for (const auto& step : at_time) {
-      write_time(out, step->start_time);
-      out << ": ";
-      write_action_call(out, step->instance.get(), *step->action, step->parameters);
-      if (step->has_duration) {
-        out << " [";
-        write_time(out, step->duration);
-        out << ']';
-      }
+      write_step_line(out, *step, exact);
       out << '\n';
     }
   }

@@ -44,6 +44,9 @@ class StepReader {
     if (arguments.size() != action->parameters().size()) {
       throw ParserError("Wrong number of parameters at line ") << number;
     }
+    if (!line.has_duration) {
+      return std::make_shared<TimeTriggeredStep>(start, action, arguments, nullptr, instance);
+    }
     const rational duration = rational_from_string(std::string(line.duration));
     return std::make_shared<TimeTriggeredStep>(start, action, arguments, duration, nullptr,
                                                instance);
@@ -183,8 +186,9 @@ std::shared_ptr<TimeTriggeredPlan> TTPParser::parse(std::istream& in) const {
   auto plan = std::make_shared<TimeTriggeredPlan>(env_);
   const StepReader reader(env_, *problem_);
   for_each_plan_line(in, [&](std::string_view text, unsigned long number) {
-    const std::optional<StepLine> step = match_step_line(text);
-    if (!step) throw ParserError("at line ") << number;
+    std::string fault;
+    const std::optional<StepLine> step = match_printed_step_line(text, fault);
+    if (!step) throw ParserError("at line ") << number << ": " << fault;
     plan->add_step(read_step(reader, *step, number));
   });
   return plan;
@@ -194,8 +198,9 @@ std::shared_ptr<TimeTriggeredPlan> TTPParser::parse_pddl(std::istream& in) const
   auto plan = std::make_shared<TimeTriggeredPlan>(env_);
   const StepReader reader(env_, *problem_);
   for_each_plan_line(in, [&](std::string_view text, unsigned long number) {
-    const std::optional<PddlStepLine> step = match_pddl_step_line(text);
-    if (!step) throw ParserError("at line ") << number;
+    std::string fault;
+    const std::optional<PddlStepLine> step = match_pddl_step_line(text, fault);
+    if (!step) throw ParserError("at line ") << number << ": " << fault;
     plan->add_step(read_step(reader, *step, number));
   });
   return plan;
@@ -211,7 +216,7 @@ std::shared_ptr<TimeTriggeredPlan> TTPParser::parse_either(std::istream& in) con
   for (std::string line; std::getline(text, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (is_skipped_line(line)) continue;
-    pddl = match_pddl_step_line(line).has_value();
+    pddl = has_pddl_step_head(line);
     break;
   }
   std::istringstream again(whole.str());

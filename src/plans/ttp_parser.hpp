@@ -1,20 +1,24 @@
 #pragma once
 
-// The reader of time-triggered plan text (the form TimeTriggeredPlan::print
-// writes, with a bracketed duration on every step). Actions, objects and
-// object arguments are looked up by name in the problem the plan is for.
+// The reader of time-triggered plan text, the form TimeTriggeredPlan::print
+// writes: every plan it prints reads back. Actions, objects and object
+// arguments are looked up by name in the problem the plan is for.
 //
 //   ; comment lines and blank lines are skipped
 //   1.5 : b(x1, 2, 5/2, true) [0.25]
 //   0: x1.m() [1]
+//   3.33: a(-2)          a step without a duration
 //
 // A line ends at a newline, optionally preceded by a carriage return. An
 // action is looked up among the problem's actions first, then among those
 // declared directly in its user types, in name order. Arguments are
-// unsigned numbers (integers, or decimals and fractions as rationals), true,
-// false, or object names; they are not checked against the parameter types.
+// numbers (integers, or decimals and fractions as rationals; a minus sign
+// allowed), true, false, or object names; they are not checked against the
+// parameter types. Times and durations are unsigned.
 //
-// Errors are ParserErrors naming the line ("Action not found at line 3");
+// Errors are ParserErrors naming the line ("Action not found at line 3"); a
+// line that is no step line says what is wrong in it ("at line 2: expected
+// ':' after the start time, found ...");
 // an integer argument beyond 32 bits raises std::out_of_range "stoi".
 
 #include <istream>

@@ -1,6 +1,8 @@
 #include "smt/korv_solver.hpp"
 
+#include "core/environment.hpp"
 #include "core/errors.hpp"
+#include "core/numbers.hpp"
 #include "core/log.hpp"
 #include "smt/korv_converter.hpp"
 #include "smt/smt_factory.hpp"
@@ -15,6 +17,14 @@ int result_code(int korv_result) {
   return 0;
 }
 
+// How far a model satisfies a strict bound beyond it: a 64th of the time
+// quantum. An optimal makespan then ends within one quantum of its infimum
+// along chains of up to 64 strict steps, while consecutive time points stay
+// far more apart than the validator's rounding (5 decimal places).
+rational strict_margin(Environment& env) {
+  return rational_from_string(env.configuration.get_string_value("plan-epsilon")) / rational(64);
+}
+
 }  // namespace
 
 KorvSolver::KorvSolver(Environment& env, SmtFactory& factory, bool optimizer)
@@ -23,6 +33,7 @@ KorvSolver::KorvSolver(Environment& env, SmtFactory& factory, bool optimizer)
   korv_set_option(config_, "model_generation", "true");
   if (optimizer) {
     korv_set_option(config_, "opt.priority", "lex");
+    korv_set_option(config_, "opt.epsilon", strict_margin(env).str().c_str());
     env_ = korv_create_opt_env(config_);
   } else {
     env_ = korv_create_env(config_);

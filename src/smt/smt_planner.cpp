@@ -67,8 +67,17 @@ std::shared_ptr<Plan> SmtPlanner::solve() {
       abstract = encode_optimization_objectives(horizon, optimizer, simplifier);
     }
     encode(horizon, solver, simplifier, abstract);
-    int result = solver->solve();
     std::shared_ptr<TimeTriggeredPlan> plan;
+    if (abstract) {
+      // The objectives rank every model of the abstract formula, and one that
+      // leaves actions running past the last concrete step has the earliest
+      // last concrete time point. So the concrete steps are asked first to
+      // reach the goal: the optimum among the plans of this horizon. Only
+      // when they cannot does the abstract formula decide whether a longer
+      // horizon may still hold a plan.
+      if (solver->solve({concrete_goal}) == 0) return chain_.map_back(build_plan(horizon, solver));
+    }
+    int result = solver->solve();
     if (abstract) {
       if (result != 0) {
         DRAVO_LOG(LogLevel::INFO)

@@ -6,6 +6,7 @@
 #include "core/environment.hpp"
 #include "expressions/expression_simplifier.hpp"
 #include "model/action.hpp"
+#include "model/parameter.hpp"
 #include "model/problem_instance.hpp"
 #include "smt/smt_planner.hpp"
 #include "smt/smt_solver.hpp"
@@ -39,6 +40,9 @@ void SmtPlanner::encode(Step horizon, std::shared_ptr<smt::SmtSolver>& solver,
 
   for (const auto& [name, a] : problem()->actions) {
     for (Step i = 1; i <= last; ++i) {
+      // Every parameter ranges over its type's values, read by the body or not:
+      // making its variable here puts its side constraint in this encoding.
+      for (const auto& formal : a->parameters()) parameter(formal, i);
       std::vector<Node*> body;
       for (Node* statement : a->expressions)
         body.push_back(to_smt(a, simplifier(statement), i, i, i, horizon, abstract));

@@ -119,7 +119,8 @@ bool PlanSimulation::apply_simulated_effect(const Event& event) {
 
 bool PlanSimulation::check_point(const Event& event) {
   if (holds(event.expression)) return true;
-  return fail(texts({"Condition ", expression_text(event.expression), " is violated!"}));
+  return fail(texts({"Condition ", expression_text(event.expression), " is violated!"}),
+              event.cause);
 }
 
 bool PlanSimulation::scan_active() {
@@ -153,7 +154,8 @@ bool PlanSimulation::check_active(std::vector<Event>::iterator& condition,
   }
   if (!condition->is_contains && !satisfied) {
     return fail(texts({"Durative Condition ", expression_text(condition->expression),
-                       " is violated at time ", condition->end.str()}));
+                       " is violated at time ", condition->end.str()}),
+                condition->cause);
   }
   ++condition;
   return true;
@@ -190,9 +192,9 @@ void PlanSimulation::log_state() const {
   }
 }
 
-bool PlanSimulation::fail(const std::string& text) {
+bool PlanSimulation::fail(const std::string& text, const std::shared_ptr<const std::string>& cause) {
   DRAVO_LOG(LogLevel::DEBUG) << text;
-  violation = text;
+  violation = cause ? text + "\n" + *cause : text;
   return false;
 }
 

@@ -15,8 +15,10 @@
 // plan invalid.
 //
 // The first violation ends the replay; its text is logged at DEBUG level and
-// returned. Each event time is logged at DEBUG level, the state at TRACE level.
+// returned (for a condition that a step's values alone made false, with a
+// second line naming the step and the statement it breaks). Each event time is logged at DEBUG level, the state at TRACE level.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,7 +57,10 @@ class PlanSimulation {
   // The reference with its arguments evaluated in the current state.
   Node* evaluated_reference(Node* fluent) const;
   void log_state() const;
-  bool fail(const std::string& violation);
+  // The violation is the logged text, and on a line of its own the cause of
+  // a step's condition that folded to false.
+  bool fail(const std::string& violation,
+            const std::shared_ptr<const std::string>& cause = nullptr);
 
   Environment& env;
   FluentValues state;

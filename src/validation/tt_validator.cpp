@@ -1,11 +1,14 @@
 #include "validation/tt_validator.hpp"
 
 #include "compilers/consumer_chains.hpp"
+#include "compilers/temporal_uncertainty_compiler.hpp"
 #include "core/errors.hpp"
+#include "core/log.hpp"
 #include "model/problem_instance.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "compilers/plan_events.hpp"
 #include "validation/plan_simulation.hpp"
+#include "validation/step_arguments.hpp"
 
 namespace dravo {
 
@@ -28,8 +31,18 @@ bool TTValidator::check_validity(const std::shared_ptr<TimeTriggeredPlan>& plan)
 
 ValidationResult TTValidator::validate(const std::shared_ptr<TimeTriggeredPlan>& plan) const {
   if (!plan) throw InvalidParameterError("No plan to validate");
+  if (auto mistyped = mistyped_argument(env_, *plan)) {
+    DRAVO_LOG(LogLevel::DEBUG) << *mistyped;
+    return {false, *mistyped};
+  }
   std::shared_ptr<TimeTriggeredPlan> forward = plan;
-  for (const auto& transformer : transformers) forward = transformer->map_forward(forward);
+  for (const auto& transformer : transformers) {
+    // Steps of uncertain actions are judged for the durations the planners planned for.
+    const auto* uncertainty =
+        dynamic_cast<const model::TemporalUncertaintyCompiler*>(transformer.get());
+    forward = uncertainty ? uncertainty->map_forward_as_planned(forward)
+                          : transformer->map_forward(forward);
+  }
 
   std::vector<Event> events;
   FluentValues initial_values;

@@ -12,6 +12,9 @@
 //      assignment becomes visible from the next, later event time on; a
 //      condition must hold where its event says (plan_simulation.hpp).
 //
+// A step whose arguments are not of its action's parameter types makes the
+// plan invalid before anything is simulated (step_arguments.hpp).
+//
 // An invalid plan is a false result with the violation's text; input that
 // cannot be evaluated (a condition reading a fluent without a value, say)
 // throws. The validator only reads its compiled problem, so one validator may

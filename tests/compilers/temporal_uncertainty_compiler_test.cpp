@@ -8,6 +8,7 @@
 #include "model/action.hpp"
 #include "model/constant.hpp"
 #include "model/fluent.hpp"
+#include "model/parameter.hpp"
 #include "model/instance.hpp"
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
@@ -317,6 +318,41 @@ TEST_F(TemporalUncertaintyMappingTest, TimeTriggeredPlansInBothDirections) {
   EXPECT_EQ(std::get<0>(instances[0]), nullptr);
   EXPECT_EQ(std::get<3>(instances[0]), nullptr);
   EXPECT_EQ(std::get<1>(compiler->map_forward(nullptr, look, {})[0]), nullptr);
+}
+
+// Planners return steps of uncertain actions without a duration; read as
+// planned, such a step lasts the compiled action's fixed duration, the upper
+// bound with the step's parameter values. Given durations and steps of other
+// actions stay as they are.
+TEST_F(TemporalUncertaintyMappingTest, PlannedForwardMappingGivesTheLongestDuration) {
+  auto plan = std::make_shared<TimeTriggeredPlan>(env);
+  const std::vector<Node*> none;
+  plan->add_step(std::make_shared<TimeTriggeredStep>(rational(0), input_go, none, nullptr, nullptr));
+  plan->add_step(std::make_shared<TimeTriggeredStep>(rational(1), input_go, none, rational(3), nullptr,
+                                                     nullptr));
+  plan->add_step(std::make_shared<TimeTriggeredStep>(rational(2), input_look, none, nullptr, nullptr));
+  auto forward = compiler->map_forward_as_planned(plan);
+  ASSERT_EQ(forward->size(), 3u);
+  const auto& unset = *forward->steps.at(rational(0)).at(0);
+  EXPECT_EQ(unset.action, go);
+  EXPECT_TRUE(unset.has_duration);
+  EXPECT_EQ(unset.duration, rational(5));
+  EXPECT_EQ(forward->steps.at(rational(1)).at(0)->duration, rational(3));
+  EXPECT_FALSE(forward->steps.at(rational(2)).at(0)->has_duration);
+
+  auto n = std::make_shared<model::ParameterImpl>("n", mf.make_integer_type());
+  auto up_to_n = mf.make_action(
+      "wait", {}, false, {n},
+      {ef.make_in_assign(ef.make_duration_anchor(),
+                         ef.make_closed_interval(number(1), ef.make_parameter_reference(n)))},
+      {});
+  TemporalUncertaintyCompiler by_parameter(problem({up_to_n}, {}, {}, {}));
+  by_parameter.get_problem();
+  auto waits = std::make_shared<TimeTriggeredPlan>(env);
+  waits->add_step(std::make_shared<TimeTriggeredStep>(rational(0), up_to_n,
+                                                      std::vector<Node*>{number(4)}, nullptr, nullptr));
+  EXPECT_EQ(by_parameter.map_forward_as_planned(waits)->steps.at(rational(0)).at(0)->duration,
+            rational(4));
 }
 
 TEST_F(TemporalUncertaintyMappingTest, MappingFailures) {

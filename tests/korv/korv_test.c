@@ -39,6 +39,13 @@ static void test_configuration(void) {
   CHECK(korv_set_option(config, "no-such-option", "1") != 0);
   CHECK(korv_set_option(config, "model_generation", "maybe") != 0);
   CHECK(korv_set_option(config, "opt.priority", "lex") == 0);
+  CHECK(korv_set_option(config, "opt.epsilon", "1/64") == 0);
+  CHECK(korv_set_option(config, "opt.epsilon", "2") == 0);
+  CHECK(korv_set_option(config, "opt.epsilon", "0") != 0);
+  CHECK(korv_set_option(config, "opt.epsilon", "0/5") != 0);
+  CHECK(korv_set_option(config, "opt.epsilon", "-1") != 0);
+  CHECK(korv_set_option(config, "opt.epsilon", "0.5") != 0);
+  CHECK(korv_set_option(config, "opt.epsilon", "1/") != 0);
   korv_destroy_config(config);
   CHECK(strlen(korv_get_version()) > 0);
   {
@@ -238,11 +245,49 @@ static void test_optimisation(void) {
   korv_destroy_env(env);
 }
 
+/* The smallest t3 under 0 < t1, t1 + 20 < t2 < t3 is approached, never
+   attained: with a margin of `epsilon` the optimum lies within three margins
+   (one per strict bound) above 20; returns whether it does. */
+static int strict_optimum_within(const char* epsilon, const char* limit) {
+  korv_config config = korv_create_config();
+  korv_env env;
+  korv_type real;
+  korv_term t1, t2, t3;
+  korv_objective objective;
+  int within;
+  if (epsilon != NULL) CHECK(korv_set_option(config, "opt.epsilon", epsilon) == 0);
+  env = korv_create_opt_env(config);
+  korv_destroy_config(config);
+  real = korv_get_rational_type(env);
+  t1 = variable(env, "t1", real);
+  t2 = variable(env, "t2", real);
+  t3 = variable(env, "t3", real);
+  CHECK(korv_assert_formula(env, korv_make_not(env, korv_make_leq(env, t1, korv_make_number(env, "0")))) == 0);
+  CHECK(korv_assert_formula(env, korv_make_not(env, korv_make_leq(env, t2, korv_make_plus(env, t1, korv_make_number(env, "20"))))) == 0);
+  CHECK(korv_assert_formula(env, korv_make_not(env, korv_make_leq(env, t3, t2))) == 0);
+  objective = korv_make_minimize(env, t3);
+  CHECK(korv_assert_objective(env, objective) == 0);
+  CHECK(korv_solve(env) == 1);
+  within = korv_term_is_true(env, korv_get_model_value(env, korv_make_leq(env, t3, korv_make_number(env, limit)))) &&
+           korv_term_is_false(env, korv_get_model_value(env, korv_make_leq(env, t3, korv_make_number(env, "20"))));
+  korv_destroy_objective(env, objective);
+  korv_destroy_env(env);
+  return within;
+}
+
+static void test_strict_margin(void) {
+  CHECK(strict_optimum_within("1/100", "2003/100"));
+  CHECK(strict_optimum_within("1/1000", "20003/1000"));
+  /* Without the option the margin may be whole units. */
+  CHECK(!strict_optimum_within(NULL, "2003/100"));
+}
+
 int main(void) {
   test_configuration();
   test_terms_and_errors();
   test_functions();
   test_solving_and_models();
   test_optimisation();
+  test_strict_margin();
   return report();
 }

@@ -104,7 +104,7 @@ TEST_F(PddlPlanText, EitherFormIsRead) {
             "0: action_Walk_To(Hall_A, kitchen) [5]\n");
   EXPECT_EQ(read("", true)->size(), 0u);
   EXPECT_EQ(error_text([&] { read("0: action_Walk_To(Hall_A, kitchen) [5]\n1: (x)", true); }),
-            "ParserError: at line 2");
+            "ParserError: at line 2: expected an action name, found '(x)'");
 }
 
 }  // namespace

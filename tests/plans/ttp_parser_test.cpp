@@ -1,6 +1,7 @@
 #include "plans/ttp_parser.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -104,7 +105,9 @@ TEST_F(TTPParserTest, IntegerArgumentsOfAnySize) {
 TEST_F(TTPParserTest, LongLinesAreRefusedWithoutCrashing) {
   const std::string long_name(100000, 'a');
   EXPECT_EQ(parse_error("0: " + long_name + "() [1]"), "ParserError: Action not found at line 1");
-  EXPECT_EQ(parse_error(std::string(100000, '(')), "ParserError: at line 1");
+  EXPECT_EQ(parse_error(std::string(100000, '(')),
+            "ParserError: at line 1: expected a start time, an unsigned number such as 2, 2.5 or "
+            "5/2, found '" + std::string(30, '(') + "...'");
   EXPECT_EQ(parse_error("0: a(" + long_name + ") [1]"),
             "ParserError: Parameter not correct: " + long_name + " at line 1");
 
@@ -145,6 +148,86 @@ TEST_F(TTPParserTest, PrintedPlansReadBack) {
     } else {
       EXPECT_EQ(read->steps.rbegin()->first, rational_from_string("123456789012.35"));
     }
+  }
+}
+
+// Every plan the library prints reads back into the same plan: steps with
+// and without a duration, object actions, negative and fractional numbers.
+// Exact numbers come back exactly; rounded times come back as the rounded
+// values, which print as the same text.
+TEST_F(TTPParserTest, EveryPrintedPlanReadsBack) {
+  TimeTriggeredPlan plan(env);
+  auto add = [&](const rational& start, const std::string& action, std::vector<Node*> arguments,
+                 std::optional<rational> duration, InstancePtr instance = nullptr) {
+    plan.add_step(duration ? std::make_shared<TimeTriggeredStep>(start, actions[action], arguments,
+                                                                 *duration, nullptr, instance)
+                           : std::make_shared<TimeTriggeredStep>(start, actions[action], arguments,
+                                                                 nullptr, instance));
+  };
+  add(0, "a", {}, 1);
+  add(rational(1) / 3, "a", {}, std::nullopt);
+  add(rational(5) / 2, "b",
+      {ref("x1"), ef.make_integer_constant(-3), ef.make_rational_constant(rational(-5) / 2),
+       ef.make_boolean_constant(false)},
+      rational(7) / 3);
+  add(rational(5) / 2, "b",
+      {ref("pkg1"), ef.make_integer_constant(0), ef.make_rational_constant(-4),
+       ef.make_boolean_constant(true)},
+      std::nullopt);
+  add(rational(10) / 3, "move", {ref("loc1"), ref("loc2")}, 0, objects["r1"]);
+  add(rational(10) / 3, "m", {}, std::nullopt, objects["r1"]);
+  add(rational_from_string("1000000.005"), "load", {ref("truck1"), ref("pkg1")}, rational(1) / 8);
+
+  for (bool exact : {true, false}) {
+    SCOPED_TRACE(exact ? "exact" : "rounded");
+    set_rational_precision(exact);
+    const std::string text = text_of(plan);
+    const auto read = parse(text);
+    EXPECT_EQ(text_of(*read), text);
+    if (!exact) continue;
+    ASSERT_EQ(read->steps.size(), plan.steps.size());
+    for (auto written = plan.steps.begin(), back = read->steps.begin(); written != plan.steps.end();
+         ++written, ++back) {
+      EXPECT_EQ(back->first, written->first);
+      ASSERT_EQ(back->second.size(), written->second.size());
+      for (std::size_t i = 0; i < written->second.size(); ++i) {
+        const TimeTriggeredStep& a = *written->second[i];
+        const TimeTriggeredStep& b = *back->second[i];
+        EXPECT_EQ(b.start_time, a.start_time);
+        EXPECT_EQ(b.action, a.action);
+        EXPECT_EQ(b.parameters, a.parameters);
+        EXPECT_EQ(b.has_duration, a.has_duration);
+        EXPECT_EQ(b.duration, a.duration);
+        EXPECT_EQ(b.instance, a.instance);
+      }
+    }
+  }
+}
+
+// A refused line says what is wrong where, after its line number.
+TEST_F(TTPParserTest, RefusedLinesSayWhatIsWrong) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"1e3: a() [1]",
+       "at line 1: expected ':' after the start time, found 'e3: a() [1]' (numbers are written "
+       "without exponents)"},
+      {"\n-1: a() [1]",
+       "at line 2: expected a start time, an unsigned number such as 2, 2.5 or 5/2, found "
+       "'-1: a() [1]'"},
+      {"0: a() [-1]",
+       "at line 1: expected a duration, an unsigned number such as 2, 2.5 or 5/2, found '-1]'"},
+      {"0: a() 1", "at line 1: expected '[' and a duration, or the end of the line, found '1'"},
+      {"0: a() [1", "at line 1: expected ']' after the duration, found the end of the line"},
+      {"0: a", "at line 1: expected '(' after the action name, found the end of the line"},
+      {"0: b(x1, , 1, 2) [1]",
+       "at line 1: expected an argument (a number, true, false or an object name), found ', 1, "
+       "2) [1]'"},
+      {"0: load(truck1 pkg1) [1]",
+       "at line 1: expected ',' or ')' after an argument, found ' pkg1) [1]'"},
+      {"0: " + std::string(100, 'a') + "(-) [1]",
+       "at line 1: expected an argument (a number, true, false or an object name), found '-) [1]'"},
+  };
+  for (const auto& [line, message] : cases) {
+    EXPECT_EQ(parse_error(line), "ParserError: " + message) << line.substr(0, 40);
   }
 }
 

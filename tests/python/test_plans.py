@@ -159,9 +159,13 @@ def test_read_from_a_file(env, depot, tmp_path):
     with pytest.raises(rivoded.DravoError) as raised:
         m.dravo_parse_ttplan(depot["problem"], str(tmp_path))
     assert str(raised.value) == "ParserError: Could not read the plan text at line 1"
-    path.write_text("0: load(truck1, pkg1)\n")
-    with pytest.raises(rivoded.DravoError, match="^ParserError: (.* )?at line 1$"):
+    path.write_text("0: load(truck1, pkg1) [\n")
+    with pytest.raises(rivoded.DravoError, match="^ParserError: at line 1: expected a duration"):
         m.dravo_parse_ttplan(depot["problem"], str(path))
+    # A step printed without a duration reads back without one.
+    path.write_text("0: load(truck1, pkg1)\n")
+    plan = m.dravo_parse_ttplan(depot["problem"], str(path))
+    assert m.dravo_ttplan_get_string(plan) == "0: load(truck1, pkg1)\n"
 
 
 def test_conversions(env, depot):

@@ -35,6 +35,36 @@ def test_verdicts(env, tmp_path, plan_text, expected):
     assert verdict(env, tmp_path, END_GOAL, plan_text) == expected
 
 
+TYPED = """
+type robot;
+type place;
+instance robot r1;
+instance place p1;
+fluent boolean ready(place p);
+[start] ready(p1) := true;
+action go(robot r, place p) { duration := 2; [start] ready(p); };
+"""
+
+UNCERTAIN = """
+fluent boolean f := false;
+fluent boolean g := false;
+action a() { duration :in [2, 5]; [end] f := true; };
+action b() { duration := 1; [start] f; [end] g := true; };
+goal [end] g;
+"""
+
+
+@pytest.mark.parametrize("problem_text, plan_text, expected", [
+    (TYPED, "0: go(r1, p1) [2]\n", 1),
+    (TYPED, "0: go(p1, p1) [2]\n", 0),       # p1 is no robot
+    (TYPED, "0: go(r1, r1) [2]\n", 0),       # r1 is no place: invalid, not an error
+    (UNCERTAIN, "0: a()\n5.01: b() [1]\n", 1),  # right for every duration of a
+    (UNCERTAIN, "0: a()\n4: b() [1]\n", 0),
+])
+def test_step_checks(env, tmp_path, problem_text, plan_text, expected):
+    assert verdict(env, tmp_path, problem_text, plan_text) == expected
+
+
 def test_failures_raise_the_validators_text(env, tmp_path):
     unset = "fluent boolean h; action a() { duration := 1; [start] h; };"
     with pytest.raises(rivoded.DravoError,

@@ -2,8 +2,11 @@
 
 #include "core/errors.hpp"
 #include "expressions/expression_simplifier.hpp"
+#include "model/builtin_types.hpp"
 #include "model/metrics.hpp"
 #include "model/model_factory.hpp"
+#include "model/parameter.hpp"
+#include "model/type_acceptance.hpp"
 #include "plan_replay.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "smt/smt_solver.hpp"
@@ -160,6 +163,70 @@ TEST_F(SmtPlanning, EndToEndOutcomes) {
   }
 }
 
+// Whether every actual parameter of the plan is a value of its formal's type:
+// an object that the type accepts, or an integer within the type's bounds.
+std::string ill_typed_parameters(model::ExpressionFactory& ef, const TimeTriggeredPlan& plan) {
+  std::ostringstream faults;
+  for (const auto& [start, at] : plan.get_steps()) {
+    for (const auto& step : at) {
+      const auto& formals = step->action->parameters();
+      for (std::size_t k = 0; k < formals.size(); ++k) {
+        auto type = formals[k]->type();
+        Node* actual = step->parameters[k];
+        bool fits = true;
+        if (type->kind() == model::TypeBase::USER_DEFINED) {
+          fits = ef.is_instance_reference(actual) &&
+                 model::accepts_value_of(type, ef.get_instance_from_reference(actual)->type());
+        } else if (type->kind() == model::TypeBase::INTEGER) {
+          const auto& bounds = static_cast<const model::IntegerTypeBase&>(*type);
+          const integer& value = ef.get_integer_constant(actual);
+          fits = (!bounds.has_lower_bound() || !(value < bounds.lower_bound())) &&
+                 (!bounds.has_upper_bound() || !(bounds.upper_bound() < value));
+        }
+        if (!fits) faults << step->action->name() << " " << formals[k]->name() << " = " << print_expression(actual) << "; ";
+      }
+    }
+  }
+  return faults.str();
+}
+
+TEST_F(SmtPlanning, EveryParameterTakesAValueOfItsType) {
+  // Codes follow object names, so the unconstrained value 0 is always an
+  // object of the wrong type (a1 or the integer 0).
+  const std::string places =
+      "type place; type robot; instance place a1, p1, p2; instance robot r1; fluent place at;"
+      "[start] at := p1;";
+  struct Case {
+    const char* name;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {"an unread object parameter before a read one",
+       places + "action go(robot r, place p) { duration := 1; [end] at := p; }; [end] at == p2;"},
+      {"an unread object parameter after a read one",
+       places + "action go(place p, robot r) { duration := 1; [end] at := p; }; [end] at == p2;"},
+      {"two unread parameters of two types",
+       places + "fluent boolean done; [start] done := false;"
+                "action go(robot r, place q, robot s) { duration := 1; [end] done := true; }; [end] done;"},
+      {"an unread bounded integer",
+       places + "action go(integer[2, 5] n, place p) { duration := 1; [end] at := p; }; [end] at == p2;"},
+      {"an object parameter read only in a condition",
+       places + "fluent boolean ready(robot r); [start] ready(r1) := true;"
+                "action go(robot r, place p) { duration := 1; [start] ready(r); [end] at := p; };"
+                "[end] at == p2;"},
+      {"a derived type's objects are not the base type's",
+       "type place; type robot; type drone < robot; instance place p1, p2; instance drone d1;"
+       "instance robot r1; fluent place at; [start] at := p1;"
+       "action go(robot r, place p) { duration := 1; [end] at := p; }; [end] at == p2;"},
+  };
+  for (const Case& c : cases) {
+    auto plan = valid_plan(c.problem, 6);
+    ASSERT_NE(plan, nullptr) << c.name;
+    EXPECT_EQ(plan->size(), 1u) << c.name;
+    EXPECT_EQ(ill_typed_parameters(ef, *plan), "") << c.name << "\n" << text_of(*plan);
+  }
+}
+
 TEST_F(SmtPlanning, RefusesProcessesBeforeAnyHorizon) {
   auto& mf = *env.model_factory;
   auto process = mf.make_action("flow", {}, true, {}, {}, {});
@@ -243,6 +310,43 @@ TEST_F(SmtObjectives, OptimalPlansStayValid) {
   EXPECT_EQ(info_lines(log.text()),
             "[SMTPlanner] h: 2\n"
             "[SMTPlanner] The formula with the abstract step is unsatisfiable: problem unsolvable.\n");
+}
+
+TEST_F(SmtObjectives, MakespanOptimalPlansEndWithinOneQuantumOfTheBest) {
+  env.configuration.set_value("smt-optimal", true);
+  const rational quantum = rational(1, 100);  // the default "plan-epsilon"
+  const std::string pq =
+      "fluent boolean p; fluent boolean q; [start] p := false; [start] q := false;"
+      ":: (\"metric\", \"minimize-makespan\");";
+  struct Case {
+    const char* name;
+    std::string problem;
+    rational best;  // the least makespan
+  };
+  const std::vector<Case> cases = {
+      // The concrete steps of a plan need not be the model the optimiser
+      // ranks first: one with actions still running is "shorter".
+      {"two independent actions overlap",
+       pq + "action a() { duration := 5; [end] p := true; };"
+            "action b() { duration := 3; [end] q := true; }; [end] p and q;",
+       rational(5)},
+      // Each strict step after the first action costs a margin, not a unit.
+      {"a chain of three actions",
+       pq + "fluent boolean r; [start] r := false;"
+            "action a() { duration := 5; [end] p := true; };"
+            "action b() { duration := 3; [start] p; [end] q := true; };"
+            "action c() { duration := 2; [start] q; [end] r := true; }; [end] r;",
+       rational(10)},
+  };
+  for (const Case& c : cases) {
+    auto plan = valid_plan(c.problem, 10);
+    ASSERT_NE(plan, nullptr) << c.name;
+    rational first = plan->get_steps().begin()->first, end = first;
+    for (const auto& step : steps(*plan)) end = std::max(end, step->start_time + step->duration);
+    EXPECT_LE(first, quantum) << c.name << "\n" << text_of(*plan);
+    EXPECT_GE(end, c.best) << c.name;
+    EXPECT_LE(end, c.best + quantum) << c.name << "\n" << text_of(*plan);
+  }
 }
 
 }  // namespace

@@ -33,6 +33,25 @@ expect 2 "ParserError: Action not found at line 1" \
 expect 2 "File '$v/missing.plan' does not exist!" --validate "$v/missing.plan" "$v/end_goal.anml"
 expect 2 "File '$v/missing.anml' does not exist!" --validate "$v/end_goal_valid.plan" "$v/missing.anml"
 expect 2 "usage: $tool PROBLEM.anml" --validate "$v/end_goal_valid.plan"
+# A step whose argument is of another type than its parameter's.
+typed="$v/typed_go_domain.pddl $v/typed_go_problem.pddl"
+expect 0 "Plan valid" --validate "$v/typed_go_valid.plan" $typed
+expect 1 "Plan invalid: Argument p1 of the step 0: action_go(p1, p1) [2] is not of type robot" \
+  --validate "$v/typed_go_robot_is_place.plan" $typed
+expect 1 "Plan invalid: Argument r1 of the step 0: action_go(r1, r1) [2] is not of type place" \
+  --validate "$v/typed_go_place_is_robot.plan" $typed
+# A bad duration names the step on the line after the verdict.
+line=$("$tool" --validate "$v/end_goal_long.plan" "$v/end_goal.anml" 2>&1 | sed -n 2p)
+[ "$line" = "The step 1: a() [6] breaks its duration bound (duration := 5)" ] ||
+  { echo "FAILED: the step of a broken duration bound: $line"; failed=1; }
+# A plan found for an action of uncertain duration is valid, and so is its
+# text read back.
+found=$(mktemp)
+"$tool" "$v/uncertain_end.anml" > "$found" 2>&1
+[ "$(tail -n 1 "$found")" = "Plan valid" ] || { echo "FAILED: uncertain plan:"; cat "$found"; failed=1; }
+sed -i '$d' "$found"
+expect 0 "Plan valid" --validate "$found" "$v/uncertain_end.anml"
+rm -f "$found"
 # Planning prints the plan found and the verdict on it.
 expect 0 "0: a() [5]" "$v/end_goal.anml"
 output=$("$tool" "$v/end_goal.anml" 2>&1 | tail -n 1)

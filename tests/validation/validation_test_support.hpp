@@ -20,6 +20,15 @@
 
 namespace dravo::testing {
 
+// A problem's text, a plan's text for it, the verdict and, for an invalid
+// plan, the violation.
+struct VerdictCase {
+  const char* problem;
+  const char* plan;
+  bool valid;
+  const char* violation;
+};
+
 class ValidationTest : public ::testing::Test {
  protected:
   using Problem = std::shared_ptr<model::ProblemInstanceImpl>;

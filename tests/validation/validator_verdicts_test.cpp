@@ -76,12 +76,7 @@ fluent boolean q;
 [end] q;
 )";
 
-struct Case {
-  const char* problem;
-  const char* plan;
-  bool valid;
-  const char* violation;
-};
+using Case = VerdictCase;
 
 class ValidatorVerdicts : public ValidationTest {};
 
