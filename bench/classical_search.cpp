@@ -3,16 +3,17 @@
 // budget (set-up timed apart), with the blind and FF heuristics; and iterated
 // width on blocksworld and gripper of sizes 2 to 10: the width that solved
 // each, the set-up and search time of every width, expansions per second and
-// the states held at the peak.
+// the memory of the states held at the peak.
 //
 // Expansions are read from the planner's own "Explored N states" line, the
-// states held from its "Final depth" line.
+// memory of the states from the planner.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <malloc.h>
+#include <ctime>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -55,9 +56,20 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One stored state: the object, one node pointer per fluent, one score.
-double bytes_per_state(const GroundTask& task) {
-  return static_cast<double>(sizeof(didoror::SearchState) + 8 * task.index.size() + 8);
+// Processor time of the process: on a shared machine it is far steadier than
+// the time on the clock.
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// What the planner's last search held per stored state (packed values,
+// bookkeeping, duplicate table, open list).
+double bytes_per_state(const didoror::DIdororPlanner& planner) {
+  auto stored = planner.stored_states();
+  return stored.states == 0 ? 0.0
+                            : static_cast<double>(stored.bytes) / static_cast<double>(stored.states);
 }
 
 // The task of the benchmark's arguments.
@@ -90,22 +102,26 @@ void search(benchmark::State& state, const char* heuristic, bool warm = false) {
     logged([&] { planner.solve(); });
   }
   long expanded = 0;
-  double searching = 0, setting_up = 0;
+  double searching = 0, setting_up = 0, searching_cpu = 0, bytes = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     didoror::DIdororPlanner planner(task.env, task.problem, 0, nullptr);
     planner.set_expansion_limit(static_cast<std::uint64_t>(state.range(1)));
     setting_up += seconds_since(t0);
     auto t1 = std::chrono::steady_clock::now();
+    double c1 = cpu_seconds();
     std::string log = logged([&] { benchmark::DoNotOptimize(planner.solve()); });
+    searching_cpu += cpu_seconds() - c1;
     searching += seconds_since(t1);
     expanded += last_number(log, R"(Explored (\d+) states)");
+    bytes = bytes_per_state(planner);
   }
   state.counters["expansions_per_s"] = static_cast<double>(expanded) / searching;
+  state.counters["expansions_per_cpu_s"] = static_cast<double>(expanded) / searching_cpu;
   state.counters["expanded"] = static_cast<double>(expanded) / state.iterations();
   state.counters["setup_ms"] = 1000 * setting_up / state.iterations();
   state.counters["fluents"] = static_cast<double>(task.index.size());
-  state.counters["bytes_per_state"] = bytes_per_state(task);
+  state.counters["bytes_per_state"] = bytes;
 }
 
 void BM_BlindBlocksworld(benchmark::State& s) { search<Blocksworld>(s, "blind"); }
@@ -141,7 +157,8 @@ void iterated_width(benchmark::State& state, bool serialised) {
   Task generated(static_cast<int>(state.range(0)));
   auto& task = generated.task;
   task.env.configuration.set_value("didoror-goals-serialization", serialised);
-  long width = 0, expanded = 0, peak = 0;
+  long width = 0, expanded = 0;
+  double peak = 0;
   bool solved = false;
   double total = 0, searching = 0;
   for (auto _ : state) {
@@ -159,8 +176,7 @@ void iterated_width(benchmark::State& state, bool serialised) {
       searching += search;
       long explored = last_number(log, R"(Explored (\d+) states)");
       expanded += explored;
-      long held = last_number(log, R"(Open size: (\d+))") + explored;
-      peak = std::max(peak, held);
+      peak = std::max(peak, static_cast<double>(inner.stored_states().bytes));
       std::string w = "w";
       w += std::to_string(width);
       state.counters[w + "_setup_ms"] = 1000 * set_up;
@@ -173,7 +189,7 @@ void iterated_width(benchmark::State& state, bool serialised) {
   state.counters["solved"] = solved ? 1 : 0;
   state.counters["total_ms"] = 1000 * total;
   state.counters["expansions_per_s"] = static_cast<double>(expanded) / searching;
-  state.counters["peak_kb"] = static_cast<double>(peak) * bytes_per_state(task) / 1024;
+  state.counters["peak_kb"] = peak / 1024;
 }
 
 void BM_IW(benchmark::State& s, const char* family, bool serialised) {

@@ -28,12 +28,14 @@ bool HLandmarks::is_initial_state(const dravo::SearchState& state) const {
 
 const HLandmarks::LandmarkSet& HLandmarks::parent_reached(const dravo::SearchState& state) const {
   static const LandmarkSet kNone;
-  auto found = reached_landmarks.find(static_cast<const SearchState&>(state).parent());
+  const SearchState* parent = static_cast<const SearchState&>(state).parent();
+  if (parent == nullptr) return kNone;
+  auto found = reached_landmarks.find(parent->identity());
   return found == reached_landmarks.end() ? kNone : found->second;
 }
 
 void HLandmarks::set_reached(const dravo::SearchState& state, LandmarkSet& reached) {
-  reached_landmarks[&static_cast<const SearchState&>(state)] = reached;
+  reached_landmarks[static_cast<const SearchState&>(state).identity()] = reached;
 }
 
 }  // namespace dravo::didoror

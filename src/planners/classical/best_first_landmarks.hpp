@@ -1,10 +1,11 @@
 #pragma once
 
 // Landmark counting as the best-first planner uses it: the reached landmarks
-// of every evaluated state are kept under the state's address, and a state's
+// of every evaluated state are kept under the state's identity(), and a state's
 // evaluation starts from those of its parent (the search evaluates a parent
 // before generating its children).
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -30,7 +31,7 @@ class HLandmarks : public dravo::HLandmarks {
   HLandmarks(Environment& env, const FluentIndex& fluent_index, const DnfCondition& goal_dnf,
              const std::vector<ClassicalAction>& actions, std::unique_ptr<SearchState> initial);
 
-  std::unordered_map<const SearchState*, LandmarkSet> reached_landmarks;
+  std::unordered_map<std::uintptr_t, LandmarkSet> reached_landmarks;
 };
 
 }  // namespace dravo::didoror

@@ -9,9 +9,10 @@
 // ground action as a ClassicalAction and builds the heuristic chosen by the
 // option "didoror-heuristic" (or the caller's function).
 //
-// solve() runs a best-first search over didoror::SearchState: every state is
-// allocated once and owned by the search (one hash set by value holds the
-// states of the open heap and of the closed set); the open heap orders by
+// solve() runs a best-first search: every state is stored once, packed, by
+// the search (state_store.hpp; one table by value holds the states of the
+// open heap and of the closed set), and read as a didoror::SearchState by the
+// goal test, successor generation and the heuristic; the open heap orders by
 // score f = w h + (1 - w) g, a successor equal to a stored state is dropped,
 // so are successors whose value is not >= 0, and with a width k > 0 a
 // successor survives only if one of the variables its action assigns
@@ -49,6 +50,8 @@ class Plan;
 
 namespace didoror {
 
+class StateStore;
+
 class DIdororPlanner : public Planner {
  public:
   using CustomHeuristic = HCustom::Function;
@@ -65,6 +68,13 @@ class DIdororPlanner : public Planner {
   // (by default it never does); benchmarks measure a fixed amount of search
   // with it.
   void set_expansion_limit(std::uint64_t limit) { expansion_limit = limit; }
+  // What the last solve() stored: its states and the bytes that held them
+  // (records, duplicate table, open list). Benchmarks report it.
+  struct StoredStates {
+    std::size_t states = 0;
+    std::size_t bytes = 0;
+  };
+  StoredStates stored_states() const { return stored; }
 
   // A new state with the initial values; the caller owns it.
   SearchState* initial_state();
@@ -92,6 +102,12 @@ class DIdororPlanner : public Planner {
   void choose_heuristic(CustomHeuristic custom);
   void build_actions(const Heuristic* reachability);
   void count_goals_and_landmarks(SearchState& state) const;
+  // The search's storage (best_first_search.cpp): sizes the slots for the
+  // initial values and those the actions write; a stored state as a view;
+  // the plan of a stored goal's path.
+  void expect_values(StateStore& store, const SearchState& initial) const;
+  void restore(const StateStore& store, std::uint32_t id, SearchState& state) const;
+  std::shared_ptr<Plan> plan_to(const StateStore& store, std::uint32_t goal);
   void view_directly();
   std::optional<bool> add_small_tuples(SearchState* state, std::size_t k, std::size_t j, Node* v);
   bool write_effects(ClassicalAction& action, ExpressionEvaluator& evaluator,
@@ -125,13 +141,16 @@ class DIdororPlanner : public Planner {
   NoveltyTable novelty_table;
   std::size_t width;
   std::uint64_t expansion_limit = std::numeric_limits<std::uint64_t>::max();
+  StoredStates stored;
   // Built once the actions are final; same order as `actions`, `goals` and
   // `landmarks`.
   std::vector<DirectAction> direct_actions;
   std::vector<DirectCondition> direct_goals;
   std::vector<DirectCondition> direct_landmarks;
-  // The variables the last successor's ordinary effects wrote.
+  // The variables the last successor's ordinary effects wrote, and those its
+  // simulated effects wrote.
   std::vector<std::size_t> changed;
+  std::vector<std::size_t> simulated_changes;
   // add_small_tuples: the pair numbers of the state.
   std::vector<NoveltyTable::Atom> pair_atoms;
 };

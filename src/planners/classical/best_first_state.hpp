@@ -6,6 +6,10 @@
 // numbers of the landmark conditions achieved on the path to it and the
 // number of goals that hold in it. The search compares and hashes states by
 // their values only.
+//
+// The search itself keeps its states packed (state_store.hpp) and hands out
+// states of this class as views, one object reused for one stored state after
+// another: identity() then names the stored state rather than the object.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +30,8 @@ class SearchState : public dravo::SearchState {
  public:
   // n unset values, one score.
   explicit SearchState(std::size_t n) : dravo::SearchState(n, 1) {}
-  // Field by field, but the copy works out its own hash: it is about to get
-  // values of its own.
+  // Field by field, but the copy works out its own hash (it is about to get
+  // values of its own) and is an object of its own to identity().
   SearchState(const SearchState& other)
       : dravo::SearchState(other), parent_(other.parent_), last_action_(other.last_action_),
         landmarks_(other.landmarks_), goals_(other.goals_) {}
@@ -41,6 +45,7 @@ class SearchState : public dravo::SearchState {
     landmarks_ = other.landmarks_;
     goals_ = other.goals_;
     hashed_ = false;
+    number_ = 0;
     return *this;
   }
 
@@ -52,6 +57,7 @@ class SearchState : public dravo::SearchState {
   }
   const std::set<std::size_t>& achieved_landmarks() const { return landmarks_; }
   void set_landmark_achieved(std::size_t i) { landmarks_.insert(i); }
+  void set_achieved_landmarks(const std::set<std::size_t>& landmarks) { landmarks_ = landmarks; }
   std::size_t achieved_goals() const { return goals_; }
   void set_achieved_goals(std::size_t n) { goals_ = n; }
 
@@ -68,6 +74,14 @@ class SearchState : public dravo::SearchState {
     return hash_;
   }
 
+  // What a heuristic files data about this state under: the object's address,
+  // or, for a view of a stored state, the number the search gave it.
+  std::uintptr_t identity() const {
+    return number_ != 0 ? number_ : reinterpret_cast<std::uintptr_t>(this);
+  }
+  // Odd, so never an object's address.
+  void set_stored_number(std::uint32_t number) { number_ = 2 * std::uintptr_t{number} + 1; }
+
  private:
   SearchState* parent_ = nullptr;  // not owned
   std::shared_ptr<model::ActionImpl> last_action_;
@@ -75,6 +89,7 @@ class SearchState : public dravo::SearchState {
   std::size_t goals_ = 0;
   mutable std::uint64_t hash_ = 0;
   mutable bool hashed_ = false;
+  std::uintptr_t number_ = 0;  // 0: none
 };
 
 struct SSHasher {

@@ -201,10 +201,12 @@ bool DIdororPlanner::fill_successor(ClassicalAction& action, SearchState* state,
   } else if (!write_effects(action, evaluator, successor)) {
     return false;
   }
+  simulated_changes.clear();
   for (const auto& simulated : action.simulated_effects()) {
     auto values = simulated->callback(state, fluent_index, {});
     for (std::size_t i = 0; i < simulated->fluents.size() && i < values.size(); ++i) {
       successor.override_value(fluent_index, simulated->fluents[i], values[i]);
+      simulated_changes.push_back(fluent_index.find(simulated->fluents[i])->second);
     }
   }
   successor.set_last_action(action.action());

@@ -8,6 +8,8 @@
 #include "planners/classical/best_first_planner.hpp"
 #include "plans/expression_evaluator.hpp"
 #include "plans/pot_plan.hpp"
+#include "plans/time_triggered_plan.hpp"
+#include "validation/tt_validator.hpp"
 
 namespace dravo::testing {
 namespace {
@@ -248,6 +250,41 @@ TEST_F(BestFirstTest, NoveltyWidthIsClampedToTheStateVariables) {
   EXPECT_FALSE(search.add_all_tuple_combinations(s.get(), 5, 0, nullptr));
   s->override_value(search.state_variables(), a, yes());
   EXPECT_TRUE(search.add_all_tuple_combinations(s.get(), 5, 0, nullptr));
+}
+
+// Heuristics that keep data per state (landmark counting) file it under the
+// state's identity() and read it back through a child's parent: the parent
+// of every evaluated state must have been evaluated under the same identity,
+// the initial state included.
+TEST_F(BestFirstTest, EveryEvaluatedParentWasEvaluatedUnderItsIdentity) {
+  Node* a = boolean_fluent("a");
+  Node* b = boolean_fluent("b");
+  Node* c = boolean_fluent("c");
+  action("set_a", {duration(), set_true(a)});
+  action("set_b", {duration(), at_start(a), set_true(b)});
+  action("set_c", {duration(), at_start(b), set_true(c)});
+  action("clear_a", {duration(), at_end(assign(a, no()))});
+  auto p = with({at_start(assign(a, no())), at_start(assign(b, no())),
+                 at_start(assign(c, no())), at_end(c)});
+  std::set<std::uintptr_t> evaluated;
+  std::size_t children = 0, orphans = 0;
+  auto score = [&](const SearchState* s, const FluentIndex&) {
+    const auto* state = static_cast<const didoror::SearchState*>(s);
+    if (state->parent() != nullptr) {
+      ++children;
+      if (evaluated.count(state->parent()->identity()) == 0) ++orphans;
+    }
+    evaluated.insert(state->identity());
+    return 0.0;
+  };
+  didoror::DIdororPlanner search(env, p, 0, score);
+  auto plan = search.solve();
+  ASSERT_NE(plan, nullptr);
+  EXPECT_GT(children, 3u);
+  EXPECT_EQ(orphans, 0u);
+  const ValidationResult verdict =
+      TTValidator(env, p).validate(std::make_shared<TimeTriggeredPlan>(plan));
+  EXPECT_TRUE(verdict.valid) << verdict.violation;
 }
 
 TEST_F(BestFirstTest, NullCallbackIsRefused) {

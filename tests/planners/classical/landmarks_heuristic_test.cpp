@@ -103,6 +103,32 @@ TEST_F(LandmarksTest, ReachedLandmarksStayReachedAlongThePath) {
   EXPECT_EQ(h(*s2), 2.0);  // q unreached, p reached but false and needed by the goal
 }
 
+// The search hands out one object for one stored state after another, and
+// other objects for the same stored state: the reached landmarks go with the
+// stored state's number. r must be reached before q.
+TEST_F(LandmarksTest, ReachedLandmarksFollowTheStoredStateNotTheObject) {
+  Node* q = boolean_fluent("q");
+  Node* r = boolean_fluent("r");
+  action("make_q", {at_start(r), set_true(q)});
+  action("make_r", {set_true(r)});
+  didoror::HLandmarks h(env, index, {{q}}, classical_actions(),
+                        path_state({{q, no()}, {r, no()}}));
+  std::unique_ptr<didoror::SearchState> s0(path_state({{q, no()}, {r, no()}}));
+  EXPECT_EQ(h(*s0), 2.0);
+  std::unique_ptr<didoror::SearchState> view(path_state({{q, no()}, {r, yes()}}, s0.get()));
+  view->set_stored_number(1);
+  EXPECT_EQ(h(*view), 1.0);
+  view->override_value(index, r, no());
+  view->set_stored_number(2);
+  EXPECT_EQ(h(*view), 2.0);
+  // A child of stored state 1, generated from another view of it.
+  std::unique_ptr<didoror::SearchState> other(path_state({{q, no()}, {r, yes()}}, s0.get()));
+  other->set_stored_number(1);
+  // q is reached only if r was reached before it, on the path.
+  std::unique_ptr<didoror::SearchState> child(path_state({{q, yes()}, {r, yes()}}, other.get()));
+  EXPECT_EQ(h(*child), 0.0);
+}
+
 // An unbounded counter: the exploration for an unreachable landmark ends at
 // the value limit instead of running for ever.
 TEST_F(LandmarksTest, ExtractionEndsOnUnboundedNumbers) {
