@@ -12,12 +12,14 @@
 #include "compilers/problem_shape.hpp"
 #include "core/environment.hpp"
 #include "dravo/api/dravo.h"
+#include "expressions/nesting_depth.hpp"
 #include "model/action.hpp"
 #include "model/constant.hpp"
 #include "model/fluent.hpp"
 #include "model/instance.hpp"
 #include "model/model_factory.hpp"
 #include "model/problem_instance.hpp"
+#include "model/scope_nesting.hpp"
 #include "model/user_type.hpp"
 
 using dravo::api::guard;
@@ -61,6 +63,9 @@ dravo_problem dravo_problem_new(dravo_env env, dravo_action* actions, int action
     });
     auto statements = handle_list(expressions, expression_count,
                                   [](dravo_expr handle) { return dravo::api::to_expr(handle); });
+    // Refused before any check walks them.
+    for (dravo::Node* statement : statements) dravo::model::check_nesting_depth(statement);
+    for (const auto& action : action_list) dravo::model::check_nesting_depth(*action);
     dravo::Environment& environment = dravo::api::to_env(env);
     return dravo::api::make_problem_handle(environment.model_factory->make_problem_instance(
         action_list, fluent_list, constant_list, instance_list, user_type_list, statements, {},

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/errors.hpp"
+#include "core/nesting_guard.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/print_expression.hpp"
 
@@ -60,6 +61,7 @@ std::pair<bool, rational> timing(model::ExpressionFactory& factory, Node* point)
 
 void update_duration_bound(model::ExpressionFactory& factory, Node* constraint,
                            Bound<rational>& lower, Bound<rational>& upper) {
+  NestingGuard guard;
   if (factory.is_and(constraint)) {
     for (std::uint64_t i = 0; i < constraint->n; ++i) {
       update_duration_bound(factory, constraint->children[i], lower, upper);

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "core/errors.hpp"
+#include "core/nesting_guard.hpp"
 #include "encoders/ltl_expression.hpp"
 
 namespace dravo {
@@ -44,6 +45,7 @@ void print_prefixed(std::ostream& out, Node* e, const char* opening, const char*
 }
 
 void print(std::ostream& out, Node* e) {
+  NestingGuard guard;
   switch (e->payload->kind) {
     case LTL_AND: return print_chain(out, e, "&", "TRUE");
     case LTL_OR: return print_chain(out, e, "|", "FALSE");

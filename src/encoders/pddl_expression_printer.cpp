@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "core/errors.hpp"
+#include "core/nesting_guard.hpp"
 #include "encoders/pddl_printer.hpp"
 #include "expressions/expression.hpp"
 #include "expressions/lock_reference.hpp"
@@ -121,6 +122,7 @@ void print_temporal(std::ostream& out, Node* e) {
 }
 
 void print(std::ostream& out, Node* e) {
+  NestingGuard guard;
   switch (e->payload->kind) {
     case AND: return print_operands(out, e, "and");
     case OR: return print_operands(out, e, "or");

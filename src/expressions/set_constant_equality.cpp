@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/nesting_guard.hpp"
 #include "core/numbers.hpp"
 #include "expressions/expression_factory.hpp"
 
@@ -20,6 +21,7 @@ struct KnownElements {
 };
 
 bool is_known_value(const ExpressionFactory& f, Node* e) {
+  NestingGuard guard;
   if (f.is_boolean_constant(e) || f.is_integer_constant(e) || f.is_rational_constant(e) ||
       f.is_instance_reference(e)) {
     return true;
@@ -67,6 +69,7 @@ bool sets_covered(const ExpressionFactory& f, const std::vector<Node*>& from,
 }
 
 bool same_known_set(const ExpressionFactory& f, Node* a, Node* b) {
+  NestingGuard guard;
   if (a == b) return true;
   const KnownElements left = known_elements(f, a);
   const KnownElements right = known_elements(f, b);

@@ -11,6 +11,7 @@
 #include "model/metrics.hpp"
 #include "model/model_factory.hpp"
 #include "model/problem_instance.hpp"
+#include "model/scope_nesting.hpp"
 #include "model/set.hpp"
 #include "model/user_type.hpp"
 
@@ -119,6 +120,8 @@ NameResolver::~NameResolver() = default;
 
 std::shared_ptr<model::ProblemInstanceImpl> NameResolver::operator()(
     std::shared_ptr<model::ProblemInstanceImpl> problem) const {
+  model::check_nesting_depth(static_cast<const model::ExpressionScope&>(*problem));
+  model::check_nesting_depth(static_cast<const model::TypeScope&>(*problem));
   return resolve_expressions(resolve_types(problem));
 }
 

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "core/errors.hpp"
+#include "core/nesting_guard.hpp"
 #include "smt/smt_formula.hpp"
 
 namespace dravo::smt {
@@ -35,6 +36,7 @@ const char* infix_operator(std::int32_t kind) {
 }
 
 void print(std::ostream& out, Node* node) {
+  NestingGuard guard;
   auto kind = static_cast<std::uint32_t>(node->payload->kind);
   if (kind >= FORMULA_KIND_COUNT) {
     throw InternalError("Unknown Node type Encountered in Formula Printing: ")

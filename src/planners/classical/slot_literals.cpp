@@ -1,6 +1,7 @@
 #include "planners/classical/slot_literals.hpp"
 
 #include "compilers/effect.hpp"
+#include "core/nesting_guard.hpp"
 #include "expressions/expression_factory.hpp"
 #include "model/builtin_types.hpp"
 #include "model/fluent.hpp"
@@ -33,6 +34,7 @@ bool is_boolean_fluent(model::ExpressionFactory& f, Node* reference) {
 
 bool as_slot_tests(model::ExpressionFactory& f, const FluentIndex& index, Node* condition,
                    std::vector<SlotTest>& tests) {
+  NestingGuard guard;
   unsigned long slot = 0;
   if (f.is_and(condition)) {
     for (std::uint64_t i = 0; i < condition->n; ++i) {

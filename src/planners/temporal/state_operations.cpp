@@ -16,13 +16,17 @@ namespace dravo::tp {
 namespace {
 
 constexpr int kUnknown = -1;
+// Conditions nested deeper than this are left to the evaluator, whose walk
+// does not use the call stack.
+constexpr int kPlainTruthDepth = 64;
 
 // The truth of a condition made of Boolean fluents over objects, negations,
 // conjunctions and disjunctions, read straight from the state; kUnknown for
 // any other form, which the evaluator then folds. Every part is read, as the
 // evaluator reads them, so both fail alike on an unset fluent.
 int plain_truth(const model::ExpressionFactory& factory, const SearchState& state, Node* e,
-                const FluentIndex& fluent_index) {
+                const FluentIndex& fluent_index, int depth = 0) {
+  if (depth > kPlainTruthDepth) return kUnknown;
   if (factory.is_boolean_constant(e)) return factory.get_boolean_constant(e) ? 1 : 0;
   if (factory.is_fluent_reference(e)) {
     for (std::uint64_t i = 0; i < e->n; ++i) {
@@ -33,14 +37,14 @@ int plain_truth(const model::ExpressionFactory& factory, const SearchState& stat
     return factory.get_boolean_constant(value) ? 1 : 0;
   }
   if (factory.is_not(e)) {
-    int truth = plain_truth(factory, state, e->children[0], fluent_index);
+    int truth = plain_truth(factory, state, e->children[0], fluent_index, depth + 1);
     return truth == kUnknown ? kUnknown : 1 - truth;
   }
   bool conjunction = factory.is_and(e);
   if (!conjunction && !factory.is_or(e)) return kUnknown;
   bool all = true, any = false;
   for (std::uint64_t i = 0; i < e->n; ++i) {
-    int truth = plain_truth(factory, state, e->children[i], fluent_index);
+    int truth = plain_truth(factory, state, e->children[i], fluent_index, depth + 1);
     if (truth == kUnknown) return kUnknown;
     all = all && truth == 1;
     any = any || truth == 1;
