@@ -25,61 +25,53 @@ using ProblemPtr = std::shared_ptr<ProblemInstanceImpl>;
 
 // ---- Compilers --------------------------------------------------------------
 
-ChainStep flattener() {
-  return {"Flattener", [](const ProblemInstanceImpl& p) { return !is_flat(p); },
-          [](const ProblemPtr& problem) -> TransformerPtr {
-            return std::make_shared<Flattener>(problem);
+using Applies = std::function<bool(const ProblemInstanceImpl&)>;
+
+bool always(const ProblemInstanceImpl&) { return true; }
+
+// A step that builds `Compiler` on the problem compiled so far when `applies` holds.
+template <class Compiler>
+ChainStep compiler_step(std::string name, Applies applies) {
+  return {std::move(name), std::move(applies), [](const ProblemPtr& problem) -> TransformerPtr {
+            return std::make_shared<Compiler>(problem);
           }};
+}
+
+ChainStep flattener() {
+  return compiler_step<Flattener>("Flattener", [](const ProblemInstanceImpl& p) { return !is_flat(p); });
 }
 
 ChainStep forall_compiler() {
-  return {"ForallCompiler", [](const ProblemInstanceImpl& p) { return p.has_forall(); },
-          [](const ProblemPtr& problem) -> TransformerPtr {
-            return std::make_shared<ForallCompiler>(problem);
-          }};
+  return compiler_step<ForallCompiler>("ForallCompiler",
+                                       [](const ProblemInstanceImpl& p) { return p.has_forall(); });
 }
 
 ChainStep free_var_params_compiler() {
-  return {"FreeVarParamsCompiler", [](const ProblemInstanceImpl&) { return true; },
-          [](const ProblemPtr& problem) -> TransformerPtr {
-            return std::make_shared<FreeVarParamsCompiler>(problem);
-          }};
+  return compiler_step<FreeVarParamsCompiler>("FreeVarParamsCompiler", always);
 }
 
 ChainStep temporal_uncertainty_compiler() {
-  return {"TemporalUncertaintyCompiler",
-          [](const ProblemInstanceImpl& p) { return p.has_temporal_uncertainty(); },
-          [](const ProblemPtr& problem) -> TransformerPtr {
-            return std::make_shared<TemporalUncertaintyCompiler>(problem);
-          }};
+  return compiler_step<TemporalUncertaintyCompiler>(
+      "TemporalUncertaintyCompiler",
+      [](const ProblemInstanceImpl& p) { return p.has_temporal_uncertainty(); });
 }
 
 ChainStep set_compiler() {
-  return {"SetCompiler", [](const ProblemInstanceImpl& p) { return p.has_sets(); },
-          [](const ProblemPtr& problem) -> TransformerPtr {
-            return std::make_shared<SetCompiler>(problem);
-          }};
+  return compiler_step<SetCompiler>("SetCompiler",
+                                    [](const ProblemInstanceImpl& p) { return p.has_sets(); });
 }
 
 ChainStep contains_compiler() {
-  return {"ContainsCompiler", [](const ProblemInstanceImpl& p) { return p.has_contains(); },
-          [](const ProblemPtr& problem) -> TransformerPtr {
-            return std::make_shared<ContainsCompiler>(problem);
-          }};
+  return compiler_step<ContainsCompiler>("ContainsCompiler",
+                                         [](const ProblemInstanceImpl& p) { return p.has_contains(); });
 }
 
 ChainStep empty_conditions_compiler() {
-  return {"EmptyConditionsCompiler", [](const ProblemInstanceImpl&) { return true; },
-          [](const ProblemPtr& problem) -> TransformerPtr {
-            return std::make_shared<EmptyConditionsCompiler>(problem);
-          }};
+  return compiler_step<EmptyConditionsCompiler>("EmptyConditionsCompiler", always);
 }
 
 ChainStep partial_order_compiler() {
-  return {"PartialOrderCompiler", [](const ProblemInstanceImpl&) { return true; },
-          [](const ProblemPtr& problem) -> TransformerPtr {
-            return std::make_shared<PartialOrderCompiler>(problem);
-          }};
+  return compiler_step<PartialOrderCompiler>("PartialOrderCompiler", always);
 }
 
 // Epsilon is the option "plan-epsilon" of the problem's environment.

@@ -112,16 +112,28 @@ HAdd::AtomCosts HAdd::initial_predicates_cost(const dravo::SearchState& state,
   return costs;
 }
 
+// The goal holds every action's idle chaining literals: they are skipped
+// without a walk, and only the problem's own goal atoms are looked into.
 std::vector<std::shared_ptr<model::FluentImpl>> HAdd::subgoals(
     model::ExpressionFreeVars& free_vars) {
   auto& f = env_.expression_factory;
-  std::unordered_set<const model::FluentImpl*> chaining;
+  std::unordered_set<Node*> chaining;
   for (std::size_t a = 0; a < stages.size(); ++a) {
-    for (Node* fluent : stages.chain(a)) chaining.insert(f.get_fluent_from_reference(fluent).get());
+    chaining.insert(stages.chain(a).begin(), stages.chain(a).end());
   }
+  auto is_chaining = [&](Node* node) {
+    return f.is_fluent_reference(node) && chaining.count(node) != 0;
+  };
   std::vector<std::shared_ptr<model::FluentImpl>> result;
-  for (auto& fluent : dravo::HAdd::subgoals(free_vars)) {
-    if (chaining.count(fluent.get()) == 0) result.push_back(std::move(fluent));
+  for (const auto& conjunct : goal()) {
+    for (Node* atom : conjunct) {
+      if (is_chaining(atom) || (f.is_not(atom) && is_chaining(atom->children[0]))) continue;
+      for (Node* node : free_vars(atom)) {
+        if (f.is_fluent_reference(node) && !is_chaining(node)) {
+          result.push_back(f.get_fluent_from_reference(node));
+        }
+      }
+    }
   }
   return result;
 }

@@ -25,26 +25,54 @@ namespace {
 
 // The relaxed goals: the problem's goals at the end, and every action idle
 // again (chaining fluent 1 true, the others false).
-std::vector<Node*> relaxed_goals(Environment& env, const model::ProblemInstanceImpl& relaxed,
-                                 const ChainStages& stages) {
+struct RelaxedGoals {
+  std::vector<Node*> problem;
+  std::vector<Node*> idle;
+
+  std::vector<Node*> all() const {
+    std::vector<Node*> goals = problem;
+    goals.insert(goals.end(), idle.begin(), idle.end());
+    return goals;
+  }
+};
+
+RelaxedGoals relaxed_goals(Environment& env, const model::ProblemInstanceImpl& relaxed,
+                           const ChainStages& stages) {
   auto& f = env.expression_factory;
   model::ToNNF nnf(env);
   model::ExpressionSimplifier simplify(env);
-  std::vector<Node*> goals;
+  RelaxedGoals goals;
   for (Node* statement : relaxed.expressions) {
     if (!may_be_condition(f, statement) || !f.is_temporal_expression(statement)) continue;
     Node* interval = statement->children[0];
     if (f.is_point_interval(interval) && f.is_end_anchor(interval->children[0])) {
-      goals.push_back(simplify(nnf(statement->children[1])));
+      goals.problem.push_back(simplify(nnf(statement->children[1])));
     }
   }
+  // Chaining fluents are Boolean references without arguments: these
+  // literals are already simplified and in negation normal form.
   for (std::size_t a = 0; a < stages.size(); ++a) {
     const auto& chain = stages.chain(a);
     for (std::size_t k = 1; k <= chain.size(); ++k) {
-      goals.push_back(simplify(nnf(k == 1 ? chain[0] : f.make_not(chain[k - 1]))));
+      goals.idle.push_back(k == 1 ? chain[0] : f.make_not(chain[k - 1]));
     }
   }
   return goals;
+}
+
+// The DNF of the conjunction of all relaxed goals, as ToDNF gives it. The
+// idle literals, a large task's hundreds of thousands, each join every
+// disjunct of the problem's goals in turn, as ToDNF joins a conjunction's
+// one-literal operands, without a walk over them.
+DnfCondition relaxed_goal_dnf(Environment& env, const RelaxedGoals& goals) {
+  auto& f = env.expression_factory;
+  if (goals.problem.empty()) return model::ToDNF(env)(f.make_and(goals.idle));
+  DnfCondition dnf = model::ToDNF(env)(f.make_and(goals.problem));
+  for (Node* literal : goals.idle) {
+    const model::Conjunct single{literal};
+    for (auto& conjunct : dnf) conjunct.insert(single.begin(), single.end());
+  }
+  return dnf;
 }
 
 }  // namespace
@@ -70,11 +98,10 @@ void TpPlanner::initialize_heuristic() {
   if (named("hsize")) heuristics.push_back(std::make_shared<HSize>(env));
   if (!named("hadd") && !named("hff") && !named("hmax") && !named("hlandmarks")) return;
 
-  auto& f = env.expression_factory;
   model::TemporallyAwareRelaxer relaxer(problem());
   auto relaxed = relaxer.get_problem();
   const auto& chains = relaxer.get_new_fluent();
-  const std::vector<Node*> goals = relaxed_goals(env, *relaxed, ChainStages(chains));
+  const RelaxedGoals goals = relaxed_goals(env, *relaxed, ChainStages(chains));
   std::vector<ClassicalAction> actions;
   actions.reserve(relaxed->actions.size());
   for (const auto& [name, action] : relaxed->actions) actions.emplace_back(relaxed, action);
@@ -86,7 +113,7 @@ void TpPlanner::initialize_heuristic() {
   };
   const bool needed_later = named("hlandmarks") || named("hmax");
   if (named("hadd") || named("hff")) {
-    DnfCondition goal_dnf = model::ToDNF(env)(f.make_and(goals));
+    DnfCondition goal_dnf = relaxed_goal_dnf(env, goals);
     std::shared_ptr<HAdd> reachability;
     if (named("hff")) {
       reachability = std::make_shared<HFF>(env, chains, fluent_index, goal_dnf,
@@ -121,13 +148,13 @@ void TpPlanner::initialize_heuristic() {
     // Without an initial state there are no landmarks to extract, and the
     // search finds no plan anyway.
     if (SearchState* initial = _initial_state()) {
-      DnfCondition goal_dnf = model::ToDNF(env)(f.make_and(goals));
+      DnfCondition goal_dnf = relaxed_goal_dnf(env, goals);
       heuristics.push_back(
           std::make_shared<HLandmarks>(env, chains, fluent_index, goal_dnf, actions, initial));
     }
   }
   if (named("hmax")) {
-    heuristics.push_back(std::make_shared<HMax>(env, chains, fluent_index, goals, actions));
+    heuristics.push_back(std::make_shared<HMax>(env, chains, fluent_index, goals.all(), actions));
   }
 }
 
