@@ -110,7 +110,7 @@ for domain in $domains; do
       1) solved=yes; verdict=$(grep -m1 '^Plan invalid' "$out" || echo invalid) ;;
       3) solved=no ;;
       124|137) solved=timeout ;;
-      *) if grep -q 'bad_alloc\|Cannot allocate' "$err"; then solved=memout; else
+      *) if grep -q '^Out of memory\|Cannot allocate' "$err"; then solved=memout; else
            solved=error; verdict=$(grep -v '^- ' "$err" | tail -1 | cut -c1-60 || true); fi ;;
     esac
     [ "$solved" = yes ] && span=$(makespan "$out") || span="-"

@@ -9,6 +9,7 @@ DRAVO_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-dev python3-pytest swig
   libz3-dev nlohmann-json3-dev libeigen3-dev
+  clang-14 libclang-rt-14-dev bsdutils
 )
 
 dravo_install_packages() {

@@ -119,11 +119,10 @@ int dravo_simulation_done(dravo_simulator simulator, dravo_state state) {
   });
 }
 
-int dravo_state_goal_eval(dravo_simulator simulator, dravo_state state) {
-  return guard(kFailure, [&] {
-    auto sim = to_simulator(simulator);
-    return RLSimulator::is_goal(sim->owned(to_state(state))) ? 1 : 0;
-  });
+// The goal is the last todo list of every state, so a state with none left
+// and no running condition is a goal state: the state alone tells.
+int dravo_state_goal_eval(dravo_state state) {
+  return guard(kFailure, [&] { return RLSimulator::is_goal(*to_state(state)) ? 1 : 0; });
 }
 
 double dravo_simulation_reward(dravo_simulator simulator, dravo_state previous, dravo_state next) {

@@ -61,7 +61,10 @@ void Flattener::rewrite_types(std::vector<std::string>& path,
   // own. Values kept under a name that is no object of the problem concern no
   // object of it and are left out.
   ExpressionSubstituter& substitute = *run.substitute;
-  for (const auto& [name, constant] : type->constants) {
+  for (const auto& [name, member] : type->constants) {
+    // A plain reference: the lambda below cannot capture a structured binding
+    // in every compiler the tree builds with.
+    const auto& constant = member;
     auto flat_value = std::make_shared<FunctionValueImpl>();
     auto add_values = [&](const std::shared_ptr<InstanceImpl>& object,
                           const FunctionValueImpl& value) {

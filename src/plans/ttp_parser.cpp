@@ -207,9 +207,12 @@ std::shared_ptr<TimeTriggeredPlan> TTPParser::parse_pddl(std::istream& in) const
 }
 
 std::shared_ptr<TimeTriggeredPlan> TTPParser::parse_either(std::istream& in) const {
+  // Copying the buffer below does not touch the stream's state: a read error
+  // (a directory) shows here, or the text would read as an empty plan.
+  in.peek();
+  if (in.bad()) throw ParserError("Could not read the plan text at line 1");
   std::ostringstream whole;
   whole << in.rdbuf();
-  if (in.bad()) throw ParserError("Could not read the plan text at line 1");
   // The first step line decides.
   std::istringstream text(whole.str());
   bool pddl = false;

@@ -42,7 +42,7 @@ def test_an_episode_reaches_the_goal(env):
     assert values(ended) == [1.0, 1.0, 0.0]
     goal = m.dravo_do_step(sim, ended, 1, 1)
     assert values(goal) == [1.0, 0.0, 0.0]
-    assert m.dravo_state_goal_eval(sim, goal) == 1
+    assert [m.dravo_state_goal_eval(s) for s in (first, opened, ended, goal)] == [0, 0, 0, 1]
     assert m.dravo_simulation_done(sim, goal) == 1
     assert m.dravo_simulation_reward(sim, ended, goal) == 1.0
     assert m.dravo_simulator_reset(sim) == 0
@@ -85,10 +85,26 @@ def test_states_of_another_simulator_are_refused(env):
     del other
     for call in (lambda: m.dravo_get_state_values(sim, foreign, 3),
                  lambda: m.dravo_do_step(sim, foreign, 0, 1),
-                 lambda: m.dravo_state_goal_eval(sim, foreign),
                  lambda: m.dravo_get_heuristic_value(sim, foreign)):
         with pytest.raises(rivoded.DravoError, match="InvalidParameterError: The state was made by another simulator"):
             call()
+
+
+def test_the_goal_test_takes_the_state_alone(env):
+    # Any simulator's state, also once its simulator is gone; an error state
+    # is no state.
+    sim = simulator(env)
+    first = m.dravo_get_initial_state(sim)
+    ended = m.dravo_do_step(sim, m.dravo_do_step(sim, first, 0, 1), 0, 1)
+    goal = m.dravo_do_step(sim, ended, 1, 1)
+    del sim
+    assert (m.dravo_state_goal_eval(first), m.dravo_state_goal_eval(goal)) == (0, 1)
+    with pytest.raises(TypeError, match=r"dravo_state_goal_eval\(\) takes exactly one argument \(2 given\)"):
+        m.dravo_state_goal_eval(goal, goal)
+    other = simulator(env)
+    error_state = m.dravo_do_step(other, m.dravo_get_initial_state(other), 1, 1)
+    with pytest.raises(rivoded.DravoError):
+        m.dravo_state_goal_eval(error_state)
 
 
 @pytest.mark.parametrize("position", [0, 11])

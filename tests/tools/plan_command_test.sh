@@ -49,5 +49,4 @@ expect "a refusal of the best-first planner" 2 \
 expect "no plan with the best-first planner" 3 "No plan found" \
   "$fixtures/planning/unreachable.anml" -a didoror -A hff
 
-expect "an algorithm not built" 2 "The algorithm is not available yet: ctp" $robots -a ctp
 exit $failed

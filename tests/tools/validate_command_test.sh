@@ -33,6 +33,11 @@ expect 2 "ParserError: Action not found at line 1" \
 expect 2 "File '$v/missing.plan' does not exist!" --validate "$v/missing.plan" "$v/end_goal.anml"
 expect 2 "File '$v/missing.anml' does not exist!" --validate "$v/end_goal_valid.plan" "$v/missing.anml"
 expect 2 "usage: $tool PROBLEM.anml" --validate "$v/end_goal_valid.plan"
+# A directory is no file to read, as a plan or as a problem.
+expect 2 "ParserError: Could not read the plan text at line 1" --validate "$v" "$v/end_goal.anml"
+expect 2 "File '$v' cannot be read!" --validate "$v/end_goal_valid.plan" "$v"
+expect 2 "File '$v' cannot be read!" --validate "$v/robots_valid.plan" \
+  "$fixtures/api/robots_domain.pddl" "$v"
 # A step whose argument is of another type than its parameter's.
 typed="$v/typed_go_domain.pddl $v/typed_go_problem.pddl"
 expect 0 "Plan valid" --validate "$v/typed_go_valid.plan" $typed

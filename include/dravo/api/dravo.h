@@ -918,8 +918,9 @@ int dravo_get_state_size(dravo_simulator simulator);
 float* dravo_get_state_values(dravo_simulator simulator, dravo_state state, size_t n);
 /* 1 when the state is a goal or its cost reached max_plan_size. */
 int dravo_simulation_done(dravo_simulator simulator, dravo_state state);
-/* 1 when no todo list and no durative condition is left. */
-int dravo_state_goal_eval(dravo_simulator simulator, dravo_state state);
+/* 1 when no todo list and no durative condition is left: a test of the state
+   alone, whichever simulator made it. */
+int dravo_state_goal_eval(dravo_state state);
 /* 1.0 into a goal state, else at most 1e-5 by "subgoals-reward". */
 double dravo_simulation_reward(dravo_simulator simulator, dravo_state previous, dravo_state next);
 /* The state's first f-value. */
