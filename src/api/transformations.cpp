@@ -15,6 +15,7 @@
 #include "compilers/temporal_uncertainty_compiler.hpp"
 #include "compilers/usertype_fluents_compiler.hpp"
 #include "core/environment.hpp"
+#include "core/plan_epsilon.hpp"
 #include "dravo/api/dravo.h"
 #include "model/problem_instance.hpp"
 
@@ -57,9 +58,8 @@ dravo_problem dravo_problem_temporal_uncertainty_compiler(dravo_problem problem)
 dravo_problem dravo_problem_intermediate_effects_compiler(dravo_problem problem) {
   return guard(dravo_problem{}, [&] {
     auto input = to_problem(problem);
-    const std::string epsilon =
-        input->environment().configuration.get_string_value("plan-epsilon");
-    dravo::model::IntermediateEffectsCompiler compiler(input, dravo::rational_from_string(epsilon));
+    dravo::model::IntermediateEffectsCompiler compiler(
+        input, dravo::plan_epsilon(input->environment().configuration));
     return make_problem_handle(compiler.get_problem());
   });
 }

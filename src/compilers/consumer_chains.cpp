@@ -15,6 +15,7 @@
 #include "expressions/check_contains_walker.hpp"
 #include "model/action.hpp"
 #include "core/errors.hpp"
+#include "core/plan_epsilon.hpp"
 #include "model/problem_instance.hpp"
 
 namespace dravo::model {
@@ -79,10 +80,8 @@ ChainStep intermediate_effects_compiler() {
   return {"IntermediateEffectsCompiler",
           [](const ProblemInstanceImpl& p) { return p.has_intermediate_effects(); },
           [](const ProblemPtr& problem) -> TransformerPtr {
-            const std::string& epsilon =
-                problem->environment().configuration.get_string_value("plan-epsilon");
-            return std::make_shared<IntermediateEffectsCompiler>(problem,
-                                                                 rational_from_string(epsilon));
+            return std::make_shared<IntermediateEffectsCompiler>(
+                problem, plan_epsilon(problem->environment().configuration));
           }};
 }
 

@@ -1,6 +1,8 @@
 // Expressions in PDDL's prefix syntax.
 
+#include <cstddef>
 #include <ostream>
+#include <string>
 
 #include "core/errors.hpp"
 #include "core/nesting_guard.hpp"
@@ -46,6 +48,45 @@ void print_equality(std::ostream& out, Node* e) {
     return;
   }
   print_binary(out, e, "=");
+}
+
+// A number as PDDL readers take it: an unsigned decimal ("1.5", "3") when its
+// decimal form is finite, else the quotient "(/ 1 3)"; a negative value is a
+// difference "(- 0 1.5)", since readers differ on signs and unary minus.
+void print_number(std::ostream& out, const rational& value) {
+  if (value < rational(0)) {
+    out << "(- 0 ";
+    print_number(out, -value);
+    out << ")";
+    return;
+  }
+  const integer numerator = value.numerator();
+  const integer denominator = value.denominator();
+  // The denominator divides 10^places exactly when it has no prime factor
+  // but 2 and 5.
+  integer rest = denominator;
+  integer scale(1);
+  std::size_t places = 0;
+  for (;;) {
+    const bool by_two = rest / integer(2) * integer(2) == rest;
+    const bool by_five = rest / integer(5) * integer(5) == rest;
+    if (!by_two && !by_five) break;
+    if (by_two) rest = rest / integer(2);
+    if (by_five) rest = rest / integer(5);
+    scale *= integer(10);
+    ++places;
+  }
+  if (rest != integer(1)) {
+    out << "(/ " << numerator << " " << denominator << ")";
+    return;
+  }
+  std::string digits = (numerator * (scale / denominator)).str();
+  if (places == 0) {
+    out << digits;
+    return;
+  }
+  if (digits.size() <= places) digits.insert(0, places + 1 - digits.size(), '0');
+  out << digits.substr(0, digits.size() - places) << "." << digits.substr(digits.size() - places);
 }
 
 bool is_anchor(Node* e, NodeType kind) { return e->payload->kind == kind; }
@@ -161,11 +202,9 @@ void print(std::ostream& out, Node* e) {
       out << "false";
       return;
     case RATIONAL_CONSTANT:
-      out << static_cast<model::RationalPayload*>(e->payload)->value;
-      return;
+      return print_number(out, static_cast<model::RationalPayload*>(e->payload)->value);
     case INTEGER_CONSTANT:
-      out << static_cast<model::IntegerPayload*>(e->payload)->value;
-      return;
+      return print_number(out, rational(static_cast<model::IntegerPayload*>(e->payload)->value));
     case FLUENT_REFERENCE:
       out << "(" << model::fluent_name(*lock_reference(
                         static_cast<model::FluentPayload*>(e->payload)->fluent));

@@ -9,6 +9,7 @@
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "expressions/expression_factory.hpp"
+#include "expressions/expression_simplifier.hpp"
 #include "expressions/print_expression.hpp"
 #include "model/action.hpp"
 #include "model/builtin_types.hpp"
@@ -62,6 +63,17 @@ void write_fluents(std::ostream& out, const model::ProblemInstanceImpl& problem,
   }
 }
 
+void write_section(std::ostream& out, const char* keyword, const std::vector<Node*>& statements) {
+  line_end(out) << indent(2) << keyword << " (and";
+  if (statements.empty()) {
+    out << ")";
+    return;
+  }
+  line_end(out);
+  for (Node* statement : statements) out << indent(3) << print_pddl_expression(statement);
+  out << indent(2) << ")";
+}
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const indent& blanks) {
@@ -94,9 +106,9 @@ void PddlPrinter::refuse_forbidden_operators(Node* statement) {
 bool PddlPrinter::is_constant_duration(Node* statement) const {
   auto& factory = environment.expression_factory;
   if (!factory.is_assign(statement) && !factory.is_equals(statement)) return false;
-  Node* value = statement->children[1];
-  return factory.is_duration_anchor(statement->children[0]) &&
-         (factory.is_integer_constant(value) || factory.is_rational_constant(value));
+  if (!factory.is_duration_anchor(statement->children[0])) return false;
+  Node* value = model::ExpressionSimplifier(environment)(statement->children[1]);
+  return factory.is_integer_constant(value) || factory.is_rational_constant(value);
 }
 
 void PddlPrinter::print_domain(std::ostream& out) {
@@ -147,16 +159,9 @@ void PddlPrinter::print_domain(std::ostream& out) {
         forbidden_statement(statement);
       }
     }
-    if (!conditions.empty()) {
-      line_end(line_end(out) << indent(2) << ":condition (and");
-      for (Node* condition : conditions) out << indent(3) << print_pddl_expression(condition);
-      out << indent(2) << ")";
-    }
-    if (!effects.empty()) {
-      line_end(line_end(out) << indent(2) << ":effect (and");
-      for (Node* effect : effects) out << indent(3) << print_pddl_expression(effect);
-      out << indent(2) << ")";
-    }
+    // PDDL wants both sections; an empty one is the empty conjunction.
+    write_section(out, ":condition", conditions);
+    write_section(out, ":effect", effects);
     line_end(line_end(out) << indent(1) << ")");
   }
   line_end(out << ")");

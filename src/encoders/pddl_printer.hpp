@@ -40,7 +40,8 @@ class PddlPrinter {
   // symbol, an uncertain duration or dotted access.
   void refuse_forbidden_operators(Node* statement);
   // Whether a statement gives the action's duration: duration := c or
-  // duration == c, c an integer or rational constant.
+  // duration == c, c a number or an expression of numbers only (as the
+  // quotient "(/ 1 3)" reads back).
   bool is_constant_duration(Node* statement) const;
 
   Environment& environment;

@@ -18,6 +18,7 @@
 
 #include "core/environment.hpp"
 #include "core/errors.hpp"
+#include "core/plan_epsilon.hpp"
 #include "plans/pot_plan.hpp"
 #include "plans/temporal_network.hpp"
 #include "plans/time_triggered_plan.hpp"
@@ -41,8 +42,7 @@ using StepNetwork = TemporalNetwork<StepTimePoint, rational>;
 
 // The start time of every step of the plan, in ascending id.
 std::vector<std::pair<POTPlan::StepPtr, rational>> schedule(const POTPlan& plan) {
-  const rational epsilon =
-      rational_from_string(plan.environment().configuration.get_string_value("plan-epsilon"));
+  const rational epsilon = plan_epsilon(plan.environment().configuration);
   StepNetwork network(epsilon);
   StepNetwork::Interpreter interpreter;
   const std::vector<POTPlan::StepPtr> steps = plan.steps_by_id();

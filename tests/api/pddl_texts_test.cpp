@@ -123,7 +123,7 @@ TEST_F(PddlTexts, StatementsInsideActionsAreCompiledAway) {
   const std::string text = pddl(keep(dravo_parse_anml(env_, path.c_str())));
   ASSERT_EQ(message(), "<none>");
   for (const char* part : {"(:durative-action move_c\n", "(:durative-action move_e2\n",
-                           ":duration (= ?duration 1/50)", "(over all (f_c ?r))",
+                           ":duration (= ?duration 0.02)", "(over all (f_c ?r))",
                            "(at start (half ?r))", "(ok r1)"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
   }

@@ -186,9 +186,31 @@ static void test_transformations(void) {
   CHECK(dravo_env_destroy(env) == 0);
 }
 
+/* A time quantum that is no positive number is refused by the planner that
+   reads it, with the option and its text named. */
+static void test_time_quantum(void) {
+  dravo_env env = dravo_env_new();
+  dravo_problem robots = dravo_parse_pddl(env, DRAVO_FIXTURES_DIR "/api/robots_domain.pddl",
+                                          DRAVO_FIXTURES_DIR "/api/robots_problem.pddl");
+  dravo_ttplan plan;
+
+  CHECK(!dravo_problem_is_error(robots));
+  CHECK(dravo_env_set_string_option(env, "plan-epsilon", "0") == 0);
+  dravo_reset_error_message();
+  plan = dravo_do_ftp_planning(robots);
+  CHECK(dravo_ttplan_is_error(plan));
+  CHECK(message_is("InvalidParameterError: The option plan-epsilon needs a number above zero, "
+                   "not \"0\""));
+
+  dravo_reset_error_message();
+  dravo_problem_destroy(robots);
+  CHECK(dravo_env_destroy(env) == 0);
+}
+
 int main(void) {
   test_plans();
   test_transformations();
+  test_time_quantum();
   dravo_reset_error_message();
   return report();
 }

@@ -113,8 +113,83 @@ TEST_F(PddlPrinterTest, ConditionsOverIntervalsAndNumbers) {
                       "                (over all (not (p))))\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("(at end (= (f) 1/2))"), std::string::npos) << text;
+  EXPECT_NE(text.find("(at end (= (f) 0.5))"), std::string::npos) << text;
   EXPECT_EQ(problem_of(printer), "(define (problem q)\n    (:domain d)\n)\n");
+}
+
+// Numbers as other PDDL readers take them: exact decimals where the decimal
+// form ends, quotients where it does not, negative values as differences;
+// every form reads back to the text it was written as.
+TEST_F(PddlPrinterTest, NumbersPrintAsDecimalsOrQuotients) {
+  Node* ref_f = ef.make_fluent_reference(f, {});
+  auto fraction = [&](long n, long d) { return ef.make_rational_constant(rational(n) / rational(d)); };
+  const std::vector<std::pair<Node*, std::string>> cases = {
+      {fraction(3, 2), "1.5"},         {fraction(1, 8), "0.125"},
+      {fraction(1, 20), "0.05"},       {fraction(1, 3), "(/ 1 3)"},
+      {fraction(7, 6), "(/ 7 6)"},     {fraction(-1, 4), "(- 0 0.25)"},
+      {fraction(-2, 3), "(- 0 (/ 2 3))"}, {number(12), "12"},
+      {fraction(10, 1), "10"},         {fraction(1, 10000), "0.0001"},
+  };
+  std::vector<std::shared_ptr<model::ActionImpl>> actions;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    actions.push_back(mf.make_action(
+        "set" + std::to_string(i), {}, false, {},
+        {ef.make_equals(ef.make_duration_anchor(), fraction(1, 3)), at(end, ef.make_assign(ref_f, cases[i].first))},
+        {}));
+  }
+  auto problem = mf.make_problem_instance(actions, {f}, {}, {}, {},
+                                          {at(start, ef.make_assign(ref_f, fraction(-5, 2)))}, {},
+                                          {});
+  PddlPrinter printer(problem, "pddldomain", "pddlproblem");
+  const std::string domain = domain_of(printer);
+  for (const auto& [value, text] : cases) {
+    EXPECT_NE(domain.find("(at end (= (f) " + text + "))"), std::string::npos) << text << "\n"
+                                                                                 << domain;
+  }
+  EXPECT_NE(domain.find(":duration (= ?duration (/ 1 3))"), std::string::npos) << domain;
+  EXPECT_NE(problem_of(printer).find("(= (f) (- 0 2.5))"), std::string::npos);
+  auto [again, text] = reprinted(printer);
+  EXPECT_EQ(normalised(again), normalised(domain));
+  EXPECT_EQ(normalised(text), normalised(problem_of(printer)));
+}
+
+// PDDL wants both sections of a durative action, empty or not.
+TEST_F(PddlPrinterTest, EmptySectionsAreEmptyConjunctions) {
+  Node* ref_p = ef.make_fluent_reference(p, {});
+  auto idle = mf.make_action("idle", {}, false, {},
+                             {ef.make_equals(ef.make_duration_anchor(), number(1))}, {});
+  auto touch = mf.make_action(
+      "touch", {}, false, {},
+      {ef.make_equals(ef.make_duration_anchor(), number(2)),
+       at(end, ef.make_assign(ref_p, ef.make_boolean_constant(true)))},
+      {});
+  auto look = mf.make_action("look", {}, false, {},
+                             {ef.make_equals(ef.make_duration_anchor(), number(3)), at(start, ref_p)},
+                             {});
+  auto problem = mf.make_problem_instance(
+      {idle, touch, look}, {p}, {}, {}, {},
+      {at(start, ef.make_assign(ref_p, ef.make_boolean_constant(false))), at(end, ref_p)}, {}, {});
+  PddlPrinter printer(problem, "pddldomain", "pddlproblem");
+  const std::string domain = domain_of(printer);
+  EXPECT_NE(domain.find("(:durative-action idle\n"
+                        "        :parameters ()\n"
+                        "        :duration (= ?duration 1)\n"
+                        "        :condition (and)\n"
+                        "        :effect (and)\n"
+                        "    )\n"),
+            std::string::npos)
+      << domain;
+  EXPECT_NE(domain.find("(:durative-action touch\n        :parameters ()\n"
+                        "        :duration (= ?duration 2)\n        :condition (and)\n"
+                        "        :effect (and\n"),
+            std::string::npos)
+      << domain;
+  EXPECT_NE(domain.find("(at start (p))\n        )\n        :effect (and)\n    )\n"),
+            std::string::npos)
+      << domain;
+  auto [again, text] = reprinted(printer);
+  EXPECT_EQ(normalised(again), normalised(domain));
+  EXPECT_EQ(normalised(text), normalised(problem_of(printer)));
 }
 
 TEST_F(PddlPrinterTest, RefusalsLeaveWhatWasWritten) {
@@ -202,6 +277,33 @@ TEST_F(PddlPrinterTest, ACompetitionProblemReadsBackAsItWasWritten) {
   EXPECT_EQ(normalised(domain), normalised(domain_of(printer)));
   EXPECT_EQ(normalised(text), normalised(problem_of(printer)));
   EXPECT_NE(domain.find(":duration (= ?duration 5)"), std::string::npos);
+}
+
+// The competition problems kept among the fixtures, and more instances of
+// the same domains where the shared ones are at hand.
+TEST_F(PddlPrinterTest, CompetitionProblemsReadBackAsTheyWereWritten) {
+  std::vector<std::pair<std::string, std::string>> files;
+  const std::string fixtures = std::string(DRAVO_FIXTURES_DIR) + "/pddl/bench/";
+  const std::string shared =
+      std::string(DRAVO_BENCH_DIR).empty() ? "" : std::string(DRAVO_BENCH_DIR) + "/temporal/";
+  for (const char* domain : {"crewplanning-2008", "floortile-2011", "matchcellar-2011",
+                             "parking-2011", "pegsol-2008", "satellite-time-simple"}) {
+    const std::string own = fixtures + domain;
+    const char* instance = std::string(domain) == "parking-2011" ? "/instance-2.pddl"
+                                                                 : "/instance-1.pddl";
+    files.emplace_back(own + "/domain.pddl", own + instance);
+    if (!shared.empty()) {
+      files.emplace_back(shared + domain + "/domain.pddl", shared + domain + "/instance-3.pddl");
+    }
+  }
+  for (const auto& [domain_file, problem_file] : files) {
+    Environment own;
+    PddlPrinter printer(parse_pddl_files(own, domain_file, problem_file), "pddldomain",
+                        "pddlproblem");
+    auto [domain, text] = reprinted(printer);
+    EXPECT_EQ(normalised(domain), normalised(domain_of(printer))) << problem_file;
+    EXPECT_EQ(normalised(text), normalised(problem_of(printer))) << problem_file;
+  }
 }
 
 }  // namespace

@@ -109,6 +109,24 @@ def logistics():
     return domain, problem
 
 
+def own_condition(condition, plain_action=False):
+    """ac2 makes (pr0 ?v1) true at its start, against its own `condition`, so
+    no run of it is valid; the plain action, when there, reaches the goal
+    alone."""
+    plain = durative("plain", "", [], ["(at end (pr1))"]) if plain_action else ""
+    domain = ("(define (domain own) (:requirements :strips :typing :durative-actions"
+              " :negative-preconditions) (:types ty0 ty1)\n"
+              " (:predicates (pr0 ?v1 - ty1) (pr1))\n"
+              " (:durative-action ac2 :parameters (?v0 - ty0 ?v1 - ty1)"
+              " :duration (= ?duration 2.5)\n"
+              f"  :condition {condition}\n"
+              "  :effect (and (at start (pr0 ?v1)) (at start (pr1)) (at end (pr0 ?v1))))\n"
+              + plain + ")\n")
+    problem = ("(define (problem own1) (:domain own) (:objects a00 - ty0 b10 - ty1) (:init)"
+               " (:goal (pr1)))\n")
+    return domain, problem
+
+
 def _tokens(text):
     return text.replace("(", " ( ").replace(")", " ) ").split()
 

@@ -28,6 +28,10 @@ PROBLEMS = {
     "gripper 3": (cp.gripper(3), "plan"),
     "gripper 4": (cp.gripper(4), "plan"),
     "logistics": (cp.logistics(), "plan"),
+    "own end condition broken at the start": (cp.own_condition("(at end (not (pr0 ?v1)))"), None),
+    "own invariant broken at the start": (cp.own_condition("(over all (not (pr0 ?v1)))"), None),
+    "a plain action beside one that breaks its own end condition":
+        (cp.own_condition("(at end (not (pr0 ?v1)))", plain_action=True), "plan"),
 }
 
 PLANNERS = ["hmax", "hadd", "hff", "hlandmarks", "blind", "python goal count", "iw"]

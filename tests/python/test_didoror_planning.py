@@ -125,3 +125,28 @@ def test_custom_heuristic_reads_the_callers_fluents(env, tmp_path):
     m.py_dravo_do_didoror_planning_with_custom_heuristic(problem, reads)
     assert seen and set(seen) <= {"true", "false"}
     assert "true" in seen
+
+
+TIMED_BY_LENGTH = DOMAIN.replace("(:predicates", "(:functions (len ?a ?b - loc))\n (:predicates") \
+    .replace("(= ?duration 2)", "(= ?duration (len ?a ?b))")
+
+
+@pytest.mark.parametrize("planner", ["didoror", "iw"])
+def test_a_duration_given_by_a_function_is_refused_before_the_search(env, tmp_path, capfd,
+                                                                     planner):
+    """The goal is out of reach, so a search would end without any plan to
+    time: the refusal must come first."""
+    domain = tmp_path / "domain.pddl"
+    domain.write_text(TIMED_BY_LENGTH)
+    problem_file = tmp_path / "problem.pddl"
+    problem_file.write_text(PROBLEM.format(more="(= (len l1 l2) 3)", goal="l3"))
+    problem = m.dravo_parse_pddl(env, str(domain), str(problem_file))
+    run = m._dravo_do_didoror_planning if planner == "didoror" else m.dravo_do_iw_planning
+    m.dravo_set_logging_level(4)
+    try:
+        with pytest.raises(rivoded.DravoError,
+                           match="^InternalError: Actions duration not specified!$"):
+            run(problem)
+    finally:
+        m.dravo_set_logging_level(1)
+    assert "Start Didoror" not in capfd.readouterr().err

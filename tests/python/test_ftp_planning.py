@@ -120,3 +120,34 @@ def test_a_misspelt_heuristic_is_refused(env, light):
     m._dravo_env_set_vector_string_option(env, "ftp-heuristic", ["hadd", "had"], 2)
     with pytest.raises(Exception, match="Heuristic not implemented!"):
         m._dravo_do_ftp_planning(light)
+
+
+@pytest.mark.parametrize("duration, exact", [("0.0001", "1/10000"), ("0.00005", "1/20000"),
+                                             ("0", "0")])
+def test_a_tiny_or_zero_duration_is_kept(env, tmp_path, duration, exact):
+    """Durations no longer than a hundredth of the time quantum: the plan keeps
+    the action's own duration, and the validator takes it."""
+    path = tmp_path / "tiny.anml"
+    path.write_text("fluent boolean g;\n[start] g := false;\n"
+                    f"action a() {{ duration := {duration}; [end] g := true; }};\n[end] g;\n")
+    problem = m.dravo_parse_anml(env, str(path))
+    plan = m._dravo_do_ftp_planning(problem)
+    (step,) = walk(m._dravo_ttplan_get_steps(plan), m.dravo_ttplan_step_iter_next,
+                   m.dravo_ttplan_step_is_error)
+    assert m.dravo_ttplan_step_get_duration(step) == exact
+    assert m.dravo_ttplan_validate(problem, plan) == 1
+
+
+@pytest.mark.parametrize("epsilon", ["0", "-0.5", "abc"])
+def test_a_time_quantum_that_is_no_positive_number_is_refused(env, problem, epsilon):
+    refusal = ('^InvalidParameterError: The option plan-epsilon needs a number above zero, '
+               f'not "{epsilon}"$')
+    plan = m._dravo_do_didoror_planning(problem)
+    assert m.dravo_potplan_is_error(plan) == 0
+    m.dravo_env_set_string_option(env, "plan-epsilon", epsilon)
+    with pytest.raises(rivoded.DravoError, match=refusal):
+        m._dravo_do_ftp_planning(problem)
+    with pytest.raises(rivoded.DravoError, match=refusal):
+        m.dravo_ttplan_from_potplan(plan)
+    with pytest.raises(rivoded.DravoError, match=refusal):
+        m.dravo_problem_intermediate_effects_compiler(problem)

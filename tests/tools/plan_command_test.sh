@@ -49,4 +49,10 @@ expect "a refusal of the best-first planner" 2 \
 expect "no plan with the best-first planner" 3 "No plan found" \
   "$fixtures/planning/unreachable.anml" -a didoror -A hff
 
+# A time quantum that is no positive number.
+for epsilon in 0 -0.5 abc; do
+  expect "plan-epsilon $epsilon" 2 \
+    "InvalidParameterError: The option plan-epsilon needs a number above zero, not \"$epsilon\"" \
+    $robots --plan-epsilon "$epsilon"
+done
 exit $failed

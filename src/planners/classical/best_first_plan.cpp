@@ -17,6 +17,7 @@
 #include "expressions/expression_simplifier.hpp"
 #include "model/action.hpp"
 #include "model/fluent.hpp"
+#include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
 #include "planners/classical/best_first_planner.hpp"
 #include "plans/expression_evaluator.hpp"
@@ -31,37 +32,60 @@ struct Footprint {
   std::unordered_set<Node*> reads;
 };
 
-// The duration of a step of `action` starting in `state`; the fluents the
-// duration reads join `reads`.
-rational step_duration(Environment& env, const FluentIndex& index, model::ActionImpl& action,
-                       const dravo::SearchState& state, model::ExpressionFreeVars& free_vars,
-                       std::unordered_set<Node*>& reads) {
+// The value of a number constant; nothing for any other node.
+std::optional<rational> number_of(model::ExpressionFactory& f, Node* value) {
+  if (f.is_rational_constant(value)) return f.get_rational_constant(value);
+  if (f.is_integer_constant(value)) return rational(f.get_integer_constant(value));
+  return std::nullopt;
+}
+
+// Where a step's duration comes from: the number the action fixes, else the
+// value of its duration assignment in the state the step starts from.
+struct DurationSource {
+  std::optional<rational> fixed;
+  Node* assigned = nullptr;
+};
+
+// InternalError when the action gives neither.
+DurationSource duration_source(Environment& env, model::ActionImpl& action) {
   auto& f = env.expression_factory;
-  auto number = [&](Node* value) -> std::optional<rational> {
-    if (f.is_rational_constant(value)) return f.get_rational_constant(value);
-    if (f.is_integer_constant(value)) return rational(f.get_integer_constant(value));
-    return std::nullopt;
-  };
   for (Node* statement : action.expressions) {
     if ((f.is_assign(statement) || f.is_equals(statement)) &&
         f.is_duration_anchor(statement->children[0])) {
-      if (auto fixed = number(model::ExpressionSimplifier(env)(statement->children[1]))) {
-        return *fixed;
+      if (auto fixed = number_of(f, model::ExpressionSimplifier(env)(statement->children[1]))) {
+        return {fixed, nullptr};
       }
       break;
     }
   }
   for (Node* statement : action.expressions) {
-    if (!f.is_assign(statement) || !f.is_duration_anchor(statement->children[0])) continue;
-    for (Node* r : free_vars(statement->children[1])) reads.insert(r);
-    ExpressionEvaluator evaluator(env, index, state);
-    if (auto evaluated = number(evaluator(statement->children[1]))) return *evaluated;
-    break;
+    if (f.is_assign(statement) && f.is_duration_anchor(statement->children[0])) {
+      return {std::nullopt, statement->children[1]};
+    }
+  }
+  throw InternalError("Actions duration not specified!");
+}
+
+// The duration of a step of `action` starting in `state`; the fluents the
+// duration reads join `reads`.
+rational step_duration(Environment& env, const FluentIndex& index, model::ActionImpl& action,
+                       const dravo::SearchState& state, model::ExpressionFreeVars& free_vars,
+                       std::unordered_set<Node*>& reads) {
+  DurationSource source = duration_source(env, action);
+  if (source.fixed) return *source.fixed;
+  for (Node* r : free_vars(source.assigned)) reads.insert(r);
+  ExpressionEvaluator evaluator(env, index, state);
+  if (auto evaluated = number_of(env.expression_factory, evaluator(source.assigned))) {
+    return *evaluated;
   }
   throw InternalError("Actions duration not specified!");
 }
 
 }  // namespace
+
+void DIdororPlanner::refuse_actions_without_duration() {
+  for (const auto& [name, action] : problem()->actions) duration_source(env_, *action);
+}
 
 std::shared_ptr<Plan> DIdororPlanner::build_plan(SearchState& goal) {
   auto& f = env_.expression_factory;

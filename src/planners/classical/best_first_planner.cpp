@@ -23,6 +23,7 @@ DIdororPlanner::DIdororPlanner(Environment& env,
                                std::size_t width, CustomHeuristic custom)
     : Planner(env, problem), width(width) {
   compile(model::best_first_planner_chain(problem, static_cast<bool>(custom)));
+  refuse_actions_without_duration();
   collect_goals_and_landmarks();
   index_fluents();
   choose_heuristic(std::move(custom));

@@ -24,8 +24,10 @@
 // are checked and applied on the states' slots directly, once per action
 // worked out; the evaluator handles the rest with the same results.
 //
-// Every condition of an action is a precondition of its classical view, so an
-// action whose start effect falsifies its own invariant never applies.
+// Every condition of an action is a precondition of its classical view, read
+// after the start effects too where it is checked later, so an action whose
+// start effect falsifies its own invariant or end condition never applies.
+// An action whose duration the plan could not give is refused up front.
 
 #include <cstddef>
 #include <cstdint>
@@ -98,6 +100,9 @@ class DIdororPlanner : public Planner {
 
  private:
   void collect_goals_and_landmarks();
+  // Every step of a plan needs a duration: an action that gives none is
+  // refused before any search.
+  void refuse_actions_without_duration();
   void index_fluents();
   void choose_heuristic(CustomHeuristic custom);
   void build_actions(const Heuristic* reachability);

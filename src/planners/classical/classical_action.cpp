@@ -6,6 +6,8 @@
 #include "core/errors.hpp"
 #include "expressions/check_contains_walker.hpp"
 #include "expressions/expression_factory.hpp"
+#include "expressions/expression_simplifier.hpp"
+#include "expressions/expression_substituter.hpp"
 #include "expressions/print_expression.hpp"
 #include "expressions/to_dnf.hpp"
 #include "expressions/to_nnf.hpp"
@@ -39,6 +41,14 @@ void collect_atoms(model::ExpressionFactory& f, Node* condition, std::vector<Nod
   }
 }
 
+// A condition checked once the start effects have taken place: every
+// condition but one at the start point itself.
+bool after_start_effects(model::ExpressionFactory& f, Node* statement) {
+  if (!f.is_temporal_expression(statement)) return false;
+  Node* qualifier = statement->children[0];
+  return !(f.is_point_interval(qualifier) && f.is_start_anchor(qualifier->children[0]));
+}
+
 }  // namespace
 
 ClassicalAction::ClassicalAction(std::shared_ptr<model::ProblemInstanceImpl> problem,
@@ -56,6 +66,10 @@ ClassicalAction::ClassicalAction(std::shared_ptr<model::ProblemInstanceImpl> pro
   std::unordered_set<const model::FluentImpl*> assigned_fluents;
   Node* start = f.make_start_anchor();
   Node* end = f.make_end_anchor();
+  // The values the start effects give, by assigned reference, and the
+  // conditions that see them.
+  model::ExpressionSubstituter::NodeMap start_values;
+  std::vector<Node*> later_conditions;
 
   for (Node* statement : ground_action->expressions) {
     if (uses_duration(statement)) {
@@ -70,11 +84,13 @@ ClassicalAction::ClassicalAction(std::shared_ptr<model::ProblemInstanceImpl> pro
     if (!effect) {
       condition_list.push_back(body);
       collect_atoms(f, body, precondition_atoms);
+      if (after_start_effects(f, statement)) later_conditions.push_back(body);
       continue;
     }
     if (has_simulated_effects) assigned_fluents.insert(effect->fluent.get());
     // The assigned reference itself: nodes are unique per structure.
     Node* key = body->children[0];
+    if (effect->time == start) start_values.emplace(key, effect->value);
     auto [entry, inserted] = effect_map.emplace(key, effect);
     if (inserted) continue;
     Node* earlier = entry->second->time;
@@ -99,6 +115,23 @@ ClassicalAction::ClassicalAction(std::shared_ptr<model::ProblemInstanceImpl> pro
             "supported in the didoror algorithm: in action ")
             << name;
       }
+    }
+  }
+
+  // A condition checked after the action's own start effects must also hold
+  // in the state they leave: as a precondition, it reads the start values in
+  // place of the references they assign. One that can never hold becomes the
+  // false constant, and the action never applies.
+  if (!start_values.empty() && !later_conditions.empty()) {
+    model::ExpressionSubstituter after_start(env, start_values, {}, true);
+    model::ExpressionSimplifier simplifier(env);
+    for (Node* condition : later_conditions) {
+      Node* regressed = after_start(condition);
+      if (regressed == condition) continue;
+      regressed = simplifier(regressed);
+      if (regressed == f.make_boolean_constant(true)) continue;
+      condition_list.push_back(regressed);
+      collect_atoms(f, regressed, precondition_atoms);
     }
   }
 

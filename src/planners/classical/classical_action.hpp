@@ -4,8 +4,11 @@
 // relaxed-planning heuristic reads.
 //
 // Every condition of the action counts as a precondition whatever its time
-// ([start], [end], [all] or a point inside the action), so an action whose
-// start effect falsifies its own invariant is never applicable in this view.
+// ([start], [end], [all] or a point inside the action). A condition checked
+// after the start is also a precondition on the values the start effects
+// give (the condition with each assigned reference replaced by its start
+// value), so an action whose start effect falsifies its own invariant or end
+// condition is never applicable in this view.
 // Every assignment effect counts as one effect whatever its time; of a start
 // and an end effect on the same reference the end one wins, any other pair
 // on one reference is refused. The precondition is kept in four forms: the

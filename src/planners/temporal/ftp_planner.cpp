@@ -11,6 +11,7 @@
 #include "core/errors.hpp"
 #include "core/hash.hpp"
 #include "core/log.hpp"
+#include "core/plan_epsilon.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
 #include "model/problem_instance.hpp"
@@ -87,7 +88,7 @@ FtpPlanner::FtpPlanner(Environment& env,
                        const std::shared_ptr<model::ProblemInstanceImpl>& problem,
                        CustomHeuristic custom_heuristic)
     : TpPlanner(env, problem, std::move(custom_heuristic)),
-      epsilon(rational_from_string(env.configuration.get_string_value("plan-epsilon"))) {
+      epsilon(plan_epsilon(env.configuration)) {
   tables = std::make_unique<EventTables>(env, *this->problem(), epsilon, fluent_index,
                                          sorted_actions);
 }

@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -71,8 +72,12 @@ class SearchState : public tp::SearchState {
  public:
   using Network = TemporalNetwork<EventInstance, T>;
 
+  // An exact network needs no slack for rounding: the replay that schedules
+  // the plan keeps every duration, however short, and every separation.
   SearchState(std::size_t n_values, std::size_t n_fvalues, const rational& epsilon)
-      : tp::SearchState(n_values, n_fvalues), tn(epsilon) {}
+      : tp::SearchState(n_values, n_fvalues), tn(epsilon) {
+    if constexpr (std::is_same_v<T, rational>) tn.tolerance = rational(0);
+  }
   // A copy with its own network (sharing the edge lists) and the same path.
   SearchState(const SearchState& other);
   // A copy without the instances of `event`; lists left empty disappear.

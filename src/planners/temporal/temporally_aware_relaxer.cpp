@@ -6,6 +6,7 @@
 #include "compilers/problem_shape.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
+#include "core/plan_epsilon.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_simplifier.hpp"
 #include "expressions/to_nnf.hpp"
@@ -50,7 +51,7 @@ void TemporallyAwareRelaxer::do_computation() {
   Environment& env = input->environment();
   ExpressionFactory& f = env.expression_factory;
   ModelFactory& models = *env.model_factory;
-  rational epsilon = rational_from_string(env.configuration.get_string_value("plan-epsilon"));
+  rational epsilon = plan_epsilon(env.configuration);
   ToNNF nnf(env);
   ExpressionSimplifier simplify(env);
   Node* at_start = f.make_point_interval(f.make_start_anchor());

@@ -73,6 +73,46 @@ TEST_F(ClassicalActionTest, TheEndEffectWinsOverTheStartEffect) {
   EXPECT_EQ(shifted.effects().at(f)->time, inner);
 }
 
+// A condition checked after the start effects is also a precondition on
+// the values those effects give; one they make false keeps the action from
+// ever applying, one they make true adds nothing.
+TEST_F(ClassicalActionTest, LaterConditionsReadTheStartEffects) {
+  Node* p = boolean_fluent("p");
+  Node* q = boolean_fluent("q");
+  Node* y = boolean_fluent("y");
+  auto bounded = mf.make_integer_type(integer(0), integer(9));
+  Node* n = fluent("n", bounded);
+  Node* over_all = ef.make_open_interval(ef.make_start_anchor(), ef.make_end_anchor());
+  Node* not_p = ef.make_not(p);
+  Node* n_ge_5 = ef.make_ge(n, number(5));
+  struct Case {
+    const char* what;
+    std::vector<Node*> statements;
+    std::vector<Node*> conditions;
+  };
+  const std::vector<Case> cases = {
+      {"end condition broken by the start", {at_start(assign(p, yes())), at_end(not_p),
+                                             at_end(assign(p, yes()))},
+       {not_p, no()}},
+      {"invariant broken by the start", {at_start(assign(p, no())),
+                                         ef.make_temporal_expression(over_all, p)},
+       {p, no()}},
+      {"end condition the start makes true", {at_start(assign(p, yes())), at_end(p)}, {p}},
+      {"end condition on the value read at the start", {at_start(assign(p, y)), at_end(p)},
+       {p, y}},
+      {"numeric end condition", {at_start(assign(n, ef.make_plus(n, number(1)))), at_end(n_ge_5)},
+       {n_ge_5, ef.make_ge(ef.make_plus(n, number(1)), number(5))}},
+      {"start condition before the start effects", {at_start(not_p), at_start(assign(p, yes()))},
+       {not_p}},
+      {"end condition after an end effect only", {at_end(not_p), at_end(assign(p, yes()))},
+       {not_p}},
+      {"end condition on another fluent", {at_start(assign(p, yes())), at_end(q)}, {q}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(view(c.statements).conditions(), c.conditions) << c.what;
+  }
+}
+
 TEST_F(ClassicalActionTest, RefusesWhatItCannotView) {
   auto bounded = mf.make_integer_type(integer(0), integer(5));
   Node* f = fluent("f", bounded);
