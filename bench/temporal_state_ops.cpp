@@ -75,9 +75,9 @@ BENCHMARK(BM_ApplyFiveAssignments)->Unit(benchmark::kMicrosecond);
 struct ChainedState {
   ChainedState(Fixture& fx, int points) : state(fx.state) {
     for (int i = 0; i + 1 < points; ++i) {
-      state.tn->add_le(interpreter, {&events[i % 2], i + 2}, {&events[(i + 1) % 2], i + 3}, -1.0);
+      state.tn.add_le(interpreter, {&events[i % 2], i + 2}, {&events[(i + 1) % 2], i + 3}, -1.0);
     }
-    state.todo = {{{&events[0], 1}, {&events[1], 2}}, {{&events[1], 3}}};
+    state.todo = dravo::tp::ftp::TodoLists({{{&events[0], 1}, {&events[1], 2}}, {{&events[1], 3}}});
   }
   dravo::tp::Event events[2] = {
       dravo::tp::Event(dravo::tp::CONDITION, nullptr, nullptr, nullptr, 1, false, nullptr),
@@ -91,7 +91,7 @@ void BM_CopyWithoutEvent(benchmark::State& bench) {
   ChainedState chained(fx, static_cast<int>(bench.range(0)));
   for (auto _ : bench) {
     State copy(chained.state, &chained.events[0]);
-    benchmark::DoNotOptimize(copy.todo.data());
+    benchmark::DoNotOptimize(copy.todo.front().begin());
   }
 }
 BENCHMARK(BM_CopyWithoutEvent)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,7 @@
 #include "plans/search_state.hpp"
 
+#include <utility>
+
 #include "core/errors.hpp"
 #include "core/hash.hpp"
 #include "core/numbers.hpp"
@@ -21,10 +23,10 @@ unsigned long slot_of(const FluentIndex& index, Node* fluent) {
 }  // namespace
 
 SearchState::SearchState(unsigned long n_values, unsigned long n_heuristics)
-    : values_(n_values, nullptr), f_(n_heuristics, 0.0) {}
+    : values_(n_values), f_(n_heuristics, 0.0) {}
 
 Node* SearchState::value(const FluentIndex& index, Node* fluent) const {
-  Node* value = values_.at(slot_of(index, fluent));
+  Node* value = std::as_const(values_).at(slot_of(index, fluent));
   if (value == nullptr) {
     throw InternalError("Found an uninitialized fluent: ") << print_expression(fluent);
   }
@@ -40,12 +42,16 @@ void SearchState::set_value(const FluentIndex& index, Node* fluent, Node* value)
 }
 
 void SearchState::override_value(const FluentIndex& index, Node* fluent, Node* value) {
-  values_.at(slot_of(index, fluent)) = value;
+  const unsigned long slot = slot_of(index, fluent);
+  // Values shared with other states stay shared when nothing changes.
+  if (std::as_const(values_).at(slot) != value) values_[slot] = value;
 }
 
 std::uint64_t SearchState::hash() const {
   std::uint64_t hash = 0;
-  for (const Node* value : values_) hash = hash_combine(hash, value == nullptr ? 0 : value->id);
+  for (const Node* value : values_.vector()) {
+    hash = hash_combine(hash, value == nullptr ? 0 : value->id);
+  }
   return hash;
 }
 
@@ -54,7 +60,7 @@ Node* SearchState::as_expression(const FluentIndex& index, model::ExpressionFact
   std::vector<Node*> conjuncts;
   conjuncts.reserve(index.size() + 1);
   for (const auto& [fluent, slot] : index) {
-    conjuncts.push_back(factory.make_equals(fluent, values_.at(slot)));
+    conjuncts.push_back(factory.make_equals(fluent, std::as_const(values_).at(slot)));
   }
   Node* counter = factory.make_integer_constant(integer(n));
   conjuncts.push_back(factory.make_equals(counter, counter));

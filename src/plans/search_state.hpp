@@ -10,7 +10,7 @@
 //
 // A state holds one constant node per slot (null while unset), the cost g of
 // the path that reached it and one score per heuristic. States are copied by
-// value, which copies pointers only. Open lists and closed sets identify
+// value; a copy shares the values until one of them writes (state_values.hpp). Open lists and closed sets identify
 // states by their values alone: hash() folds the slots' node ids with the
 // library's hash combining and operator== compares the pointer arrays; g and
 // the scores take no part.
@@ -24,7 +24,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 #include "expressions/node.hpp"
+#include "plans/state_values.hpp"
 
 namespace dravo {
 
@@ -42,7 +45,7 @@ class SearchState {
 
   // The slot's node, null if unset; the index is not checked.
   Node* value(unsigned long index) const { return values_[index]; }
-  const std::vector<Node*>& assignments() const { return values_; }
+  const std::vector<Node*>& assignments() const { return values_.vector(); }
 
   // The value of a ground fluent reference. InternalError "Found an
   // unexpected fluent: " for a fluent not in the index, "Found an
@@ -76,9 +79,10 @@ class SearchState {
   Node* as_expression(const FluentIndex& index, model::ExpressionFactory& factory, int n) const;
 
  protected:
-  std::vector<Node*> values_;
+  StateValues values_;
   double g_ = 0;
-  mutable std::vector<double> f_;
+  // One score is the common case: kept in the state.
+  mutable boost::container::small_vector<double, 1> f_;
 };
 
 // Functors for hash containers of states (and of pointers to states).

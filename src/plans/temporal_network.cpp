@@ -62,7 +62,7 @@ void TNFamily<T>::record(std::uint32_t id, std::uint32_t position) {
 
 template <typename T>
 TNNeighbors<T>* TNFamily<T>::make_node(std::uint8_t size_class, TNNeighbors<T>* next) {
-  static_assert(alignof(TNEdge<T>) <= alignof(TNNeighbors<T>));
+  static_assert(alignof(TNStoredEdge<T>) <= alignof(TNNeighbors<T>));
   static_assert(alignof(TNNeighbors<T>) <= TNNodePool::kBlockAlignment);
   static_assert(alignof(TNTimes<T>) <= TNNodePool::kBlockAlignment);
   void* block = edge_pools[size_class].allocate(TNNeighbors<T>::bytes(size_class));
@@ -266,10 +266,10 @@ Block* TNPoints<T>::own(Block*& block, TNNodePool& pool) {
 }
 
 template <typename T>
-const TNEdge<T>* TNPoints<T>::first_edge(std::uint32_t a, std::uint32_t b) const {
+const TNStoredEdge<T>* TNPoints<T>::first_edge(std::uint32_t a, std::uint32_t b) const {
   for (const Node* node = edges_at(a); node != nullptr; node = node->next) {
     for (std::uint32_t i = node->size; i-- > 0;) {
-      if (node->edges()[i].target == b) return node->edges() + i;
+      if (node->edges()[i].target() == b) return node->edges() + i;
     }
   }
   return nullptr;
@@ -278,8 +278,8 @@ const TNEdge<T>* TNPoints<T>::first_edge(std::uint32_t a, std::uint32_t b) const
 template <typename T>
 bool TNPoints<T>::add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bound) {
   // The first edge to b is the tightest; keep it unless the new one is tighter.
-  if (const TNEdge<T>* old = first_edge(a, b)) {
-    if (!bound.is_tighter_than(Bound<T>{old->value, old->strict})) return false;
+  if (const TNStoredEdge<T>* old = first_edge(a, b)) {
+    if (!bound.is_tighter_than(Bound<T>{old->value(), old->strict()})) return false;
   }
   TNFamily<T>& f = *family;
   Node*& head = own(rows[a / kPoints].heads, f.head_pool)->values[a % kPoints];
@@ -299,7 +299,7 @@ bool TNPoints<T>::add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bou
       head = f.make_node(0, head);
     }
   }
-  new (head->edges() + head->size) TNEdge<T>{bound.value, b, bound.strict};
+  new (head->edges() + head->size) TNStoredEdge<T>(bound.value, b, bound.strict);
   ++head->size;
   return true;
 }
@@ -326,9 +326,9 @@ bool TNPoints<T>::propagate(std::uint32_t a, std::uint32_t b, const Bound<T>& bo
     // Edge nodes stay put when a write copies the block that holds the list.
     for (const Node* node = edges_at(g); node != nullptr; node = node->next) {
       for (std::uint32_t i = node->size; i-- > 0;) {
-        const TNEdge<T>& edge = node->edges()[i];
-        const std::uint32_t t = edge.target;
-        const T& v = edge.value;
+        const TNStoredEdge<T>& edge = node->edges()[i];
+        const std::uint32_t t = edge.target();
+        const T& v = edge.value();
         // g's time and path are read afresh: a self-edge may have raised it.
         T pushed = potential_at(g) - v;
         if (!(pushed - potential_at(t) > tolerance)) continue;

@@ -56,6 +56,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <unordered_map>
@@ -109,6 +110,46 @@ struct TNEdge {
   bool strict;
 };
 
+// An edge as an edge list holds it. The search's networks hold millions of
+// edges: with double distances the flag goes into the top bit of the target
+// (positions stay below 2^31) and the distance is kept at 4-byte alignment,
+// 12 bytes in all instead of 16.
+template <typename T>
+class TNStoredEdge {
+ public:
+  TNStoredEdge(const T& value, std::uint32_t target, bool strict) : edge{value, target, strict} {}
+  const T& value() const { return edge.value; }
+  std::uint32_t target() const { return edge.target; }
+  bool strict() const { return edge.strict; }
+  TNEdge<T> unpacked() const { return edge; }
+
+ private:
+  TNEdge<T> edge;
+};
+
+template <>
+class TNStoredEdge<double> {
+ public:
+  TNStoredEdge(double value, std::uint32_t target, bool strict)
+      : target_and_flag(target | (strict ? kStrict : 0)) {
+    std::memcpy(bits, &value, sizeof value);
+  }
+  double value() const {
+    double value;
+    std::memcpy(&value, bits, sizeof value);
+    return value;
+  }
+  std::uint32_t target() const { return target_and_flag & ~kStrict; }
+  bool strict() const { return (target_and_flag & kStrict) != 0; }
+  TNEdge<double> unpacked() const { return {value(), target(), strict()}; }
+
+ private:
+  static constexpr std::uint32_t kStrict = std::uint32_t{1} << 31;
+  std::uint32_t bits[2];
+  std::uint32_t target_and_flag;
+};
+static_assert(sizeof(TNStoredEdge<double>) == 12);
+
 // Up to `capacity()` edges out of one point, newest last, and the older rest
 // of the list. Counted without atomic operations (a family of networks is used
 // by one thread at a time); lives in its family's pool of its size class.
@@ -123,10 +164,12 @@ struct TNNeighbors {
 
   std::uint32_t capacity() const { return std::uint32_t{1} << size_class; }
   // The edges follow the node in its block.
-  TNEdge<T>* edges() { return reinterpret_cast<TNEdge<T>*>(this + 1); }
-  const TNEdge<T>* edges() const { return reinterpret_cast<const TNEdge<T>*>(this + 1); }
+  TNStoredEdge<T>* edges() { return reinterpret_cast<TNStoredEdge<T>*>(this + 1); }
+  const TNStoredEdge<T>* edges() const {
+    return reinterpret_cast<const TNStoredEdge<T>*>(this + 1);
+  }
   static std::size_t bytes(std::uint8_t size_class) {
-    return sizeof(TNNeighbors) + (std::size_t{1} << size_class) * sizeof(TNEdge<T>);
+    return sizeof(TNNeighbors) + (std::size_t{1} << size_class) * sizeof(TNStoredEdge<T>);
   }
 };
 
@@ -262,7 +305,7 @@ class TNPoints {
   }
 
   // The newest edge a -> b (positions), null if none.
-  const TNEdge<T>* first_edge(std::uint32_t a, std::uint32_t b) const;
+  const TNStoredEdge<T>* first_edge(std::uint32_t a, std::uint32_t b) const;
   // Records the edge a -> b (positions) unless an edge a -> b at least as
   // tight exists; true if it was recorded.
   bool add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bound);
@@ -345,7 +388,7 @@ class TemporalNetwork {
   std::vector<TNEdge<T>> edges(std::uint32_t id) const {
     std::vector<TNEdge<T>> result;
     for (const Neighbors* node = neighbors(id); node != nullptr; node = node->next) {
-      for (std::uint32_t i = node->size; i-- > 0;) result.push_back(node->edges()[i]);
+      for (std::uint32_t i = node->size; i-- > 0;) result.push_back(node->edges()[i].unpacked());
     }
     return result;
   }

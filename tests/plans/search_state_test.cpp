@@ -1,6 +1,7 @@
 #include "plans/search_state.hpp"
 
 #include <stdexcept>
+#include <utility>
 
 #include "model/builtin_types.hpp"
 #include "model/fluent.hpp"
@@ -80,6 +81,32 @@ TEST_F(SearchStateTest, ReadingAndWritingFluents) {
   SearchState small(1, 0);
   EXPECT_THROW(small.value(index, at_ref("pkg1")), std::out_of_range);
   EXPECT_THROW(small.set_value(index, at_ref("pkg1"), yes), std::out_of_range);
+}
+
+// A copy reads its original's values until one of them writes; a write that
+// changes nothing keeps them shared.
+TEST_F(SearchStateTest, CopiesShareValuesUntilOneWrites) {
+  SearchState a(2, 1);
+  a.set_value(index, at_ref("truck1"), yes);
+  a.set_value(index, at_ref("pkg1"), no);
+  SearchState b = a;
+  EXPECT_EQ(&a.assignments(), &b.assignments());
+  b.override_value(index, at_ref("truck1"), yes);
+  EXPECT_EQ(&a.assignments(), &b.assignments());
+  b.override_value(index, at_ref("truck1"), no);
+  EXPECT_EQ(a.value(0), yes);
+  EXPECT_EQ(b.value(0), no);
+  SearchState c = b;
+  b.override_value(index, at_ref("pkg1"), yes);  // the writer copies, whichever it is
+  EXPECT_EQ(c.assignments(), (std::vector<Node*>{no, no}));
+  EXPECT_EQ(b.assignments(), (std::vector<Node*>{no, yes}));
+  c = a;  // assigned over values held once: overwritten in place
+  EXPECT_EQ(c.assignments(), a.assignments());
+  c.override_value(index, at_ref("pkg1"), yes);
+  EXPECT_EQ(a.value(1), no);
+  SearchState moved = std::move(c);
+  EXPECT_EQ(moved.value(1), yes);
+  EXPECT_EQ(SearchState(0, 1).assignments().size(), 0u);
 }
 
 TEST_F(SearchStateTest, AsExpression) {

@@ -3,6 +3,8 @@
 #include <memory>
 #include <sstream>
 
+#include <boost/container/small_vector.hpp>
+
 #include "compilers/effect.hpp"
 #include "compilers/time_points.hpp"
 #include "core/environment.hpp"
@@ -237,16 +239,17 @@ EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& act
                plan.upper.strict);
   }
 
-  state->todo.push_back({});
+  boost::container::small_vector<EventInstance, 8> own;
   for (const auto& placement : plan.events) {
     if (placement.active_at_start) {
       state->active_conditions.insert(placement.event);
       continue;
     }
     EventInstance instance{placement.event, state->next_id++};
-    state->todo.push_to_last(instance);
+    own.push_back(instance);
     pin(state, instance, placement, start, end);
   }
+  state->todo.push_back(own.data(), own.size());
   return start;
 }
 

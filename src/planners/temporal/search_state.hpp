@@ -17,10 +17,12 @@
 // - `path`: the applied event instances, newest first, shared with the
 //   ancestors' paths.
 //
-// Successors are made by copying, and the search makes millions of them: the
-// network lives inside the state and its copy shares the edge lists, the
-// todo lists and the conditions in force usually fit in the state, and the
-// path is shared, so a copy costs the values and one entry per time point.
+// Successors are made by copying, and the search keeps hundreds of thousands
+// of them: a copy shares with its parent whatever it does not change. The
+// values are copied on their first write (plans/state_values.hpp), the todo
+// lists share their chunks (todo_lists.hpp), the conditions in force their
+// array (active_conditions.hpp), the network its blocks of points and its
+// edge lists, and the path its older nodes.
 // T is double during the search and rational in the exact replay of a plan.
 // The closed set compares values and the lengths of the first todo list
 // only; the open lists (open_lists.hpp) order by one f-value, fewer todo
@@ -34,9 +36,7 @@
 #include <utility>
 #include <vector>
 
-#include <boost/container/flat_set.hpp>
-#include <boost/container/small_vector.hpp>
-
+#include "planners/temporal/active_conditions.hpp"
 #include "planners/temporal/event.hpp"
 #include "planners/temporal/state_operations.hpp"
 #include "planners/temporal/todo_lists.hpp"
@@ -66,10 +66,6 @@ class StatePath {
   std::shared_ptr<StatePath> parent_;
   const StatePath* start_before_ = nullptr;  // an ancestor, kept by parent_
 };
-
-// Few conditions are in force at once: a sorted vector, inline while small.
-using ActiveConditions =
-    boost::container::flat_set<Event*, std::less<Event*>, boost::container::small_vector<Event*, 4>>;
 
 template <typename T>
 class SearchState : public tp::SearchState {

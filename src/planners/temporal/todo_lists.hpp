@@ -1,11 +1,19 @@
 #pragma once
 
 // The todo lists of a forward search state: the event instances still to
-// happen, one list per running action or problem-level group, kept back to
-// back in one buffer with the end of each list beside it. Every successor
-// copies them; a handful of short lists fit in the state itself, so the copy
-// seldom allocates. Lists are read through List, a view of one list that
-// stays valid until the lists change.
+// happen, one list per running action or problem-level group.
+//
+// Every successor copies the lists of its parent and changes one of them: it
+// takes the head off a list or appends the list of a newly opened action. So
+// a list is a range of a chunk of instances that the lists of a whole
+// subtree of the search share: a copy counts one more holder of each chunk,
+// taking the head moves the start of the range, and only a list whose middle
+// changes gets a chunk of its own. A chunk is written only by its one holder,
+// past the end of every range on it. Counts are not atomic: the states of a
+// search are used by one thread at a time.
+//
+// Lists are read through List, a view of one list that stays valid until the
+// lists change.
 
 #include <cstddef>
 #include <cstdint>
@@ -63,12 +71,20 @@ class TodoLists {
   explicit TodoLists(const std::vector<std::vector<EventInstance>>& lists) {
     for (const auto& list : lists) push_back(list);
   }
+  // Shares the chunks.
+  TodoLists(const TodoLists& other);
+  TodoLists(TodoLists&& other) noexcept : ranges(std::move(other.ranges)) { other.ranges.clear(); }
+  TodoLists& operator=(const TodoLists& other);
+  TodoLists& operator=(TodoLists&& other) noexcept;
+  ~TodoLists() { release(); }
 
-  std::size_t size() const { return ends.size(); }
-  bool empty() const { return ends.empty(); }
+  std::size_t size() const { return ranges.size(); }
+  bool empty() const { return ranges.empty(); }
   List operator[](std::size_t i) const {
-    const EventInstance* base = items.data();
-    return List(base + (i == 0 ? 0 : ends[i - 1]), base + ends[i]);
+    const Range& range = ranges[i];
+    if (range.chunk == nullptr) return List(nullptr, nullptr);
+    const EventInstance* items = range.chunk->items();
+    return List(items + range.first, items + range.last);
   }
   // std::out_of_range beyond the last list, with the text std::vector::at
   // gives, which callers of the simulator see.
@@ -85,38 +101,42 @@ class TodoLists {
   Iterator end() const { return Iterator(this, size()); }
 
   // Appends a list, empty or not.
-  void push_back(const std::vector<EventInstance>& list) {
-    items.insert(items.end(), list.begin(), list.end());
-    ends.push_back(static_cast<std::uint32_t>(items.size()));
-  }
+  void push_back(const std::vector<EventInstance>& list) { push_back(list.data(), list.size()); }
+  void push_back(const EventInstance* list, std::size_t size);
   // Appends an instance to the last list.
-  void push_to_last(const EventInstance& instance) {
-    items.push_back(instance);
-    ++ends.back();
-  }
+  void push_to_last(const EventInstance& instance);
   // These lists without the instances of `event`; lists left empty, and
   // those empty already, disappear.
-  void assign_without(const TodoLists& other, const Event* event) {
-    items.clear();
-    ends.clear();
-    items.reserve(other.items.size());
-    for (const List list : other) {
-      const std::size_t before = items.size();
-      for (const auto& instance : list) {
-        if (instance.first != event) items.push_back(instance);
-      }
-      if (items.size() != before) ends.push_back(static_cast<std::uint32_t>(items.size()));
-    }
-  }
+  void assign_without(const TodoLists& other, const Event* event);
 
-  bool operator==(const TodoLists& other) const {
-    return ends == other.ends && items == other.items;
-  }
+  bool operator==(const TodoLists& other) const;
   bool operator!=(const TodoLists& other) const { return !(*this == other); }
 
  private:
-  boost::container::small_vector<EventInstance, 8> items;
-  boost::container::small_vector<std::uint32_t, 4> ends;
+  // The instances, held by `references` ranges; the first `size` are set.
+  struct alignas(EventInstance) Chunk {
+    std::uint32_t references;
+    std::uint32_t size;
+    std::uint32_t capacity;
+    EventInstance* items() { return reinterpret_cast<EventInstance*>(this + 1); }
+    const EventInstance* items() const { return reinterpret_cast<const EventInstance*>(this + 1); }
+  };
+  // One list: items first ... last - 1 of its chunk; no chunk for an empty list.
+  struct Range {
+    Chunk* chunk;
+    std::uint32_t first;
+    std::uint32_t last;
+  };
+
+  // A chunk held once, with `first ... last` copied into it and room for
+  // `capacity` instances in all.
+  static Chunk* make_chunk(const EventInstance* first, const EventInstance* last,
+                           std::size_t capacity);
+  static void release(Chunk* chunk) noexcept;
+  void release() noexcept;
+
+  // The problem's own list and a running action or two: few ranges.
+  boost::container::small_vector<Range, 2> ranges;
 };
 
 }  // namespace dravo::tp::ftp

@@ -73,6 +73,47 @@ TEST_F(FtpSearchStateTest, CopyingWithAnEventDropsItsInstancesAndEmptyLists) {
   EXPECT_EQ(contents(State(big, e2)), many_without_e2);
 }
 
+// Copies share the lists' instances: a change to one copy must not show in
+// the others, whichever of them holds the chunk.
+TEST_F(FtpSearchStateTest, ACopysTodoListsAndConditionsAreItsOwn) {
+  State s = state({{{e, 5}, {e2, 6}}, {{e3, 7}}});
+  State next(s, e);  // takes the head of the first list
+  EXPECT_EQ(next.todo.front().begin(), s.todo.front().begin() + 1);  // shared, not copied
+  State copy(next);
+  copy.todo.push_to_last({e, 8});
+  next.todo.push_to_last({e2, 9});
+  EXPECT_EQ(contents(copy), (std::vector<std::vector<EventInstance>>{{{e2, 6}}, {{e3, 7}, {e, 8}}}));
+  EXPECT_EQ(contents(next),
+            (std::vector<std::vector<EventInstance>>{{{e2, 6}}, {{e3, 7}, {e2, 9}}}));
+  EXPECT_EQ(contents(s), (std::vector<std::vector<EventInstance>>{{{e, 5}, {e2, 6}}, {{e3, 7}}}));
+  State grown(copy);
+  grown.todo.push_back(std::vector<EventInstance>{{e3, 10}});
+  for (unsigned long i = 11; i < 20; ++i) grown.todo.push_to_last({e3, i});  // grows in place
+  EXPECT_EQ(grown.todo.back().size(), 10u);
+  EXPECT_EQ(copy.todo.size(), 2u);
+  // An instance in the middle of a list: that list gets instances of its own.
+  State middle = state({{{e3, 2}, {e, 3}, {e3, 4}}});
+  EXPECT_EQ(contents(State(middle, e)), (std::vector<std::vector<EventInstance>>{{{e3, 2}, {e3, 4}}}));
+  EXPECT_EQ(contents(middle), (std::vector<std::vector<EventInstance>>{{{e3, 2}, {e, 3}, {e3, 4}}}));
+
+  s.active_conditions.insert(e2);
+  s.active_conditions.insert(e);
+  s.active_conditions.insert(e2);
+  State held(s, e3);
+  held.active_conditions.erase(held.active_conditions.find(e));
+  held.active_conditions.insert(e3);
+  const std::vector<Event*> in_s(s.active_conditions.begin(), s.active_conditions.end());
+  EXPECT_EQ(in_s, (std::vector<Event*>{std::min(e, e2), std::max(e, e2)}));
+  EXPECT_EQ(held.active_conditions.size(), 2u);
+  EXPECT_EQ(held.active_conditions.count(e), 0u);
+  EXPECT_EQ(held.active_conditions.count(e3), 1u);
+  EXPECT_EQ(s.active_conditions.count(e3), 0u);
+  held.active_conditions.erase(held.active_conditions.find(e2));
+  held.active_conditions.erase(held.active_conditions.find(e3));
+  EXPECT_TRUE(held.active_conditions.empty());
+  EXPECT_EQ(held.active_conditions.find(e), held.active_conditions.end());
+}
+
 TEST_F(FtpSearchStateTest, TodoSizesCountRunningActionsOnly) {
   State s = state({{{e3, 2}, {e3, 3}, {e3, 4}}, {{e, 5}, {e2, 6}}});
   auto sizes = s.todo_sizes();
