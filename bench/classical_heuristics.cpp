@@ -36,10 +36,12 @@ std::vector<std::unique_ptr<didoror::SearchState>> walk(GroundTask& task, int le
     for (std::size_t tried = 0; tried < task.classical.size() && !moved; ++tried) {
       auto& a = task.classical[(next + tried) % task.classical.size()];
       bool applicable = true;
-      for (Node* c : a.conditions()) applicable = applicable && f.get_boolean_constant(evaluator(c));
+      for (Node* c : a.conditions())
+        applicable = applicable && f.get_boolean_constant(evaluator(c));
       if (!applicable) continue;
       auto successor = copy(s, states.back().get());
-      for (const auto& [r, e] : a.effects()) successor->override_value(task.index, r, evaluator(e->value));
+      for (const auto& [r, e] : a.effects())
+        successor->override_value(task.index, r, evaluator(e->value));
       states.push_back(std::move(successor));
       next = (next + tried + 1) % task.classical.size();
       moved = true;
@@ -84,12 +86,24 @@ auto make_landmarks = [](GroundTask& t) {
                                                initial_of(t));
 };
 
-void BM_HMaxBlocksworld(benchmark::State& s) { run<Blocksworld>(s, make_hmax); }
-void BM_BestFirstHMaxBlocksworld(benchmark::State& s) { run<Blocksworld>(s, make_best_first_hmax); }
-void BM_HLandmarksBlocksworld(benchmark::State& s) { run<Blocksworld>(s, make_landmarks); }
-void BM_HMaxGripper(benchmark::State& s) { run<Gripper>(s, make_hmax); }
-void BM_BestFirstHMaxGripper(benchmark::State& s) { run<Gripper>(s, make_best_first_hmax); }
-void BM_HLandmarksGripper(benchmark::State& s) { run<Gripper>(s, make_landmarks); }
+void BM_HMaxBlocksworld(benchmark::State& s) {
+  run<Blocksworld>(s, make_hmax);
+}
+void BM_BestFirstHMaxBlocksworld(benchmark::State& s) {
+  run<Blocksworld>(s, make_best_first_hmax);
+}
+void BM_HLandmarksBlocksworld(benchmark::State& s) {
+  run<Blocksworld>(s, make_landmarks);
+}
+void BM_HMaxGripper(benchmark::State& s) {
+  run<Gripper>(s, make_hmax);
+}
+void BM_BestFirstHMaxGripper(benchmark::State& s) {
+  run<Gripper>(s, make_best_first_hmax);
+}
+void BM_HLandmarksGripper(benchmark::State& s) {
+  run<Gripper>(s, make_landmarks);
+}
 
 BENCHMARK(BM_HMaxBlocksworld)->Arg(6)->Arg(10);
 BENCHMARK(BM_BestFirstHMaxBlocksworld)->Arg(6)->Arg(10);
@@ -107,7 +121,10 @@ void BM_LandmarkExtraction(benchmark::State& state) {
     benchmark::DoNotOptimize(h.landmarks().size());
   }
 }
-BENCHMARK_TEMPLATE(BM_LandmarkExtraction, Blocksworld)->Arg(6)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_LandmarkExtraction, Blocksworld)
+    ->Arg(6)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_LandmarkExtraction, Gripper)->Arg(6)->Arg(12)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,9 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <algorithm>
 #include <chrono>
-#include <malloc.h>
 #include <ctime>
 #include <regex>
 #include <sstream>
@@ -68,8 +68,9 @@ double cpu_seconds() {
 // bookkeeping, duplicate table, open list).
 double bytes_per_state(const didoror::DIdororPlanner& planner) {
   auto stored = planner.stored_states();
-  return stored.states == 0 ? 0.0
-                            : static_cast<double>(stored.bytes) / static_cast<double>(stored.states);
+  return stored.states == 0
+             ? 0.0
+             : static_cast<double>(stored.bytes) / static_cast<double>(stored.states);
 }
 
 // The task of the benchmark's arguments.
@@ -124,15 +125,33 @@ void search(benchmark::State& state, const char* heuristic, bool warm = false) {
   state.counters["bytes_per_state"] = bytes;
 }
 
-void BM_BlindBlocksworld(benchmark::State& s) { search<Blocksworld>(s, "blind"); }
-void BM_HffBlocksworld(benchmark::State& s) { search<Blocksworld>(s, "hff"); }
-void BM_BlindGripper(benchmark::State& s) { search<Gripper>(s, "blind"); }
-void BM_HffGripper(benchmark::State& s) { search<Gripper>(s, "hff"); }
-void BM_HaddBlocksworld(benchmark::State& s) { search<Blocksworld>(s, "hadd"); }
-void BM_HaddGripper(benchmark::State& s) { search<Gripper>(s, "hadd"); }
-void BM_BlindBlocksworldWarm(benchmark::State& s) { search<Blocksworld>(s, "blind", true); }
-void BM_HffBlocksworldWarm(benchmark::State& s) { search<Blocksworld>(s, "hff", true); }
-void BM_HaddBlocksworldWarm(benchmark::State& s) { search<Blocksworld>(s, "hadd", true); }
+void BM_BlindBlocksworld(benchmark::State& s) {
+  search<Blocksworld>(s, "blind");
+}
+void BM_HffBlocksworld(benchmark::State& s) {
+  search<Blocksworld>(s, "hff");
+}
+void BM_BlindGripper(benchmark::State& s) {
+  search<Gripper>(s, "blind");
+}
+void BM_HffGripper(benchmark::State& s) {
+  search<Gripper>(s, "hff");
+}
+void BM_HaddBlocksworld(benchmark::State& s) {
+  search<Blocksworld>(s, "hadd");
+}
+void BM_HaddGripper(benchmark::State& s) {
+  search<Gripper>(s, "hadd");
+}
+void BM_BlindBlocksworldWarm(benchmark::State& s) {
+  search<Blocksworld>(s, "blind", true);
+}
+void BM_HffBlocksworldWarm(benchmark::State& s) {
+  search<Blocksworld>(s, "hff", true);
+}
+void BM_HaddBlocksworldWarm(benchmark::State& s) {
+  search<Blocksworld>(s, "hadd", true);
+}
 
 // Blocks, budget, goal stride (3 mixes the goal tower, so "hff" needs
 // thousands of expansions on 10 blocks).
@@ -143,9 +162,15 @@ BENCHMARK(BM_HffGripper)->Args({10, 20000})->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_HaddBlocksworld)->Args({10, 5000, 3})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HaddGripper)->Args({10, 20000})->Unit(benchmark::kMillisecond)->Iterations(1);
 // After the cold runs: these leave the heap retained for the rest of the process.
-BENCHMARK(BM_BlindBlocksworldWarm)->Args({10, 20000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BlindBlocksworldWarm)
+    ->Args({10, 20000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_HffBlocksworldWarm)->Args({10, 5000, 3})->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_HaddBlocksworldWarm)->Args({10, 5000, 3})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HaddBlocksworldWarm)
+    ->Args({10, 5000, 3})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Iterated width as IWPlanner runs it (compile once, then a fresh best-first
 // planner per width on the compiled problem), with each width's set-up and
@@ -200,10 +225,22 @@ void BM_IW(benchmark::State& s, const char* family, bool serialised) {
   }
 }
 
-BENCHMARK_CAPTURE(BM_IW, gripper, "gripper", false)->DenseRange(2, 10, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_IW, blocksworld, "blocksworld", false)->DenseRange(2, 10, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_IW, gripper_serialised, "gripper", true)->DenseRange(2, 10, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_IW, blocksworld_serialised, "blocksworld", true)->DenseRange(2, 10, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_IW, gripper, "gripper", false)
+    ->DenseRange(2, 10, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_IW, blocksworld, "blocksworld", false)
+    ->DenseRange(2, 10, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_IW, gripper_serialised, "gripper", true)
+    ->DenseRange(2, 10, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_IW, blocksworld_serialised, "blocksworld", true)
+    ->DenseRange(2, 10, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace dravo::bench

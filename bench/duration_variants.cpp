@@ -43,9 +43,9 @@ std::shared_ptr<dravo::model::ProblemInstanceImpl> ground_actions(Environment& e
         {ef.make_temporal_expression(ef.make_closed_interval(start, end), f),
          ef.make_temporal_expression(ef.make_closed_interval(ef.make_plus(start, number(2)), end),
                                      f),
-         ef.make_temporal_expression(ef.make_open_interval(ef.make_plus(start, number(1)),
-                                                           ef.make_minus(end, number(1))),
-                                     f),
+         ef.make_temporal_expression(
+             ef.make_open_interval(ef.make_plus(start, number(1)), ef.make_minus(end, number(1))),
+             f),
          at(ef.make_plus(start, number(1)), ef.make_assign(f, ef.make_boolean_constant(true))),
          at(ef.make_minus(end, number(2)), ef.make_assign(f, ef.make_boolean_constant(false))),
          ef.make_ge(d, number(1)), ef.make_le(d, number(10))},

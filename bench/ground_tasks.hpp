@@ -6,8 +6,8 @@
 // state and a goal in DNF.
 
 #include <functional>
-#include <numeric>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -44,7 +44,8 @@ class GroundTask {
       const std::string& name, const std::vector<std::shared_ptr<model::UserTypeImpl>>& args) {
     std::vector<std::shared_ptr<model::ParameterImpl>> parameters;
     for (std::size_t i = 0; i < args.size(); ++i) {
-      parameters.push_back(std::make_shared<model::ParameterImpl>("x" + std::to_string(i), args[i]));
+      parameters.push_back(
+          std::make_shared<model::ParameterImpl>("x" + std::to_string(i), args[i]));
     }
     fluents.push_back(mf.make_fluent(name, mf.make_boolean_type(), {}, parameters));
     return fluents.back();
@@ -61,8 +62,8 @@ class GroundTask {
   Node* at_end(Node* e) {
     return ef.make_temporal_expression(ef.make_point_interval(ef.make_end_anchor()), e);
   }
-  void action(const std::string& name, const std::vector<Node*>& pre,
-              const std::vector<Node*>& add, const std::vector<Node*>& del) {
+  void action(const std::string& name, const std::vector<Node*>& pre, const std::vector<Node*>& add,
+              const std::vector<Node*>& del) {
     std::vector<Node*> body{
         ef.make_assign(ef.make_duration_anchor(), ef.make_integer_constant(integer(1)))};
     for (Node* c : pre) body.push_back(at_start(c));
@@ -203,11 +204,13 @@ struct Blocksworld {
       table.push_back(task.ref(table_f, {blocks[i]}));
       clear.push_back(task.ref(clear_f, {blocks[i]}));
       holding.push_back(task.ref(holding_f, {blocks[i]}));
-      for (int j = 0; j < n; ++j) on[i].push_back(i == j ? nullptr : task.ref(on_f, {blocks[i], blocks[j]}));
+      for (int j = 0; j < n; ++j)
+        on[i].push_back(i == j ? nullptr : task.ref(on_f, {blocks[i], blocks[j]}));
     }
     for (int i = 0; i < n; ++i) {
       std::string x = std::to_string(i);
-      task.action("pick_up_" + x, {clear[i], table[i], hand}, {holding[i]}, {table[i], clear[i], hand});
+      task.action("pick_up_" + x, {clear[i], table[i], hand}, {holding[i]},
+                  {table[i], clear[i], hand});
       task.action("put_down_" + x, {holding[i]}, {table[i], clear[i], hand}, {holding[i]});
       for (int j = 0; j < n; ++j) {
         if (i == j) continue;
@@ -257,7 +260,8 @@ struct Gripper {
       for (int r = 0; r < 2; ++r) {
         for (int g = 0; g < 2; ++g) {
           std::string s = std::to_string(i) + "_" + std::to_string(r) + "_" + std::to_string(g);
-          task.action("pick_" + s, {at[i][r], robby[r], free[g]}, {carry[i][g]}, {at[i][r], free[g]});
+          task.action("pick_" + s, {at[i][r], robby[r], free[g]}, {carry[i][g]},
+                      {at[i][r], free[g]});
           task.action("drop_" + s, {carry[i][g], robby[r]}, {at[i][r], free[g]}, {carry[i][g]});
         }
       }

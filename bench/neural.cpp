@@ -34,7 +34,8 @@ std::string base64(const std::vector<float>& values) {
 
 std::vector<float> numbers(std::size_t count, float scale) {
   std::vector<float> values(count);
-  for (std::size_t i = 0; i < count; ++i) values[i] = scale * static_cast<float>((i * 7919) % 101) / 101.0f - scale / 2;
+  for (std::size_t i = 0; i < count; ++i)
+    values[i] = scale * static_cast<float>((i * 7919) % 101) / 101.0f - scale / 2;
   return values;
 }
 

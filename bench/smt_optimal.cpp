@@ -42,7 +42,8 @@ unsigned long last_horizon(const std::string& log) {
 
 // Whether a concrete encoding of `horizon` has a plan whose last time point
 // is at or before `bound`; prints the answer.
-void second_solve(dravo::Environment& env, const std::shared_ptr<dravo::model::ProblemInstanceImpl>& problem,
+void second_solve(dravo::Environment& env,
+                  const std::shared_ptr<dravo::model::ProblemInstanceImpl>& problem,
                   unsigned long horizon, const dravo::rational& bound) {
   auto started = std::chrono::steady_clock::now();
   dravo::SmtPlanner planner(env, problem);
@@ -53,7 +54,10 @@ void second_solve(dravo::Environment& env, const std::shared_ptr<dravo::model::P
   solver->add_assertion(f.make_le(planner.t(horizon - 1), f.make_rational_constant(bound)));
   int result = solver->solve();
   std::printf("  second solve at h=%lu with an end at or before %.6f: %s (%.1fs)\n", horizon,
-              static_cast<double>(bound), result == 1 ? "unsat" : result == 0 ? "SAT: a better plan" : "unknown",
+              static_cast<double>(bound),
+              result == 1   ? "unsat"
+              : result == 0 ? "SAT: a better plan"
+                            : "unknown",
               seconds_since(started));
 }
 
@@ -71,7 +75,8 @@ void run(const std::string& name, long max_horizon) {
   dravo::Log::stream_ = &log;
   dravo::Log::reporting_level_ = 3;
   auto started = std::chrono::steady_clock::now();
-  auto plan = std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(dravo::SmtPlanner(env, problem).solve());
+  auto plan =
+      std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(dravo::SmtPlanner(env, problem).solve());
   double solve_s = seconds_since(started);
   dravo::Log::reporting_level_ = 0;
   dravo::Log::stream_ = nullptr;
@@ -90,9 +95,10 @@ void run(const std::string& name, long max_horizon) {
     }
   }
   dravo::ValidationResult verdict = dravo::TTValidator(env, problem).validate(plan);
-  std::printf("%s: plan of %lu steps at h=%lu in %.1fs; first start %.6f, makespan %.6f; validator: %s\n",
-              name.c_str(), plan->size(), horizon, solve_s, static_cast<double>(first),
-              static_cast<double>(makespan), verdict.valid ? "valid" : verdict.violation.c_str());
+  std::printf(
+      "%s: plan of %lu steps at h=%lu in %.1fs; first start %.6f, makespan %.6f; validator: %s\n",
+      name.c_str(), plan->size(), horizon, solve_s, static_cast<double>(first),
+      static_cast<double>(makespan), verdict.valid ? "valid" : verdict.violation.c_str());
   second_solve(env, problem, horizon, makespan - quantum);
 }
 

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "compilers/basic_transformer.hpp"
 #include "core/environment.hpp"
 #include "expressions/expression_simplifier.hpp"
 #include "model/problem_instance.hpp"
 #include "parsers/problem_files.hpp"
+#include "plans/time_triggered_plan.hpp"
 #include "smt/smt_planner.hpp"
 #include "smt/smt_solver.hpp"
-#include "compilers/basic_transformer.hpp"
-#include "plans/time_triggered_plan.hpp"
 #include "validation/tt_validator.hpp"
 
 namespace {
@@ -41,7 +41,9 @@ class CountingSolver : public dravo::smt::SmtSolver {
   void pop() override { inner->pop(); }
   dravo::Node* get_value(dravo::Node* formula) override { return inner->get_value(formula); }
   int solve() override { return inner->solve(); }
-  int solve(const std::vector<dravo::Node*>& assumptions) override { return inner->solve(assumptions); }
+  int solve(const std::vector<dravo::Node*>& assumptions) override {
+    return inner->solve(assumptions);
+  }
 
   std::shared_ptr<dravo::smt::SmtSolver> inner;
   unsigned long assertions = 0;
@@ -95,11 +97,12 @@ void run(const std::string& name, double budget) {
       if (result == 0) {
         std::shared_ptr<dravo::Plan> plan = planner.build_plan(h, solver);
         const auto& transformers = planner.transformers();
-        for (auto it = transformers.rbegin(); it != transformers.rend(); ++it) plan = (*it)->map_back(plan);
+        for (auto it = transformers.rbegin(); it != transformers.rend(); ++it)
+          plan = (*it)->map_back(plan);
         auto tt = std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(plan);
         dravo::ValidationResult verdict = dravo::TTValidator(env, problem).validate(tt);
-        std::printf("  plan of %lu steps found at h=%lu after %.1fs; validator: %s\n", tt->size(), h,
-                    seconds_since(started), verdict.valid ? "valid" : verdict.violation.c_str());
+        std::printf("  plan of %lu steps found at h=%lu after %.1fs; validator: %s\n", tt->size(),
+                    h, seconds_since(started), verdict.valid ? "valid" : verdict.violation.c_str());
         return;
       }
     }
@@ -117,7 +120,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> names;
   for (int i = 2; i < argc; ++i) names.push_back(argv[i]);
   if (names.empty()) {
-    names = {"satellite-time-simple", "pegsol-2008", "parking-2011",
+    names = {"satellite-time-simple", "pegsol-2008",    "parking-2011",
              "matchcellar-2011",      "floortile-2011", "crewplanning-2008"};
   }
   for (const std::string& name : names) run(name, budget);

@@ -33,7 +33,9 @@ struct Instance {
     const std::string dir = std::string(DRAVO_BENCH_DATA) + "/temporal/" + domain;
     env.configuration.set_value("ftp-heuristic", std::vector<std::string>{heuristic});
     planner = std::make_unique<Planner>(
-        env, parse_pddl_files(env, dir + "/domain.pddl", dir + "/instance-" + std::to_string(number) + ".pddl"),
+        env,
+        parse_pddl_files(env, dir + "/domain.pddl",
+                         dir + "/instance-" + std::to_string(number) + ".pddl"),
         Planner::CustomHeuristic{});
     planner->initialize_heuristic();
     model::ExpressionFreeVars free_vars(env);
@@ -42,7 +44,8 @@ struct Instance {
       SearchState<double>* s = states[next].get();
       std::vector<SearchState<double>*> children;
       for (const auto& list : s->todo) {
-        if (!list.empty()) children.push_back(planner->get_new_state(s, list.front(), free_vars, false));
+        if (!list.empty())
+          children.push_back(planner->get_new_state(s, list.front(), free_vars, false));
       }
       for (const auto& [name, action] : planner->problem()->actions) {
         children.push_back(planner->get_new_state(s, action, free_vars, false));

@@ -20,8 +20,12 @@ struct Constraint {
   T weight;
 };
 
-EventTimePoint start_of(unsigned long action) { return {nullptr, 2 * action}; }
-EventTimePoint end_of(unsigned long action) { return {nullptr, 2 * action + 1}; }
+EventTimePoint start_of(unsigned long action) {
+  return {nullptr, 2 * action};
+}
+EventTimePoint end_of(unsigned long action) {
+  return {nullptr, 2 * action + 1};
+}
 
 template <typename T>
 T quarters(long count) {
@@ -108,12 +112,32 @@ void BM_CopyAndDelayChain(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * points);
 }
 
-BENCHMARK_TEMPLATE(BM_BuildPlanNetwork, double)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_BuildPlanNetwork, rational)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CopyAndAddAction, double)->Arg(64)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_CopyAndAddAction, rational)->Arg(64)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_CopyAndDelayChain, double)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_CopyAndDelayChain, rational)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_BuildPlanNetwork, double)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_BuildPlanNetwork, rational)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CopyAndAddAction, double)
+    ->Arg(64)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_CopyAndAddAction, rational)
+    ->Arg(64)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_CopyAndDelayChain, double)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_CopyAndDelayChain, rational)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace dravo

@@ -13,9 +13,9 @@
 // command line through the configuration ("--ftp-heuristic blind", "-a didoror
 // -A hff", ...; "--help" lists those the planners honour). A partial-order
 // plan is validated as the time-triggered plan it schedules to, which is
-// printed after it ("Scheduled as:"), or instead of it with "-T". It exits as the verdict on the plan found, or 3 after
-// "No plan found" on standard error. A refused command line, unreadable input
-// and any error exit 2 with one line on standard error.
+// printed after it ("Scheduled as:"), or instead of it with "-T". It exits as the verdict on the
+// plan found, or 3 after "No plan found" on standard error. A refused command line, unreadable
+// input and any error exit 2 with one line on standard error.
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -50,8 +50,7 @@ Problem read_problem(dravo::Environment& env, const std::vector<std::string>& fi
                            : dravo::parse_pddl_files(env, files[0], files[1]);
 }
 
-std::shared_ptr<dravo::TimeTriggeredPlan> read_plan(dravo::Environment& env,
-                                                    const Problem& problem,
+std::shared_ptr<dravo::TimeTriggeredPlan> read_plan(dravo::Environment& env, const Problem& problem,
                                                     const std::string& path) {
   std::ifstream in(path);
   if (!in.is_open()) throw std::runtime_error(dravo::TTPParser::missing_file_message(path));
@@ -81,8 +80,7 @@ std::shared_ptr<dravo::TimeTriggeredPlan> as_time_triggered(
 // Prints the plan found: with "-T" as the time-triggered plan it schedules
 // to; else as it is, followed by that schedule when it is none.
 void print_plan(const std::shared_ptr<dravo::Plan>& found,
-                const std::shared_ptr<dravo::TimeTriggeredPlan>& scheduled,
-                bool time_triggered) {
+                const std::shared_ptr<dravo::TimeTriggeredPlan>& scheduled, bool time_triggered) {
   if (time_triggered) {
     std::cout << *scheduled;
     return;

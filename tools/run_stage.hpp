@@ -11,10 +11,14 @@ enum class Stage { reading, grounding, search, validation };
 
 inline const char* describe(Stage stage) {
   switch (stage) {
-    case Stage::reading: return "while reading the input";
-    case Stage::grounding: return "while grounding the problem";
-    case Stage::search: return "during the search";
-    case Stage::validation: return "while validating the plan";
+    case Stage::reading:
+      return "while reading the input";
+    case Stage::grounding:
+      return "while grounding the problem";
+    case Stage::search:
+      return "during the search";
+    case Stage::validation:
+      return "while validating the plan";
   }
   return "";
 }

@@ -27,7 +27,9 @@ std::size_t count_arg(int value, const char* name) {
   return static_cast<std::size_t>(value);
 }
 
-int as_int(std::size_t value) { return static_cast<int>(value); }
+int as_int(std::size_t value) {
+  return static_cast<int>(value);
+}
 
 }  // namespace
 
@@ -79,8 +81,8 @@ int dravo_simulator_get_constant_index(dravo_simulator simulator, const char* na
   });
 }
 
-#define DRAVO_SIMULATOR_SIZE(function, member)                                     \
-  int function(dravo_simulator simulator) {                                      \
+#define DRAVO_SIMULATOR_SIZE(function, member)                                         \
+  int function(dravo_simulator simulator) {                                            \
     return guard(kFailure, [&] { return as_int(to_simulator(simulator)->member()); }); \
   }
 
@@ -172,7 +174,8 @@ char* dravo_simulator_get_memory_from_a_ftp_run(dravo_simulator simulator, size_
                                                 size_t max_goal_expansions) {
   return guard(static_cast<char*>(nullptr), [&] {
     auto sim = to_simulator(simulator);
-    return dravo::api::heap_text(sim->dump_memory_from_a_ftp_run(max_expansions, max_goal_expansions));
+    return dravo::api::heap_text(
+        sim->dump_memory_from_a_ftp_run(max_expansions, max_goal_expansions));
   });
 }
 

@@ -1,5 +1,5 @@
-#include "compilers/problem_contents.hpp"
 #include "compilers/bounder.hpp"
+#include "compilers/problem_contents.hpp"
 
 #include <map>
 
@@ -47,7 +47,6 @@ struct Bounder::Run : ProblemContents {
   // The activity constant of each user type of the input.
   std::map<const TypeBase*, std::shared_ptr<ConstantImpl>> activity;
   std::shared_ptr<MinimizeActionCost> cost_metric;
-
 };
 
 Bounder::Bounder(const std::shared_ptr<ProblemInstanceImpl>& problem,

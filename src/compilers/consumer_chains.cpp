@@ -12,10 +12,10 @@
 #include "compilers/set_compiler.hpp"
 #include "compilers/temporal_uncertainty_compiler.hpp"
 #include "core/environment.hpp"
-#include "expressions/check_contains_walker.hpp"
-#include "model/action.hpp"
 #include "core/errors.hpp"
 #include "core/plan_epsilon.hpp"
+#include "expressions/check_contains_walker.hpp"
+#include "model/action.hpp"
 #include "model/problem_instance.hpp"
 
 namespace dravo::model {
@@ -28,7 +28,9 @@ using ProblemPtr = std::shared_ptr<ProblemInstanceImpl>;
 
 using Applies = std::function<bool(const ProblemInstanceImpl&)>;
 
-bool always(const ProblemInstanceImpl&) { return true; }
+bool always(const ProblemInstanceImpl&) {
+  return true;
+}
 
 // A step that builds `Compiler` on the problem compiled so far when `applies` holds.
 template <class Compiler>
@@ -39,7 +41,8 @@ ChainStep compiler_step(std::string name, Applies applies) {
 }
 
 ChainStep flattener() {
-  return compiler_step<Flattener>("Flattener", [](const ProblemInstanceImpl& p) { return !is_flat(p); });
+  return compiler_step<Flattener>("Flattener",
+                                  [](const ProblemInstanceImpl& p) { return !is_flat(p); });
 }
 
 ChainStep forall_compiler() {
@@ -63,8 +66,8 @@ ChainStep set_compiler() {
 }
 
 ChainStep contains_compiler() {
-  return compiler_step<ContainsCompiler>("ContainsCompiler",
-                                         [](const ProblemInstanceImpl& p) { return p.has_contains(); });
+  return compiler_step<ContainsCompiler>(
+      "ContainsCompiler", [](const ProblemInstanceImpl& p) { return p.has_contains(); });
 }
 
 ChainStep empty_conditions_compiler() {

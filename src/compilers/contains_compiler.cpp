@@ -23,8 +23,7 @@ struct ContainsRun {
         models(*input.environment().model_factory) {}
 
   bool is_contains(Node* statement) const {
-    return factory.is_temporal_expression(statement) &&
-           factory.is_contains(statement->children[0]);
+    return factory.is_temporal_expression(statement) && factory.is_contains(statement->children[0]);
   }
 
   Node* goal_of_label(const std::string& label) const {
@@ -74,8 +73,8 @@ void ContainsCompiler::do_computation() {
           << print_expression(statement);
     }
     auto add_fluent = [&](const char* base) {
-      auto fluent = run.models.make_fluent(base + std::to_string(i), run.models.make_boolean_type(),
-                                           {}, {});
+      auto fluent =
+          run.models.make_fluent(base + std::to_string(i), run.models.make_boolean_type(), {}, {});
       out.fluents.push_back(fluent);
       Node* reference = f.make_fluent_reference(fluent, {});
       added_fluents.insert(reference);

@@ -105,7 +105,9 @@ ActionPtr DurationVariantsTransformer::make_variant(Output& output, const Action
   }
   // Ground actions, the common case, have nothing to move.
   std::unique_ptr<ExpressionSubstituter> substitute;
-  if (!moved.empty()) substitute = std::make_unique<ExpressionSubstituter>(env, moved, ExpressionSubstituter::NodeMap{});
+  if (!moved.empty())
+    substitute =
+        std::make_unique<ExpressionSubstituter>(env, moved, ExpressionSubstituter::NodeMap{});
   auto moved_onto_variant = [&](Node* e) { return substitute ? (*substitute)(e) : e; };
   std::vector<Node*> new_body;
   new_body.reserve(body.size());
@@ -113,9 +115,9 @@ ActionPtr DurationVariantsTransformer::make_variant(Output& output, const Action
   Node* new_selection = moved_onto_variant(selection);
   Node* cost = output.cost_of(origin);
 
-  ActionPtr variant = env.model_factory->make_action(
-      get_action_fresh_name(origin), {}, origin->is_process(), parameters, new_body,
-      origin->simulated_effects());
+  ActionPtr variant =
+      env.model_factory->make_action(get_action_fresh_name(origin), {}, origin->is_process(),
+                                     parameters, new_body, origin->simulated_effects());
   output.actions.push_back(variant);
   variant_origin[variant] = origin;
   action_variants[origin].emplace_back(variant, new_selection);
@@ -127,7 +129,8 @@ void DurationVariantsTransformer::carry_over(Output& output, const ActionPtr& ac
   Node* cost = output.cost_of(action);
   output.actions.push_back(action);
   variant_origin[action] = action;
-  action_variants[action] = {{action, input->environment().expression_factory.make_boolean_constant(true)}};
+  action_variants[action] = {
+      {action, input->environment().expression_factory.make_boolean_constant(true)}};
   if (cost) output.costs[action] = cost;
 }
 
@@ -196,8 +199,8 @@ std::shared_ptr<TimeTriggeredPlan> DurationVariantsTransformer::map_forward(
       for (const auto& [variant, selection] : variants_of(step->action)) {
         Node* holds = simplify(at_duration(selection));
         if (factory.is_boolean_constant(holds) && factory.get_boolean_constant(holds)) {
-          mapped->add_step(std::make_shared<TimeTriggeredStep>(
-              start, variant, step->parameters, step->duration, nullptr, nullptr));
+          mapped->add_step(std::make_shared<TimeTriggeredStep>(start, variant, step->parameters,
+                                                               step->duration, nullptr, nullptr));
           break;
         }
       }

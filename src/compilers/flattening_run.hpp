@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "compilers/problem_contents.hpp"
 #include "compilers/flattener.hpp"
 #include "compilers/instantiate_walker.hpp"
+#include "compilers/problem_contents.hpp"
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_substituter.hpp"
@@ -64,7 +64,6 @@ struct Flattener::Run : ProblemContents {
   // The input's action-cost metric, and the flat action costs being built.
   std::shared_ptr<MinimizeActionCost> cost_metric;
   std::unordered_map<std::shared_ptr<ActionImpl>, Node*> costs;
-
 };
 
 }  // namespace dravo::model

@@ -83,7 +83,8 @@ void FreeVarParamsCompiler::do_computation() {
   Run run(input->environment());
   for (const auto& [name, fluent] : input->fluents) run.output.fluents.push_back(fluent);
   for (const auto& [name, constant] : input->constants) run.output.constants.push_back(constant);
-  for (const auto& [name, object] : input->instances_by_name) run.output.instances.push_back(object);
+  for (const auto& [name, object] : input->instances_by_name)
+    run.output.instances.push_back(object);
   for (const auto& [name, type] : input->user_types) run.output.user_types.push_back(type);
 
   for (const auto& [name, action] : input->actions) {
@@ -108,11 +109,11 @@ std::shared_ptr<ActionImpl> FreeVarParamsCompiler::compile_action(
     auto [interval, core] = run.split(statement);
     const auto& applications = run.applications(core);
     bool all_finite = true;
-    for (Node* application : applications) all_finite = all_finite && run.has_finite_value(application);
+    for (Node* application : applications)
+      all_finite = all_finite && run.has_finite_value(application);
     if (!all_finite) continue;
 
-    const bool boolean_assignment =
-        f.is_assign(core) && run.types(core->children[0])->is_boolean();
+    const bool boolean_assignment = f.is_assign(core) && run.types(core->children[0])->is_boolean();
     for (Node* application : applications) {
       if (boolean_assignment && run.is_free_var(application, core->children[1])) {
         run.add(groups, interval, application);

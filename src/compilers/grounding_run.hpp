@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "compilers/problem_contents.hpp"
 #include "compilers/constant_checker.hpp"
 #include "compilers/finite_domains.hpp"
 #include "compilers/fun_apply_substituter.hpp"
 #include "compilers/grounder.hpp"
+#include "compilers/problem_contents.hpp"
 #include "core/environment.hpp"
 #include "expressions/expression_simplifier.hpp"
 #include "model/metrics.hpp"
@@ -49,7 +49,6 @@ struct Grounder::Run : ProblemContents {
   // The input's action-cost metric, and the one being built for the output.
   std::shared_ptr<MinimizeActionCost> lifted_costs;
   std::shared_ptr<MinimizeActionCost> ground_costs;
-
 };
 
 }  // namespace dravo::model

@@ -105,7 +105,9 @@ class IntermediateEffectsCompiler::Chain {
   Node* at(Node* point, Node* body) const {
     return ef.make_temporal_expression(ef.make_point_interval(point), body);
   }
-  Node* over(Node* interval, Node* body) const { return ef.make_temporal_expression(interval, body); }
+  Node* over(Node* interval, Node* body) const {
+    return ef.make_temporal_expression(interval, body);
+  }
 
   IntermediateEffectsCompiler& compiler;
   Run& run;
@@ -223,7 +225,8 @@ void IntermediateEffectsCompiler::Chain::build() {
     auto fe = handover_fluent("e");
     if (!action->has_parameters()) {
       for (const auto& fluent : {fs, fc, fe}) {
-        run.initial_values.push_back(at(start, ef.make_assign(ef.make_fluent_reference(fluent, {}), no)));
+        run.initial_values.push_back(
+            at(start, ef.make_assign(ef.make_fluent_reference(fluent, {}), no)));
       }
     }
     Node* c_fs = reference(connector, fs);
@@ -355,7 +358,8 @@ void IntermediateEffectsCompiler::Chain::place_condition(Node* statement, std::s
   }
 }
 
-void IntermediateEffectsCompiler::compile_action(Run& run, const std::shared_ptr<ActionImpl>& action) {
+void IntermediateEffectsCompiler::compile_action(Run& run,
+                                                 const std::shared_ptr<ActionImpl>& action) {
   Chain chain(*this, run, action);
   chain.survey();
   chain.build();

@@ -80,7 +80,8 @@ void IntermediateEffectsCompiler::do_computation() {
   }
   for (const auto& [name, type] : input->user_types) run.out.user_types.push_back(type);
 
-  DRAVO_LOG(LogLevel::DEBUG) << "--> Re-introduce the actions compiling away the intermediate effects";
+  DRAVO_LOG(LogLevel::DEBUG)
+      << "--> Re-introduce the actions compiling away the intermediate effects";
   for (const auto& [name, action] : input->actions) compile_action(run, action);
 
   DRAVO_LOG(LogLevel::DEBUG) << "--> Re-introduce all the expressions";

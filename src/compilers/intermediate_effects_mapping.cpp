@@ -71,9 +71,8 @@ Node* IntermediateEffectsCompiler::filtered_post_condition(Node* post_condition)
   std::vector<Node*> operands = post_condition_operands(post_condition);
   std::vector<Node*> kept;
   for (Node* operand : operands) {
-    Node* reference = operand->n > 0 && !factory.is_fluent_reference(operand)
-                          ? operand->children[0]
-                          : operand;
+    Node* reference =
+        operand->n > 0 && !factory.is_fluent_reference(operand) ? operand->children[0] : operand;
     if (operand->n > 0 || factory.is_fluent_reference(operand)) {
       if (chain_fluents.count(factory.get_fluent_from_reference(reference)) != 0) continue;
     }
@@ -82,7 +81,8 @@ Node* IntermediateEffectsCompiler::filtered_post_condition(Node* post_condition)
   return factory.make_and(kept);
 }
 
-std::shared_ptr<Plan> IntermediateEffectsCompiler::map_back(const std::shared_ptr<Plan>& plan) const {
+std::shared_ptr<Plan> IntermediateEffectsCompiler::map_back(
+    const std::shared_ptr<Plan>& plan) const {
   Environment& env = input->environment();
   const bool partial_order = std::dynamic_pointer_cast<POTPlan>(plan) != nullptr;
   auto map_step = [&](const StepMapping& step) -> std::optional<StepMapping> {
@@ -90,7 +90,8 @@ std::shared_ptr<Plan> IntermediateEffectsCompiler::map_back(const std::shared_pt
     auto found = new_to_old.find(step.action);
     if (found == new_to_old.end()) {
       if (partial_order) {
-        throw InternalError("Found an action that is unknown to the intermediate effects compiler!");
+        throw InternalError(
+            "Found an action that is unknown to the intermediate effects compiler!");
       }
       return std::nullopt;
     }

@@ -36,10 +36,11 @@ struct PartialOrderCompiler::Run {
       return from_start ? start + offset : end - offset;
     } catch (const InternalError&) {
     }
-    ExpressionSubstituter substitute(env,
-                                     {{factory.make_start_anchor(), factory.make_rational_constant(start)},
-                                      {factory.make_end_anchor(), factory.make_rational_constant(end)}},
-                                     {});
+    ExpressionSubstituter substitute(
+        env,
+        {{factory.make_start_anchor(), factory.make_rational_constant(start)},
+         {factory.make_end_anchor(), factory.make_rational_constant(end)}},
+        {});
     Node* value = simplify(substitute(simple));
     if (factory.is_rational_constant(value)) return factory.get_rational_constant(value);
     return rational(factory.get_integer_constant(value));
@@ -177,10 +178,9 @@ bool PartialOrderCompiler::sweep(Run& run, Output& output, const ActionPtr& acti
       }
     }
     Node* next_meeting = f.make_rational_constant(at + gap);
-    Node* range = first && !meets_here
-                      ? f.make_lt(d, next_meeting)
-                      : f.make_and(f.make_gt(d, f.make_rational_constant(at)),
-                                   f.make_lt(d, next_meeting));
+    Node* range = first && !meets_here ? f.make_lt(d, next_meeting)
+                                       : f.make_and(f.make_gt(d, f.make_rational_constant(at)),
+                                                    f.make_lt(d, next_meeting));
     Bound<rational> lower = points.lower, upper = points.upper;
     update_duration_bound(f, range, lower, upper);
     if (is_nonempty_range(lower, upper, true)) {

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string>
 
+#include "compilers/dur_simplifier.hpp"
 #include "compilers/effect.hpp"
 #include "compilers/simulated_effect_call.hpp"
 #include "core/environment.hpp"
@@ -18,7 +19,6 @@
 #include "model/simulated_effect.hpp"
 #include "plans/step_text.hpp"
 #include "plans/time_triggered_plan.hpp"
-#include "compilers/dur_simplifier.hpp"
 
 namespace dravo {
 
@@ -54,7 +54,8 @@ Event condition_event(ExpressionFactory& f, Node* timed, unsigned long digits) {
     const rational t = round(time_value(f, qualifier->children[0]), digits);
     return Event(t, t, body, nullptr, nullptr, true, true, false, is_contains);
   }
-  const bool start_included = f.is_closed_interval(qualifier) || f.is_right_open_interval(qualifier);
+  const bool start_included =
+      f.is_closed_interval(qualifier) || f.is_right_open_interval(qualifier);
   const bool end_included = f.is_closed_interval(qualifier) || f.is_left_open_interval(qualifier);
   return Event(round(time_value(f, qualifier->children[0]), digits),
                round(time_value(f, qualifier->children[1]), digits), body, nullptr, nullptr,
@@ -82,9 +83,10 @@ class StepEvents {
     const rational end = start + step.duration;
     raise_latest(latest, end);
 
-    DurSimplifier::Values values{{f.make_start_anchor(), f.make_rational_constant(start)},
-                                 {f.make_duration_anchor(), f.make_rational_constant(step.duration)},
-                                 {f.make_end_anchor(), f.make_rational_constant(end)}};
+    DurSimplifier::Values values{
+        {f.make_start_anchor(), f.make_rational_constant(start)},
+        {f.make_duration_anchor(), f.make_rational_constant(step.duration)},
+        {f.make_end_anchor(), f.make_rational_constant(end)}};
     for (std::size_t i = 0; i < parameters.size(); ++i) {
       values[f.make_parameter_reference(parameters[i])] = step.parameters[i];
     }
@@ -116,7 +118,8 @@ class StepEvents {
       events.push_back(condition_event(f, walked, digits));
       raise_latest(latest, events.back().end);
     }
-    if (events.back().expression == f.make_boolean_constant(false)) events.back().cause = broken(statement, step);
+    if (events.back().expression == f.make_boolean_constant(false))
+      events.back().cause = broken(statement, step);
   }
 
   // Why a statement of the step folded to false.

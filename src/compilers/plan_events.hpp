@@ -22,8 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/numbers.hpp"
 #include "compilers/event.hpp"
+#include "core/numbers.hpp"
 
 namespace dravo {
 

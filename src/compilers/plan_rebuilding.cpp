@@ -43,8 +43,7 @@ std::optional<rational> new_duration(const Step& old_step, const StepMapping& ma
 }
 
 // One execution of an action: what merged steps are matched on.
-using ExecutionKey =
-    std::tuple<model::InstanceImpl*, model::ActionImpl*, std::vector<Node*>>;
+using ExecutionKey = std::tuple<model::InstanceImpl*, model::ActionImpl*, std::vector<Node*>>;
 
 ExecutionKey key_of(const StepMapping& mapped) {
   return {mapped.instance.get(), mapped.action.get(), mapped.parameters};
@@ -126,9 +125,9 @@ std::shared_ptr<TimeTriggeredPlan> rebuild_plan(const TimeTriggeredPlan& plan,
       }
       started.insert(key_of(mapped));
       if (auto duration = new_duration(*step, mapped)) {
-        rebuilt->add_step(std::make_shared<TimeTriggeredStep>(
-            start, mapped.action, mapped.parameters, *duration, mapped.post_condition,
-            mapped.instance));
+        rebuilt->add_step(
+            std::make_shared<TimeTriggeredStep>(start, mapped.action, mapped.parameters, *duration,
+                                                mapped.post_condition, mapped.instance));
       } else {
         rebuilt->add_step(std::make_shared<TimeTriggeredStep>(
             start, mapped.action, mapped.parameters, mapped.post_condition, mapped.instance));
@@ -163,7 +162,8 @@ std::shared_ptr<POTPlan> rebuild_plan(const POTPlan& plan, const StepMapper& map
                                : rebuilt->add_step(step->delay, own.action, own.parameters,
                                                    own.post_condition, own.instance);
   }
-  for (const auto& [step, target] : merge_targets(plan, mapped)) new_steps[step] = new_steps[target];
+  for (const auto& [step, target] : merge_targets(plan, mapped))
+    new_steps[step] = new_steps[target];
 
   for (const auto& step : steps) {
     if (dropped.count(step)) continue;

@@ -37,8 +37,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/numbers.hpp"
 #include "compilers/basic_transformer.hpp"
+#include "core/numbers.hpp"
 #include "expressions/node.hpp"
 
 namespace dravo {

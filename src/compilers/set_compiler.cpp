@@ -107,8 +107,7 @@ void SetCompiler::replace_fluents(Run& run) {
     }
     Parameters parameters{std::make_shared<ParameterImpl>("_st", element)};
     for (const auto& p : renewed(fluent->parameters())) parameters.push_back(p);
-    auto replacement =
-        run.models.make_fluent(name, run.models.make_boolean_type(), {}, parameters);
+    auto replacement = run.models.make_fluent(name, run.models.make_boolean_type(), {}, parameters);
     run.fluents_map[fluent] = replacement;
     new_to_old_fluents[replacement] = fluent;
     run.output.fluents.push_back(replacement);
@@ -136,15 +135,15 @@ void SetCompiler::compile_actions(Run& run) {
     old_to_new[action] = compiled;
     run.output.actions.push_back(compiled);
     if (run.costs) {
-      run.costs->add_cost(compiled,
-                          to_own(run.rewrite(cost_of(*run.metrics.action_cost, action))));
+      run.costs->add_cost(compiled, to_own(run.rewrite(cost_of(*run.metrics.action_cost, action))));
     }
   }
 }
 
 void SetCompiler::do_computation() {
   Run run(input->environment());
-  for (const auto& [name, object] : input->instances_by_name) run.output.instances.push_back(object);
+  for (const auto& [name, object] : input->instances_by_name)
+    run.output.instances.push_back(object);
   for (const auto& [name, type] : input->user_types) run.output.user_types.push_back(type);
   replace_constants(run);
   replace_fluents(run);
@@ -154,7 +153,8 @@ void SetCompiler::do_computation() {
   run.sets = std::make_unique<ExpressionSetCompiler>(run.env, run.fluents_map, run.constants_map,
                                                      input->instances_by_name);
   compile_actions(run);
-  for (Node* statement : input->expressions) run.split(run.rewrite(statement), run.output.statements);
+  for (Node* statement : input->expressions)
+    run.split(run.rewrite(statement), run.output.statements);
   for (const auto& [first, second] : input->labels_ordering) {
     run.output.label_orderings.emplace_back(run.rewrite(first), run.rewrite(second));
   }

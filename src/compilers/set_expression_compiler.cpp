@@ -68,7 +68,8 @@ ExpressionSetCompiler::Result ExpressionSetCompiler::per_element(
 ExpressionSetCompiler::Result ExpressionSetCompiler::walk_fluent_reference(Node* e) const {
   auto fluent = factory().get_fluent_from_reference(e);
   auto found = fluents_map.find(fluent);
-  if (found == fluents_map.end()) return scalar(factory().make_fluent_reference(fluent, operands(e)));
+  if (found == fluents_map.end())
+    return scalar(factory().make_fluent_reference(fluent, operands(e)));
   return per_element(found->second, operands(e));
 }
 

@@ -21,7 +21,8 @@ namespace dravo {
 
 class TimeTriggeredStep;
 
-using StepStartVisitor = std::function<void(const TimeTriggeredStep& step, const FluentValues& state)>;
+using StepStartVisitor =
+    std::function<void(const TimeTriggeredStep& step, const FluentValues& state)>;
 
 // Calls `visit` for every step of `plan`, in the order of get_steps(), with
 // the state when it starts. `plan` is over the actions of `problem`.

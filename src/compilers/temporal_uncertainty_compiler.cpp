@@ -101,8 +101,8 @@ void TemporalUncertaintyCompiler::create_sigma_fluents(Run& run) {
       for (const auto& p : fluent->parameters()) {
         parameters.push_back(std::make_shared<ParameterImpl>(p->name(), p->type()));
       }
-      auto sigma = models.make_fluent(get_fluent_fresh_name(fluent, true), fluent->type(), {},
-                                      parameters);
+      auto sigma =
+          models.make_fluent(get_fluent_fresh_name(fluent, true), fluent->type(), {}, parameters);
       run.output.fluents.push_back(sigma);
       sigma_fluents.insert(sigma);
       sigma_of[fluent] = sigma;
@@ -137,7 +137,8 @@ void TemporalUncertaintyCompiler::do_computation() {
   run.output.metrics = metrics.others;
   auto costs = metrics.action_cost ? std::make_shared<MinimizeActionCost>() : nullptr;
 
-  DRAVO_LOG(LogLevel::DEBUG) << "--> Re-introduce the actions compiling away the temporal uncertainty";
+  DRAVO_LOG(LogLevel::DEBUG)
+      << "--> Re-introduce the actions compiling away the temporal uncertainty";
   for (const auto& [name, action] : input->actions) {
     auto compiled = compile_action(run, action);
     run.output.actions.push_back(compiled);
@@ -183,7 +184,8 @@ std::shared_ptr<ActionImpl> TemporalUncertaintyCompiler::compile_action(
     Run& run, const std::shared_ptr<ActionImpl>& action) {
   ExpressionFactory& f = run.factory;
   if (!action->simulated_effects().empty()) {
-    throw InternalError("Temporal uncertainty compiler cannot be applied to problem with simulated effects");
+    throw InternalError(
+        "Temporal uncertainty compiler cannot be applied to problem with simulated effects");
   }
 
   Parameters parameters;
@@ -212,7 +214,8 @@ std::shared_ptr<ActionImpl> TemporalUncertaintyCompiler::compile_action(
     for (Node* statement : action->expressions) {
       if (run.durations(statement)) interval = duration_interval(statement);
     }
-    if (!interval) throw InternalError("Found an unsupported duration constraint in action ") << action->name();
+    if (!interval)
+      throw InternalError("Found an unsupported duration constraint in action ") << action->name();
     earliest_end = f.make_plus(f.make_start_anchor(), interval->children[0]);
     longest = interval->children[1];
   }
@@ -229,7 +232,8 @@ std::shared_ptr<ActionImpl> TemporalUncertaintyCompiler::compile_action(
       }
       Node* interval = duration_interval(statement);
       if (!interval) {
-        throw InternalError("Found an unsupported duration constraint in action ") << action->name();
+        throw InternalError("Found an unsupported duration constraint in action ")
+            << action->name();
       }
       if (interval->children[0] == interval->children[1]) {
         body.push_back(f.make_assign(duration, interval->children[0]));
@@ -238,9 +242,10 @@ std::shared_ptr<ActionImpl> TemporalUncertaintyCompiler::compile_action(
       Node* assignment = statement->children[1];
       body.push_back(new_parameters(shadows(move_end(statement))));
       body.push_back(new_parameters(statement));
-      body.push_back(f.make_temporal_expression(
-          f.make_left_open_interval(new_parameters(earliest_end), end),
-          new_parameters(f.make_equals(shadows(assignment->children[0]), assignment->children[1]))));
+      body.push_back(
+          f.make_temporal_expression(f.make_left_open_interval(new_parameters(earliest_end), end),
+                                     new_parameters(f.make_equals(shadows(assignment->children[0]),
+                                                                  assignment->children[1]))));
     } else {
       for (Node* version : with_shadows(run, new_parameters(statement))) body.push_back(version);
     }

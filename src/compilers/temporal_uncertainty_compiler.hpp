@@ -38,7 +38,7 @@
 namespace dravo {
 class Environment;
 class TimeTriggeredStep;
-}
+}  // namespace dravo
 
 namespace dravo::model {
 

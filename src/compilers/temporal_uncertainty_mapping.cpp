@@ -1,7 +1,7 @@
 // The temporal uncertainty compiler's mapping of plans and action instances.
 
-#include "compilers/temporal_uncertainty_compiler.hpp"
 #include "compilers/dur_simplifier.hpp"
+#include "compilers/temporal_uncertainty_compiler.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "expressions/expression_factory.hpp"

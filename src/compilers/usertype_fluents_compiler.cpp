@@ -112,7 +112,8 @@ void UserTypeFluentsCompiler::do_computation() {
       throw InternalError("UserTypeFluentsCompiler transformer only works with ground actions!");
     }
     if (!action->simulated_effects().empty()) {
-      throw InternalError("Usertype fluents compiler cannot be applied to problem with simulated effects");
+      throw InternalError(
+          "Usertype fluents compiler cannot be applied to problem with simulated effects");
     }
     UserTypeFluentsSubstituter substitute(env, substitutions, input->instances_by_name);
     std::vector<Node*> body;
@@ -144,12 +145,14 @@ void UserTypeFluentsCompiler::do_computation() {
         out.metrics.push_back(costs);
         break;
       case MINIMIZE_EXPRESSION_ON_FINAL_VALUE:
-        out.metrics.push_back(std::make_shared<MinimizeExpressionOnFinalValue>(rewrite(
-            substitute, std::static_pointer_cast<MinimizeExpressionOnFinalValue>(metric)->expression)));
+        out.metrics.push_back(std::make_shared<MinimizeExpressionOnFinalValue>(
+            rewrite(substitute,
+                    std::static_pointer_cast<MinimizeExpressionOnFinalValue>(metric)->expression)));
         break;
       case MAXIMIZE_EXPRESSION_ON_FINAL_VALUE:
-        out.metrics.push_back(std::make_shared<MaximizeExpressionOnFinalValue>(rewrite(
-            substitute, std::static_pointer_cast<MaximizeExpressionOnFinalValue>(metric)->expression)));
+        out.metrics.push_back(std::make_shared<MaximizeExpressionOnFinalValue>(
+            rewrite(substitute,
+                    std::static_pointer_cast<MaximizeExpressionOnFinalValue>(metric)->expression)));
         break;
       default:
         out.metrics.push_back(metric);
@@ -189,7 +192,8 @@ std::shared_ptr<Plan> UserTypeFluentsCompiler::map_back(const std::shared_ptr<Pl
   auto map_step = [&](const StepMapping& step) -> std::optional<StepMapping> {
     auto source = source_actions.find(step.action);
     if (source == source_actions.end()) {
-      throw InternalError("Found an action that is unknown to ") << "the usertype fluents compiler!";
+      throw InternalError("Found an action that is unknown to ")
+          << "the usertype fluents compiler!";
     }
     StepMapping mapped{nullptr, source->second, {}, post_condition_back(step.post_condition)};
     // Time-triggered steps always have a duration, partial-order ones keep theirs.

@@ -38,15 +38,15 @@ class DravoError : public std::exception {
 
 // Declares an error class X whose operator<< returns X&, so that a chained throw
 // expression still throws (and is caught as) an X.
-#define DRAVO_DECLARE_ERROR(X)                                 \
-  class X : public DravoError {                                \
-   public:                                                     \
+#define DRAVO_DECLARE_ERROR(X)                                          \
+  class X : public DravoError {                                         \
+   public:                                                              \
     explicit X(const std::string& message) : DravoError(#X, message) {} \
-    template <typename T>                                      \
-    X& operator<<(const T& value) {                            \
-      append(value);                                           \
-      return *this;                                            \
-    }                                                          \
+    template <typename T>                                               \
+    X& operator<<(const T& value) {                                     \
+      append(value);                                                    \
+      return *this;                                                     \
+    }                                                                   \
   };
 
 DRAVO_DECLARE_ERROR(InternalError)

@@ -76,8 +76,8 @@ unsigned long long gcd(unsigned long long a, unsigned long long b) {
 }
 
 unsigned long long wide_magnitude_mod(Wide value, unsigned long long modulus) {
-  const unsigned __int128 m = value < 0 ? -static_cast<unsigned __int128>(value)
-                                        : static_cast<unsigned __int128>(value);
+  const unsigned __int128 m =
+      value < 0 ? -static_cast<unsigned __int128>(value) : static_cast<unsigned __int128>(value);
   return static_cast<unsigned long long>(m % modulus);
 }
 
@@ -187,8 +187,8 @@ namespace {
 // a/b + c/d in lowest terms, b and d positive; false when it does not fit.
 bool small_sum(long long a, long long b, long long c, long long d, long long& numerator,
                long long& denominator) {
-  const unsigned long long g = gcd(static_cast<unsigned long long>(b),
-                                   static_cast<unsigned long long>(d));
+  const unsigned long long g =
+      gcd(static_cast<unsigned long long>(b), static_cast<unsigned long long>(d));
   const long long b_part = static_cast<long long>(static_cast<unsigned long long>(b) / g);
   const long long d_part = static_cast<long long>(static_cast<unsigned long long>(d) / g);
   Wide n = Wide{a} * d_part + Wide{c} * b_part;
@@ -229,22 +229,22 @@ bool small_product(long long a, long long b, long long c, long long d, long long
 rational rational::operator+(const rational& other) const {
   rational result;
   if (!impl_ && !other.impl_ &&
-      small_sum(numerator_, denominator_, other.numerator_, other.denominator_,
-                result.numerator_, result.denominator_)) {
+      small_sum(numerator_, denominator_, other.numerator_, other.denominator_, result.numerator_,
+                result.denominator_)) {
     return result;
   }
-  return make_rational(BoostRational(rational_access::value(*this) +
-                                     rational_access::value(other)));
+  return make_rational(
+      BoostRational(rational_access::value(*this) + rational_access::value(other)));
 }
 rational rational::operator-(const rational& other) const {
   rational result;
   if (!impl_ && !other.impl_ &&
-      small_sum(numerator_, denominator_, -other.numerator_, other.denominator_,
-                result.numerator_, result.denominator_)) {
+      small_sum(numerator_, denominator_, -other.numerator_, other.denominator_, result.numerator_,
+                result.denominator_)) {
     return result;
   }
-  return make_rational(BoostRational(rational_access::value(*this) -
-                                     rational_access::value(other)));
+  return make_rational(
+      BoostRational(rational_access::value(*this) - rational_access::value(other)));
 }
 rational rational::operator*(const rational& other) const {
   rational result;
@@ -253,8 +253,8 @@ rational rational::operator*(const rational& other) const {
                     result.numerator_, result.denominator_)) {
     return result;
   }
-  return make_rational(BoostRational(rational_access::value(*this) *
-                                     rational_access::value(other)));
+  return make_rational(
+      BoostRational(rational_access::value(*this) * rational_access::value(other)));
 }
 rational rational::operator/(const rational& other) const {
   if (!other.impl_ && other.numerator_ == 0) throw std::overflow_error("Divide by zero.");
@@ -264,8 +264,7 @@ rational rational::operator/(const rational& other) const {
     const bool negative = other.numerator_ < 0;
     const long long c = negative ? -other.denominator_ : other.denominator_;
     const long long d = negative ? -other.numerator_ : other.numerator_;
-    if (small_product(numerator_, denominator_, c, d, result.numerator_,
-                      result.denominator_)) {
+    if (small_product(numerator_, denominator_, c, d, result.numerator_, result.denominator_)) {
       return result;
     }
   }

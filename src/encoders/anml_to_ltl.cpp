@@ -14,7 +14,9 @@ namespace dravo::ltl {
 
 namespace {
 
-[[noreturn]] Node* untranslatable() { throw InternalError(""); }
+[[noreturn]] Node* untranslatable() {
+  throw InternalError("");
+}
 
 }  // namespace
 
@@ -41,17 +43,33 @@ Node* AnmlToSmv::walk_plus(Node* e) const {
   return fold(e, &LtlExpressionFactory::make_plus, ltl->make_integer_constant(integer(0)));
 }
 
-Node* AnmlToSmv::walk_not(Node* e) const { return ltl->make_not(operand(e, 0)); }
-Node* AnmlToSmv::walk_imply(Node* e) const { return ltl->make_imply(operand(e, 0), operand(e, 1)); }
-Node* AnmlToSmv::walk_iff(Node* e) const { return ltl->make_iff(operand(e, 0), operand(e, 1)); }
+Node* AnmlToSmv::walk_not(Node* e) const {
+  return ltl->make_not(operand(e, 0));
+}
+Node* AnmlToSmv::walk_imply(Node* e) const {
+  return ltl->make_imply(operand(e, 0), operand(e, 1));
+}
+Node* AnmlToSmv::walk_iff(Node* e) const {
+  return ltl->make_iff(operand(e, 0), operand(e, 1));
+}
 Node* AnmlToSmv::walk_equals(Node* e) const {
   return ltl->make_equals(operand(e, 0), operand(e, 1));
 }
-Node* AnmlToSmv::walk_lt(Node* e) const { return ltl->make_lt(operand(e, 0), operand(e, 1)); }
-Node* AnmlToSmv::walk_le(Node* e) const { return ltl->make_le(operand(e, 0), operand(e, 1)); }
-Node* AnmlToSmv::walk_gt(Node* e) const { return ltl->make_gt(operand(e, 0), operand(e, 1)); }
-Node* AnmlToSmv::walk_ge(Node* e) const { return ltl->make_ge(operand(e, 0), operand(e, 1)); }
-Node* AnmlToSmv::walk_div(Node* e) const { return ltl->make_div(operand(e, 0), operand(e, 1)); }
+Node* AnmlToSmv::walk_lt(Node* e) const {
+  return ltl->make_lt(operand(e, 0), operand(e, 1));
+}
+Node* AnmlToSmv::walk_le(Node* e) const {
+  return ltl->make_le(operand(e, 0), operand(e, 1));
+}
+Node* AnmlToSmv::walk_gt(Node* e) const {
+  return ltl->make_gt(operand(e, 0), operand(e, 1));
+}
+Node* AnmlToSmv::walk_ge(Node* e) const {
+  return ltl->make_ge(operand(e, 0), operand(e, 1));
+}
+Node* AnmlToSmv::walk_div(Node* e) const {
+  return ltl->make_div(operand(e, 0), operand(e, 1));
+}
 Node* AnmlToSmv::walk_minus(Node* e) const {
   return ltl->make_minus(operand(e, 0), operand(e, 1));
 }
@@ -59,8 +77,12 @@ Node* AnmlToSmv::walk_assign(Node* e) const {
   return ltl->make_equals(operand(e, 0), operand(e, 1));
 }
 
-Node* AnmlToSmv::walk_true(Node*) const { return ltl->make_boolean_constant(true); }
-Node* AnmlToSmv::walk_false(Node*) const { return ltl->make_boolean_constant(false); }
+Node* AnmlToSmv::walk_true(Node*) const {
+  return ltl->make_boolean_constant(true);
+}
+Node* AnmlToSmv::walk_false(Node*) const {
+  return ltl->make_boolean_constant(false);
+}
 Node* AnmlToSmv::walk_rational_constant(Node* e) const {
   return ltl->make_rational_constant(expressions->get_rational_constant(e));
 }
@@ -88,29 +110,75 @@ Node* AnmlToSmv::walk_instance_reference(Node* e) const {
   return ltl->make_instance_constant(expressions->get_instance_from_reference(e)->name());
 }
 
-Node* AnmlToSmv::walk_sqrt(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_in(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_subset(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_union(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_intersection(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_difference(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_increase(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_decrease(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_in_assign(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_interval(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_temporal_expression(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_start(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_end(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_duration(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_time(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_set_constant(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_dot(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_forall(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_unresolved_symbol(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_parameter_reference(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_label_reference(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_contains(Node*) const { untranslatable(); }
-Node* AnmlToSmv::walk_action_status_is(Node*) const { untranslatable(); }
+Node* AnmlToSmv::walk_sqrt(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_in(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_subset(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_union(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_intersection(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_difference(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_increase(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_decrease(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_in_assign(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_interval(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_temporal_expression(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_start(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_end(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_duration(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_time(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_set_constant(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_dot(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_forall(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_unresolved_symbol(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_parameter_reference(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_label_reference(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_contains(Node*) const {
+  untranslatable();
+}
+Node* AnmlToSmv::walk_action_status_is(Node*) const {
+  untranslatable();
+}
 
 AnmlToLtl::AnmlToLtl(Environment& env, LtlEncoder& encoder,
                      std::shared_ptr<model::ActionImpl> action)
@@ -144,8 +212,7 @@ Node* AnmlToLtl::walk_fluent_reference(Node* e) const {
 }
 
 Node* AnmlToLtl::walk_instance_reference(Node* e) const {
-  Node* const* number =
-      encoder->instance_numbers.find(expressions->get_instance_from_reference(e));
+  Node* const* number = encoder->instance_numbers.find(expressions->get_instance_from_reference(e));
   if (number == nullptr) {
     throw LtlEncoderError("The object is not declared in the problem: ") << print_expression(e);
   }

@@ -58,8 +58,8 @@ Node* LtlEncoder::encode_domain() {
         value = w(effect->children[1]);
       }
       Node* reached = l.make_and(l.make_equals(T, time), l.make_equals(F, value));
-      conjuncts.push_back(l.make_g(l.make_imply(l.make_and(l.make_not(A), l.make_x(A)),
-                                                l.make_x(l.make_u(A, reached)))));
+      conjuncts.push_back(l.make_g(
+          l.make_imply(l.make_and(l.make_not(A), l.make_x(A)), l.make_x(l.make_u(A, reached)))));
     }
   }
   return l.make_and(conjuncts);
@@ -75,8 +75,9 @@ void LtlEncoder::encode_action(const ActionPtr& action, std::vector<Node*>& conj
   Node* D = *duration_variables.find(action);
   AnmlToLtl& w = translator(action);
 
-  conjuncts.push_back(l.make_g(l.make_imply(
-      l.make_x(A), l.make_and(l.make_equals(l.make_next(D), D), l.make_equals(l.make_next(S), S)))));
+  conjuncts.push_back(
+      l.make_g(l.make_imply(l.make_x(A), l.make_and(l.make_equals(l.make_next(D), D),
+                                                    l.make_equals(l.make_next(S), S)))));
   Node* ends = l.make_and(l.make_x(l.make_not(A)), l.make_equals(T, l.make_plus(S, D)));
   conjuncts.push_back(l.make_g(
       l.make_imply(l.make_and(l.make_not(A), l.make_x(A)),
@@ -85,8 +86,9 @@ void LtlEncoder::encode_action(const ActionPtr& action, std::vector<Node*>& conj
   // The state in which the clock reaches (or, open at the left, passes) R
   // while the action runs.
   auto reaching = [&](Node* R, bool open) {
-    return open ? l.make_and({l.make_x(A), l.make_le(T, l.make_next(R)), l.make_x(l.make_gt(T, R))})
-                : l.make_and({l.make_x(A), l.make_lt(T, l.make_next(R)), l.make_x(l.make_ge(T, R))});
+    return open
+               ? l.make_and({l.make_x(A), l.make_le(T, l.make_next(R)), l.make_x(l.make_gt(T, R))})
+               : l.make_and({l.make_x(A), l.make_lt(T, l.make_next(R)), l.make_x(l.make_ge(T, R))});
   };
   for (Node* statement : action->expressions) {
     auto [I, B] = interval_and_body(statement);

@@ -18,14 +18,18 @@ namespace dravo::ltl {
 
 namespace {
 
-std::unordered_set<std::string> reserved_names() { return smv_reserved_words(); }
+std::unordered_set<std::string> reserved_names() {
+  return smv_reserved_words();
+}
 
 // (v >= l) and (v <= u) for the bounds the numeric type has.
 template <typename Type, typename Make>
 void add_bounds(const Type& type, Node* v, LtlExpressionFactory& ltl, Make make_constant,
                 std::vector<Node*>& constraints) {
-  if (type.has_lower_bound()) constraints.push_back(ltl.make_ge(v, make_constant(type.lower_bound())));
-  if (type.has_upper_bound()) constraints.push_back(ltl.make_le(v, make_constant(type.upper_bound())));
+  if (type.has_lower_bound())
+    constraints.push_back(ltl.make_ge(v, make_constant(type.lower_bound())));
+  if (type.has_upper_bound())
+    constraints.push_back(ltl.make_le(v, make_constant(type.upper_bound())));
 }
 
 }  // namespace
@@ -67,13 +71,15 @@ void LtlEncoder::create_fluent_variables() {
         ltl.make_variable(get_fresh_variable_name(name, used_names), type));
     fluent_variables[name] = v;
     if (type->is_integer() && !fluent->type()->is_user_defined()) {
-      add_bounds(static_cast<const model::IntegerTypeBase&>(*type), v, ltl,
-                 [this](const integer& value) { return ltl.make_integer_constant(value); },
-                 bound_constraints);
+      add_bounds(
+          static_cast<const model::IntegerTypeBase&>(*type), v, ltl,
+          [this](const integer& value) { return ltl.make_integer_constant(value); },
+          bound_constraints);
     } else if (type->is_rational()) {
-      add_bounds(static_cast<const model::RationalTypeBase&>(*type), v, ltl,
-                 [this](const rational& value) { return ltl.make_rational_constant(value); },
-                 bound_constraints);
+      add_bounds(
+          static_cast<const model::RationalTypeBase&>(*type), v, ltl,
+          [this](const rational& value) { return ltl.make_rational_constant(value); },
+          bound_constraints);
     }
   }
 }

@@ -79,9 +79,7 @@ class LtlExpressionFactory {
   bool is_integer_constant(Node* e) const { return kind(e) == LTL_INTEGER_CONSTANT; }
   bool is_instance_constant(Node* e) const { return kind(e) == LTL_INSTANCE_CONSTANT; }
   bool is_variable_reference(Node* e) const { return kind(e) == LTL_VARIABLE_REFERENCE; }
-  bool is_boolean_constant(Node* e) const {
-    return kind(e) == LTL_TRUE || kind(e) == LTL_FALSE;
-  }
+  bool is_boolean_constant(Node* e) const { return kind(e) == LTL_TRUE || kind(e) == LTL_FALSE; }
   bool is_constant(Node* e) const {
     return kind(e) >= LTL_TRUE && kind(e) <= LTL_INSTANCE_CONSTANT;
   }
@@ -108,10 +106,10 @@ class LtlExpressionFactory {
   std::unordered_map<std::string, std::unique_ptr<InstancePayload>> instances;
   std::unordered_map<Variable*, std::unique_ptr<VariablePayload>> variable_payloads;
   std::vector<std::unique_ptr<Variable>> variables;
-  LtlExpressionPayload and_{LTL_AND}, or_{LTL_OR}, not_{LTL_NOT}, imply_{LTL_IMPLY},
-      iff_{LTL_IFF}, equals_{LTL_EQUALS}, lt_{LTL_LT}, le_{LTL_LE}, gt_{LTL_GT}, ge_{LTL_GE},
-      times_{LTL_TIMES}, plus_{LTL_PLUS}, div_{LTL_DIV}, minus_{LTL_MINUS}, true_{LTL_TRUE},
-      false_{LTL_FALSE}, next_{LTL_NEXT}, x_{LTL_X}, g_{LTL_G}, f_{LTL_F}, u_{LTL_U};
+  LtlExpressionPayload and_{LTL_AND}, or_{LTL_OR}, not_{LTL_NOT}, imply_{LTL_IMPLY}, iff_{LTL_IFF},
+      equals_{LTL_EQUALS}, lt_{LTL_LT}, le_{LTL_LE}, gt_{LTL_GT}, ge_{LTL_GE}, times_{LTL_TIMES},
+      plus_{LTL_PLUS}, div_{LTL_DIV}, minus_{LTL_MINUS}, true_{LTL_TRUE}, false_{LTL_FALSE},
+      next_{LTL_NEXT}, x_{LTL_X}, g_{LTL_G}, f_{LTL_F}, u_{LTL_U};
 };
 
 }  // namespace dravo::ltl

@@ -47,25 +47,44 @@ void print_prefixed(std::ostream& out, Node* e, const char* opening, const char*
 void print(std::ostream& out, Node* e) {
   NestingGuard guard;
   switch (e->payload->kind) {
-    case LTL_AND: return print_chain(out, e, "&", "TRUE");
-    case LTL_OR: return print_chain(out, e, "|", "FALSE");
-    case LTL_TIMES: return print_chain(out, e, "*", "1");
-    case LTL_PLUS: return print_chain(out, e, "+", "0");
-    case LTL_IMPLY: return print_binary(out, e, "->");
-    case LTL_EQUALS: return print_binary(out, e, "=");
-    case LTL_IFF: return print_binary(out, e, "=");
-    case LTL_LT: return print_binary(out, e, "<");
-    case LTL_LE: return print_binary(out, e, "<=");
-    case LTL_GT: return print_binary(out, e, ">");
-    case LTL_GE: return print_binary(out, e, ">=");
-    case LTL_DIV: return print_binary(out, e, "/");
-    case LTL_MINUS: return print_binary(out, e, "-");
-    case LTL_U: return print_binary(out, e, "U");
-    case LTL_NOT: return print_prefixed(out, e, "!", "");
-    case LTL_NEXT: return print_prefixed(out, e, "next(", ")");
-    case LTL_X: return print_prefixed(out, e, "(X ", ")");
-    case LTL_G: return print_prefixed(out, e, "(G ", ")");
-    case LTL_F: return print_prefixed(out, e, "(F ", ")");
+    case LTL_AND:
+      return print_chain(out, e, "&", "TRUE");
+    case LTL_OR:
+      return print_chain(out, e, "|", "FALSE");
+    case LTL_TIMES:
+      return print_chain(out, e, "*", "1");
+    case LTL_PLUS:
+      return print_chain(out, e, "+", "0");
+    case LTL_IMPLY:
+      return print_binary(out, e, "->");
+    case LTL_EQUALS:
+      return print_binary(out, e, "=");
+    case LTL_IFF:
+      return print_binary(out, e, "=");
+    case LTL_LT:
+      return print_binary(out, e, "<");
+    case LTL_LE:
+      return print_binary(out, e, "<=");
+    case LTL_GT:
+      return print_binary(out, e, ">");
+    case LTL_GE:
+      return print_binary(out, e, ">=");
+    case LTL_DIV:
+      return print_binary(out, e, "/");
+    case LTL_MINUS:
+      return print_binary(out, e, "-");
+    case LTL_U:
+      return print_binary(out, e, "U");
+    case LTL_NOT:
+      return print_prefixed(out, e, "!", "");
+    case LTL_NEXT:
+      return print_prefixed(out, e, "next(", ")");
+    case LTL_X:
+      return print_prefixed(out, e, "(X ", ")");
+    case LTL_G:
+      return print_prefixed(out, e, "(G ", ")");
+    case LTL_F:
+      return print_prefixed(out, e, "(F ", ")");
     case LTL_TRUE:
       out << "TRUE";
       return;

@@ -47,8 +47,8 @@ Node* LtlEncoder::encode_frame_condition(bool without_problem_assignments) {
         allowed.push_back(l.make_not(l.make_and(causes[i], causes[j])));
       }
     }
-    frame.push_back(l.make_g(
-        l.make_imply(l.make_not(l.make_equals(v, l.make_next(v))), l.make_and(allowed))));
+    frame.push_back(
+        l.make_g(l.make_imply(l.make_not(l.make_equals(v, l.make_next(v))), l.make_and(allowed))));
   }
   return l.make_and(frame);
 }
@@ -72,8 +72,7 @@ Node* LtlEncoder::encode_tils() {
         tils.push_back(l.make_equals(v, value));
       } else {
         tils.push_back(l.make_gt(end_of_time, w(t)));
-        tils.push_back(
-            l.make_f(l.make_and(l.make_equals(clock, w(t)), l.make_equals(v, value))));
+        tils.push_back(l.make_f(l.make_and(l.make_equals(clock, w(t)), l.make_equals(v, value))));
       }
     }
   }
@@ -107,21 +106,21 @@ void LtlEncoder::encode_goal(Node* I, Node* B, std::vector<Node*>& goals) {
   };
   if (f.is_point_interval(I)) {
     goals.push_back(l.make_ge(E, R));
-    goals.push_back(l.make_g(
-        l.make_imply(l.make_and(l.make_lt(T, R), l.make_x(l.make_ge(T, R))), w(B))));
+    goals.push_back(
+        l.make_g(l.make_imply(l.make_and(l.make_lt(T, R), l.make_x(l.make_ge(T, R))), w(B))));
     goals.push_back(initially());
   } else if (f.is_closed_interval(I) || f.is_right_open_interval(I)) {
     Node* U = w(I->children[1]);
     goals.push_back(l.make_ge(E, U));
-    goals.push_back(l.make_g(
-        l.make_imply(l.make_and(l.make_lt(T, R), l.make_x(l.make_ge(T, R))), w(B))));
+    goals.push_back(
+        l.make_g(l.make_imply(l.make_and(l.make_lt(T, R), l.make_x(l.make_ge(T, R))), w(B))));
     goals.push_back(l.make_g(l.make_imply(l.make_and(l.make_ge(T, R), l.make_lt(T, U)), w(B))));
     goals.push_back(initially());
   } else if (f.is_open_interval(I) || f.is_left_open_interval(I)) {
     Node* U = w(I->children[1]);
     goals.push_back(l.make_ge(E, U));
-    goals.push_back(l.make_g(
-        l.make_imply(l.make_and(l.make_le(T, R), l.make_x(l.make_gt(T, R))), w(B))));
+    goals.push_back(
+        l.make_g(l.make_imply(l.make_and(l.make_le(T, R), l.make_x(l.make_gt(T, R))), w(B))));
     goals.push_back(l.make_g(l.make_imply(l.make_and(l.make_gt(T, R), l.make_lt(T, U)), w(B))));
   }
 }

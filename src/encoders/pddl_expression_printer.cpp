@@ -89,7 +89,9 @@ void print_number(std::ostream& out, const rational& value) {
   out << digits.substr(0, digits.size() - places) << "." << digits.substr(digits.size() - places);
 }
 
-bool is_anchor(Node* e, NodeType kind) { return e->payload->kind == kind; }
+bool is_anchor(Node* e, NodeType kind) {
+  return e->payload->kind == kind;
+}
 
 void print_interval(std::ostream& out, Node* e) {
   if (e->n == 1) {
@@ -126,8 +128,7 @@ void print_temporal(std::ostream& out, Node* e) {
     auto* interval = static_cast<model::IntervalPayload*>(timing->payload);
     if (!is_anchor(timing->children[0], START_ANCHOR) ||
         !is_anchor(timing->children[1], END_ANCHOR)) {
-      throw InternalError(
-          "Intervals with arity greater than 1 must have START and END as bounds!");
+      throw InternalError("Intervals with arity greater than 1 must have START and END as bounds!");
     }
     const std::string wide(16, ' ');
     auto at = [&](const char* bound) {
@@ -165,27 +166,41 @@ void print_temporal(std::ostream& out, Node* e) {
 void print(std::ostream& out, Node* e) {
   NestingGuard guard;
   switch (e->payload->kind) {
-    case AND: return print_operands(out, e, "and");
-    case OR: return print_operands(out, e, "or");
-    case TIMES: return print_operands(out, e, "*");
-    case PLUS: return print_operands(out, e, "+");
+    case AND:
+      return print_operands(out, e, "and");
+    case OR:
+      return print_operands(out, e, "or");
+    case TIMES:
+      return print_operands(out, e, "*");
+    case PLUS:
+      return print_operands(out, e, "+");
     case NOT:
       out << "(not ";
       print(out, e->children[0]);
       out << ")";
       return;
-    case IMPLY: return print_binary(out, e, "imply");
+    case IMPLY:
+      return print_binary(out, e, "imply");
     case EQUALS:
     case IFF:
-    case ASSIGN: return print_equality(out, e);
-    case LT: return print_binary(out, e, "<");
-    case LE: return print_binary(out, e, "<=");
-    case GT: return print_binary(out, e, ">");
-    case GE: return print_binary(out, e, ">=");
-    case MINUS: return print_binary(out, e, "-");
-    case DIV: return print_binary(out, e, "/");
-    case INTERVAL: return print_interval(out, e);
-    case TEMPORAL_EXPRESSION: return print_temporal(out, e);
+    case ASSIGN:
+      return print_equality(out, e);
+    case LT:
+      return print_binary(out, e, "<");
+    case LE:
+      return print_binary(out, e, "<=");
+    case GT:
+      return print_binary(out, e, ">");
+    case GE:
+      return print_binary(out, e, ">=");
+    case MINUS:
+      return print_binary(out, e, "-");
+    case DIV:
+      return print_binary(out, e, "/");
+    case INTERVAL:
+      return print_interval(out, e);
+    case TEMPORAL_EXPRESSION:
+      return print_temporal(out, e);
     case START_ANCHOR:
       out << "start";
       return;
@@ -206,8 +221,9 @@ void print(std::ostream& out, Node* e) {
     case INTEGER_CONSTANT:
       return print_number(out, rational(static_cast<model::IntegerPayload*>(e->payload)->value));
     case FLUENT_REFERENCE:
-      out << "(" << model::fluent_name(*lock_reference(
-                        static_cast<model::FluentPayload*>(e->payload)->fluent));
+      out << "("
+          << model::fluent_name(
+                 *lock_reference(static_cast<model::FluentPayload*>(e->payload)->fluent));
       for (std::uint64_t i = 0; i < e->n; ++i) {
         out << " ";
         print(out, e->children[i]);
@@ -215,8 +231,9 @@ void print(std::ostream& out, Node* e) {
       out << ")";
       return;
     case PARAMETER_REFERENCE:
-      out << "?" << model::parameter_name(*lock_reference(
-                        static_cast<model::ParameterPayload*>(e->payload)->parameter));
+      out << "?"
+          << model::parameter_name(
+                 *lock_reference(static_cast<model::ParameterPayload*>(e->payload)->parameter));
       return;
     case INSTANCE_REFERENCE:
       out << model::instance_name(

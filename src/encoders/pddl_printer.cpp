@@ -24,7 +24,9 @@ namespace dravo {
 namespace {
 
 // A newline followed by a flush, as every line of the texts ends.
-std::ostream& line_end(std::ostream& out) { return out << std::endl; }
+std::ostream& line_end(std::ostream& out) {
+  return out << std::endl;
+}
 
 // A letter or '_', then letters, digits, '_' and '-': anything else would
 // change what another planner reads.
@@ -39,7 +41,8 @@ void require_pddl_name(const std::string& name, const char* what) {
   throw InternalError("Found a forbidden expression' ") << print_expression(statement) << "'";
 }
 
-void write_parameters(std::ostream& out, const model::Parameters& parameters, const char* separator) {
+void write_parameters(std::ostream& out, const model::Parameters& parameters,
+                      const char* separator) {
   for (const auto& parameter : parameters) {
     out << separator << "?" << parameter->name() << " - " << parameter->type()->reference_name();
     separator = " ";
@@ -80,8 +83,8 @@ std::ostream& operator<<(std::ostream& out, const indent& blanks) {
   return out << std::string(static_cast<std::size_t>(blanks.levels) * blanks.width, ' ');
 }
 
-PddlPrinter::PddlPrinter(std::shared_ptr<model::ProblemInstanceImpl> input,
-                         std::string domain_name, std::string problem_name)
+PddlPrinter::PddlPrinter(std::shared_ptr<model::ProblemInstanceImpl> input, std::string domain_name,
+                         std::string problem_name)
     : environment(input->environment()),
       problem(model::pddl_printer_chain(input).problem()),
       domain_name(std::move(domain_name)),
@@ -96,8 +99,7 @@ PddlPrinter::~PddlPrinter() = default;
 void PddlPrinter::refuse_forbidden_operators(Node* statement) {
   if (has_contains(statement) || has_unresolved_symbol(statement) ||
       has_duration_in_assignment(statement) || has_scoping(statement)) {
-    throw InternalError("The problem contains an expression operator kind")
-        << "that is forbidden!";
+    throw InternalError("The problem contains an expression operator kind") << "that is forbidden!";
   }
 }
 
@@ -119,11 +121,13 @@ void PddlPrinter::print_domain(std::ostream& out) {
   for (const auto& [name, type] : problem->user_types) require_pddl_name(name, "type");
   for (const auto& [name, fluent] : problem->fluents) {
     require_pddl_name(name, "fluent");
-    for (const auto& parameter : fluent->parameters()) require_pddl_name(parameter->name(), "parameter");
+    for (const auto& parameter : fluent->parameters())
+      require_pddl_name(parameter->name(), "parameter");
   }
   for (const auto& [name, action] : problem->actions) {
     require_pddl_name(name, "action");
-    for (const auto& parameter : action->parameters()) require_pddl_name(parameter->name(), "parameter");
+    for (const auto& parameter : action->parameters())
+      require_pddl_name(parameter->name(), "parameter");
   }
 
   line_end(out << "(define (domain " << domain_name << ")");

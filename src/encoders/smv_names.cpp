@@ -6,15 +6,20 @@ namespace dravo::ltl {
 
 const std::unordered_set<std::string>& smv_reserved_words() {
   static const std::unordered_set<std::string> words = {
-      "MODULE", "DEFINE", "MDEFINE", "CONSTANTS", "VAR", "IVAR", "FROZENVAR", "INIT", "TRANS",
-      "INVAR", "SPEC", "CTLSPEC", "LTLSPEC", "PSLSPEC", "COMPUTE", "NAME", "INVARSPEC",
-      "FAIRNESS", "JUSTICE", "COMPASSION", "ISA", "ASSIGN", "CONSTRAINT", "SIMPWFF", "CTLWFF",
-      "LTLWFF", "PSLWFF", "COMPWFF", "IN", "MIN", "MAX", "MIRROR", "PRED", "PREDICATES",
-      "process", "array", "of", "boolean", "integer", "real", "word", "word1", "bool", "signed",
-      "unsigned", "extend", "resize", "sizeof", "uwconst", "swconst", "EX", "AX", "EF", "AF",
-      "EG", "AG", "E", "F", "O", "G", "H", "X", "Y", "Z", "A", "U", "S", "V", "T", "BU", "EBF",
-      "ABF", "EBG", "ABG", "case", "esac", "mod", "next", "init", "union", "in", "xor", "xnor",
-      "self", "TRUE", "FALSE", "count", "abs", "toint", "floor", "max", "min"};
+      "MODULE",  "DEFINE",     "MDEFINE",   "CONSTANTS", "VAR",     "IVAR",       "FROZENVAR",
+      "INIT",    "TRANS",      "INVAR",     "SPEC",      "CTLSPEC", "LTLSPEC",    "PSLSPEC",
+      "COMPUTE", "NAME",       "INVARSPEC", "FAIRNESS",  "JUSTICE", "COMPASSION", "ISA",
+      "ASSIGN",  "CONSTRAINT", "SIMPWFF",   "CTLWFF",    "LTLWFF",  "PSLWFF",     "COMPWFF",
+      "IN",      "MIN",        "MAX",       "MIRROR",    "PRED",    "PREDICATES", "process",
+      "array",   "of",         "boolean",   "integer",   "real",    "word",       "word1",
+      "bool",    "signed",     "unsigned",  "extend",    "resize",  "sizeof",     "uwconst",
+      "swconst", "EX",         "AX",        "EF",        "AF",      "EG",         "AG",
+      "E",       "F",          "O",         "G",         "H",       "X",          "Y",
+      "Z",       "A",          "U",         "S",         "V",       "T",          "BU",
+      "EBF",     "ABF",        "EBG",       "ABG",       "case",    "esac",       "mod",
+      "next",    "init",       "union",     "in",        "xor",     "xnor",       "self",
+      "TRUE",    "FALSE",      "count",     "abs",       "toint",   "floor",      "max",
+      "min"};
   return words;
 }
 

@@ -90,8 +90,7 @@ Node* ExpressionFactory::make_unresolved_symbol(const std::string& name,
   return make(payload, args);
 }
 
-Node* ExpressionFactory::make_unresolved_symbol_like(Node* symbol,
-                                                     const std::vector<Node*>& args) {
+Node* ExpressionFactory::make_unresolved_symbol_like(Node* symbol, const std::vector<Node*>& args) {
   if (!is_unresolved_symbol(symbol)) {
     throw InvalidParameterError("An unresolved symbol was expected");
   }

@@ -10,9 +10,9 @@
 
 #include "core/errors.hpp"
 #include "expressions/expression.hpp"
+#include "expressions/expression_text.hpp"
 #include "expressions/lock_reference.hpp"
 #include "expressions/model_names.hpp"
-#include "expressions/expression_text.hpp"
 #include "expressions/print_expression.hpp"
 
 namespace dravo {

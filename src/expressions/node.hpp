@@ -184,11 +184,11 @@ class NodeManager {
 
   std::uint64_t next_id_ = 0;
   Slot* slots_ = nullptr;
-  std::uint64_t mask_ = 0;  // slot count - 1; the count is a power of two
-  Block* blocks_ = nullptr;      // shared blocks, newest first
-  Block* big_blocks_ = nullptr;  // blocks of one node each, newest first
+  std::uint64_t mask_ = 0;         // slot count - 1; the count is a power of two
+  Block* blocks_ = nullptr;        // shared blocks, newest first
+  Block* big_blocks_ = nullptr;    // blocks of one node each, newest first
   Block* spare_blocks_ = nullptr;  // outgrown tables, taken as blocks when needed
-  char* free_ = nullptr;  // the unused rest of the newest block
+  char* free_ = nullptr;           // the unused rest of the newest block
   char* end_ = nullptr;
 };
 

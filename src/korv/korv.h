@@ -27,12 +27,25 @@
 extern "C" {
 #endif
 
-typedef struct { void* repr; } korv_config;
-typedef struct { void* repr; } korv_env;
-typedef struct { void* repr; } korv_type;
-typedef struct { void* repr; } korv_decl;
-typedef struct { void* repr; void* owner; } korv_term;
-typedef struct { void* repr; } korv_objective;
+typedef struct {
+  void* repr;
+} korv_config;
+typedef struct {
+  void* repr;
+} korv_env;
+typedef struct {
+  void* repr;
+} korv_type;
+typedef struct {
+  void* repr;
+} korv_decl;
+typedef struct {
+  void* repr;
+  void* owner;
+} korv_term;
+typedef struct {
+  void* repr;
+} korv_objective;
 
 /* ---- configurations and environments ---- */
 

@@ -18,7 +18,9 @@ bool failed(Env& env) {
   return true;
 }
 
-void fail(Env& env, const std::string& message) { env.error = message; }
+void fail(Env& env, const std::string& message) {
+  env.error = message;
+}
 
 korv_term term_of(Env& env, Z3_ast ast) {
   if (failed(env) || ast == nullptr) return korv_term{nullptr, nullptr};
@@ -29,7 +31,9 @@ korv_term term_of(Env& env, Z3_ast ast) {
 
 namespace {
 
-Config* config_of(korv_config config) { return static_cast<Config*>(config.repr); }
+Config* config_of(korv_config config) {
+  return static_cast<Config*>(config.repr);
+}
 
 // "n" or "n/d" with decimal digits, n and d not zero.
 bool is_positive_numeral(const char* text) {
@@ -56,7 +60,8 @@ void pin_epsilon(Env& env, const std::string& epsilon) {
   Z3_ast two = Z3_mk_numeral(env.ctx, "2", real);
   Z3_ast factors[2] = {two, margin};
   Z3_ast pin = Z3_mk_const(env.ctx, Z3_mk_string_symbol(env.ctx, "korv!epsilon"), real);
-  Z3_optimize_assert(env.ctx, env.optimize, Z3_mk_gt(env.ctx, pin, Z3_mk_numeral(env.ctx, "0", real)));
+  Z3_optimize_assert(env.ctx, env.optimize,
+                     Z3_mk_gt(env.ctx, pin, Z3_mk_numeral(env.ctx, "0", real)));
   Z3_optimize_assert(env.ctx, env.optimize, Z3_mk_lt(env.ctx, pin, Z3_mk_mul(env.ctx, 2, factors)));
 }
 
@@ -95,7 +100,9 @@ korv_env create(korv_config handle, bool optimizing) {
 
 extern "C" {
 
-korv_config korv_create_config(void) { return korv_config{new (std::nothrow) Config()}; }
+korv_config korv_create_config(void) {
+  return korv_config{new (std::nothrow) Config()};
+}
 
 int korv_set_option(korv_config handle, const char* name, const char* value) {
   Config* config = config_of(handle);
@@ -120,11 +127,17 @@ int korv_set_option(korv_config handle, const char* name, const char* value) {
   return -1;
 }
 
-void korv_destroy_config(korv_config config) { delete config_of(config); }
+void korv_destroy_config(korv_config config) {
+  delete config_of(config);
+}
 
-korv_env korv_create_env(korv_config config) { return create(config, false); }
+korv_env korv_create_env(korv_config config) {
+  return create(config, false);
+}
 
-korv_env korv_create_opt_env(korv_config config) { return create(config, true); }
+korv_env korv_create_opt_env(korv_config config) {
+  return create(config, true);
+}
 
 void korv_destroy_env(korv_env handle) {
   Env* env = env_of(handle);
@@ -136,7 +149,9 @@ void korv_destroy_env(korv_env handle) {
   delete env;
 }
 
-const char* korv_get_version(void) { return Z3_get_full_version(); }
+const char* korv_get_version(void) {
+  return Z3_get_full_version();
+}
 
 const char* korv_last_error_message(korv_env handle) {
   Env* env = env_of(handle);

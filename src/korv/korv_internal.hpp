@@ -33,9 +33,9 @@ struct SoftFormula {
 
 struct Env {
   Z3_context ctx = nullptr;
-  Z3_solver solver = nullptr;    // plain environments
+  Z3_solver solver = nullptr;      // plain environments
   Z3_optimize optimize = nullptr;  // optimising environments
-  Z3_model model = nullptr;      // of the last satisfiable solve
+  Z3_model model = nullptr;        // of the last satisfiable solve
   std::string error;
   unsigned scopes = 0;  // open backtrack points of the caller
   Signature boolean, real, integer;
@@ -49,7 +49,9 @@ struct Objective {
   bool minimize;
 };
 
-inline Env* env_of(korv_env env) { return static_cast<Env*>(env.repr); }
+inline Env* env_of(korv_env env) {
+  return static_cast<Env*>(env.repr);
+}
 
 // Records Z3's error of the call just made, if any; true when it failed.
 bool failed(Env& env);
@@ -57,6 +59,8 @@ bool failed(Env& env);
 void fail(Env& env, const std::string& message);
 
 korv_term term_of(Env& env, Z3_ast ast);
-inline Z3_ast ast_of(korv_term term) { return static_cast<Z3_ast>(term.repr); }
+inline Z3_ast ast_of(korv_term term) {
+  return static_cast<Z3_ast>(term.repr);
+}
 
 }  // namespace dravo::korv

@@ -30,18 +30,24 @@ Env* env_with(korv_env handle, korv_term term) {
 }
 
 void assert_ast(Env& env, Z3_ast formula) {
-  if (env.optimize != nullptr) Z3_optimize_assert(env.ctx, env.optimize, formula);
-  else Z3_solver_assert(env.ctx, env.solver, formula);
+  if (env.optimize != nullptr)
+    Z3_optimize_assert(env.ctx, env.optimize, formula);
+  else
+    Z3_solver_assert(env.ctx, env.solver, formula);
 }
 
 void push(Env& env) {
-  if (env.optimize != nullptr) Z3_optimize_push(env.ctx, env.optimize);
-  else Z3_solver_push(env.ctx, env.solver);
+  if (env.optimize != nullptr)
+    Z3_optimize_push(env.ctx, env.optimize);
+  else
+    Z3_solver_push(env.ctx, env.solver);
 }
 
 void pop(Env& env) {
-  if (env.optimize != nullptr) Z3_optimize_pop(env.ctx, env.optimize);
-  else Z3_solver_pop(env.ctx, env.solver, 1);
+  if (env.optimize != nullptr)
+    Z3_optimize_pop(env.ctx, env.optimize);
+  else
+    Z3_solver_pop(env.ctx, env.solver, 1);
 }
 
 // Ties each soft group's id variable to the weight of its violated formulas.
@@ -121,8 +127,7 @@ int korv_assert_formula(korv_env handle, korv_term formula) {
   return failed(*env) ? -1 : 0;
 }
 
-int korv_assert_soft_formula(korv_env handle, korv_term formula, korv_term weight,
-                             const char* id) {
+int korv_assert_soft_formula(korv_env handle, korv_term formula, korv_term weight, const char* id) {
   Env* env = env_with(handle, formula);
   if (env == nullptr || env_with(handle, weight) == nullptr) return -1;
   if (id == nullptr) {
@@ -176,8 +181,10 @@ int korv_assert_objective(korv_env handle, korv_objective objective) {
     fail(*env, "Objectives need an optimising environment");
     return -1;
   }
-  if (record->minimize) Z3_optimize_minimize(env->ctx, env->optimize, record->term);
-  else Z3_optimize_maximize(env->ctx, env->optimize, record->term);
+  if (record->minimize)
+    Z3_optimize_minimize(env->ctx, env->optimize, record->term);
+  else
+    Z3_optimize_maximize(env->ctx, env->optimize, record->term);
   return failed(*env) ? -1 : 0;
 }
 

@@ -34,8 +34,10 @@ bool is_real(Env& env, Z3_ast a) {
 
 // Brings a and b to one numeric sort when they differ as integer and real.
 void unify(Env& env, Z3_ast& a, Z3_ast& b) {
-  if (is_int(env, a) && is_real(env, b)) a = Z3_mk_int2real(env.ctx, a);
-  else if (is_real(env, a) && is_int(env, b)) b = Z3_mk_int2real(env.ctx, b);
+  if (is_int(env, a) && is_real(env, b))
+    a = Z3_mk_int2real(env.ctx, a);
+  else if (is_real(env, a) && is_int(env, b))
+    b = Z3_mk_int2real(env.ctx, b);
 }
 
 template <typename Make>
@@ -66,7 +68,8 @@ korv_term korv_make_constant(korv_env handle, korv_decl declaration) {
     fail(*env, "Invalid declaration");
     return error_term;
   }
-  return term_of(*env, Z3_mk_app(env->ctx, static_cast<Z3_func_decl>(declaration.repr), 0, nullptr));
+  return term_of(*env,
+                 Z3_mk_app(env->ctx, static_cast<Z3_func_decl>(declaration.repr), 0, nullptr));
 }
 
 korv_term korv_make_uf(korv_env handle, korv_decl declaration, const korv_term* arguments) {
@@ -123,7 +126,9 @@ korv_term korv_make_and(korv_env env, korv_term a, korv_term b) {
   return nary(env, a, b, Z3_mk_and);
 }
 
-korv_term korv_make_or(korv_env env, korv_term a, korv_term b) { return nary(env, a, b, Z3_mk_or); }
+korv_term korv_make_or(korv_env env, korv_term a, korv_term b) {
+  return nary(env, a, b, Z3_mk_or);
+}
 
 korv_term korv_make_iff(korv_env env, korv_term a, korv_term b) {
   return binary(env, a, b, Z3_mk_iff);
@@ -178,6 +183,8 @@ char* korv_term_repr(korv_term term) {
   return strdup(text);
 }
 
-void korv_free(void* text) { free(text); }
+void korv_free(void* text) {
+  free(text);
+}
 
 }  // extern "C"

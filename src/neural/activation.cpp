@@ -5,17 +5,24 @@
 
 namespace dravo::neural {
 
-void fail(const std::string& message) { throw ModelError(message); }
+void fail(const std::string& message) {
+  throw ModelError(message);
+}
 
 Activation::Activation(const std::string& name) {
-  static const std::map<std::string, Kind> kinds = {
-      {"linear", Kind::linear},       {"relu", Kind::relu},
-      {"tanh", Kind::tanh},           {"sigmoid", Kind::sigmoid},
-      {"hard_sigmoid", Kind::hard_sigmoid}, {"softplus", Kind::softplus},
-      {"softsign", Kind::softsign},   {"selu", Kind::selu},
-      {"elu", Kind::elu},             {"softmax", Kind::softmax},
-      {"exponential", Kind::exponential}, {"swish", Kind::swish},
-      {"silu", Kind::swish}};
+  static const std::map<std::string, Kind> kinds = {{"linear", Kind::linear},
+                                                    {"relu", Kind::relu},
+                                                    {"tanh", Kind::tanh},
+                                                    {"sigmoid", Kind::sigmoid},
+                                                    {"hard_sigmoid", Kind::hard_sigmoid},
+                                                    {"softplus", Kind::softplus},
+                                                    {"softsign", Kind::softsign},
+                                                    {"selu", Kind::selu},
+                                                    {"elu", Kind::elu},
+                                                    {"softmax", Kind::softmax},
+                                                    {"exponential", Kind::exponential},
+                                                    {"swish", Kind::swish},
+                                                    {"silu", Kind::swish}};
   auto found = kinds.find(name);
   if (found == kinds.end()) fail("unknown activation type: " + name);
   kind_ = found->second;
@@ -30,7 +37,9 @@ float selu(float x) {
 }
 
 // log(1 + e^x) without overflow for large x.
-float softplus(float x) { return x > 20 ? x : std::log1p(std::exp(x)); }
+float softplus(float x) {
+  return x > 20 ? x : std::log1p(std::exp(x));
+}
 
 }  // namespace
 

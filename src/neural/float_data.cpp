@@ -14,7 +14,8 @@ constexpr std::array<std::int8_t, 256> base64_table() {
   std::array<std::int8_t, 256> table{};
   for (auto& entry : table) entry = -1;
   const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+  for (int i = 0; i < 64; ++i)
+    table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
   return table;
 }
 
@@ -49,7 +50,8 @@ std::vector<unsigned char> decode_base64(const std::string& text) {
 
 std::vector<float> floats_of_bytes(const std::vector<unsigned char>& bytes) {
   if (bytes.size() % 4 != 0) {
-    fail("float data of " + std::to_string(bytes.size()) + " bytes is not a whole number of floats");
+    fail("float data of " + std::to_string(bytes.size()) +
+         " bytes is not a whole number of floats");
   }
   std::vector<float> values(bytes.size() / 4);
   for (std::size_t i = 0; i < values.size(); ++i) {

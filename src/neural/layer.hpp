@@ -36,8 +36,18 @@ class Activation {
 
  private:
   enum class Kind {
-    linear, relu, tanh, sigmoid, hard_sigmoid, softplus, softsign, selu, elu, softmax,
-    exponential, swish
+    linear,
+    relu,
+    tanh,
+    sigmoid,
+    hard_sigmoid,
+    softplus,
+    softsign,
+    selu,
+    elu,
+    softmax,
+    exponential,
+    swish
   };
   Kind kind_;
 };

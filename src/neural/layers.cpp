@@ -31,7 +31,9 @@ bool LayerSpec::flag(const std::string& key, bool fallback) const {
 
 namespace {
 
-std::string text(std::size_t n) { return std::to_string(n); }
+std::string text(std::size_t n) {
+  return std::to_string(n);
+}
 
 // Layers of one input whose output has the input's size.
 class UnaryLayer : public Layer {
@@ -54,8 +56,8 @@ class UnaryLayer : public Layer {
   // A per-feature parameter must have the input's size.
   void require(std::size_t have, std::size_t size, const char* what) const {
     if (have != size) {
-      fail("layer '" + name_ + "': " + what + " has " + text(have) + " values for " +
-           text(size) + " features");
+      fail("layer '" + name_ + "': " + what + " has " + text(have) + " values for " + text(size) +
+           " features");
     }
   }
   std::string name_;
@@ -79,8 +81,7 @@ class ActivationLayer : public UnaryLayer {
 class Dense : public Layer {
  public:
   explicit Dense(const LayerSpec& spec)
-      : name_(spec.name),
-        activation_(spec.config.value("activation", std::string("linear"))) {
+      : name_(spec.name), activation_(spec.config.value("activation", std::string("linear"))) {
     double units = spec.number("units", -1);
     if (!(units >= 1 && units <= 1 << 24) || units != std::floor(units)) {
       fail("layer '" + name_ + "': bad number of units");
@@ -101,9 +102,10 @@ class Dense : public Layer {
     } else {
       bias_ = Vector::Zero(units_);
     }
-    weights_ = Eigen::Map<const Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic,
-                                              Eigen::RowMajor>>(kernel_.data(), inputs_, units_)
-                   .transpose();
+    weights_ =
+        Eigen::Map<const Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
+            kernel_.data(), inputs_, units_)
+            .transpose();
     kernel_.clear();
     kernel_.shrink_to_fit();
   }
@@ -201,10 +203,10 @@ class BatchNormalization : public UnaryLayer {
     const auto& variance = spec.param("moving_variance");
     std::size_t n = mean.size();
     require(variance.size(), n, "moving_variance");
-    std::vector<float> gamma = spec.flag("scale", true) ? spec.param("gamma")
-                                                        : std::vector<float>(n, 1.0f);
-    std::vector<float> beta = spec.flag("center", true) ? spec.param("beta")
-                                                        : std::vector<float>(n, 0.0f);
+    std::vector<float> gamma =
+        spec.flag("scale", true) ? spec.param("gamma") : std::vector<float>(n, 1.0f);
+    std::vector<float> beta =
+        spec.flag("center", true) ? spec.param("beta") : std::vector<float>(n, 0.0f);
     require(gamma.size(), n, "gamma");
     require(beta.size(), n, "beta");
     float epsilon = static_cast<float>(spec.number("epsilon", 1e-3));
@@ -215,9 +217,7 @@ class BatchNormalization : public UnaryLayer {
       shift_[i] = beta[i] - mean[i] * scale_[i];
     }
   }
-  void check_size(std::size_t size) const override {
-    require(scale_.size(), size, "moving_mean");
-  }
+  void check_size(std::size_t size) const override { require(scale_.size(), size, "moving_mean"); }
   void transform(Vector& v) const override { v = v.cwiseProduct(scale_) + shift_; }
 
  private:
@@ -236,7 +236,8 @@ class Reshape : public UnaryLayer {
       long long d = dim.get<long long>();
       if (d == -1 && !open_) {
         open_ = true;
-      } else if (d >= 1 && d <= (1 << 30) && size_ <= std::size_t{1 << 30} / static_cast<std::size_t>(d)) {
+      } else if (d >= 1 && d <= (1 << 30) &&
+                 size_ <= std::size_t{1 << 30} / static_cast<std::size_t>(d)) {
         size_ *= static_cast<std::size_t>(d);
       } else {
         fail("layer '" + name_ + "': bad target shape");
@@ -308,11 +309,10 @@ class Concatenate : public Layer {
 };
 
 bool is_identity(const std::string& kind) {
-  static const char* kinds[] = {"Dropout",         "AlphaDropout",     "GaussianDropout",
-                                "GaussianNoise",   "SpatialDropout1D", "SpatialDropout2D",
+  static const char* kinds[] = {"Dropout",          "AlphaDropout",           "GaussianDropout",
+                                "GaussianNoise",    "SpatialDropout1D",       "SpatialDropout2D",
                                 "SpatialDropout3D", "ActivityRegularization", "Flatten"};
-  return std::any_of(std::begin(kinds), std::end(kinds),
-                     [&](const char* k) { return kind == k; });
+  return std::any_of(std::begin(kinds), std::end(kinds), [&](const char* k) { return kind == k; });
 }
 
 }  // namespace
@@ -332,21 +332,27 @@ std::unique_ptr<Layer> make_layer(const LayerSpec& spec) {
   if (kind == "BatchNormalization") return std::make_unique<BatchNormalization>(spec);
   if (kind == "Reshape") return std::make_unique<Reshape>(spec);
   if (kind == "Concatenate") return std::make_unique<Concatenate>(spec.name);
-  if (kind == "Add") return std::make_unique<Merge>(spec.name, [](Vector& v, const Vector& x) { v += x; });
+  if (kind == "Add")
+    return std::make_unique<Merge>(spec.name, [](Vector& v, const Vector& x) { v += x; });
   if (kind == "Subtract") {
-    return std::make_unique<Merge>(spec.name, [](Vector& v, const Vector& x) { v -= x; }, false, true);
+    return std::make_unique<Merge>(
+        spec.name, [](Vector& v, const Vector& x) { v -= x; }, false, true);
   }
   if (kind == "Multiply") {
-    return std::make_unique<Merge>(spec.name, [](Vector& v, const Vector& x) { v = v.cwiseProduct(x); });
+    return std::make_unique<Merge>(spec.name,
+                                   [](Vector& v, const Vector& x) { v = v.cwiseProduct(x); });
   }
   if (kind == "Average") {
-    return std::make_unique<Merge>(spec.name, [](Vector& v, const Vector& x) { v += x; }, true);
+    return std::make_unique<Merge>(
+        spec.name, [](Vector& v, const Vector& x) { v += x; }, true);
   }
   if (kind == "Maximum") {
-    return std::make_unique<Merge>(spec.name, [](Vector& v, const Vector& x) { v = v.cwiseMax(x); });
+    return std::make_unique<Merge>(spec.name,
+                                   [](Vector& v, const Vector& x) { v = v.cwiseMax(x); });
   }
   if (kind == "Minimum") {
-    return std::make_unique<Merge>(spec.name, [](Vector& v, const Vector& x) { v = v.cwiseMin(x); });
+    return std::make_unique<Merge>(spec.name,
+                                   [](Vector& v, const Vector& x) { v = v.cwiseMin(x); });
   }
   fail("unknown layer type: " + kind);
 }

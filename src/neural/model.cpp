@@ -24,8 +24,12 @@ Model Model::from_text(const std::string& json_text, bool verify) {
   return Model(read_model(json_text, verify));
 }
 
-std::size_t Model::input_count() const { return graph_->input_nodes.size(); }
-std::size_t Model::output_count() const { return graph_->output_nodes.size(); }
+std::size_t Model::input_count() const {
+  return graph_->input_nodes.size();
+}
+std::size_t Model::output_count() const {
+  return graph_->output_nodes.size();
+}
 
 std::size_t Model::input_size(std::size_t input) const {
   return graph_->nodes.at(graph_->input_nodes.at(input)).size;
@@ -35,7 +39,8 @@ std::size_t Model::output_size(std::size_t output) const {
   return graph_->nodes.at(graph_->output_nodes.at(output)).size;
 }
 
-std::vector<std::vector<float>> Model::predict(const std::vector<std::vector<float>>& inputs) const {
+std::vector<std::vector<float>> Model::predict(
+    const std::vector<std::vector<float>>& inputs) const {
   if (inputs.size() != input_count()) {
     fail("the model takes " + std::to_string(input_count()) + " inputs, not " +
          std::to_string(inputs.size()));
@@ -47,8 +52,8 @@ std::vector<std::vector<float>> Model::predict(const std::vector<std::vector<flo
       fail("input " + std::to_string(i) + " has " + std::to_string(inputs[i].size()) +
            " values, the model expects " + std::to_string(input_size(i)));
     }
-    vectors.push_back(Eigen::Map<const Vector>(inputs[i].data(),
-                                               static_cast<Eigen::Index>(inputs[i].size())));
+    vectors.push_back(
+        Eigen::Map<const Vector>(inputs[i].data(), static_cast<Eigen::Index>(inputs[i].size())));
   }
   std::vector<std::vector<float>> outputs;
   for (const Vector& output : graph_->evaluate(vectors)) {

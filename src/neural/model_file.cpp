@@ -103,7 +103,8 @@ ParsedLayer parse_layer(const json& layer, const json& params) {
   if (layer.contains("inbound_nodes") && !layer["inbound_nodes"].empty()) {
     const json& nodes = layer["inbound_nodes"];
     if (!nodes.is_array()) fail("layer '" + parsed.spec.name + "': bad inbound nodes");
-    if (nodes.size() > 1) fail("layer '" + parsed.spec.name + "' is shared, which is not supported");
+    if (nodes.size() > 1)
+      fail("layer '" + parsed.spec.name + "' is shared, which is not supported");
     collect_inbound(nodes, parsed.inbound);
     parsed.has_inbound = true;
   }
@@ -111,8 +112,8 @@ ParsedLayer parse_layer(const json& layer, const json& params) {
     const json& own = params[parsed.spec.name];
     if (!own.is_object()) fail("parameters of layer '" + parsed.spec.name + "' are not an object");
     for (const auto& [key, data] : own.items()) {
-      parsed.spec.params[key] = read_floats(data, "parameter '" + key + "' of layer '" +
-                                                      parsed.spec.name + "'");
+      parsed.spec.params[key] =
+          read_floats(data, "parameter '" + key + "' of layer '" + parsed.spec.name + "'");
     }
   }
   return parsed;
@@ -208,7 +209,8 @@ class GraphBuilder {
       if (placed[at] >= 0) fail("input '" + inputs[i] + "' is listed twice");
       placed[at] = static_cast<long>(graph_->nodes.size());
       graph_->input_nodes.push_back(graph_->nodes.size());
-      graph_->nodes.push_back({make_layer(parsed_[at].spec), {}, input_size(shapes, i, parsed_[at].spec)});
+      graph_->nodes.push_back(
+          {make_layer(parsed_[at].spec), {}, input_size(shapes, i, parsed_[at].spec)});
     }
     for (const auto& name : outputs) {
       std::vector<std::pair<std::size_t, std::size_t>> stack{{find(name), 0}};
@@ -237,7 +239,8 @@ class GraphBuilder {
 
   void place(std::size_t at, std::vector<long>& placed) {
     const ParsedLayer& layer = parsed_[at];
-    if (layer.spec.kind == "InputLayer") fail("input layer '" + layer.spec.name + "' is not listed as an input");
+    if (layer.spec.kind == "InputLayer")
+      fail("input layer '" + layer.spec.name + "' is not listed as an input");
     Graph::Node node;
     std::vector<std::size_t> sizes;
     for (const auto& from : layer.inbound) {
@@ -283,8 +286,8 @@ void run_tests(const Graph& graph, const json& tests) {
   if (!tests.is_array()) fail("the model's tests are not a list");
   for (std::size_t t = 0; t < tests.size(); ++t) {
     std::string name = "test " + std::to_string(t);
-    auto inputs = read_tensors(member(tests[t], "inputs", name), graph.input_nodes.size(),
-                               name + " inputs");
+    auto inputs =
+        read_tensors(member(tests[t], "inputs", name), graph.input_nodes.size(), name + " inputs");
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       if (static_cast<std::size_t>(inputs[i].size()) != graph.nodes[graph.input_nodes[i]].size) {
         fail(name + " input " + std::to_string(i) + " has the wrong size");

@@ -137,8 +137,7 @@ std::shared_ptr<model::ProblemInstanceImpl> close_initial_state(
   std::vector<Node*> statements(problem->expressions.begin(), problem->expressions.end());
   std::unordered_set<Node*> initialised;
   for (Node* s : statements) {
-    if (ef.is_temporal_expression(s) &&
-        (s->children[0] == at_start || s->children[0] == at_zero) &&
+    if (ef.is_temporal_expression(s) && (s->children[0] == at_start || s->children[0] == at_zero) &&
         ef.is_assign(s->children[1])) {
       initialised.insert(s->children[1]->children[0]);
     }

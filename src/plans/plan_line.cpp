@@ -103,7 +103,8 @@ std::nullopt_t refuse(std::string* fault, const std::string& expected, const Cur
   *fault = expected + ", found " + found;
   Cursor after_blanks = cursor;
   after_blanks.skip_blanks();
-  if (!rest.empty() && is_digit(cursor.previous()) && (rest.front() == 'e' || rest.front() == 'E')) {
+  if (!rest.empty() && is_digit(cursor.previous()) &&
+      (rest.front() == 'e' || rest.front() == 'E')) {
     *fault += " (numbers are written without exponents)";
   } else if (after_blanks.position() != cursor.position() && after_blanks.next_is(',')) {
     *fault += " (no blank may stand before a comma)";
@@ -115,7 +116,8 @@ std::nullopt_t refuse(std::string* fault, const std::string& expected, const Cur
 std::optional<std::string_view> take_start_time(Cursor& cursor, std::string* fault = nullptr) {
   cursor.skip_blanks();
   const auto start_time = cursor.take_number();
-  if (!start_time) return refuse(fault, std::string("expected a start time, ") + kTimeNumber, cursor);
+  if (!start_time)
+    return refuse(fault, std::string("expected a start time, ") + kTimeNumber, cursor);
   cursor.skip_blanks();
   if (!cursor.take(':')) return refuse(fault, "expected ':' after the start time", cursor);
   cursor.skip_blanks();

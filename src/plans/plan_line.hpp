@@ -38,7 +38,7 @@ struct StepLine {
   std::optional<std::string_view> object;  // present with an object prefix
   std::string_view action;
   std::optional<std::string_view> arguments;  // absent for "()"
-  std::string_view duration;  // empty without a duration
+  std::string_view duration;                  // empty without a duration
   bool has_duration = true;
 };
 

@@ -10,8 +10,8 @@
 //
 // A state holds one constant node per slot (null while unset), the cost g of
 // the path that reached it and one score per heuristic. States are copied by
-// value; a copy shares the values until one of them writes (state_values.hpp). Open lists and closed sets identify
-// states by their values alone: hash() folds the slots' node ids with the
+// value; a copy shares the values until one of them writes (state_values.hpp). Open lists and
+// closed sets identify states by their values alone: hash() folds the slots' node ids with the
 // library's hash combining and operator== compares the pointer arrays; g and
 // the scores take no part.
 //

@@ -252,7 +252,9 @@ class TNPoints {
 
     iterator() = default;
     iterator(const TNPoints* points, std::uint32_t position) : points(points), position(position) {}
-    value_type operator*() const { return {points->id_at(position), points->potential_at(position)}; }
+    value_type operator*() const {
+      return {points->id_at(position), points->potential_at(position)};
+    }
     Arrow operator->() const { return {**this}; }
     iterator& operator++() {
       ++position;
@@ -428,13 +430,13 @@ extern template class TemporalNetwork<EventTimePoint, rational>;
 // ---------------------------------------------------------------------------
 
 template <typename L, typename T>
-void TemporalNetwork<L, T>::add_le(Interpreter& interpreter, const L& a, const L& b,
-                                   const T& w) {
+void TemporalNetwork<L, T>::add_le(Interpreter& interpreter, const L& a, const L& b, const T& w) {
   const std::uint32_t pa = potentials.add(interpreter.get_id(a));
   const std::uint32_t pb = potentials.add(interpreter.get_id(b));
   if (!consistent) return;
   const Bound<T> bound{w, false};
-  if (potentials.add_edge(pa, pb, bound)) consistent = potentials.propagate(pa, pb, bound, tolerance);
+  if (potentials.add_edge(pa, pb, bound))
+    consistent = potentials.propagate(pa, pb, bound, tolerance);
 }
 
 template <typename L, typename T>

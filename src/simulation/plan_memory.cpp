@@ -161,9 +161,9 @@ void RLSimulator::replay_path(const SimState& state, TrainingMemory& memory) {
     for (const auto& list : current->todo) {
       if (list.empty()) continue;
       const Event* head = list.front().first;
-      record(get_new_state<double>(current.get(), list.front(), free_vars, true),
-             timed && head->expression() == event->expression() &&
-                 head->action() == event->action());
+      record(
+          get_new_state<double>(current.get(), list.front(), free_vars, true),
+          timed && head->expression() == event->expression() && head->action() == event->action());
     }
     for (const auto& action : action_list) {
       record(get_new_state<double>(current.get(), action, free_vars, true),

@@ -32,7 +32,9 @@ double RLHeuristic::operator()(const dravo::SearchState& state) {
   return map_output(v, value_mode, static_cast<double>(simulator.max_plan_size()), gamma);
 }
 
-double RLHeuristic::weight() const { return value_mode ? 1.0 : Heuristic::weight(); }
+double RLHeuristic::weight() const {
+  return value_mode ? 1.0 : Heuristic::weight();
+}
 
 double RLHeuristic::map_output(float v, bool value_mode, double max_plan_size, double gamma) {
   const double value = v;

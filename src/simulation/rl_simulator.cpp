@@ -34,10 +34,9 @@ std::uint64_t next_serial() {
 
 RLSimulator::RLSimulator(Environment& env,
                          const std::shared_ptr<model::ProblemInstanceImpl>& problem,
-                         std::size_t max_plan_size, bool fluents, bool actions,
-                         bool is_applicable, bool was_applied, bool will_be_applicable,
-                         bool constants, bool goals, bool tn, bool heuristic, bool makespan,
-                         std::size_t cache_capacity)
+                         std::size_t max_plan_size, bool fluents, bool actions, bool is_applicable,
+                         bool was_applied, bool will_be_applicable, bool constants, bool goals,
+                         bool tn, bool heuristic, bool makespan, std::size_t cache_capacity)
     : FtpPlanner(env, problem, CustomHeuristic()),
       serial(next_serial()),
       input_problem(problem),
@@ -181,8 +180,8 @@ std::size_t RLSimulator::domain_size(const std::shared_ptr<model::TypeBase>& typ
   if (type->is_boolean()) return 2;
   if (type->is_integer()) {
     const auto& numeric = static_cast<const model::IntegerTypeBase&>(*type);
-    const double count = static_cast<double>(numeric.upper_bound()) -
-                         static_cast<double>(numeric.lower_bound()) + 1;
+    const double count =
+        static_cast<double>(numeric.upper_bound()) - static_cast<double>(numeric.lower_bound()) + 1;
     // A range whose upper bound lies below its lower one holds no value (a
     // negative count must not reach the unsigned conversion).
     return count >= 1 ? static_cast<std::size_t>(count) : 0;
@@ -230,7 +229,8 @@ std::size_t RLSimulator::fluents_number() const {
   std::size_t total = 0;
   for (const auto& [name, fluent] : problem()->fluents) {
     std::size_t count = 1;
-    for (const auto& parameter : fluent->parameters()) count *= domain_size(parameter->type(), true);
+    for (const auto& parameter : fluent->parameters())
+      count *= domain_size(parameter->type(), true);
     total += count;
   }
   return total;

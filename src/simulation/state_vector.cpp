@@ -20,8 +20,8 @@ Event* head(const TodoLists::List& list) {
 std::vector<float> RLSimulator::get_state_as_float_vec(const SimState* state) {
   std::vector<float> vec;
   // Not get_state_size(): it counts ground fluents declaration by declaration.
-  vec.reserve(2 * fluent_index.size() + 4 * action_list.size() + constant_values.size() +
-              tn_size + 4);
+  vec.reserve(2 * fluent_index.size() + 4 * action_list.size() + constant_values.size() + tn_size +
+              4);
 
   if (use_fluents) {
     const auto& values = state->assignments();

@@ -40,8 +40,7 @@ SimStatePtr RLSimulator::step(const SimStatePtr& state, std::size_t index,
     const long running = todo_of(*state, action);
     next = running >= 0 ? get_new_state<double>(state.get(), state->todo[running].front(),
                                                 free_vars, compute_heuristics)
-                        : get_new_state<double>(state.get(), action, free_vars,
-                                                compute_heuristics);
+                        : get_new_state<double>(state.get(), action, free_vars, compute_heuristics);
   } else {
     // The checked access throws std::out_of_range with the standard
     // library's range-check text for a list the state does not have.
@@ -108,9 +107,7 @@ bool RLSimulator::is_running(const SimStatePtr& state, std::size_t index) const 
 bool RLSimulator::is_never_applicable(std::size_t index) const {
   if (index >= action_list.size()) return false;
   model::ExpressionFactory& f = environment().expression_factory;
-  auto is_false = [&](Node* e) {
-    return f.is_boolean_constant(e) && !f.get_boolean_constant(e);
-  };
+  auto is_false = [&](Node* e) { return f.is_boolean_constant(e) && !f.get_boolean_constant(e); };
   for (Node* statement : action_list[index]->expressions) {
     if (is_false(statement)) return true;
     if (f.is_temporal_expression(statement) && is_false(statement->children[1])) return true;

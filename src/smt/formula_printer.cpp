@@ -10,28 +10,58 @@ namespace dravo::smt {
 
 namespace {
 
-const char* const kind_names[FORMULA_KIND_COUNT] = {
-    "AND",   "OR",   "NOT",       "IMPLY",    "EQUALS", "IFF",   "LT",
-    "LE",    "GT",   "GE",        "TIMES",    "PLUS",   "DIV",   "MINUS",
-    "ITE",   "SMT_TRUE", "SMT_FALSE", "RATIONAL_CONSTANT", "INTEGER_CONSTANT",
-    "VARIABLE", "FUNCTION_APPLICATION"};
+const char* const kind_names[FORMULA_KIND_COUNT] = {"AND",
+                                                    "OR",
+                                                    "NOT",
+                                                    "IMPLY",
+                                                    "EQUALS",
+                                                    "IFF",
+                                                    "LT",
+                                                    "LE",
+                                                    "GT",
+                                                    "GE",
+                                                    "TIMES",
+                                                    "PLUS",
+                                                    "DIV",
+                                                    "MINUS",
+                                                    "ITE",
+                                                    "SMT_TRUE",
+                                                    "SMT_FALSE",
+                                                    "RATIONAL_CONSTANT",
+                                                    "INTEGER_CONSTANT",
+                                                    "VARIABLE",
+                                                    "FUNCTION_APPLICATION"};
 
 const char* infix_operator(std::int32_t kind) {
   switch (kind) {
-    case AND: return " & ";
-    case OR: return " | ";
-    case TIMES: return " * ";
-    case PLUS: return " + ";
-    case IMPLY: return " -> ";
-    case EQUALS: return " == ";
-    case IFF: return " <-> ";
-    case LT: return " < ";
-    case LE: return " <= ";
-    case GT: return " > ";
-    case GE: return " >= ";
-    case DIV: return " / ";
-    case MINUS: return " - ";
-    default: return nullptr;
+    case AND:
+      return " & ";
+    case OR:
+      return " | ";
+    case TIMES:
+      return " * ";
+    case PLUS:
+      return " + ";
+    case IMPLY:
+      return " -> ";
+    case EQUALS:
+      return " == ";
+    case IFF:
+      return " <-> ";
+    case LT:
+      return " < ";
+    case LE:
+      return " <= ";
+    case GT:
+      return " > ";
+    case GE:
+      return " >= ";
+    case DIV:
+      return " / ";
+    case MINUS:
+      return " - ";
+    default:
+      return nullptr;
   }
 }
 
@@ -68,11 +98,21 @@ void print(std::ostream& out, Node* node) {
       print(out, node->children[2]);
       out << ")";
       return;
-    case SMT_TRUE: out << "true"; return;
-    case SMT_FALSE: out << "false"; return;
-    case RATIONAL_CONSTANT: out << static_cast<RationalPayload*>(node->payload)->value; return;
-    case INTEGER_CONSTANT: out << static_cast<IntegerPayload*>(node->payload)->value; return;
-    case VARIABLE: out << static_cast<SymbolPayload*>(node->payload)->name; return;
+    case SMT_TRUE:
+      out << "true";
+      return;
+    case SMT_FALSE:
+      out << "false";
+      return;
+    case RATIONAL_CONSTANT:
+      out << static_cast<RationalPayload*>(node->payload)->value;
+      return;
+    case INTEGER_CONSTANT:
+      out << static_cast<IntegerPayload*>(node->payload)->value;
+      return;
+    case VARIABLE:
+      out << static_cast<SymbolPayload*>(node->payload)->name;
+      return;
     case FUNCTION_APPLICATION:
       print(out, static_cast<FunctionApplicationPayload*>(node->payload)->function);
       out << "(";

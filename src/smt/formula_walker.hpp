@@ -67,27 +67,48 @@ class FormulaWalker : public EnvObject {
 
   virtual void evaluate_and_cache_formula(Node* f) {
     switch (static_cast<std::uint32_t>(f->payload->kind)) {
-      case AND: return do_memoize_value(f, walk_and(f));
-      case OR: return do_memoize_value(f, walk_or(f));
-      case NOT: return do_memoize_value(f, walk_not(f));
-      case IMPLY: return do_memoize_value(f, walk_imply(f));
-      case EQUALS: return do_memoize_value(f, walk_equals(f));
-      case IFF: return do_memoize_value(f, walk_iff(f));
-      case LT: return do_memoize_value(f, walk_lt(f));
-      case LE: return do_memoize_value(f, walk_le(f));
-      case GT: return do_memoize_value(f, walk_gt(f));
-      case GE: return do_memoize_value(f, walk_ge(f));
-      case TIMES: return do_memoize_value(f, walk_times(f));
-      case PLUS: return do_memoize_value(f, walk_plus(f));
-      case DIV: return do_memoize_value(f, walk_div(f));
-      case MINUS: return do_memoize_value(f, walk_minus(f));
-      case ITE: return do_memoize_value(f, walk_ite(f));
-      case SMT_TRUE: return do_memoize_value(f, walk_true(f));
-      case SMT_FALSE: return do_memoize_value(f, walk_false(f));
-      case RATIONAL_CONSTANT: return do_memoize_value(f, walk_rational_constant(f));
-      case INTEGER_CONSTANT: return do_memoize_value(f, walk_integer_constant(f));
-      case VARIABLE: return do_memoize_value(f, walk_variable(f));
-      case FUNCTION_APPLICATION: return do_memoize_value(f, walk_function_application(f));
+      case AND:
+        return do_memoize_value(f, walk_and(f));
+      case OR:
+        return do_memoize_value(f, walk_or(f));
+      case NOT:
+        return do_memoize_value(f, walk_not(f));
+      case IMPLY:
+        return do_memoize_value(f, walk_imply(f));
+      case EQUALS:
+        return do_memoize_value(f, walk_equals(f));
+      case IFF:
+        return do_memoize_value(f, walk_iff(f));
+      case LT:
+        return do_memoize_value(f, walk_lt(f));
+      case LE:
+        return do_memoize_value(f, walk_le(f));
+      case GT:
+        return do_memoize_value(f, walk_gt(f));
+      case GE:
+        return do_memoize_value(f, walk_ge(f));
+      case TIMES:
+        return do_memoize_value(f, walk_times(f));
+      case PLUS:
+        return do_memoize_value(f, walk_plus(f));
+      case DIV:
+        return do_memoize_value(f, walk_div(f));
+      case MINUS:
+        return do_memoize_value(f, walk_minus(f));
+      case ITE:
+        return do_memoize_value(f, walk_ite(f));
+      case SMT_TRUE:
+        return do_memoize_value(f, walk_true(f));
+      case SMT_FALSE:
+        return do_memoize_value(f, walk_false(f));
+      case RATIONAL_CONSTANT:
+        return do_memoize_value(f, walk_rational_constant(f));
+      case INTEGER_CONSTANT:
+        return do_memoize_value(f, walk_integer_constant(f));
+      case VARIABLE:
+        return do_memoize_value(f, walk_variable(f));
+      case FUNCTION_APPLICATION:
+        return do_memoize_value(f, walk_function_application(f));
       default:
         throw InternalError(
             "Unknown node type encountered in SMT formula  walking (bug in walker.template). "

@@ -49,12 +49,17 @@ void SmtPlanner::encode_frame_axioms(Step horizon, std::shared_ptr<smt::SmtSolve
         for (const auto& effect : effects) {
           const ActionPtr& a = effect->action;
           if (a == nullptr) {
-            causes.push_back(f.make_equals(t(i), to_smt(nullptr, effect->time, i, 0, i, horizon, abstract)));
+            causes.push_back(
+                f.make_equals(t(i), to_smt(nullptr, effect->time, i, 0, i, horizon, abstract)));
           } else if (ef.is_start_anchor(effect->time)) {
-            causes.push_back(f.make_and(action(a, i), f.make_equals(t(i), to_smt(a, effect->time, i, i, i, horizon, abstract))));
+            causes.push_back(f.make_and(
+                action(a, i),
+                f.make_equals(t(i), to_smt(a, effect->time, i, i, i, horizon, abstract))));
           } else {
             for (Step j = 1; j <= i; ++j)
-              causes.push_back(f.make_and(action(a, j), f.make_equals(t(i), to_smt(a, effect->time, i, j, i, horizon, abstract))));
+              causes.push_back(f.make_and(
+                  action(a, j),
+                  f.make_equals(t(i), to_smt(a, effect->time, i, j, i, horizon, abstract))));
           }
         }
         for (Node* cause : causes) step_happenings[i].push_back(cause);
@@ -62,7 +67,8 @@ void SmtPlanner::encode_frame_axioms(Step horizon, std::shared_ptr<smt::SmtSolve
         continue;
       }
       for (const auto& tuple : ground_tuples(fl)) {
-        Node* changed = f.make_not(f.make_equals(fluent_function(fl, tuple, p), fluent_function(fl, tuple, i)));
+        Node* changed =
+            f.make_not(f.make_equals(fluent_function(fl, tuple, p), fluent_function(fl, tuple, i)));
         std::vector<Node*> causes;
         for (const auto& effect : effects) {
           const ActionPtr& a = effect->action;
@@ -77,13 +83,17 @@ void SmtPlanner::encode_frame_axioms(Step horizon, std::shared_ptr<smt::SmtSolve
                 conditions.push_back(f.make_equals(x, y));
               }
             }
-            conditions.push_back(f.make_equals(t(i), to_smt(a, effect->time, i, s, i, horizon, abstract)));
+            conditions.push_back(
+                f.make_equals(t(i), to_smt(a, effect->time, i, s, i, horizon, abstract)));
             if (a != nullptr) conditions.push_back(action(a, s));
             causes.push_back(f.make_and(conditions));
           };
-          if (a == nullptr) add_cause(0);
-          else if (ef.is_start_anchor(effect->time)) add_cause(i);
-          else for (Step j = 1; j <= i; ++j) add_cause(j);
+          if (a == nullptr)
+            add_cause(0);
+          else if (ef.is_start_anchor(effect->time))
+            add_cause(i);
+          else
+            for (Step j = 1; j <= i; ++j) add_cause(j);
         }
         for (Node* cause : causes) step_happenings[i].push_back(cause);
         assert_frame(f, solver, changed, causes);

@@ -101,7 +101,8 @@ Node* SmtPlanner::fluent_encoding(const FluentPtr& fluent, const std::vector<Nod
     if (open.empty()) return value;
     if (c > 0) {
       std::vector<Node*> conditions;
-      for (std::size_t k : open) conditions.push_back(smt_factory.make_equals(arguments[k], value_of(k, digit[k])));
+      for (std::size_t k : open)
+        conditions.push_back(smt_factory.make_equals(arguments[k], value_of(k, digit[k])));
       result = smt_factory.make_ite(smt_factory.make_and(conditions), value, result);
     }
     // Next combination of the open positions, the first position fastest.

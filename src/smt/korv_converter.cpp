@@ -20,8 +20,12 @@ korv_term KorvConverter::chain(Node* f, korv_term (*make)(korv_env, korv_term, k
   return result;
 }
 
-korv_term KorvConverter::walk_and(Node* f) { return chain(f, korv_make_and, korv_make_true(env_)); }
-korv_term KorvConverter::walk_or(Node* f) { return chain(f, korv_make_or, korv_make_false(env_)); }
+korv_term KorvConverter::walk_and(Node* f) {
+  return chain(f, korv_make_and, korv_make_true(env_));
+}
+korv_term KorvConverter::walk_or(Node* f) {
+  return chain(f, korv_make_or, korv_make_false(env_));
+}
 korv_term KorvConverter::walk_plus(Node* f) {
   return chain(f, korv_make_plus, korv_make_number(env_, "0"));
 }
@@ -29,7 +33,9 @@ korv_term KorvConverter::walk_times(Node* f) {
   return chain(f, korv_make_times, korv_make_number(env_, "1"));
 }
 
-korv_term KorvConverter::walk_not(Node* f) { return checked(korv_make_not(env_, child(f, 0))); }
+korv_term KorvConverter::walk_not(Node* f) {
+  return checked(korv_make_not(env_, child(f, 0)));
+}
 
 korv_term KorvConverter::walk_imply(Node* f) {
   korv_term negated = checked(korv_make_not(env_, child(f, 0)));
@@ -76,13 +82,18 @@ korv_term KorvConverter::walk_ite(Node* f) {
   korv_term term = korv_make_term_ite(env_, child(f, 0), child(f, 1), child(f, 2));
   if (term.repr != nullptr) return term;
   // A Boolean if-then-else: (!c | a) & (c | b).
-  korv_term left = checked(korv_make_or(env_, checked(korv_make_not(env_, child(f, 0))), child(f, 1)));
+  korv_term left =
+      checked(korv_make_or(env_, checked(korv_make_not(env_, child(f, 0))), child(f, 1)));
   korv_term right = checked(korv_make_or(env_, child(f, 0), child(f, 2)));
   return checked(korv_make_and(env_, left, right));
 }
 
-korv_term KorvConverter::walk_true(Node*) { return checked(korv_make_true(env_)); }
-korv_term KorvConverter::walk_false(Node*) { return checked(korv_make_false(env_)); }
+korv_term KorvConverter::walk_true(Node*) {
+  return checked(korv_make_true(env_));
+}
+korv_term KorvConverter::walk_false(Node*) {
+  return checked(korv_make_false(env_));
+}
 
 korv_term KorvConverter::walk_rational_constant(Node* f) {
   return checked(korv_make_number(env_, factory_.get_rational_constant(f).str().c_str()));
@@ -116,10 +127,17 @@ korv_term KorvConverter::walk_function_application(Node* f) {
 korv_type KorvConverter::get_korv_type(SmtType* type) {
   korv_type base;
   switch (type->kind) {
-    case 0: base = korv_get_bool_type(env_); break;
-    case 1: base = korv_get_rational_type(env_); break;
-    case 2: base = korv_get_integer_type(env_); break;
-    default: throw SmtSolverError("Unknown type found in conversion to Korvex");
+    case 0:
+      base = korv_get_bool_type(env_);
+      break;
+    case 1:
+      base = korv_get_rational_type(env_);
+      break;
+    case 2:
+      base = korv_get_integer_type(env_);
+      break;
+    default:
+      throw SmtSolverError("Unknown type found in conversion to Korvex");
   }
   if (type->argument_types.empty()) return base;
   std::vector<korv_type> arguments;

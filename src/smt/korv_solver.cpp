@@ -2,8 +2,8 @@
 
 #include "core/environment.hpp"
 #include "core/errors.hpp"
-#include "core/numbers.hpp"
 #include "core/log.hpp"
+#include "core/numbers.hpp"
 #include "smt/korv_converter.hpp"
 #include "smt/smt_factory.hpp"
 
@@ -56,18 +56,26 @@ void KorvSolver::check_status(int status) const {
   if (status != 0) throw SmtSolverError(korv_last_error_message(env_));
 }
 
-korv_term KorvSolver::convert(Node* formula) { return (*converter_)(formula); }
+korv_term KorvSolver::convert(Node* formula) {
+  return (*converter_)(formula);
+}
 
-std::string KorvSolver::version() { return korv_get_version(); }
+std::string KorvSolver::version() {
+  return korv_get_version();
+}
 
 void KorvSolver::add_assertion(Node* formula) {
   DRAVO_LOG(LogLevel::TRACE) << "Korvex Asserting: " << print_formula{formula};
   check_status(korv_assert_formula(env_, convert(formula)));
 }
 
-void KorvSolver::push() { check_status(korv_push_backtrack_point(env_)); }
+void KorvSolver::push() {
+  check_status(korv_push_backtrack_point(env_));
+}
 
-void KorvSolver::pop() { check_status(korv_pop_backtrack_point(env_)); }
+void KorvSolver::pop() {
+  check_status(korv_pop_backtrack_point(env_));
+}
 
 Node* KorvSolver::get_value(Node* formula) {
   korv_term value = korv_get_model_value(env_, convert(formula));
@@ -75,7 +83,9 @@ Node* KorvSolver::get_value(Node* formula) {
   return back_convert(value);
 }
 
-int KorvSolver::solve() { return result_code(korv_solve(env_)); }
+int KorvSolver::solve() {
+  return result_code(korv_solve(env_));
+}
 
 int KorvSolver::solve(const std::vector<Node*>& assumptions) {
   std::vector<korv_term> terms;

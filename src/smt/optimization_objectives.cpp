@@ -75,9 +75,10 @@ bool SmtPlanner::encode_optimization_objectives(Step horizon,
       case model::MINIMIZE_EXPRESSION_ON_FINAL_VALUE:
       case model::MAXIMIZE_EXPRESSION_ON_FINAL_VALUE: {
         bool minimize = metric->kind == model::MINIMIZE_EXPRESSION_ON_FINAL_VALUE;
-        Node* expression = minimize
-                               ? static_cast<const model::MinimizeExpressionOnFinalValue&>(*metric).expression
-                               : static_cast<const model::MaximizeExpressionOnFinalValue&>(*metric).expression;
+        Node* expression =
+            minimize
+                ? static_cast<const model::MinimizeExpressionOnFinalValue&>(*metric).expression
+                : static_cast<const model::MaximizeExpressionOnFinalValue&>(*metric).expression;
         auto type = environment().type_checker(expression);
         if (!is_numeric(type)) {
           throw InternalError(minimize ? "Impossible to minimize objective of type "
@@ -86,11 +87,14 @@ bool SmtPlanner::encode_optimization_objectives(Step horizon,
         }
         Node* term = to_smt(nullptr, simplifier(expression), horizon - 1, horizon - 1, horizon - 1,
                             horizon, false);
-        if (minimize) optimizer->add_minimization_objective(term);
-        else optimizer->add_maximization_objective(term);
+        if (minimize)
+          optimizer->add_minimization_objective(term);
+        else
+          optimizer->add_maximization_objective(term);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   return false;

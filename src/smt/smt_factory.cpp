@@ -9,10 +9,14 @@ namespace {
 
 const char* type_kind_name(int kind) {
   switch (kind) {
-    case 0: return "boolean";
-    case 1: return "real";
-    case 2: return "integer";
-    default: return "unknown";
+    case 0:
+      return "boolean";
+    case 1:
+      return "real";
+    case 2:
+      return "integer";
+    default:
+      return "unknown";
   }
 }
 
@@ -76,7 +80,9 @@ Node* SmtFactory::make_plus(const std::vector<Node*>& operands) {
 Node* SmtFactory::make_times(Node* a, Node* b) {
   return node_manager_.make_node(operator_payloads_[TIMES], a, b);
 }
-Node* SmtFactory::make_not(Node* a) { return node_manager_.make_node(operator_payloads_[NOT], a); }
+Node* SmtFactory::make_not(Node* a) {
+  return node_manager_.make_node(operator_payloads_[NOT], a);
+}
 Node* SmtFactory::make_imply(Node* a, Node* b) {
   return node_manager_.make_node(operator_payloads_[IMPLY], a, b);
 }
@@ -124,7 +130,9 @@ Node* SmtFactory::make_integer_constant(const integer& value) {
   return node_manager_.make_node(it->second);
 }
 
-Node* SmtFactory::make_unary_minus(Node* x) { return make_times(x, make_integer_constant(-1)); }
+Node* SmtFactory::make_unary_minus(Node* x) {
+  return make_times(x, make_integer_constant(-1));
+}
 
 Node* SmtFactory::make_variable(const std::string& name, SmtType* type) {
   auto it = variables_.find(name);

@@ -71,7 +71,8 @@ class SymbolPayload : public FormulaPayload {
 
 class RationalPayload : public FormulaPayload {
  public:
-  explicit RationalPayload(const rational& value) : FormulaPayload(RATIONAL_CONSTANT), value(value) {}
+  explicit RationalPayload(const rational& value)
+      : FormulaPayload(RATIONAL_CONSTANT), value(value) {}
   ~RationalPayload() override = default;
 
   rational value;

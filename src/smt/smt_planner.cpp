@@ -80,8 +80,8 @@ std::shared_ptr<Plan> SmtPlanner::solve() {
     int result = solver->solve();
     if (abstract) {
       if (result != 0) {
-        DRAVO_LOG(LogLevel::INFO)
-            << "[SMTPlanner] The formula with the abstract step is unsatisfiable: problem unsolvable.";
+        DRAVO_LOG(LogLevel::INFO) << "[SMTPlanner] The formula with the abstract step is "
+                                     "unsatisfiable: problem unsolvable.";
         return nullptr;
       }
       if (smt_factory.is_true(solver->get_value(concrete_goal))) plan = build_plan(horizon, solver);
@@ -135,10 +135,12 @@ std::shared_ptr<TimeTriggeredPlan> SmtPlanner::build_plan(Step horizon,
             actuals.push_back(ef.make_instance_reference(found));
             break;
           }
-          default: throw InvalidParameterError("Unknown parameter type: ") << formal->name();
+          default:
+            throw InvalidParameterError("Unknown parameter type: ") << formal->name();
         }
       }
-      plan->add_step(std::make_shared<TimeTriggeredStep>(start, a, actuals, duration, nullptr, nullptr));
+      plan->add_step(
+          std::make_shared<TimeTriggeredStep>(start, a, actuals, duration, nullptr, nullptr));
     }
   }
   return plan;
@@ -148,7 +150,8 @@ void SmtPlanner::print_debug_information(std::shared_ptr<smt::SmtSolver>& solver
   std::ostream& out = std::cout;
   const std::string rule(40, '/');
   auto line = [&](Node* variable) {
-    out << smt::print_formula{variable} << " = " << smt::print_formula{solver->get_value(variable)} << "\n";
+    out << smt::print_formula{variable} << " = " << smt::print_formula{solver->get_value(variable)}
+        << "\n";
   };
   out << "\n" << rule << "\n";
   out << "T FORMULAE:\n";

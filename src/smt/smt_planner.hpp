@@ -78,7 +78,8 @@ class SmtPlanner : public EnvObject {
   const std::shared_ptr<model::ProblemInstanceImpl>& problem() const { return chain_.problem(); }
   const std::vector<model::TransformerPtr>& transformers() const { return chain_.transformers(); }
 
-  std::shared_ptr<TimeTriggeredPlan> build_plan(Step horizon, std::shared_ptr<smt::SmtSolver>& solver);
+  std::shared_ptr<TimeTriggeredPlan> build_plan(Step horizon,
+                                                std::shared_ptr<smt::SmtSolver>& solver);
   void print_debug_information(std::shared_ptr<smt::SmtSolver>& solver);
 
   // ---- Variables (each made once per key) ----

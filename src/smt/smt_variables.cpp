@@ -46,24 +46,31 @@ Node* SmtPlanner::new_variable(const std::string& name, smt::SmtType* type) {
 
 smt::SmtType* SmtPlanner::smt_type(const std::shared_ptr<TypeBase>& type) {
   switch (type->kind()) {
-    case TypeBase::BOOLEAN: return smt_factory.boolean_type();
-    case TypeBase::INTEGER: return smt_factory.integer_type();
+    case TypeBase::BOOLEAN:
+      return smt_factory.boolean_type();
+    case TypeBase::INTEGER:
+      return smt_factory.integer_type();
     case TypeBase::RATIONAL:
-    case TypeBase::USER_DEFINED: return smt_factory.real_type();
-    default: throw InternalError("Unsupported Type: ") << type;
+    case TypeBase::USER_DEFINED:
+      return smt_factory.real_type();
+    default:
+      throw InternalError("Unsupported Type: ") << type;
   }
 }
 
 namespace {
 
 template <typename Number>
-Node* bounds_constraint(smt::SmtFactory& factory, Node* term, const model::NumericTypeBase<Number>& type) {
-  Node* lower = type.has_lower_bound()
-                    ? factory.make_ge(term, factory.make_rational_constant(rational(type.lower_bound())))
-                    : nullptr;
-  Node* upper = type.has_upper_bound()
-                    ? factory.make_le(term, factory.make_rational_constant(rational(type.upper_bound())))
-                    : nullptr;
+Node* bounds_constraint(smt::SmtFactory& factory, Node* term,
+                        const model::NumericTypeBase<Number>& type) {
+  Node* lower =
+      type.has_lower_bound()
+          ? factory.make_ge(term, factory.make_rational_constant(rational(type.lower_bound())))
+          : nullptr;
+  Node* upper =
+      type.has_upper_bound()
+          ? factory.make_le(term, factory.make_rational_constant(rational(type.upper_bound())))
+          : nullptr;
   if (lower != nullptr && upper != nullptr) return factory.make_and(lower, upper);
   return lower != nullptr ? lower : upper;
 }
@@ -72,11 +79,14 @@ Node* bounds_constraint(smt::SmtFactory& factory, Node* term, const model::Numer
 
 Node* SmtPlanner::smt_type_constraints(Node* term, const std::shared_ptr<TypeBase>& type) {
   switch (type->kind()) {
-    case TypeBase::BOOLEAN: return nullptr;
+    case TypeBase::BOOLEAN:
+      return nullptr;
     case TypeBase::INTEGER:
-      return bounds_constraint(smt_factory, term, static_cast<const model::IntegerTypeBase&>(*type));
+      return bounds_constraint(smt_factory, term,
+                               static_cast<const model::IntegerTypeBase&>(*type));
     case TypeBase::RATIONAL:
-      return bounds_constraint(smt_factory, term, static_cast<const model::RationalTypeBase&>(*type));
+      return bounds_constraint(smt_factory, term,
+                               static_cast<const model::RationalTypeBase&>(*type));
     case TypeBase::USER_DEFINED: {
       // Exactly the objects the ground tuples and the type checker accept.
       std::vector<Node*> codes;
@@ -84,7 +94,8 @@ Node* SmtPlanner::smt_type_constraints(Node* term, const std::shared_ptr<TypeBas
         codes.push_back(smt_factory.make_equals(term, instance(object)));
       return smt_factory.make_or(codes);
     }
-    default: throw InternalError("Unsupported Type: ") << type;
+    default:
+      throw InternalError("Unsupported Type: ") << type;
   }
 }
 
@@ -95,7 +106,8 @@ void SmtPlanner::add_side_constraint(Node* term, const std::shared_ptr<TypeBase>
 Node* SmtPlanner::instance(const std::shared_ptr<model::InstanceImpl>& object) {
   auto it = instance_codes.find(object);
   if (it == instance_codes.end())
-    throw InternalError("Found an instance '") << object->name() << "' that has not been translated";
+    throw InternalError("Found an instance '")
+        << object->name() << "' that has not been translated";
   return it->second;
 }
 
@@ -112,8 +124,8 @@ Node* SmtPlanner::action(const ActionPtr& action, Step step) {
   ActionStep key{action.get(), step};
   auto it = action_variables.find(key);
   if (it != action_variables.end()) return it->second;
-  Node* variable =
-      new_variable("action_" + action->name() + "_" + std::to_string(step), smt_factory.boolean_type());
+  Node* variable = new_variable("action_" + action->name() + "_" + std::to_string(step),
+                                smt_factory.boolean_type());
   action_variables.emplace(key, variable);
   return variable;
 }
@@ -145,10 +157,11 @@ Node* SmtPlanner::dur(const ActionPtr& action, Step step) {
   if (it != dur_variables.end()) return it->second;
   Node* duration = fixed_duration(action);
   if (duration == nullptr) {
-    duration = new_variable("dur_" + action->name() + "_" + std::to_string(step),
-                            smt_factory.real_type());
+    duration =
+        new_variable("dur_" + action->name() + "_" + std::to_string(step), smt_factory.real_type());
     // A free duration is still a duration: never negative.
-    type_constraints.push_back(smt_factory.make_ge(duration, smt_factory.make_rational_constant(0)));
+    type_constraints.push_back(
+        smt_factory.make_ge(duration, smt_factory.make_rational_constant(0)));
   }
   dur_variables.emplace(key, duration);
   return duration;
@@ -159,7 +172,8 @@ Node* SmtPlanner::fluent(const FluentPtr& fluent, Step step) {
   auto it = fluent_variables.find(key);
   if (it != fluent_variables.end()) return it->second;
   auto type = fluent->type();
-  Node* variable = new_variable("fluent_" + fluent->name() + "_" + std::to_string(step), smt_type(type));
+  Node* variable =
+      new_variable("fluent_" + fluent->name() + "_" + std::to_string(step), smt_type(type));
   add_side_constraint(variable, type);
   fluent_variables.emplace(key, variable);
   return variable;
@@ -170,7 +184,8 @@ Node* SmtPlanner::fluent_function(const FluentPtr& fluent, const std::vector<Nod
   FluentTupleStep key{fluent.get(), arguments, step};
   auto it = fluent_function_variables.find(key);
   if (it != fluent_function_variables.end()) return it->second;
-  std::string name = name_with_arguments("fluent_", fluent->name(), arguments) + "_" + std::to_string(step);
+  std::string name =
+      name_with_arguments("fluent_", fluent->name(), arguments) + "_" + std::to_string(step);
   DRAVO_LOG(LogLevel::DEBUG) << "Created: " << name;
   auto type = fluent->type();
   Node* variable = new_variable(name, smt_type(type));
@@ -189,7 +204,8 @@ Node* SmtPlanner::mod_fluent(const FluentPtr& fluent) {
   return variable;
 }
 
-Node* SmtPlanner::mod_fluent_function(const FluentPtr& fluent, const std::vector<Node*>& arguments) {
+Node* SmtPlanner::mod_fluent_function(const FluentPtr& fluent,
+                                      const std::vector<Node*>& arguments) {
   FluentTuple key{fluent.get(), arguments};
   auto it = mod_fluent_function_variables.find(key);
   if (it != mod_fluent_function_variables.end()) return it->second;
@@ -213,8 +229,9 @@ Node* SmtPlanner::parameter(const std::shared_ptr<model::ParameterImpl>& paramet
   auto it = parameter_variables.find(key);
   if (it != parameter_variables.end()) return it->second;
   auto type = parameter->type();
-  Node* variable = new_variable(
-      "param_" + owner->name() + "_" + parameter->name() + "_" + std::to_string(step), smt_type(type));
+  Node* variable =
+      new_variable("param_" + owner->name() + "_" + parameter->name() + "_" + std::to_string(step),
+                   smt_type(type));
   add_side_constraint(variable, type);
   parameter_variables.emplace(key, variable);
   return variable;
@@ -233,7 +250,8 @@ ToSmtWalker* SmtPlanner::to_smt_walker(const ActionPtr& action, Step fluent_step
 
 Node* SmtPlanner::to_smt(const ActionPtr& action, Node* expression, Step fluent_step,
                          Step action_step, Step argument_step, Step horizon, bool abstract) {
-  return (*to_smt_walker(action, fluent_step, action_step, argument_step, horizon, abstract))(expression);
+  return (*to_smt_walker(action, fluent_step, action_step, argument_step, horizon, abstract))(
+      expression);
 }
 
 }  // namespace dravo

@@ -60,7 +60,8 @@ void SmtPlanner::encode(Step horizon, std::shared_ptr<smt::SmtSolver>& solver,
     Node* end = t(horizon - 1);
     for (const auto& [name, a] : problem()->actions) {
       for (Step i = 1; i < horizon; ++i)
-        solver->add_assertion(f.make_imply(action(a, i), f.make_lt(f.make_plus(t(i), dur(a, i)), end)));
+        solver->add_assertion(
+            f.make_imply(action(a, i), f.make_lt(f.make_plus(t(i), dur(a, i)), end)));
     }
     for (Node* statement : problem()->expressions) {
       if (!ef.is_temporal_expression(statement)) continue;
@@ -81,8 +82,8 @@ void SmtPlanner::encode_concrete_goal(Step horizon, model::ExpressionSimplifier&
     if (!ef.is_temporal_expression(statement)) continue;
     Node* qualifier = statement->children[0];
     if (ef.is_point_interval(qualifier) && ef.is_end_anchor(qualifier->children[0])) {
-      goal.push_back(to_smt(nullptr, simplifier(statement->children[1]), horizon - 1, 0, horizon - 1,
-                            horizon, true));
+      goal.push_back(to_smt(nullptr, simplifier(statement->children[1]), horizon - 1, 0,
+                            horizon - 1, horizon, true));
     } else if (Node* point = reference_point(ef, statement)) {
       goal.push_back(f.make_lt(to_smt(nullptr, point, 0, 0, 0, horizon, true), end));
     }
@@ -101,7 +102,8 @@ void SmtPlanner::encode_density_formula(Step horizon, std::shared_ptr<smt::SmtSo
     for (const auto& [name, a] : problem()->actions) happenings.push_back(action(a, i));
     dense.push_back(smt_factory.make_or(happenings));
   }
-  solver->add_assertion(smt_factory.make_imply(smt_factory.make_not(concrete_goal), smt_factory.make_and(dense)));
+  solver->add_assertion(
+      smt_factory.make_imply(smt_factory.make_not(concrete_goal), smt_factory.make_and(dense)));
 }
 
 }  // namespace dravo

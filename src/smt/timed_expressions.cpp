@@ -62,7 +62,8 @@ Node* ToSmtWalker::timed_effect(Node* qualifier, Node* body) const {
   Node* point = (*this)(qualifier->children[0]);
   std::vector<Node*> members;
   for (Step j = action_step; j < horizon; ++j)
-    members.push_back(smt_factory.make_and(smt_factory.make_equals(planner.t(j), point), body_at(body, j)));
+    members.push_back(
+        smt_factory.make_and(smt_factory.make_equals(planner.t(j), point), body_at(body, j)));
   if (abstract) members.push_back(smt_factory.make_lt(planner.t(horizon - 1), point));
   return smt_factory.make_or(members);
 }
@@ -72,7 +73,8 @@ Node* ToSmtWalker::timed_contains(Node* qualifier, Node* body) const {
   if (qualifier->n > 1) throw InternalError("Unsupported contains with duration");
   Node* interval = qualifier->children[0];
   if (expression_factory.is_point_interval(interval))
-    throw InternalError("Malformed problem, no condition can be contained in a single-point interval.");
+    throw InternalError(
+        "Malformed problem, no condition can be contained in a single-point interval.");
   Node* lo = bound(interval->children[0]);
   Node* hi = bound(interval->children[1]);
   if (!expression_factory.is_closed_interval(interval))
@@ -81,7 +83,8 @@ Node* ToSmtWalker::timed_contains(Node* qualifier, Node* body) const {
   std::vector<Node*> at_entry, inside;
   for (Step i = std::max<Step>(action_step, 1); i < horizon; ++i) {
     at_entry.push_back(smt_factory.make_and(smt_factory.make_lt(planner.t(i - 1), lo),
-                                            smt_factory.make_ge(planner.t(i), lo), body_at(body, i - 1)));
+                                            smt_factory.make_ge(planner.t(i), lo),
+                                            body_at(body, i - 1)));
   }
   for (Step j = action_step; j < horizon; ++j) {
     inside.push_back(smt_factory.make_and(smt_factory.make_lt(planner.t(j), hi),
@@ -128,21 +131,23 @@ Node* ToSmtWalker::timed_condition(Node* qualifier, Node* body) const {
 
   std::vector<Node*> entries, insides;
   for (Step i = std::max<Step>(action_step, 1); i < horizon; ++i) {
-    Node* test = closed_at_lo
-                     ? smt_factory.make_and(smt_factory.make_lt(planner.t(i - 1), lo), smt_factory.make_ge(planner.t(i), lo))
-                     : smt_factory.make_and(smt_factory.make_le(planner.t(i - 1), lo), smt_factory.make_gt(planner.t(i), lo));
+    Node* test = closed_at_lo ? smt_factory.make_and(smt_factory.make_lt(planner.t(i - 1), lo),
+                                                     smt_factory.make_ge(planner.t(i), lo))
+                              : smt_factory.make_and(smt_factory.make_le(planner.t(i - 1), lo),
+                                                     smt_factory.make_gt(planner.t(i), lo));
     entries.push_back(smt_factory.make_imply(test, body_at(body, i - 1)));
   }
   if (!point) {
     for (Step j = action_step; j < horizon; ++j) {
-      Node* after_lo = closed_at_lo ? smt_factory.make_ge(planner.t(j), lo) : smt_factory.make_gt(planner.t(j), lo);
+      Node* after_lo = closed_at_lo ? smt_factory.make_ge(planner.t(j), lo)
+                                    : smt_factory.make_gt(planner.t(j), lo);
       Node* test = smt_factory.make_and(smt_factory.make_lt(planner.t(j), hi), after_lo);
       insides.push_back(smt_factory.make_imply(test, body_at(body, j)));
     }
   }
-  Node* initial = closed_at_lo
-                      ? smt_factory.make_imply(smt_factory.make_equals(lo, planner.t(0)), body_at(body, 0))
-                      : nullptr;
+  Node* initial = closed_at_lo ? smt_factory.make_imply(smt_factory.make_equals(lo, planner.t(0)),
+                                                        body_at(body, 0))
+                               : nullptr;
   Node* entry_all = smt_factory.make_and(entries);
   Node* inside_all = smt_factory.make_and(insides);
 

@@ -41,31 +41,58 @@ Node* ToSmtWalker::fold(Node* e, Make make, Node* empty) const {
 using Binary = Node* (smt::SmtFactory::*)(Node*, Node*);
 
 Node* ToSmtWalker::walk_and(Node* e) const {
-  return fold(e, static_cast<Binary>(&smt::SmtFactory::make_and), smt_factory.make_boolean_constant(true));
+  return fold(e, static_cast<Binary>(&smt::SmtFactory::make_and),
+              smt_factory.make_boolean_constant(true));
 }
 Node* ToSmtWalker::walk_or(Node* e) const {
-  return fold(e, static_cast<Binary>(&smt::SmtFactory::make_or), smt_factory.make_boolean_constant(false));
+  return fold(e, static_cast<Binary>(&smt::SmtFactory::make_or),
+              smt_factory.make_boolean_constant(false));
 }
 Node* ToSmtWalker::walk_times(Node* e) const {
   return fold(e, &smt::SmtFactory::make_times, smt_factory.make_rational_constant(1));
 }
 Node* ToSmtWalker::walk_plus(Node* e) const {
-  return fold(e, static_cast<Binary>(&smt::SmtFactory::make_plus), smt_factory.make_rational_constant(0));
+  return fold(e, static_cast<Binary>(&smt::SmtFactory::make_plus),
+              smt_factory.make_rational_constant(0));
 }
 
-Node* ToSmtWalker::walk_not(Node* e) const { return smt_factory.make_not(child(e, 0)); }
-Node* ToSmtWalker::walk_imply(Node* e) const { return smt_factory.make_imply(child(e, 0), child(e, 1)); }
-Node* ToSmtWalker::walk_iff(Node* e) const { return smt_factory.make_iff(child(e, 0), child(e, 1)); }
-Node* ToSmtWalker::walk_equals(Node* e) const { return smt_factory.make_equals(child(e, 0), child(e, 1)); }
-Node* ToSmtWalker::walk_lt(Node* e) const { return smt_factory.make_lt(child(e, 0), child(e, 1)); }
-Node* ToSmtWalker::walk_le(Node* e) const { return smt_factory.make_le(child(e, 0), child(e, 1)); }
-Node* ToSmtWalker::walk_gt(Node* e) const { return smt_factory.make_gt(child(e, 0), child(e, 1)); }
-Node* ToSmtWalker::walk_ge(Node* e) const { return smt_factory.make_ge(child(e, 0), child(e, 1)); }
-Node* ToSmtWalker::walk_div(Node* e) const { return smt_factory.make_div(child(e, 0), child(e, 1)); }
-Node* ToSmtWalker::walk_minus(Node* e) const { return smt_factory.make_minus(child(e, 0), child(e, 1)); }
+Node* ToSmtWalker::walk_not(Node* e) const {
+  return smt_factory.make_not(child(e, 0));
+}
+Node* ToSmtWalker::walk_imply(Node* e) const {
+  return smt_factory.make_imply(child(e, 0), child(e, 1));
+}
+Node* ToSmtWalker::walk_iff(Node* e) const {
+  return smt_factory.make_iff(child(e, 0), child(e, 1));
+}
+Node* ToSmtWalker::walk_equals(Node* e) const {
+  return smt_factory.make_equals(child(e, 0), child(e, 1));
+}
+Node* ToSmtWalker::walk_lt(Node* e) const {
+  return smt_factory.make_lt(child(e, 0), child(e, 1));
+}
+Node* ToSmtWalker::walk_le(Node* e) const {
+  return smt_factory.make_le(child(e, 0), child(e, 1));
+}
+Node* ToSmtWalker::walk_gt(Node* e) const {
+  return smt_factory.make_gt(child(e, 0), child(e, 1));
+}
+Node* ToSmtWalker::walk_ge(Node* e) const {
+  return smt_factory.make_ge(child(e, 0), child(e, 1));
+}
+Node* ToSmtWalker::walk_div(Node* e) const {
+  return smt_factory.make_div(child(e, 0), child(e, 1));
+}
+Node* ToSmtWalker::walk_minus(Node* e) const {
+  return smt_factory.make_minus(child(e, 0), child(e, 1));
+}
 
-Node* ToSmtWalker::walk_true(Node*) const { return smt_factory.make_boolean_constant(true); }
-Node* ToSmtWalker::walk_false(Node*) const { return smt_factory.make_boolean_constant(false); }
+Node* ToSmtWalker::walk_true(Node*) const {
+  return smt_factory.make_boolean_constant(true);
+}
+Node* ToSmtWalker::walk_false(Node*) const {
+  return smt_factory.make_boolean_constant(false);
+}
 Node* ToSmtWalker::walk_rational_constant(Node* e) const {
   return smt_factory.make_rational_constant(expression_factory.get_rational_constant(e));
 }
@@ -80,7 +107,8 @@ Node* ToSmtWalker::walk_start(Node*) const {
 }
 
 Node* ToSmtWalker::walk_end(Node*) const {
-  if (action != nullptr) return smt_factory.make_plus(planner.t(action_step), planner.dur(action, action_step));
+  if (action != nullptr)
+    return smt_factory.make_plus(planner.t(action_step), planner.dur(action, action_step));
   return planner.t(abstract ? horizon : horizon - 1);
 }
 
@@ -98,10 +126,11 @@ Node* ToSmtWalker::walk_instance_reference(Node* e) const {
 }
 
 std::vector<Node*> ToSmtWalker::arguments_of(Node* reference) const {
-  ToSmtWalker& walker = *planner.to_smt_walker(action, argument_step, action_step, argument_step,
-                                               horizon, abstract);
+  ToSmtWalker& walker =
+      *planner.to_smt_walker(action, argument_step, action_step, argument_step, horizon, abstract);
   std::vector<Node*> arguments;
-  for (std::uint64_t i = 0; i < reference->n; ++i) arguments.push_back(walker(reference->children[i]));
+  for (std::uint64_t i = 0; i < reference->n; ++i)
+    arguments.push_back(walker(reference->children[i]));
   return arguments;
 }
 
@@ -115,7 +144,8 @@ Node* ToSmtWalker::walk_constant_reference(Node* e) const {
   auto constant = expression_factory.get_constant_from_reference(e);
   auto value = constant->value();
   auto uninitialized = [&] {
-    return InvalidParameterError("Found uninitialized constant in the model: ") << print_expression(e);
+    return InvalidParameterError("Found uninitialized constant in the model: ")
+           << print_expression(e);
   };
   if (value == nullptr) throw uninitialized();
   Node* default_value = value->default_value();
@@ -156,22 +186,36 @@ Node* ToSmtWalker::walk_constant_reference(Node* e) const {
 
 Node* ToSmtWalker::walk_assign(Node* e) const {
   Step previous = fluent_step == 0 ? 0 : fluent_step - 1;
-  Node* value = planner.to_smt(action, e->children[1], previous, action_step, previous, horizon, abstract);
-  Node* target = planner.to_smt(action, e->children[0], fluent_step, action_step, previous, horizon, abstract);
+  Node* value =
+      planner.to_smt(action, e->children[1], previous, action_step, previous, horizon, abstract);
+  Node* target =
+      planner.to_smt(action, e->children[0], fluent_step, action_step, previous, horizon, abstract);
   return smt_factory.make_equals(target, value);
 }
 
 // Interval and contains nodes are read by the timed expression around them.
-Node* ToSmtWalker::walk_interval(Node*) const { return nullptr; }
-Node* ToSmtWalker::walk_contains(Node*) const { return nullptr; }
+Node* ToSmtWalker::walk_interval(Node*) const {
+  return nullptr;
+}
+Node* ToSmtWalker::walk_contains(Node*) const {
+  return nullptr;
+}
 
 Node* ToSmtWalker::walk_in_assign(Node*) const {
   throw InternalError("Duration ranges are not supported");
 }
-Node* ToSmtWalker::walk_sqrt(Node*) const { throw InternalError("Sqrt operator is not supported"); }
-Node* ToSmtWalker::walk_in(Node*) const { throw InternalError("Set operators are not supported"); }
-Node* ToSmtWalker::walk_subset(Node*) const { throw InternalError("Set operators are not supported"); }
-Node* ToSmtWalker::walk_union(Node*) const { throw InternalError("Set operators are not supported"); }
+Node* ToSmtWalker::walk_sqrt(Node*) const {
+  throw InternalError("Sqrt operator is not supported");
+}
+Node* ToSmtWalker::walk_in(Node*) const {
+  throw InternalError("Set operators are not supported");
+}
+Node* ToSmtWalker::walk_subset(Node*) const {
+  throw InternalError("Set operators are not supported");
+}
+Node* ToSmtWalker::walk_union(Node*) const {
+  throw InternalError("Set operators are not supported");
+}
 Node* ToSmtWalker::walk_intersection(Node*) const {
   throw InternalError("Set operators are not supported");
 }
@@ -184,14 +228,24 @@ Node* ToSmtWalker::walk_increase(Node*) const {
 Node* ToSmtWalker::walk_decrease(Node*) const {
   throw InternalError("Decrease operator is not supported");
 }
-Node* ToSmtWalker::walk_time(Node*) const { throw InternalError("#t is not supported"); }
-Node* ToSmtWalker::walk_dot(Node*) const { throw InternalError("The model is assumed to be flat"); }
-Node* ToSmtWalker::walk_forall(Node*) const { throw InternalError("Forall is not supported"); }
-Node* ToSmtWalker::walk_set_constant(Node*) const { throw InternalError("Sets are not supported"); }
+Node* ToSmtWalker::walk_time(Node*) const {
+  throw InternalError("#t is not supported");
+}
+Node* ToSmtWalker::walk_dot(Node*) const {
+  throw InternalError("The model is assumed to be flat");
+}
+Node* ToSmtWalker::walk_forall(Node*) const {
+  throw InternalError("Forall is not supported");
+}
+Node* ToSmtWalker::walk_set_constant(Node*) const {
+  throw InternalError("Sets are not supported");
+}
 Node* ToSmtWalker::walk_unresolved_symbol(Node*) const {
   throw InternalError("The model is assumed to be resolved");
 }
-Node* ToSmtWalker::walk_label_reference(Node*) const { throw InternalError("Label is not supported"); }
+Node* ToSmtWalker::walk_label_reference(Node*) const {
+  throw InternalError("Label is not supported");
+}
 Node* ToSmtWalker::walk_action_status_is(Node*) const {
   throw InternalError("Action status is not supported");
 }

@@ -100,8 +100,8 @@ bool PlanSimulation::double_effect(Node* fluent) {
 
 bool PlanSimulation::assign(Node* fluent, Node* value) {
   if (pending.count(fluent) != 0) return double_effect(fluent);
-  DRAVO_LOG(LogLevel::DEBUG) << "Assigning " << print_expression(fluent) << " := "
-                             << print_expression(value);
+  DRAVO_LOG(LogLevel::DEBUG) << "Assigning " << print_expression(fluent)
+                             << " := " << print_expression(value);
   pending.emplace(fluent, value);
   return true;
 }
@@ -127,7 +127,8 @@ bool PlanSimulation::scan_active() {
   for (auto condition = active.begin(); condition != active.end();) {
     if (time > condition->end) {
       if (condition->is_contains) {
-        return fail(texts({"Contains condition ", expression_text(condition->expression), " is violated!"}));
+        return fail(texts(
+            {"Contains condition ", expression_text(condition->expression), " is violated!"}));
       }
       condition = active.erase(condition);
       continue;
@@ -164,7 +165,8 @@ bool PlanSimulation::check_active(std::vector<Event>::iterator& condition,
 bool PlanSimulation::refuse_open_contains() {
   for (const Event& condition : active) {
     if (condition.is_contains) {
-      return fail(texts({"Contains condition ", expression_text(condition.expression), " is violated!"}));
+      return fail(
+          texts({"Contains condition ", expression_text(condition.expression), " is violated!"}));
     }
   }
   return true;
@@ -192,7 +194,8 @@ void PlanSimulation::log_state() const {
   }
 }
 
-bool PlanSimulation::fail(const std::string& text, const std::shared_ptr<const std::string>& cause) {
+bool PlanSimulation::fail(const std::string& text,
+                          const std::shared_ptr<const std::string>& cause) {
   DRAVO_LOG(LogLevel::DEBUG) << text;
   violation = cause ? text + "\n" + *cause : text;
   return false;

@@ -16,16 +16,17 @@
 //
 // The first violation ends the replay; its text is logged at DEBUG level and
 // returned (for a condition that a step's values alone made false, with a
-// second line naming the step and the statement it breaks). Each event time is logged at DEBUG level, the state at TRACE level.
+// second line naming the step and the statement it breaks). Each event time is logged at DEBUG
+// level, the state at TRACE level.
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "plans/search_state.hpp"
 #include "compilers/dur_simplifier.hpp"
 #include "compilers/event.hpp"
 #include "compilers/plan_events.hpp"
+#include "plans/search_state.hpp"
 #include "validation/tt_validator.hpp"
 
 namespace dravo {

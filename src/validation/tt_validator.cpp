@@ -1,12 +1,12 @@
 #include "validation/tt_validator.hpp"
 
 #include "compilers/consumer_chains.hpp"
+#include "compilers/plan_events.hpp"
 #include "compilers/temporal_uncertainty_compiler.hpp"
 #include "core/errors.hpp"
 #include "core/log.hpp"
 #include "model/problem_instance.hpp"
 #include "plans/time_triggered_plan.hpp"
-#include "compilers/plan_events.hpp"
 #include "validation/plan_simulation.hpp"
 #include "validation/step_arguments.hpp"
 

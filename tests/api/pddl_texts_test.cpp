@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "api_test_support.hpp"
 #include "dravo/api/dravo.h"
@@ -63,10 +63,12 @@ class PddlTexts : public dravo::api::testing::CInterfaceTest {
     dravo_fluent f = fluent("f", keep(dravo_rational_type(env_)));
     std::vector<dravo_expr> body = {
         dravo_expr_make_assign(env_, dravo_expr_make_duration_anchor(env_), integer(5)),
-        at(start(), reference(p)), at(end(), dravo_expr_make_assign(env_, reference(f), integer(3)))};
+        at(start(), reference(p)),
+        at(end(), dravo_expr_make_assign(env_, reference(f), integer(3)))};
     body.insert(body.end(), extra.begin(), extra.end());
     dravo_action a = action("a", body);
-    statements.push_back(at(start(), dravo_expr_make_assign(env_, reference(p), dravo_expr_make_true(env_))));
+    statements.push_back(
+        at(start(), dravo_expr_make_assign(env_, reference(p), dravo_expr_make_true(env_))));
     statements.push_back(at(end(), dravo_expr_make_equals(env_, reference(f), integer(3))));
     dravo_fluent fluents[] = {p, f};
     return keep(dravo_problem_new(env_, &a, 1, fluents, 2, nullptr, 0, nullptr, 0, nullptr, 0,
@@ -93,8 +95,7 @@ class PddlTexts : public dravo::api::testing::CInterfaceTest {
 TEST_F(PddlTexts, DomainAndProblemOfASmallProblem) {
   dravo_problem problem = p2();
   ASSERT_EQ(message(), "<none>");
-  EXPECT_EQ(pddl(problem),
-            std::string("Domain:\n") + kDomain + "\nProblem:\n" + kProblem + "\n");
+  EXPECT_EQ(pddl(problem), std::string("Domain:\n") + kDomain + "\nProblem:\n" + kProblem + "\n");
 
   const std::string domain_path = temporary("domain.pddl");
   const std::string problem_path = temporary("problem.pddl");
@@ -104,8 +105,8 @@ TEST_F(PddlTexts, DomainAndProblemOfASmallProblem) {
 
   // A problem that cannot be printed leaves the files as they were.
   dravo_fluent n = fluent("n", integer_type());
-  dravo_problem bad = keep(dravo_problem_new(env_, nullptr, 0, &n, 1, nullptr, 0, nullptr, 0,
-                                             nullptr, 0, nullptr, 0));
+  dravo_problem bad = keep(
+      dravo_problem_new(env_, nullptr, 0, &n, 1, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0));
   EXPECT_EQ(dravo_dump_pddl(bad, domain_path.c_str(), problem_path.c_str()), -1);
   EXPECT_EQ(message(), "InternalError: The type of a fluent has to be boolean or rational only!");
   EXPECT_EQ(file(domain_path), kDomain);
@@ -122,17 +123,17 @@ TEST_F(PddlTexts, StatementsInsideActionsAreCompiledAway) {
   const std::string path = std::string(DRAVO_FIXTURES_DIR) + "/compilers/intermediate_effects.anml";
   const std::string text = pddl(keep(dravo_parse_anml(env_, path.c_str())));
   ASSERT_EQ(message(), "<none>");
-  for (const char* part : {"(:durative-action move_c\n", "(:durative-action move_e2\n",
-                           ":duration (= ?duration 0.02)", "(over all (f_c ?r))",
-                           "(at start (half ?r))", "(ok r1)"}) {
+  for (const char* part :
+       {"(:durative-action move_c\n", "(:durative-action move_e2\n", ":duration (= ?duration 0.02)",
+        "(over all (f_c ?r))", "(at start (half ?r))", "(ok r1)"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
   }
 }
 
 TEST_F(PddlTexts, WhatPddlCannotSayIsRefused) {
-  dravo_expr uncertain = dravo_expr_make_in_assign(
-      env_, dravo_expr_make_duration_anchor(env_),
-      dravo_expr_make_closed_interval(env_, integer(1), integer(2)));
+  dravo_expr uncertain =
+      dravo_expr_make_in_assign(env_, dravo_expr_make_duration_anchor(env_),
+                                dravo_expr_make_closed_interval(env_, integer(1), integer(2)));
   dravo_fluent q = fluent("q", boolean());
   struct Case {
     dravo_problem problem;
@@ -140,7 +141,8 @@ TEST_F(PddlTexts, WhatPddlCannotSayIsRefused) {
   };
   const std::vector<Case> cases = {
       {p2({}, {at(start(), reference(q))}), "Not-end goals are forbidden!"},
-      {p2({}, {at(integer(3), dravo_expr_make_assign(env_, reference(q), dravo_expr_make_true(env_)))}),
+      {p2({},
+          {at(integer(3), dravo_expr_make_assign(env_, reference(q), dravo_expr_make_true(env_)))}),
        "Not-start assigns are forbidden!"},
       {p2({uncertain}), "The problem contains an expression operator kindthat is forbidden!"},
   };

@@ -17,9 +17,9 @@ class SimulatorLearningTest : public CInterfaceTest {
     const std::string path = std::string(DRAVO_FIXTURES_DIR) + "/simulation/p1.anml";
     dravo_problem problem = keep(dravo_parse_anml(env_, path.c_str()));
     EXPECT_EQ(dravo_problem_is_error(problem), 0) << message();
-    return keep(dravo_new_simulator(env_, problem, max_plan_size, 1, actions, 0, 0, 0, 0, 0, 0, 0,
-                                    0, 4),
-                dravo_simulator_destroy);
+    return keep(
+        dravo_new_simulator(env_, problem, max_plan_size, 1, actions, 0, 0, 0, 0, 0, 0, 0, 0, 4),
+        dravo_simulator_destroy);
   }
   void use(const std::string& model, const char* heuristic) {
     const std::string path = model.empty() ? "" : std::string(NEURAL_MODELS_DIR) + "/" + model;

@@ -16,7 +16,8 @@ class SmtPlanningEntry : public CInterfaceTest {
     return keep(dravo_parse_anml(env_, path.c_str()));
   }
   long max_horizon() {
-    return static_cast<dravo::Environment*>(env_.repr)->configuration.get_integer_value("smt-max-horizon");
+    return static_cast<dravo::Environment*>(env_.repr)->configuration.get_integer_value(
+        "smt-max-horizon");
   }
 };
 

@@ -113,7 +113,8 @@ TEST_F(Transformations, IntermediateEffectsBecomeChains) {
   const std::string before = anml(input);
   dravo_problem chained = keep(dravo_problem_intermediate_effects_compiler(input));
   ASSERT_EQ(message(), "<none>");
-  EXPECT_EQ(actions(chained), "move_c/1 move_c1/1 move_c2/1 move_e/1 move_e1/1 move_e2/1 move_s/1 ");
+  EXPECT_EQ(actions(chained),
+            "move_c/1 move_c1/1 move_c2/1 move_e/1 move_e1/1 move_e2/1 move_s/1 ");
   EXPECT_EQ(fluents(chained), "busy f_c f_c1 f_c2 f_e f_e1 f_e2 f_s f_s1 f_s2 half ok ");
   EXPECT_NE(anml(chained).find("(duration := 1/50)"), std::string::npos);
   EXPECT_EQ(anml(input), before);
@@ -132,9 +133,9 @@ TEST_F(Transformations, ObjectValuedFluentsBecomeBoolean) {
   dravo_problem boolean = keep(dravo_problem_usertype_fluents_compiler(input));
   ASSERT_EQ(message(), "<none>");
   const std::string text = anml(boolean);
-  for (const char* part : {"fluent boolean pos(Rover r, Loc ut);", "[start] (pos(r1, l1) := false);",
-                           "[start] (pos(r1, l2) := true);", "[start] (pos(r1, l3) := false);",
-                           "[end] (pos(r1, l2) := true);"}) {
+  for (const char* part : {"fluent boolean pos(Rover r, Loc ut);",
+                           "[start] (pos(r1, l1) := false);", "[start] (pos(r1, l2) := true);",
+                           "[start] (pos(r1, l3) := false);", "[end] (pos(r1, l2) := true);"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
   }
   EXPECT_EQ(anml(input), before);
@@ -147,8 +148,8 @@ TEST_F(Transformations, ObjectValuedFluentsBecomeBoolean) {
 }
 
 TEST_F(Transformations, ErrorObjectsAreRefused) {
-  for (auto transform : {dravo_problem_intermediate_effects_compiler,
-                         dravo_problem_usertype_fluents_compiler}) {
+  for (auto transform :
+       {dravo_problem_intermediate_effects_compiler, dravo_problem_usertype_fluents_compiler}) {
     dravo_reset_error_message();
     EXPECT_EQ(transform(dravo_problem{}).repr, nullptr);
     EXPECT_EQ(message(), deref);
@@ -185,8 +186,8 @@ TEST_F(UncertaintyCompilation, ShadowFluentsReplaceTheUncertainDuration) {
   EXPECT_EQ(fluents(compiled), "conn robot_at robot_at_sigma ");
   EXPECT_EQ(dravo_problem_has_temporal_uncertainty(compiled), 0);
 
-  dravo_problem clash = keep(dravo_problem_temporal_uncertainty_compiler(
-      robots("uncertain_robots_sigma_domain.pddl")));
+  dravo_problem clash = keep(
+      dravo_problem_temporal_uncertainty_compiler(robots("uncertain_robots_sigma_domain.pddl")));
   EXPECT_EQ(fluents(clash), "conn robot_at robot_at_sigma robot_at_sigma1 ");
   EXPECT_EQ(message(), "<none>");
 }
@@ -199,13 +200,12 @@ TEST_F(UncertaintyCompilation, Refusals) {
   dravo_reset_error_message();
 
   dravo_expr flag = reference(fluent("flag", boolean()));
-  dravo_simulated_effect effect = keep(dravo_simulated_effect_new(
-      dravo_expr_make_end_anchor(env_), &flag, 1, nullptr, nullptr));
-  dravo_action simulated = keep(dravo_action_new(env_, "sim", nullptr, 0, nullptr, 0, nullptr, 0,
-                                                 &effect, 1));
-  dravo_problem problem =
-      keep(dravo_problem_new(env_, &simulated, 1, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-                             nullptr, 0));
+  dravo_simulated_effect effect = keep(
+      dravo_simulated_effect_new(dravo_expr_make_end_anchor(env_), &flag, 1, nullptr, nullptr));
+  dravo_action simulated =
+      keep(dravo_action_new(env_, "sim", nullptr, 0, nullptr, 0, nullptr, 0, &effect, 1));
+  dravo_problem problem = keep(dravo_problem_new(env_, &simulated, 1, nullptr, 0, nullptr, 0,
+                                                 nullptr, 0, nullptr, 0, nullptr, 0));
   ASSERT_EQ(message(), "<none>");
   EXPECT_EQ(dravo_problem_temporal_uncertainty_compiler(problem).repr, nullptr);
   EXPECT_EQ(message(),

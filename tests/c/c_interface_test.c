@@ -6,7 +6,6 @@
 #include "c_check.h"
 #include "dravo/api/dravo.h"
 
-
 static void test_version(void) {
   dravo_reset_error_message();
   CHECK(same_text(dravo_get_version(), "Dravo v0.0.1"));

@@ -9,7 +9,6 @@
 #include "c_check.h"
 #include "dravo/api/dravo.h"
 
-
 static dravo_action action_named(dravo_problem problem, const char* name) {
   dravo_action_iter actions = dravo_problem_get_actions(problem);
   dravo_action action = dravo_action_iter_next(actions);
@@ -199,8 +198,9 @@ static void test_time_quantum(void) {
   dravo_reset_error_message();
   plan = dravo_do_ftp_planning(robots);
   CHECK(dravo_ttplan_is_error(plan));
-  CHECK(message_is("InvalidParameterError: The option plan-epsilon needs a number above zero, "
-                   "not \"0\""));
+  CHECK(
+      message_is("InvalidParameterError: The option plan-epsilon needs a number above zero, "
+                 "not \"0\""));
 
   dravo_reset_error_message();
   dravo_problem_destroy(robots);

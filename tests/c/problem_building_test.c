@@ -9,7 +9,6 @@
 #include "c_check.h"
 #include "dravo/api/dravo.h"
 
-
 /* Fails the check, with the message, when a built handle is an error object. */
 #define BUILT(handle)                                                                     \
   do {                                                                                    \

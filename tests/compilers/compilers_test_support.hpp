@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "compilers/basic_transformer.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "core/log.hpp"
@@ -20,7 +21,6 @@
 #include "expressions/print_expression.hpp"
 #include "model/metrics.hpp"
 #include "model/model_factory.hpp"
-#include "compilers/basic_transformer.hpp"
 #include "model/parameter.hpp"
 #include "plans/time_triggered_plan.hpp"
 

@@ -88,9 +88,9 @@ TEST_F(ContainsTest, LabelsBoundIntervalsAndOrderTheActions) {
   Node* upper = ef.make_temporal_expression(
       ef.make_right_open_interval(number(4), ef.make_label_reference("l2")), q);
   Node* plain = ef.make_temporal_expression(ef.make_open_interval(start, end), p);
-  auto input = mf.make_problem_instance({}, {p_fluent, q_fluent}, {}, {}, {},
-                                        {first, second, both, lower, upper, plain},
-                                        {{first, second}}, {});
+  auto input =
+      mf.make_problem_instance({}, {p_fluent, q_fluent}, {}, {}, {},
+                               {first, second, both, lower, upper, plain}, {{first, second}}, {});
   ContainsCompiler compiler(input);
   auto output = compiler.get_problem();
   Node* goal0 = fluent_ref(output, "__contains_goal_0");
@@ -129,8 +129,10 @@ TEST_F(ContainsTest, RefusedInputs) {
     std::string message;
   };
   std::vector<Case> cases{
-      {{point}, {}, "InternalError: Contains statement over a point interval is not supported: " +
-                        printed(point)},
+      {{point},
+       {},
+       "InternalError: Contains statement over a point interval is not supported: " +
+           printed(point)},
       {{unknown}, {}, "InternalError: Unknown label: nowhere"},
       {{window, timed},
        {{window, timed}},
@@ -147,7 +149,8 @@ TEST_F(ContainsTest, RefusedInputs) {
 TEST_F(ContainsTest, PlansMapBackWithoutTheAddedActions) {
   auto a = mf.make_action("a", {}, false, {}, {at(start, p)}, {});
   auto b = mf.make_action("b", {}, false, {}, {at(start, q)}, {});
-  ContainsCompiler compiler(problem({a, b}, {p_fluent, q_fluent}, {}, {contains(start, number(9), p)}));
+  ContainsCompiler compiler(
+      problem({a, b}, {p_fluent, q_fluent}, {}, {contains(start, number(9), p)}));
   auto output = compiler.get_problem();
   auto added = output->actions.at("__contains_action_0");
   Node* goal0 = fluent_ref(output, "__contains_goal_0");

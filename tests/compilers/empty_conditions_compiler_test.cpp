@@ -125,8 +125,8 @@ TEST_F(EmptyConditionsTest, OneClosedAndOneHalfOpenConditionAtOneThreshold) {
   for (const auto& [variant, selection] : made) {
     carried.emplace_back(has(variant, first), has(variant, second));
   }
-  EXPECT_EQ(carried, (std::vector<std::pair<bool, bool>>{{false, false}, {true, false},
-                                                         {true, true}}));
+  EXPECT_EQ(carried,
+            (std::vector<std::pair<bool, bool>>{{false, false}, {true, false}, {true, true}}));
 }
 
 // Only range variants change a problem: the input actions stay themselves.
@@ -177,7 +177,8 @@ TEST_F(EmptyConditionsTest, DurationConstraintsThatCannotBeSplitAreKept) {
   // Above threshold 0 the range tests need constant bounds.
   auto late = action("late", {closed(start_plus(1), end, c), driving});
   EmptyConditionsCompiler failing(problem({late}, {c_fluent, drive_time}, {}, {}));
-  EXPECT_EQ(error_text([&] { failing.get_problem(); }), "InternalError: (duration == time_to_drive)");
+  EXPECT_EQ(error_text([&] { failing.get_problem(); }),
+            "InternalError: (duration == time_to_drive)");
 }
 
 TEST_F(EmptyConditionsTest, ConditionsEmptyWhateverTheDurationAreDropped) {
@@ -240,12 +241,15 @@ TEST_F(EmptyConditionsTest, NormalisedDurationConstraints) {
   };
   std::vector<Case> cases{
       {{rational(3), false}, {rational(3), false}, ef.make_equals(d, rat(3))},
-      {{rational(2), true}, {rational(5), false},
+      {{rational(2), true},
+       {rational(5), false},
        ef.make_and({ef.make_gt(d, rat(2)), ef.make_le(d, rat(5))})},
-      {{rational(2), false}, {rational(-1), false},
+      {{rational(2), false},
+       {rational(-1), false},
        ef.make_and(std::vector<Node*>{ef.make_ge(d, rat(2))})},
       {{rational(0), false}, {rational(0), false}, ef.make_equals(d, rat(0))},
-      {{rational(4), true}, {rational(4), true},
+      {{rational(4), true},
+       {rational(4), true},
        ef.make_and({ef.make_gt(d, rat(4)), ef.make_lt(d, rat(4))})},
   };
   for (const auto& test : cases) {
@@ -261,11 +265,9 @@ class EmptyConditionsMappingTest : public EmptyConditionsTest {
     compiler = std::make_unique<EmptyConditionsCompiler>(problem({a}, {c_fluent}, {}, {}));
     made = variants(*compiler, a);
   }
-  std::shared_ptr<TimeTriggeredStep> step(long start_time, const ActionPtr& action,
-                                          long duration) {
-    return std::make_shared<TimeTriggeredStep>(rational(start_time), action,
-                                               std::vector<Node*>{}, rational(duration), nullptr,
-                                               nullptr);
+  std::shared_ptr<TimeTriggeredStep> step(long start_time, const ActionPtr& action, long duration) {
+    return std::make_shared<TimeTriggeredStep>(rational(start_time), action, std::vector<Node*>{},
+                                               rational(duration), nullptr, nullptr);
   }
   static std::vector<std::pair<rational, ActionPtr>> schedule(const TimeTriggeredPlan& plan) {
     std::vector<std::pair<rational, ActionPtr>> out;

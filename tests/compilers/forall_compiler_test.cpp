@@ -43,19 +43,20 @@ class ForallCompilerTest : public CompilerTest {
   std::shared_ptr<model::InstanceImpl> d = mf.make_instance("d", u);
   std::shared_ptr<model::FluentImpl> pb =
       mf.make_fluent("pb", mf.make_boolean_type(), {}, {parameter("v", mf.make_boolean_type())});
-  std::shared_ptr<model::FluentImpl> q = mf.make_fluent(
-      "q", mf.make_boolean_type(), {}, {parameter("x", t), parameter("y", u)});
-  std::shared_ptr<model::FluentImpl> n = mf.make_fluent(
-      "n", mf.make_boolean_type(), {}, {parameter("i", mf.make_integer_type(0, 9))});
-  std::shared_ptr<model::FluentImpl> r = mf.make_fluent(
-      "r", mf.make_boolean_type(), {}, {parameter("v", mf.make_rational_type())});
+  std::shared_ptr<model::FluentImpl> q =
+      mf.make_fluent("q", mf.make_boolean_type(), {}, {parameter("x", t), parameter("y", u)});
+  std::shared_ptr<model::FluentImpl> n =
+      mf.make_fluent("n", mf.make_boolean_type(), {}, {parameter("i", mf.make_integer_type(0, 9))});
+  std::shared_ptr<model::FluentImpl> r =
+      mf.make_fluent("r", mf.make_boolean_type(), {}, {parameter("v", mf.make_rational_type())});
 };
 
 TEST_F(ForallCompilerTest, CopiesTheBodyForEveryCombinationFirstParameterFastest) {
   auto v = parameter("v", mf.make_boolean_type());
   Node* truth = ef.make_boolean_constant(true);
-  EXPECT_EQ(expanded(assign_over({v}, ef.make_assign(ef.make_fluent_reference(pb, {ref(v)}), truth))),
-            (std::vector<std::string>{"(pb(true) := true)", "(pb(false) := true)"}));
+  EXPECT_EQ(
+      expanded(assign_over({v}, ef.make_assign(ef.make_fluent_reference(pb, {ref(v)}), truth))),
+      (std::vector<std::string>{"(pb(true) := true)", "(pb(false) := true)"}));
 
   auto x = parameter("x", t), y = parameter("y", u);
   Node* qxy = ef.make_fluent_reference(q, {ref(x), ref(y)});
@@ -95,7 +96,9 @@ TEST_F(ForallCompilerTest, QualifiersAndNesting) {
   // Something that is no forall comes back alone.
   EXPECT_EQ(expanded(at_start(qxy)), (std::vector<std::string>{"[start] q(x, y)"}));
 
-  EXPECT_EQ(error_text([&] { expanded(at_start(ef.make_forall({x, y}, {at_end(qxy)}))); }),
+  EXPECT_EQ(error_text([&] {
+              expanded(at_start(ef.make_forall({x, y}, {at_end(qxy)})));
+            }),
             "InternalError: The forall expression has a double interval definition: [start] and "
             "[end]");
 }
@@ -128,8 +131,8 @@ TEST_F(ForallCompilerTest, ProblemsActionsAndMetrics) {
   EXPECT_NE(compiled, act);
   EXPECT_EQ(compiled->parameters(), act->parameters());
   EXPECT_EQ(compiled->expressions.size(), 2u);
-  EXPECT_TRUE(compiled->expressions.count(
-      at_end(ef.make_assign(ef.make_fluent_reference(q, {ref(x), ref(c)}), ef.make_boolean_constant(true)))));
+  EXPECT_TRUE(compiled->expressions.count(at_end(ef.make_assign(
+      ef.make_fluent_reference(q, {ref(x), ref(c)}), ef.make_boolean_constant(true)))));
   EXPECT_EQ(output->expressions.size(), 4u);
   EXPECT_FALSE(output->has_forall());
   EXPECT_EQ(output->fluents.at("q"), q);
@@ -137,7 +140,8 @@ TEST_F(ForallCompilerTest, ProblemsActionsAndMetrics) {
   ASSERT_EQ(output->metrics.size(), 2u);
   EXPECT_EQ(output->metrics[0], makespan);
   ASSERT_EQ(output->metrics[1]->kind, model::MINIMIZE_ACTION_COST);
-  const auto& new_costs = std::static_pointer_cast<model::MinimizeActionCost>(output->metrics[1])->costs;
+  const auto& new_costs =
+      std::static_pointer_cast<model::MinimizeActionCost>(output->metrics[1])->costs;
   EXPECT_EQ(new_costs.at(compiled), number(2));
   EXPECT_EQ(new_costs.at(output->actions.at("other")), number(3));
 }
@@ -148,7 +152,9 @@ TEST_F(ForallCompilerTest, Refusals) {
   auto second = std::make_shared<model::MinimizeActionCost>();
   first->add_cost(act, number(1));
   second->add_cost(act, number(1));
-  EXPECT_EQ(error_text([&] { ForallCompiler(problem({act}, {}, {}, {}, {first, second})).get_problem(); }),
+  EXPECT_EQ(error_text([&] {
+              ForallCompiler(problem({act}, {}, {}, {}, {first, second})).get_problem();
+            }),
             "InternalError: Multiple MINIMIZE_ACTION_COST metrics");
   auto costless = mf.make_action("costless", {}, false, {}, {}, {});
   EXPECT_EQ(error_text([&] {
@@ -170,9 +176,10 @@ TEST_F(ForallCompilerTest, PlansMapThroughTheExpansion) {
   Node* post = ef.make_and(std::vector<Node*>{});
 
   auto plan = std::make_shared<TimeTriggeredPlan>(env);
-  plan->add_step(std::make_shared<TimeTriggeredStep>(rational(0), compiled, std::vector<Node*>{ref(a)}, post, a));
-  plan->add_step(std::make_shared<TimeTriggeredStep>(rational(0), compiled, std::vector<Node*>{ref(b)},
-                                                     rational(2), nullptr, nullptr));
+  plan->add_step(std::make_shared<TimeTriggeredStep>(rational(0), compiled,
+                                                     std::vector<Node*>{ref(a)}, post, a));
+  plan->add_step(std::make_shared<TimeTriggeredStep>(
+      rational(0), compiled, std::vector<Node*>{ref(b)}, rational(2), nullptr, nullptr));
   auto back = std::dynamic_pointer_cast<TimeTriggeredPlan>(compiler.map_back(plan));
   ASSERT_TRUE(back);
   const auto& steps = back->steps.at(rational(0));
@@ -187,7 +194,8 @@ TEST_F(ForallCompilerTest, PlansMapThroughTheExpansion) {
 
   // Forward: which steps have a duration is kept, post-conditions go.
   auto input_plan = std::make_shared<TimeTriggeredPlan>(env);
-  input_plan->add_step(std::make_shared<TimeTriggeredStep>(rational(1), act, std::vector<Node*>{ref(a)}, post, nullptr));
+  input_plan->add_step(std::make_shared<TimeTriggeredStep>(
+      rational(1), act, std::vector<Node*>{ref(a)}, post, nullptr));
   auto forward = compiler.map_forward(input_plan);
   const auto& step = forward->steps.at(rational(1)).at(0);
   EXPECT_EQ(step->action, compiled);
@@ -211,7 +219,8 @@ TEST_F(ForallCompilerTest, PlansMapThroughTheExpansion) {
   // stranger is unknown both ways.
   auto stranger = mf.make_action("stranger", {}, false, {}, {}, {});
   auto unknown = std::make_shared<TimeTriggeredPlan>(env);
-  unknown->add_step(std::make_shared<TimeTriggeredStep>(rational(0), stranger, std::vector<Node*>{ref(a)}, nullptr, nullptr));
+  unknown->add_step(std::make_shared<TimeTriggeredStep>(
+      rational(0), stranger, std::vector<Node*>{ref(a)}, nullptr, nullptr));
   EXPECT_EQ(error_text([&] { compiler.map_back(unknown); }),
             "InternalError: Found an action that is unknown to the compiler!");
   EXPECT_EQ(error_text([&] { compiler.map_forward(unknown); }),

@@ -76,7 +76,8 @@ TEST_F(FreeVarParamsTest, WalkerFindsEveryApplication) {
   Node* gx = apply(g, ref(x));
   Node* nested = ef.make_constant_reference(c, {gx});
   Node* expression = ef.make_equals(apply(g, nested), ef.make_constant_reference(c0, {}));
-  EXPECT_EQ(applications(expression), (model::ExpressionFreeVars::NodeSet{apply(g, nested), nested, gx}));
+  EXPECT_EQ(applications(expression),
+            (model::ExpressionFreeVars::NodeSet{apply(g, nested), nested, gx}));
 }
 
 TEST_F(FreeVarParamsTest, NestedApplicationsBecomeParameters) {
@@ -91,8 +92,8 @@ TEST_F(FreeVarParamsTest, NestedApplicationsBecomeParameters) {
                                                     "[start] (h(x) == _p1)", "[start] f(_p0)"}));
 
   // The same application at one interval is lifted once, at two intervals twice.
-  auto shared = compiled({at_start(apply(f, apply(g, ref(x)))),
-                          at_start(ef.make_not(apply(f, apply(g, ref(x)))))});
+  auto shared = compiled(
+      {at_start(apply(f, apply(g, ref(x)))), at_start(ef.make_not(apply(f, apply(g, ref(x)))))});
   EXPECT_EQ(parameter_names(shared).size(), 2u);
   auto twice = compiled({at_start(apply(f, apply(g, ref(x)))), at_end(apply(f, apply(g, ref(x))))});
   EXPECT_EQ(texts(twice), (std::vector<std::string>{"[end] (g(x) == _p1)", "[end] f(_p1)",
@@ -101,14 +102,14 @@ TEST_F(FreeVarParamsTest, NestedApplicationsBecomeParameters) {
 
 TEST_F(FreeVarParamsTest, BooleanAssignmentsLiftTheirValue) {
   auto negation = compiled({ef.make_assign(apply(bf, ref(x)), ef.make_not(apply(bf, ref(x))))});
-  EXPECT_EQ(texts(negation), (std::vector<std::string>{"[start] (bit(x) := (not _p0))",
-                                                       "[start] (bit(x) == _p0)"}));
+  EXPECT_EQ(texts(negation),
+            (std::vector<std::string>{"[start] (bit(x) := (not _p0))", "[start] (bit(x) == _p0)"}));
 
   // A target lifted for another statement at its interval stays as it is.
-  auto target = compiled({at_start(ef.make_assign(apply(g, ref(x)), ref(a))),
-                          at_start(apply(f, apply(g, ref(x))))});
+  auto target = compiled(
+      {at_start(ef.make_assign(apply(g, ref(x)), ref(a))), at_start(apply(f, apply(g, ref(x))))});
   EXPECT_EQ(texts(target), (std::vector<std::string>{"[start] (g(x) := a)", "[start] (g(x) == _p0)",
-                                                      "[start] f(_p0)"}));
+                                                     "[start] f(_p0)"}));
 }
 
 TEST_F(FreeVarParamsTest, WhatIsNotLifted) {
@@ -116,8 +117,8 @@ TEST_F(FreeVarParamsTest, WhatIsNotLifted) {
   Node* plus_one = ef.make_fluent_reference(k, {ref(x)});
   auto arithmetic = compiled({at_start(ef.make_gt(ef.make_plus(plus_one, number(1)), number(0)))});
   EXPECT_EQ(parameter_names(arithmetic), std::vector<std::string>{"x"});
-  auto infinite = compiled({at_start(ef.make_and(apply(f, apply(g, ref(x))),
-                                                 ef.make_gt(apply(k, apply(g, ref(x))), number(0))))});
+  auto infinite = compiled({at_start(
+      ef.make_and(apply(f, apply(g, ref(x))), ef.make_gt(apply(k, apply(g, ref(x))), number(0))))});
   EXPECT_EQ(parameter_names(infinite), std::vector<std::string>{"x"});
 
   // Nothing to lift anywhere: the very same actions.
@@ -133,19 +134,22 @@ TEST_F(FreeVarParamsTest, WhatIsNotLifted) {
 
 TEST_F(FreeVarParamsTest, Refusals) {
   auto metric = std::make_shared<model::MinimizeMakespan>();
-  EXPECT_EQ(error_text([&] { FreeVarParamsCompiler(problem({}, {f}, {}, {}, {metric})).get_problem(); }),
-            "InternalError: The free var params compiler does not support metrics");
+  EXPECT_EQ(
+      error_text([&] { FreeVarParamsCompiler(problem({}, {f}, {}, {}, {metric})).get_problem(); }),
+      "InternalError: The free var params compiler does not support metrics");
   auto nested = mf.make_user_type("nested");
   nested->add_fluent(mf.make_fluent("inner", mf.make_boolean_type(), {}, {}));
   types.push_back(nested);
-  EXPECT_EQ(error_text([&] { FreeVarParamsCompiler(problem({}, {f}, {}, {}, {metric})).get_problem(); }),
-            "InternalError: This phase can be only applied to flattened models!");
+  EXPECT_EQ(
+      error_text([&] { FreeVarParamsCompiler(problem({}, {f}, {}, {}, {metric})).get_problem(); }),
+      "InternalError: This phase can be only applied to flattened models!");
 }
 
 TEST_F(FreeVarParamsTest, PlansMapBackWithoutTheFreshParameters) {
   auto act = compiled({at_start(apply(f, apply(g, ref(x))))});
   auto input_action = compiler->input_problem()->actions.at("act");
-  Node* post = ef.make_and(std::vector<Node*>{ef.make_equals(apply(f, ref(a)), ef.make_boolean_constant(true))});
+  Node* post = ef.make_and(
+      std::vector<Node*>{ef.make_equals(apply(f, ref(a)), ef.make_boolean_constant(true))});
 
   auto pot = std::make_shared<POTPlan>(env);
   auto first = pot->add_step(rational(0), act, {ref(a), ref(b)}, rational(2), post, nullptr);
@@ -166,12 +170,14 @@ TEST_F(FreeVarParamsTest, PlansMapBackWithoutTheFreshParameters) {
   EXPECT_TRUE(back->get_predecessors(steps[0]).empty());
 
   auto ttp = std::make_shared<TimeTriggeredPlan>(env);
-  ttp->add_step(std::make_shared<TimeTriggeredStep>(rational(3), act, std::vector<Node*>{ref(a), ref(b)},
-                                                    nullptr, nullptr));
+  ttp->add_step(std::make_shared<TimeTriggeredStep>(
+      rational(3), act, std::vector<Node*>{ref(a), ref(b)}, nullptr, nullptr));
   auto ttp_back = std::dynamic_pointer_cast<TimeTriggeredPlan>(compiler->map_back(ttp));
   ASSERT_TRUE(ttp_back);
   EXPECT_EQ(ttp_back->steps.at(rational(3)).at(0)->parameters, std::vector<Node*>{ref(a)});
-  EXPECT_EQ(std::dynamic_pointer_cast<POTPlan>(compiler->map_back(std::make_shared<POTPlan>(env)))->size(), 0u);
+  EXPECT_EQ(std::dynamic_pointer_cast<POTPlan>(compiler->map_back(std::make_shared<POTPlan>(env)))
+                ->size(),
+            0u);
 
   // One action instance keeps every value.
   auto [instance, action, values] = compiler->map_back(a, act, {ref(a), ref(b)});

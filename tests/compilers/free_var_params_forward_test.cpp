@@ -14,9 +14,9 @@
 #include "model/action.hpp"
 #include "model/instance.hpp"
 #include "model/problem_instance.hpp"
+#include "parsers/problem_files.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "plans/ttp_parser.hpp"
-#include "parsers/problem_files.hpp"
 #include "support/dravo_test_support.hpp"
 #include "validation/tt_validator.hpp"
 

@@ -116,8 +116,8 @@ TEST_F(WorkedExample, OneExecutionMapsBackToOneStep) {
   EXPECT_EQ(text_of(*back), "0: move(r1) [10]\n");
   auto step = std::static_pointer_cast<TimeTriggeredPlan>(back)->steps.at(rational(0)).at(0);
   EXPECT_EQ(step->action, input->actions.at("move"));
-  EXPECT_EQ(step->parameters, std::vector<Node*>{ef.make_instance_reference(
-                                  input->instances_by_name.at("r1"))});
+  EXPECT_EQ(step->parameters,
+            std::vector<Node*>{ef.make_instance_reference(input->instances_by_name.at("r1"))});
 
   auto orphan = read_plan("2: move_e(r1) [2]\n");
   EXPECT_EQ(error_text([&] { compiler.map_back(orphan); }),
@@ -227,10 +227,10 @@ TEST_F(IntermediateEffectsTest, ParameterlessChainsStartWithTheirFluentsFalse) {
 TEST_F(IntermediateEffectsTest, NewNamesAvoidTheInputsNames) {
   auto a_s = mf.make_action("a_s", {}, false, {}, {}, {});
   auto f_s = boolean_fluent("f_s");
-  auto input = problem({mf.make_action("a", {}, false, {},
-                                       {duration_is(number(4)), at_offset(1, set(p, true))}, {}),
-                        a_s},
-                       {p, q, f_s}, {}, {});
+  auto input = problem(
+      {mf.make_action("a", {}, false, {}, {duration_is(number(4)), at_offset(1, set(p, true))}, {}),
+       a_s},
+      {p, q, f_s}, {}, {});
   Compiler compiler(input, rational(1, 100));
   auto output = compiler.get_problem();
   EXPECT_EQ(names(output->actions), "a_c a_e a_s a_s1 ");
@@ -253,9 +253,8 @@ TEST_F(IntermediateEffectsTest, StatementsReachTheSegmentsTheyCover) {
   Node* whole_open = ef.make_temporal_expression(
       ef.make_open_interval(ef.make_start_anchor(), ef.make_end_anchor()),
       ef.make_fluent_reference(q, {}));
-  Node* timed_duration =
-      ef.make_temporal_expression(ef.make_point_interval(ef.make_start_anchor()),
-                                  duration_is(number(6)));
+  Node* timed_duration = ef.make_temporal_expression(ef.make_point_interval(ef.make_start_anchor()),
+                                                     duration_is(number(6)));
   Node* untimed = set(q, false);
   auto n = mf.make_fluent("n", mf.make_rational_type(), {}, {});
   Node* bump = ef.make_increase(ef.make_fluent_reference(n, {}), number(1));
@@ -320,19 +319,17 @@ TEST_F(IntermediateEffectsTest, RefusesWhatItCannotSplit) {
          return structured;
        },
        "The compile away intermediate effects phase can be only applied to flattened models!"},
-      {[&] {
-         return problem({}, {p}, {}, {}, {std::make_shared<model::MinimizeMakespan>()});
-       },
+      {[&] { return problem({}, {p}, {}, {}, {std::make_shared<model::MinimizeMakespan>()}); },
        "The intermediate effects compiler does not support metrics"},
-      {[&] {
-         return problem({mf.make_action("a", {}, false, {}, {}, {simulated})}, {p}, {}, {});
-       },
+      {[&] { return problem({mf.make_action("a", {}, false, {}, {}, {simulated})}, {p}, {}, {}); },
        "ICE compiler cannot be applied to problem with simulated effects"},
-      {[&] { return single_action({duration_is(number(2)), at_start(duration_is(number(2)))}); },
+      {[&] {
+         return single_action({duration_is(number(2)), at_start(duration_is(number(2)))});
+       },
        "Found two different duration assignments for the same action!"},
       {[&] {
-         return single_action({ef.make_temporal_expression(ef.make_point_interval(end_minus_1),
-                                                           set(p, true))});
+         return single_action(
+             {ef.make_temporal_expression(ef.make_point_interval(end_minus_1), set(p, true))});
        },
        "The value of the point interval of an intermediate effect must be a constant!"},
       {[&] {

@@ -13,9 +13,9 @@
 #include "model/action.hpp"
 #include "model/instance.hpp"
 #include "model/problem_instance.hpp"
+#include "parsers/problem_files.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "plans/ttp_parser.hpp"
-#include "parsers/problem_files.hpp"
 #include "support/dravo_test_support.hpp"
 #include "validation/tt_validator.hpp"
 
@@ -24,8 +24,7 @@ namespace {
 
 TEST(LiftingChain, GroundPlanMapsBackToTheCallersAction) {
   Environment env;
-  auto problem =
-      parse_anml_file(env, std::string(DRAVO_FIXTURES_DIR) + "/compilers/sweeping.anml");
+  auto problem = parse_anml_file(env, std::string(DRAVO_FIXTURES_DIR) + "/compilers/sweeping.anml");
   auto chain = model::best_first_planner_chain(problem, false);
 
   ASSERT_EQ(chain.transformers().size(), 3u);  // forall, free parameters, grounder

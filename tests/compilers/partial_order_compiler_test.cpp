@@ -22,8 +22,8 @@ class PartialOrderTest : public CompilerTest {
   Node* end_minus(long c) { return ef.make_minus(end, number(c)); }
   // Conditions at [start], [start + 3], [end - 1] and [end], plus `extra`.
   ActionPtr example(const std::string& name, const std::vector<Node*>& extra) {
-    std::vector<Node*> body{at(start, p), at(start_plus(3), p), at(end_minus(1), p), at(end, p),
-                            ef.make_ge(d, number(2)), ef.make_le(d, number(10))};
+    std::vector<Node*> body{at(start, p), at(start_plus(3), p),     at(end_minus(1), p),
+                            at(end, p),   ef.make_ge(d, number(2)), ef.make_le(d, number(10))};
     body.insert(body.end(), extra.begin(), extra.end());
     return mf.make_action(name, {}, false, {}, body, {});
   }
@@ -89,8 +89,8 @@ TEST_F(PartialOrderTest, WritesMeetingAtOneDurationLeaveNoPointVariant) {
   // y is written at start + 3 and at end - 1: they meet at duration 4.
   auto a = mf.make_action("a", {}, false, {},
                           {at(start_plus(3), ef.make_assign(y, number(1))),
-                           at(end_minus(1), ef.make_assign(y, number(2))),
-                           ef.make_ge(d, number(2)), ef.make_le(d, number(10))},
+                           at(end_minus(1), ef.make_assign(y, number(2))), ef.make_ge(d, number(2)),
+                           ef.make_le(d, number(10))},
                           {});
   PartialOrderCompiler compiler(problem({a}, {y_fluent}, {}, {}));
   auto made = variants(compiler, a);
@@ -132,10 +132,9 @@ TEST_F(PartialOrderTest, ActionsWithoutInnerPointsOnBothSidesAreCarriedOver) {
 }
 
 TEST_F(PartialOrderTest, RefusedInputs) {
-  auto zero = mf.make_action("a", {}, false, {},
-                             {at(start_plus(1), p), at(end_minus(1), p),
-                              ef.make_assign(d, number(0))},
-                             {});
+  auto zero =
+      mf.make_action("a", {}, false, {},
+                     {at(start_plus(1), p), at(end_minus(1), p), ef.make_assign(d, number(0))}, {});
   PartialOrderCompiler zero_duration(problem({zero}, {p_fluent}, {}, {}));
   EXPECT_EQ(error_text([&] { zero_duration.get_problem(); }),
             "InternalError: Zero-duration action not allowed!");

@@ -9,8 +9,8 @@
 #include "compilers/set_compiler.hpp"
 #include "compilers/set_expression_compiler.hpp"
 #include "compilers_test_support.hpp"
-#include "expressions/expression_free_vars.hpp"
 #include "expressions/check_contains_walker.hpp"
+#include "expressions/expression_free_vars.hpp"
 #include "model/action.hpp"
 #include "model/constant.hpp"
 #include "model/fluent.hpp"
@@ -102,8 +102,8 @@ TEST_F(SetTest, SetExpressionsElementByElement) {
   EXPECT_EQ(walked(ef.make_in(number(7), ef.make_fluent_reference(s, {}))), (Texts{"false"}));
 
   auto flags = mf.make_fluent("flags", mf.make_set_type(mf.make_boolean_type()), {}, {});
-  fluents_map[flags] =
-      mf.make_fluent("flags", mf.make_boolean_type(), {}, {parameter("_st", mf.make_boolean_type())});
+  fluents_map[flags] = mf.make_fluent("flags", mf.make_boolean_type(), {},
+                                      {parameter("_st", mf.make_boolean_type())});
   EXPECT_EQ(walked(ef.make_equals(ef.make_fluent_reference(flags, {}), set_of({}))),
             (Texts{"and", "(not flags(false))", "(not flags(true))"}));
 
@@ -117,19 +117,25 @@ TEST_F(SetTest, SetExpressionsElementByElement) {
 TEST_F(SetTest, WalkerRefusals) {
   auto x = parameter("x", t);
   Node* membership = ef.make_in(ref(x), fr);
-  EXPECT_EQ(error_text([&] { walked(membership); }),
-            "InternalError: Set compiler is not able to handle this expression: " + printed(membership));
-  EXPECT_EQ(error_text([&] { walked(ef.make_increase(fr, set_of({ref(o1)}))); }), "InternalError: ");
+  EXPECT_EQ(
+      error_text([&] { walked(membership); }),
+      "InternalError: Set compiler is not able to handle this expression: " + printed(membership));
+  EXPECT_EQ(error_text([&] { walked(ef.make_increase(fr, set_of({ref(o1)}))); }),
+            "InternalError: ");
   EXPECT_EQ(error_text([&] { walked(ef.make_forall({x}, {ef.make_in(ref(o1), fr)})); }),
             "InternalError: ");
 }
 
 TEST_F(SetTest, DeclarationsStatementsAndMetrics) {
-  auto c = mf.make_constant("c", mf.make_set_type(mf.make_integer_type(1, 3)), {}, {},
-                            {{"", std::make_shared<model::FunctionValueImpl>(set_of({number(1), number(3)}))}});
+  auto c = mf.make_constant(
+      "c", mf.make_set_type(mf.make_integer_type(1, 3)), {}, {},
+      {{"", std::make_shared<model::FunctionValueImpl>(set_of({number(1), number(3)}))}});
   auto plain = mf.make_fluent("plain", mf.make_boolean_type(), {}, {});
-  auto change_two = mf.make_action("two", {}, false, {}, {at_start(ef.make_assign(fr, ef.make_union(fr, set_of({ref(o1), ref(o2)}))))}, {});
-  auto change_one = mf.make_action("one", {}, false, {}, {ef.make_assign(fr, ef.make_union(fr, set_of({ref(o3)})))}, {});
+  auto change_two = mf.make_action(
+      "two", {}, false, {},
+      {at_start(ef.make_assign(fr, ef.make_union(fr, set_of({ref(o1), ref(o2)}))))}, {});
+  auto change_one = mf.make_action("one", {}, false, {},
+                                   {ef.make_assign(fr, ef.make_union(fr, set_of({ref(o3)})))}, {});
   auto change_none = mf.make_action("none", {}, false, {}, {ef.make_assign(fr, fr)}, {});
   auto costs = std::make_shared<model::MinimizeActionCost>();
   for (const auto& a : {change_two, change_one, change_none}) costs->add_cost(a, number(1));
@@ -186,7 +192,8 @@ TEST_F(SetTest, ActionsReferToTheirOwnParameters) {
   auto ground = model::Grounder(output, false, true).get_problem();
   model::CheckContainsWalker parameters(env, PARAMETER_REFERENCE);
   for (const auto& [name, action] : ground->actions) {
-    for (Node* statement : action->expressions) EXPECT_FALSE(parameters(statement)) << printed(statement);
+    for (Node* statement : action->expressions)
+      EXPECT_FALSE(parameters(statement)) << printed(statement);
   }
 }
 
@@ -201,12 +208,15 @@ TEST_F(SetTest, Refusals) {
             "InternalError: Set compiler cannot be applied to problem with simulated effects");
   auto act = mf.make_action("act", {}, false, {}, {}, {});
   auto costs = std::make_shared<model::MinimizeActionCost>();
-  EXPECT_EQ(error_text([&] { SetCompiler(problem({act}, {f}, {}, {}, {costs, costs})).get_problem(); }),
+  EXPECT_EQ(error_text([&] {
+              SetCompiler(problem({act}, {f}, {}, {}, {costs, costs})).get_problem();
+            }),
             "InternalError: Multiple MINIMIZE_ACTION_COST metrics");
   EXPECT_EQ(error_text([&] { SetCompiler(problem({act}, {f}, {}, {}, {costs})).get_problem(); }),
             "InternalError: The following action does not have a cost: act");
   auto valueless = mf.make_constant("valueless", set_of_t, {}, {}, {});
-  EXPECT_EQ(error_text([&] { SetCompiler(problem({}, {}, {valueless}, {})).get_problem(); }), "map::at");
+  EXPECT_EQ(error_text([&] { SetCompiler(problem({}, {}, {valueless}, {})).get_problem(); }),
+            "map::at");
 }
 
 TEST_F(SetTest, PlansMapBackToSetValues) {
@@ -222,11 +232,12 @@ TEST_F(SetTest, PlansMapBackToSetValues) {
   Node* g_is_5 = ef.make_equals(ef.make_fluent_reference(g, {}), number(5));
 
   auto plan = std::make_shared<POTPlan>(env);
-  auto first = plan->add_step(rational(0), output->actions.at("act"), {},
-                              ef.make_and(std::vector<Node*>{member(o1, true), member(o2, false), g_is_5}), o1);
-  auto second = plan->add_step(rational(1), output->actions.at("other"), {},
-                               ef.make_and(std::vector<Node*>{member(o1, false), member(o2, false), g_is_5}),
-                               nullptr);
+  auto first = plan->add_step(
+      rational(0), output->actions.at("act"), {},
+      ef.make_and(std::vector<Node*>{member(o1, true), member(o2, false), g_is_5}), o1);
+  auto second = plan->add_step(
+      rational(1), output->actions.at("other"), {},
+      ef.make_and(std::vector<Node*>{member(o1, false), member(o2, false), g_is_5}), nullptr);
   plan->add_precedence(first, second);
   auto back = std::dynamic_pointer_cast<POTPlan>(compiler.map_back(plan));
   ASSERT_TRUE(back);
@@ -246,7 +257,8 @@ TEST_F(SetTest, PlansMapBackToSetValues) {
   EXPECT_EQ(std::get<1>(compiler.map_forward(nullptr, stranger, {})[0]), nullptr);
   EXPECT_EQ(std::get<1>(compiler.map_forward(nullptr, act, {})[0]), output->actions.at("act"));
   auto unknown = std::make_shared<TimeTriggeredPlan>(env);
-  unknown->add_step(std::make_shared<TimeTriggeredStep>(rational(0), stranger, std::vector<Node*>{}, nullptr, nullptr));
+  unknown->add_step(std::make_shared<TimeTriggeredStep>(rational(0), stranger, std::vector<Node*>{},
+                                                        nullptr, nullptr));
   const std::string message = "InternalError: Found an action that is unknown to the set compiler!";
   EXPECT_EQ(error_text([&] { compiler.map_back(unknown); }), message);
   EXPECT_EQ(error_text([&] { compiler.map_forward(unknown); }), message);
@@ -267,7 +279,8 @@ TEST(SetChain, GroundPlanMapsBackWithSetValues) {
   for (const auto& [name, action] : compiled->actions) {
     auto [instance, lifted, values] = chain.transformers()[0]->map_back(
         nullptr, std::get<1>(chain.transformers()[1]->map_back(nullptr, action, {})), {});
-    if (values.size() == 1 && env.expression_factory.get_instance_from_reference(values[0])->name() == "shop") {
+    if (values.size() == 1 &&
+        env.expression_factory.get_instance_from_reference(values[0])->name() == "shop") {
       shop_visit = name;
     }
   }
@@ -281,7 +294,8 @@ TEST(SetChain, GroundPlanMapsBackWithSetValues) {
       ef.make_equals(ef.make_fluent_reference(visited, {shop}), ef.make_boolean_constant(true))});
   auto plan = std::make_shared<TimeTriggeredPlan>(env);
   plan->add_step(std::make_shared<TimeTriggeredStep>(rational(0), compiled->actions.at(shop_visit),
-                                                     std::vector<Node*>{}, rational(1), post, nullptr));
+                                                     std::vector<Node*>{}, rational(1), post,
+                                                     nullptr));
   auto back = std::static_pointer_cast<TimeTriggeredPlan>(chain.map_back(plan));
   EXPECT_EQ(text_of(*back), "0: visit(shop) [1]\n");
   const auto& step = back->steps.at(rational(0)).at(0);

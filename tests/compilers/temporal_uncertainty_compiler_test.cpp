@@ -8,8 +8,8 @@
 #include "model/action.hpp"
 #include "model/constant.hpp"
 #include "model/fluent.hpp"
-#include "model/parameter.hpp"
 #include "model/instance.hpp"
+#include "model/parameter.hpp"
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
 #include "model/user_type.hpp"
@@ -39,7 +39,8 @@ class TemporalUncertaintyTest : public CompilerTest {
   // An action lasting [2, 5] that makes f true at its end.
   ActionPtr uncertain(const std::string& name = "go") {
     return mf.make_action(name, {}, false, {},
-                          {interval_duration(2, 5), at_end(ef.make_assign(fluent(f), truth()))}, {});
+                          {interval_duration(2, 5), at_end(ef.make_assign(fluent(f), truth()))},
+                          {});
   }
 
   Texts texts(const std::vector<Node*>& statements) {
@@ -68,10 +69,12 @@ class TemporalUncertaintyTest : public CompilerTest {
 TEST_F(TemporalUncertaintyTest, UncertainEndEffectsGetAShadow) {
   auto other = mf.make_action("look", {}, false, {}, {at_start(fluent(f))}, {});
   auto goals = at_end(ef.make_and(fluent(f), fluent(g)));
-  auto both_end = mf.make_action(
-      "both", {}, false, {}, {interval_duration(1, 4), at_end(ef.make_assign(fluent(g), truth()))}, {});
-  auto input = problem({uncertain(), other, both_end}, {f, g}, {},
-                       {at_start(ef.make_assign(fluent(f), ef.make_boolean_constant(false))), goals});
+  auto both_end =
+      mf.make_action("both", {}, false, {},
+                     {interval_duration(1, 4), at_end(ef.make_assign(fluent(g), truth()))}, {});
+  auto input =
+      problem({uncertain(), other, both_end}, {f, g}, {},
+              {at_start(ef.make_assign(fluent(f), ef.make_boolean_constant(false))), goals});
   TemporalUncertaintyCompiler compiler(input);
   auto output = compiler.get_problem();
 
@@ -81,21 +84,23 @@ TEST_F(TemporalUncertaintyTest, UncertainEndEffectsGetAShadow) {
             (Texts{"((start + 2), end] (f_sigma == true)", "(duration := 5)",
                    "[(start + 2)] (f_sigma := true)", "[end] (f := true)"}));
   EXPECT_EQ(texts(output->actions.at("look")), (Texts{"[start] f", "[start] f_sigma"}));
-  EXPECT_EQ(statements(output),
-            (Texts{"[end] (f and g)", "[end] (f and g_sigma)", "[end] (f_sigma and g)",
-                   "[end] (f_sigma and g_sigma)", "[start] (f := false)",
-                   "[start] (f_sigma := false)"}));
+  EXPECT_EQ(statements(output), (Texts{"[end] (f and g)", "[end] (f and g_sigma)",
+                                       "[end] (f_sigma and g)", "[end] (f_sigma and g_sigma)",
+                                       "[start] (f := false)", "[start] (f_sigma := false)"}));
 }
 
 TEST_F(TemporalUncertaintyTest, CertainDurationsAndIncreasesMakeNoShadow) {
   auto counter = mf.make_fluent("n", mf.make_integer_type(0, 9), {}, {});
-  auto fixed = mf.make_action("fixed", {}, false, {},
-                              {at_start(interval_duration(3, 3)), at_end(ef.make_assign(fluent(f), truth()))}, {});
-  auto counting = mf.make_action(
-      "count", {}, false, {},
-      {interval_duration(1, 2), at_end(ef.make_increase(ef.make_fluent_reference(counter, {}), number(1)))},
-      {});
-  auto output = TemporalUncertaintyCompiler(problem({fixed, counting}, {f, counter}, {}, {})).get_problem();
+  auto fixed = mf.make_action(
+      "fixed", {}, false, {},
+      {at_start(interval_duration(3, 3)), at_end(ef.make_assign(fluent(f), truth()))}, {});
+  auto counting =
+      mf.make_action("count", {}, false, {},
+                     {interval_duration(1, 2),
+                      at_end(ef.make_increase(ef.make_fluent_reference(counter, {}), number(1)))},
+                     {});
+  auto output =
+      TemporalUncertaintyCompiler(problem({fixed, counting}, {f, counter}, {}, {})).get_problem();
   EXPECT_EQ(fluent_names(output), (Texts{"f", "n"}));
   EXPECT_EQ(texts(output->actions.at("fixed")), (Texts{"(duration := 3)", "[end] (f := true)"}));
   EXPECT_EQ(texts(output->actions.at("count")), (Texts{"(duration := 2)", "[end] (n :+= 1)"}));
@@ -103,14 +108,15 @@ TEST_F(TemporalUncertaintyTest, CertainDurationsAndIncreasesMakeNoShadow) {
 
 TEST_F(TemporalUncertaintyTest, EffectsAreShadowedOnlyWhenTheyWriteAShadowedFluent) {
   // f and g are shadowed by `go` and `set_g`; h is not.
-  auto set_g = mf.make_action(
-      "set_g", {}, false, {}, {interval_duration(1, 3), at_end(ef.make_assign(fluent(g), truth()))}, {});
+  auto set_g =
+      mf.make_action("set_g", {}, false, {},
+                     {interval_duration(1, 3), at_end(ef.make_assign(fluent(g), truth()))}, {});
   auto copy = mf.make_action("copy", {}, false, {},
                              {at_start(ef.make_assign(fluent(h), fluent(g))),
                               at_end(ef.make_assign(fluent(f), fluent(g)))},
                              {});
-  auto output =
-      TemporalUncertaintyCompiler(problem({uncertain(), set_g, copy}, {f, g, h}, {}, {})).get_problem();
+  auto output = TemporalUncertaintyCompiler(problem({uncertain(), set_g, copy}, {f, g, h}, {}, {}))
+                    .get_problem();
   EXPECT_EQ(texts(output->actions.at("copy")),
             (Texts{"[end] (f := g)", "[end] (f_sigma := g_sigma)", "[start] (h := g)"}));
 }
@@ -122,23 +128,30 @@ TEST_F(TemporalUncertaintyTest, SigmaNamesAvoidEveryDeclaredName) {
                              {interval_duration(2, 5), at_end(ef.make_assign(fluent(f), truth())),
                               at_end(ef.make_assign(fluent(g), truth()))},
                              {});
-  auto output = TemporalUncertaintyCompiler(problem({both}, {f, f_sigma, g, g_sigma}, {}, {})).get_problem();
+  auto output =
+      TemporalUncertaintyCompiler(problem({both}, {f, f_sigma, g, g_sigma}, {}, {})).get_problem();
   EXPECT_EQ(fluent_names(output), (Texts{"f", "f_sigma", "f_sigma1", "g", "g_sigma", "g_sigma1"}));
 
   auto constant = mf.make_constant("f_sigma", mf.make_boolean_type(), {}, {}, {});
-  EXPECT_EQ(fluent_names(TemporalUncertaintyCompiler(problem({uncertain()}, {f}, {constant}, {})).get_problem()),
-            (Texts{"f", "f_sigma1"}));
+  EXPECT_EQ(
+      fluent_names(
+          TemporalUncertaintyCompiler(problem({uncertain()}, {f}, {constant}, {})).get_problem()),
+      (Texts{"f", "f_sigma1"}));
   auto action = mf.make_action("f_sigma", {}, false, {}, {}, {});
-  EXPECT_EQ(fluent_names(TemporalUncertaintyCompiler(problem({uncertain(), action}, {f}, {}, {})).get_problem()),
-            (Texts{"f", "f_sigma1"}));
+  EXPECT_EQ(
+      fluent_names(
+          TemporalUncertaintyCompiler(problem({uncertain(), action}, {f}, {}, {})).get_problem()),
+      (Texts{"f", "f_sigma1"}));
   types = {mf.make_user_type("f_sigma")};
-  EXPECT_EQ(fluent_names(TemporalUncertaintyCompiler(problem({uncertain()}, {f}, {}, {})).get_problem()),
-            (Texts{"f", "f_sigma1"}));
+  EXPECT_EQ(
+      fluent_names(TemporalUncertaintyCompiler(problem({uncertain()}, {f}, {}, {})).get_problem()),
+      (Texts{"f", "f_sigma1"}));
   auto kind = mf.make_user_type("K");
   types = {kind};
   objects = {mf.make_instance("f_sigma", kind)};
-  EXPECT_EQ(fluent_names(TemporalUncertaintyCompiler(problem({uncertain()}, {f}, {}, {})).get_problem()),
-            (Texts{"f", "f_sigma1"}));
+  EXPECT_EQ(
+      fluent_names(TemporalUncertaintyCompiler(problem({uncertain()}, {f}, {}, {})).get_problem()),
+      (Texts{"f", "f_sigma1"}));
 }
 
 TEST_F(TemporalUncertaintyTest, ParametersAreRenewedAndCostsCarried) {
@@ -146,13 +159,16 @@ TEST_F(TemporalUncertaintyTest, ParametersAreRenewedAndCostsCarried) {
   types = {type};
   auto p = mf.make_fluent("p", mf.make_boolean_type(), {}, {parameter("y", type)});
   auto x = parameter("x", type);
-  auto act = mf.make_action(
-      "act", {}, false, {x},
-      {interval_duration(1, 2), at_end(ef.make_assign(ef.make_fluent_reference(p, {ref(x)}), truth()))}, {});
+  auto act =
+      mf.make_action("act", {}, false, {x},
+                     {interval_duration(1, 2),
+                      at_end(ef.make_assign(ef.make_fluent_reference(p, {ref(x)}), truth()))},
+                     {});
   auto costs = std::make_shared<model::MinimizeActionCost>();
   costs->add_cost(act, number(4));
   auto makespan = std::make_shared<model::MinimizeMakespan>();
-  auto output = TemporalUncertaintyCompiler(problem({act}, {p}, {}, {}, {costs, makespan})).get_problem();
+  auto output =
+      TemporalUncertaintyCompiler(problem({act}, {p}, {}, {}, {costs, makespan})).get_problem();
   auto compiled = output->actions.at("act");
   ASSERT_EQ(compiled->parameters().size(), 1u);
   EXPECT_NE(compiled->parameters()[0], x);
@@ -165,18 +181,21 @@ TEST_F(TemporalUncertaintyTest, ParametersAreRenewedAndCostsCarried) {
       ef.make_assign(ef.make_fluent_reference(p_sigma, {renewed}), truth()))));
   ASSERT_EQ(output->metrics.size(), 2u);
   EXPECT_EQ(output->metrics[0], makespan);
-  EXPECT_EQ(std::static_pointer_cast<model::MinimizeActionCost>(output->metrics[1])->costs.at(compiled),
-            number(4));
+  EXPECT_EQ(
+      std::static_pointer_cast<model::MinimizeActionCost>(output->metrics[1])->costs.at(compiled),
+      number(4));
 }
 
 TEST_F(TemporalUncertaintyTest, Refusals) {
   auto missing_cost = std::make_shared<model::MinimizeActionCost>();
   EXPECT_EQ(error_text([&] {
-              TemporalUncertaintyCompiler(problem({uncertain()}, {f}, {}, {}, {missing_cost})).get_problem();
+              TemporalUncertaintyCompiler(problem({uncertain()}, {f}, {}, {}, {missing_cost}))
+                  .get_problem();
             }),
             "InternalError: The following action does not have a cost: go");
   EXPECT_EQ(error_text([&] {
-              TemporalUncertaintyCompiler(problem({uncertain()}, {f}, {}, {}, {missing_cost, missing_cost}))
+              TemporalUncertaintyCompiler(
+                  problem({uncertain()}, {f}, {}, {}, {missing_cost, missing_cost}))
                   .get_problem();
             }),
             "InternalError: Multiple MINIMIZE_ACTION_COST metrics");
@@ -185,20 +204,27 @@ TEST_F(TemporalUncertaintyTest, Refusals) {
   effect->timing = ef.make_end_anchor();
   effect->fluents = {fluent(f)};
   auto simulated = mf.make_action("sim", {}, false, {}, {}, {effect});
-  EXPECT_EQ(error_text([&] { TemporalUncertaintyCompiler(problem({simulated}, {f}, {}, {})).get_problem(); }),
-            "InternalError: Temporal uncertainty compiler cannot be applied to problem with simulated "
-            "effects");
+  EXPECT_EQ(
+      error_text(
+          [&] { TemporalUncertaintyCompiler(problem({simulated}, {f}, {}, {})).get_problem(); }),
+      "InternalError: Temporal uncertainty compiler cannot be applied to problem with simulated "
+      "effects");
 
   auto nested = mf.make_action(
       "nested", {}, false, {},
-      {interval_duration(1, 2), at_end(ef.make_and(ef.make_assign(fluent(f), truth()), fluent(g)))}, {});
+      {interval_duration(1, 2), at_end(ef.make_and(ef.make_assign(fluent(f), truth()), fluent(g)))},
+      {});
   auto not_flat = mf.make_user_type("nested_type");
   not_flat->add_fluent(mf.make_fluent("inner", mf.make_boolean_type(), {}, {}));
   types = {not_flat};
-  EXPECT_EQ(error_text([&] { TemporalUncertaintyCompiler(problem({nested}, {f, g}, {}, {})).get_problem(); }),
+  EXPECT_EQ(error_text([&] {
+              TemporalUncertaintyCompiler(problem({nested}, {f, g}, {}, {})).get_problem();
+            }),
             "InternalError: Found an an assignemnt with no fluent on the LHS");
-  EXPECT_EQ(error_text([&] { TemporalUncertaintyCompiler(problem({uncertain()}, {f}, {}, {})).get_problem(); }),
-            "InternalError: The compile away uncertainty phase can be only applied to flattened models!");
+  EXPECT_EQ(
+      error_text(
+          [&] { TemporalUncertaintyCompiler(problem({uncertain()}, {f}, {}, {})).get_problem(); }),
+      "InternalError: The compile away uncertainty phase can be only applied to flattened models!");
 }
 
 TEST_F(TemporalUncertaintyTest, DebugLinesAtLevelFourOnly) {
@@ -234,7 +260,8 @@ class TemporalUncertaintyMappingTest : public TemporalUncertaintyTest {
   TemporalUncertaintyMappingTest() {
     input_go = uncertain();
     input_look = mf.make_action("look", {}, false, {}, {at_start(fluent(f))}, {});
-    compiler = std::make_shared<TemporalUncertaintyCompiler>(problem({input_go, input_look}, {f, g}, {}, {}));
+    compiler = std::make_shared<TemporalUncertaintyCompiler>(
+        problem({input_go, input_look}, {f, g}, {}, {}));
     output = compiler->get_problem();
     go = output->actions.at("go");
     look = output->actions.at("look");
@@ -252,9 +279,11 @@ class TemporalUncertaintyMappingTest : public TemporalUncertaintyTest {
 
 TEST_F(TemporalUncertaintyMappingTest, PartialOrderPlansLoseShadowsAndUncertainDurations) {
   Node* k = number(1);
-  Node* post = ef.make_and(std::vector<Node*>{holds(fluent(f), true), holds(ef.make_fluent_reference(f_sigma, {}), true),
+  Node* post = ef.make_and(std::vector<Node*>{holds(fluent(f), true),
+                                              holds(ef.make_fluent_reference(f_sigma, {}), true),
                                               holds(fluent(g), false), ef.make_equals(k, k)});
-  Node* only_sigma = ef.make_and(std::vector<Node*>{holds(ef.make_fluent_reference(f_sigma, {}), true)});
+  Node* only_sigma =
+      ef.make_and(std::vector<Node*>{holds(ef.make_fluent_reference(f_sigma, {}), true)});
   auto plan = std::make_shared<POTPlan>(env);
   auto first = plan->add_step(rational(1), go, {}, rational(5), post, nullptr);
   auto second = plan->add_step(rational(0), look, {}, only_sigma, nullptr);
@@ -282,9 +311,10 @@ TEST_F(TemporalUncertaintyMappingTest, PartialOrderPlansLoseShadowsAndUncertainD
 TEST_F(TemporalUncertaintyMappingTest, TimeTriggeredPlansInBothDirections) {
   auto plan = std::make_shared<TimeTriggeredPlan>(env);
   auto context = mf.make_instance("ctx", mf.make_user_type("C"));
-  plan->add_step(std::make_shared<TimeTriggeredStep>(rational(0), look, std::vector<Node*>{}, nullptr, context));
-  plan->add_step(std::make_shared<TimeTriggeredStep>(rational(0), go, std::vector<Node*>{}, rational(5), nullptr,
-                                                     nullptr));
+  plan->add_step(std::make_shared<TimeTriggeredStep>(rational(0), look, std::vector<Node*>{},
+                                                     nullptr, context));
+  plan->add_step(std::make_shared<TimeTriggeredStep>(rational(0), go, std::vector<Node*>{},
+                                                     rational(5), nullptr, nullptr));
   auto back = std::dynamic_pointer_cast<TimeTriggeredPlan>(compiler->map_back(plan));
   ASSERT_TRUE(back);
   const auto& steps = back->steps.at(rational(0));
@@ -296,10 +326,10 @@ TEST_F(TemporalUncertaintyMappingTest, TimeTriggeredPlansInBothDirections) {
   EXPECT_FALSE(steps[1]->has_duration);
 
   auto input_plan = std::make_shared<TimeTriggeredPlan>(env);
-  input_plan->add_step(std::make_shared<TimeTriggeredStep>(rational(2), input_go, std::vector<Node*>{},
-                                                           rational(3), holds(fluent(f), true), nullptr));
-  input_plan->add_step(std::make_shared<TimeTriggeredStep>(rational(2), input_look, std::vector<Node*>{}, nullptr,
-                                                           nullptr));
+  input_plan->add_step(std::make_shared<TimeTriggeredStep>(
+      rational(2), input_go, std::vector<Node*>{}, rational(3), holds(fluent(f), true), nullptr));
+  input_plan->add_step(std::make_shared<TimeTriggeredStep>(rational(2), input_look,
+                                                           std::vector<Node*>{}, nullptr, nullptr));
   auto forward = compiler->map_forward(input_plan);
   const auto& forward_steps = forward->steps.at(rational(2));
   ASSERT_EQ(forward_steps.size(), 2u);
@@ -327,10 +357,12 @@ TEST_F(TemporalUncertaintyMappingTest, TimeTriggeredPlansInBothDirections) {
 TEST_F(TemporalUncertaintyMappingTest, PlannedForwardMappingGivesTheLongestDuration) {
   auto plan = std::make_shared<TimeTriggeredPlan>(env);
   const std::vector<Node*> none;
-  plan->add_step(std::make_shared<TimeTriggeredStep>(rational(0), input_go, none, nullptr, nullptr));
-  plan->add_step(std::make_shared<TimeTriggeredStep>(rational(1), input_go, none, rational(3), nullptr,
-                                                     nullptr));
-  plan->add_step(std::make_shared<TimeTriggeredStep>(rational(2), input_look, none, nullptr, nullptr));
+  plan->add_step(
+      std::make_shared<TimeTriggeredStep>(rational(0), input_go, none, nullptr, nullptr));
+  plan->add_step(std::make_shared<TimeTriggeredStep>(rational(1), input_go, none, rational(3),
+                                                     nullptr, nullptr));
+  plan->add_step(
+      std::make_shared<TimeTriggeredStep>(rational(2), input_look, none, nullptr, nullptr));
   auto forward = compiler->map_forward_as_planned(plan);
   ASSERT_EQ(forward->size(), 3u);
   const auto& unset = *forward->steps.at(rational(0)).at(0);
@@ -349,24 +381,26 @@ TEST_F(TemporalUncertaintyMappingTest, PlannedForwardMappingGivesTheLongestDurat
   TemporalUncertaintyCompiler by_parameter(problem({up_to_n}, {}, {}, {}));
   by_parameter.get_problem();
   auto waits = std::make_shared<TimeTriggeredPlan>(env);
-  waits->add_step(std::make_shared<TimeTriggeredStep>(rational(0), up_to_n,
-                                                      std::vector<Node*>{number(4)}, nullptr, nullptr));
+  waits->add_step(std::make_shared<TimeTriggeredStep>(
+      rational(0), up_to_n, std::vector<Node*>{number(4)}, nullptr, nullptr));
   EXPECT_EQ(by_parameter.map_forward_as_planned(waits)->steps.at(rational(0)).at(0)->duration,
             rational(4));
 }
 
 TEST_F(TemporalUncertaintyMappingTest, MappingFailures) {
   auto unknown = std::make_shared<TimeTriggeredPlan>(env);
-  unknown->add_step(std::make_shared<TimeTriggeredStep>(rational(0), input_go, std::vector<Node*>{}, nullptr,
-                                                        nullptr));
+  unknown->add_step(std::make_shared<TimeTriggeredStep>(rational(0), input_go, std::vector<Node*>{},
+                                                        nullptr, nullptr));
   EXPECT_EQ(error_text([&] { compiler->map_back(unknown); }),
             "InternalError: Found an action that is unknown to the temporal uncertainty compiler!");
   EXPECT_EQ(error_text([&] { compiler->map_back(nullptr, input_go, {}); }),
             "InternalError: Found an action that is unknown to the temporal uncertainty compiler!");
-  EXPECT_EQ(error_text([&] { compiler->map_back(std::shared_ptr<Plan>()); }),
-            "InternalError: Unknown plan kind to be converted by the temporal uncertainty compiler");
+  EXPECT_EQ(
+      error_text([&] { compiler->map_back(std::shared_ptr<Plan>()); }),
+      "InternalError: Unknown plan kind to be converted by the temporal uncertainty compiler");
   auto backwards = std::make_shared<TimeTriggeredPlan>(env);
-  backwards->add_step(std::make_shared<TimeTriggeredStep>(rational(0), go, std::vector<Node*>{}, nullptr, nullptr));
+  backwards->add_step(
+      std::make_shared<TimeTriggeredStep>(rational(0), go, std::vector<Node*>{}, nullptr, nullptr));
   EXPECT_EQ(error_text([&] { compiler->map_forward(backwards); }),
             "InternalError: Found an action that is unknown to the compiler!");
 }

@@ -41,8 +41,7 @@ class UserTypeFluentsTest : public RobotsTest {
 
   std::shared_ptr<model::UserTypeImpl> sub = mf.make_user_type("subloc");
   std::shared_ptr<model::InstanceImpl> s1 = mf.make_instance("s1", sub);
-  std::shared_ptr<model::FluentImpl> pos =
-      mf.make_fluent("pos", loc, {}, {parameter("r", robot)});
+  std::shared_ptr<model::FluentImpl> pos = mf.make_fluent("pos", loc, {}, {parameter("r", robot)});
 };
 
 TEST_F(UserTypeFluentsTest, AssignmentsBecomeOneStatementPerValue) {
@@ -57,28 +56,29 @@ TEST_F(UserTypeFluentsTest, AssignmentsBecomeOneStatementPerValue) {
   EXPECT_EQ(replaced->parameters()[1]->type(), loc);
   EXPECT_EQ(output->fluents.at("at"), at);
 
-  EXPECT_EQ(texts(output->expressions),
-            (std::vector<std::string>{"[start] (pos(r1, l1) := false)",
-                                      "[start] (pos(r1, l2) := true)",
-                                      "[start] (pos(r1, l3) := false)"}));
+  EXPECT_EQ(
+      texts(output->expressions),
+      (std::vector<std::string>{"[start] (pos(r1, l1) := false)", "[start] (pos(r1, l2) := true)",
+                                "[start] (pos(r1, l3) := false)"}));
 }
 
 TEST_F(UserTypeFluentsTest, ComparisonsEitherWayRoundBecomeOneConjunction) {
-  for (Node* condition : {ef.make_equals(pos_of(ref(r1)), ref(l2)),
-                          ef.make_equals(ref(l2), pos_of(ref(r1)))}) {
+  for (Node* condition :
+       {ef.make_equals(pos_of(ref(r1)), ref(l2)), ef.make_equals(ref(l2), pos_of(ref(r1)))}) {
     auto action = mf.make_action("check", {}, false, {}, {at_end(condition)}, {});
     Compiler compiler(with({action}, {}));
     auto body = compiler.get_problem()->actions.at("check")->expressions;
     ASSERT_EQ(body.size(), 1u);
-    EXPECT_EQ(printed(*body.begin()),
-              "[end] ((pos(r1, l1) == false) and (pos(r1, l2) == true) and (pos(r1, l3) == false))");
+    EXPECT_EQ(
+        printed(*body.begin()),
+        "[end] ((pos(r1, l1) == false) and (pos(r1, l2) == true) and (pos(r1, l3) == false))");
   }
 }
 
 TEST_F(UserTypeFluentsTest, AnArgumentFreeFluentTakesTheValueAlone) {
   auto here = mf.make_fluent("here", loc, {}, {});
-  Compiler compiler(problem({}, {here}, {}, {at_start(ef.make_assign(
-                                                 ef.make_fluent_reference(here, {}), ref(l1)))}));
+  Compiler compiler(problem(
+      {}, {here}, {}, {at_start(ef.make_assign(ef.make_fluent_reference(here, {}), ref(l1)))}));
   auto output = compiler.get_problem();
   ASSERT_EQ(output->fluents.at("here")->arity(), 1u);
   EXPECT_EQ(output->fluents.at("here")->parameters()[0]->name(), "ut");
@@ -86,8 +86,8 @@ TEST_F(UserTypeFluentsTest, AnArgumentFreeFluentTakesTheValueAlone) {
 }
 
 TEST_F(UserTypeFluentsTest, PlansMapBackToTheInputActions) {
-  auto action = mf.make_action("go", {}, false, {},
-                               {at_end(ef.make_assign(pos_of(ref(r1)), ref(l3)))}, {});
+  auto action =
+      mf.make_action("go", {}, false, {}, {at_end(ef.make_assign(pos_of(ref(r1)), ref(l3)))}, {});
   Compiler compiler(with({action}, {}));
   auto output = compiler.get_problem();
   auto replaced = output->fluents.at("pos");
@@ -110,10 +110,10 @@ TEST_F(UserTypeFluentsTest, PlansMapBackToTheInputActions) {
             ef.make_and({ef.make_equals(pos_of(ref(r1)), ref(l2)), at_r1_l1}));
 
   auto ordered = std::make_shared<POTPlan>(env);
-  auto first = ordered->add_step(rational(0), output->actions.at("go"), {}, rational(2), nullptr,
-                                 nullptr);
-  auto second = ordered->add_step(rational(1), output->actions.at("go"), {}, rational(2), nullptr,
-                                  nullptr);
+  auto first =
+      ordered->add_step(rational(0), output->actions.at("go"), {}, rational(2), nullptr, nullptr);
+  auto second =
+      ordered->add_step(rational(1), output->actions.at("go"), {}, rational(2), nullptr, nullptr);
   ordered->add_precedence(first, second);
   auto mapped = std::static_pointer_cast<POTPlan>(compiler.map_back(ordered));
   auto steps = mapped->steps_by_id();
@@ -144,8 +144,8 @@ TEST_F(UserTypeFluentsTest, RefusesWhatItCannotRewrite) {
        "Usertype fluents compiler cannot be applied to problem with simulated effects"},
       {with({}, {at_start(ef.make_assign(pos_of(ref(r1)), pos_of(ref(r2))))}),
        "The UserTypeFluentsSubstituter supports only constant value as right-value assignment!"},
-      {with({mf.make_action("b", {}, false, {},
-                            {at_start(ef.make_forall({r}, {pos_of(ref(r))}))}, {})},
+      {with({mf.make_action("b", {}, false, {}, {at_start(ef.make_forall({r}, {pos_of(ref(r))}))},
+                            {})},
             {}),
        "The UserTypeFluentsSubstituter works only with fluents with constant parameters!"},
       {with({}, {at_end(ef.make_equals(pos_of(ref(r1)), pos_of(ref(r2))))}),

@@ -16,9 +16,10 @@ namespace {
 TEST(PlanEpsilon, PositiveNumbersAreReadExactly) {
   Environment env;
   EXPECT_EQ(plan_epsilon(env.configuration), rational(1) / 100);
-  const std::vector<std::pair<std::string, rational>> cases = {
-      {"0.5", rational(1) / 2}, {"1/3", rational(1) / 3}, {"2", rational(2)},
-      {"0.0001", rational(1) / 10000}};
+  const std::vector<std::pair<std::string, rational>> cases = {{"0.5", rational(1) / 2},
+                                                               {"1/3", rational(1) / 3},
+                                                               {"2", rational(2)},
+                                                               {"0.0001", rational(1) / 10000}};
   for (const auto& [text, value] : cases) {
     env.configuration.set_value("plan-epsilon", text);
     EXPECT_EQ(plan_epsilon(env.configuration), value) << text;
@@ -35,8 +36,10 @@ TEST(PlanEpsilon, ZeroNegativeAndNonNumbersAreRefused) {
     } catch (const InvalidParameterError& e) {
       message = e.what();
     }
-    EXPECT_EQ(message, "InvalidParameterError: The option plan-epsilon needs a number above "
-                       "zero, not \"" + text + "\"");
+    EXPECT_EQ(message,
+              "InvalidParameterError: The option plan-epsilon needs a number above "
+              "zero, not \"" +
+                  text + "\"");
   }
 }
 

@@ -111,9 +111,12 @@ TEST(Rational, ResultsCrossingSixtyFourBitsStayExact) {
   EXPECT_EQ(odd * (max / rational(3)), rational(1));
 
   // Order and hash across the two forms.
-  for (const auto& [low, high] : std::vector<std::pair<rational, rational>>{
-           {max, over}, {min - rational(1), min}, {tiny / rational(2), tiny},
-           {fraction(-1, 2), tiny}, {fraction(1, 3), fraction(1, 2)}}) {
+  for (const auto& [low, high] :
+       std::vector<std::pair<rational, rational>>{{max, over},
+                                                  {min - rational(1), min},
+                                                  {tiny / rational(2), tiny},
+                                                  {fraction(-1, 2), tiny},
+                                                  {fraction(1, 3), fraction(1, 2)}}) {
     EXPECT_LT(low, high) << low << " " << high;
     EXPECT_GT(high, low);
     EXPECT_LE(low, high);

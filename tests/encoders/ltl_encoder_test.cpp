@@ -33,7 +33,8 @@ TEST_F(LtlEncoderTest, ModelOfASmallProblem) {
 // Empty conjunctions and disjunctions print as their neutral element, so the
 // formula keeps its meaning: no goal is TRUE, no cause is FALSE (never changes).
 TEST_F(LtlEncoderTest, MissingGoalsAndCausesKeepTheFormulaWellFormed) {
-  const std::string text = model_text("fluent boolean p;\nfluent boolean v;\n[start] p := false;\n");
+  const std::string text =
+      model_text("fluent boolean p;\nfluent boolean v;\n[start] p := false;\n");
   EXPECT_TRUE(holds(text, "((p = FALSE) & TRUE)"));
   EXPECT_TRUE(holds(text, "(G (!(v = next(v)) -> FALSE))"));
 
@@ -78,22 +79,25 @@ TEST_F(LtlEncoderTest, ActionConditionsDurationsAndEffects) {
   EXPECT_TRUE(holds(text, "(G " + start + "p))"));
   EXPECT_TRUE(holds(text, "(G " + start + "(duration_a__ = 5)))"));
   EXPECT_TRUE(holds(text, "(G " + start + "q))"));
+  EXPECT_TRUE(
+      holds(text, "(G ((a & (t__ >= start_a__) & (t__ < (start_a__ + duration_a__))) -> q))"));
+  EXPECT_TRUE(holds(text, "(G (((X a) & (t__ <= next(start_a__)) & (X (t__ > start_a__))) -> p))"));
+  EXPECT_TRUE(
+      holds(text, "(G ((a & (t__ > start_a__) & (t__ < (start_a__ + duration_a__))) -> p))"));
   EXPECT_TRUE(holds(text,
-                    "(G ((a & (t__ >= start_a__) & (t__ < (start_a__ + duration_a__))) -> q))"));
-  EXPECT_TRUE(holds(
-      text, "(G (((X a) & (t__ <= next(start_a__)) & (X (t__ > start_a__))) -> p))"));
+                    "(G ((X a) -> ((next(duration_a__) = duration_a__) & "
+                    "(next(start_a__) = start_a__))))"));
   EXPECT_TRUE(holds(text,
-                    "(G ((a & (t__ > start_a__) & (t__ < (start_a__ + duration_a__))) -> p))"));
-  EXPECT_TRUE(holds(text, "(G ((X a) -> ((next(duration_a__) = duration_a__) & "
-                          "(next(start_a__) = start_a__))))"));
-  EXPECT_TRUE(holds(text, "(G ((!a & (X a)) -> ((X (start_a__ = t__)) & (X (a U ((X !a) & "
-                          "(t__ = (start_a__ + duration_a__))))))))"));
-  EXPECT_TRUE(holds(text, "(G ((!a & (X a)) -> (X (a U ((t__ = (start_a__ + duration_a__)) & "
-                          "(g = TRUE))))))"));
+                    "(G ((!a & (X a)) -> ((X (start_a__ = t__)) & (X (a U ((X !a) & "
+                    "(t__ = (start_a__ + duration_a__))))))))"));
+  EXPECT_TRUE(holds(text,
+                    "(G ((!a & (X a)) -> (X (a U ((t__ = (start_a__ + duration_a__)) & "
+                    "(g = TRUE))))))"));
   EXPECT_TRUE(holds(text, "(G ((!a & (X a)) -> (X (a U ((t__ = start_a__) & (p = FALSE))))))"));
   EXPECT_TRUE(holds(text, "(G (!(g = next(g)) -> (X (a & (t__ = (start_a__ + duration_a__))))))"));
-  EXPECT_TRUE(holds(text, "(G ((X (t__ < end_of_time__)) -> (!(g = next(g)) | !(p = next(p)) | "
-                          "!(q = next(q)) | !(a = next(a)))))"));
+  EXPECT_TRUE(holds(text,
+                    "(G ((X (t__ < end_of_time__)) -> (!(g = next(g)) | !(p = next(p)) | "
+                    "!(q = next(q)) | !(a = next(a)))))"));
   EXPECT_TRUE(holds(text, "& (start_a__ = f'0/1) & (duration_a__ = f'0/1) & (t__ = next(t__))"));
   EXPECT_TRUE(holds(text, "!a & (G ((X a)"));
 }
@@ -102,13 +106,14 @@ TEST_F(LtlEncoderTest, TimedInitialLiteralsAndCauses) {
   const std::string text = model_text(
       "fluent boolean v;\nfluent boolean w;\n[start] v := false;\n[5.0] v := true;\n"
       "[0] w := false;\n[3] w := true;\n[7] w := false;\n");
-  EXPECT_TRUE(holds(text, "(v = FALSE) & (end_of_time__ > f'5/1) & "
-                          "(F ((t__ = f'5/1) & (v = TRUE))) & (w = FALSE) & "
-                          "(end_of_time__ > 3) & (F ((t__ = 3) & (w = TRUE)))"));
+  EXPECT_TRUE(holds(text,
+                    "(v = FALSE) & (end_of_time__ > f'5/1) & "
+                    "(F ((t__ = f'5/1) & (v = TRUE))) & (w = FALSE) & "
+                    "(end_of_time__ > 3) & (F ((t__ = 3) & (w = TRUE)))"));
   const std::string c1 = "(X (t__ = f'0/1))";
   const std::string c2 = "(X (t__ = f'5/1))";
-  EXPECT_TRUE(holds(text, "(G (!(v = next(v)) -> ((" + c1 + " | " + c2 + ") & !(" + c1 + " & " +
-                              c2 + "))))"));
+  EXPECT_TRUE(holds(
+      text, "(G (!(v = next(v)) -> ((" + c1 + " | " + c2 + ") & !(" + c1 + " & " + c2 + "))))"));
   const std::string w1 = "(X (t__ = 0))", w2 = "(X (t__ = 3))", w3 = "(X (t__ = 7))";
   EXPECT_TRUE(holds(text, "((" + w1 + " | " + w2 + " | " + w3 + ") & !(" + w1 + " & " + w2 +
                               ") & !(" + w1 + " & " + w3 + ") & !(" + w2 + " & " + w3 + "))"));
@@ -122,11 +127,13 @@ TEST_F(LtlEncoderTest, GoalsOverIntervals) {
   EXPECT_TRUE(holds(text, "(end_of_time__ >= " + zero + ") & (G (((t__ < " + zero +
                               ") & (X (t__ >= " + zero + "))) -> g)) & (G (((t__ = " + zero +
                               ") & (t__ = " + zero + ")) -> g))"));
-  EXPECT_TRUE(holds(text, "(end_of_time__ >= 4) & (G (((t__ < 2) & (X (t__ >= 2))) -> h)) & "
-                          "(G (((t__ >= 2) & (t__ < 4)) -> h)) & (G (((t__ = 2) & (t__ = " +
-                              zero + ")) -> h))"));
-  EXPECT_TRUE(holds(text, "(end_of_time__ >= 4) & (G (((t__ <= 2) & (X (t__ > 2))) -> k)) & "
-                          "(G (((t__ > 2) & (t__ < 4)) -> k))"));
+  EXPECT_TRUE(holds(text,
+                    "(end_of_time__ >= 4) & (G (((t__ < 2) & (X (t__ >= 2))) -> h)) & "
+                    "(G (((t__ >= 2) & (t__ < 4)) -> h)) & (G (((t__ = 2) & (t__ = " +
+                        zero + ")) -> h))"));
+  EXPECT_TRUE(holds(text,
+                    "(end_of_time__ >= 4) & (G (((t__ <= 2) & (X (t__ > 2))) -> k)) & "
+                    "(G (((t__ > 2) & (t__ < 4)) -> k))"));
 }
 
 TEST_F(LtlEncoderTest, ArithmeticAndConstants) {
@@ -213,7 +220,6 @@ TEST_F(LtlEncoderModelTest, RefusesWhatSmvCannotExpress) {
   }
 }
 
-
 // Expressions the translators cannot resolve are refused with their text, not
 // passed on as missing nodes.
 TEST_F(LtlEncoderModelTest, RefusesUnresolvableReferences) {
@@ -233,10 +239,9 @@ TEST_F(LtlEncoderModelTest, RefusesUnresolvableReferences) {
   };
   EXPECT_EQ(model(with_goal(ef.make_fluent_reference(stray, {}))),
             "LtlEncoderError: The fluent is not declared in the problem: stray");
-  Node* duration_goal =
-      ef.make_gt(ef.make_duration_anchor(), ef.make_integer_constant(integer(1)));
-  EXPECT_EQ(model(with_goal(duration_goal)).rfind(
-                "LtlEncoderError: The duration is undefined outside an action: ", 0),
+  Node* duration_goal = ef.make_gt(ef.make_duration_anchor(), ef.make_integer_constant(integer(1)));
+  EXPECT_EQ(model(with_goal(duration_goal))
+                .rfind("LtlEncoderError: The duration is undefined outside an action: ", 0),
             0u);
 }
 

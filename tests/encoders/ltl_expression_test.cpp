@@ -17,7 +17,8 @@ class LtlExpressionTest : public ::testing::Test {
  protected:
   std::string smv(Node* e) { return text_of(print_ltl_expression(e)); }
   Node* variable(const std::string& name) {
-    return ltl.make_variable_reference(ltl.make_variable(name, env.model_factory->make_boolean_type()));
+    return ltl.make_variable_reference(
+        ltl.make_variable(name, env.model_factory->make_boolean_type()));
   }
 
   Environment env;

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/environment.hpp"
@@ -122,29 +122,35 @@ TEST_F(PddlPrinterTest, ConditionsOverIntervalsAndNumbers) {
 // every form reads back to the text it was written as.
 TEST_F(PddlPrinterTest, NumbersPrintAsDecimalsOrQuotients) {
   Node* ref_f = ef.make_fluent_reference(f, {});
-  auto fraction = [&](long n, long d) { return ef.make_rational_constant(rational(n) / rational(d)); };
+  auto fraction = [&](long n, long d) {
+    return ef.make_rational_constant(rational(n) / rational(d));
+  };
   const std::vector<std::pair<Node*, std::string>> cases = {
-      {fraction(3, 2), "1.5"},         {fraction(1, 8), "0.125"},
-      {fraction(1, 20), "0.05"},       {fraction(1, 3), "(/ 1 3)"},
-      {fraction(7, 6), "(/ 7 6)"},     {fraction(-1, 4), "(- 0 0.25)"},
-      {fraction(-2, 3), "(- 0 (/ 2 3))"}, {number(12), "12"},
-      {fraction(10, 1), "10"},         {fraction(1, 10000), "0.0001"},
+      {fraction(3, 2), "1.5"},
+      {fraction(1, 8), "0.125"},
+      {fraction(1, 20), "0.05"},
+      {fraction(1, 3), "(/ 1 3)"},
+      {fraction(7, 6), "(/ 7 6)"},
+      {fraction(-1, 4), "(- 0 0.25)"},
+      {fraction(-2, 3), "(- 0 (/ 2 3))"},
+      {number(12), "12"},
+      {fraction(10, 1), "10"},
+      {fraction(1, 10000), "0.0001"},
   };
   std::vector<std::shared_ptr<model::ActionImpl>> actions;
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    actions.push_back(mf.make_action(
-        "set" + std::to_string(i), {}, false, {},
-        {ef.make_equals(ef.make_duration_anchor(), fraction(1, 3)), at(end, ef.make_assign(ref_f, cases[i].first))},
-        {}));
+    actions.push_back(mf.make_action("set" + std::to_string(i), {}, false, {},
+                                     {ef.make_equals(ef.make_duration_anchor(), fraction(1, 3)),
+                                      at(end, ef.make_assign(ref_f, cases[i].first))},
+                                     {}));
   }
-  auto problem = mf.make_problem_instance(actions, {f}, {}, {}, {},
-                                          {at(start, ef.make_assign(ref_f, fraction(-5, 2)))}, {},
-                                          {});
+  auto problem = mf.make_problem_instance(
+      actions, {f}, {}, {}, {}, {at(start, ef.make_assign(ref_f, fraction(-5, 2)))}, {}, {});
   PddlPrinter printer(problem, "pddldomain", "pddlproblem");
   const std::string domain = domain_of(printer);
   for (const auto& [value, text] : cases) {
     EXPECT_NE(domain.find("(at end (= (f) " + text + "))"), std::string::npos) << text << "\n"
-                                                                                 << domain;
+                                                                               << domain;
   }
   EXPECT_NE(domain.find(":duration (= ?duration (/ 1 3))"), std::string::npos) << domain;
   EXPECT_NE(problem_of(printer).find("(= (f) (- 0 2.5))"), std::string::npos);
@@ -158,14 +164,13 @@ TEST_F(PddlPrinterTest, EmptySectionsAreEmptyConjunctions) {
   Node* ref_p = ef.make_fluent_reference(p, {});
   auto idle = mf.make_action("idle", {}, false, {},
                              {ef.make_equals(ef.make_duration_anchor(), number(1))}, {});
-  auto touch = mf.make_action(
-      "touch", {}, false, {},
-      {ef.make_equals(ef.make_duration_anchor(), number(2)),
-       at(end, ef.make_assign(ref_p, ef.make_boolean_constant(true)))},
-      {});
-  auto look = mf.make_action("look", {}, false, {},
-                             {ef.make_equals(ef.make_duration_anchor(), number(3)), at(start, ref_p)},
-                             {});
+  auto touch = mf.make_action("touch", {}, false, {},
+                              {ef.make_equals(ef.make_duration_anchor(), number(2)),
+                               at(end, ef.make_assign(ref_p, ef.make_boolean_constant(true)))},
+                              {});
+  auto look =
+      mf.make_action("look", {}, false, {},
+                     {ef.make_equals(ef.make_duration_anchor(), number(3)), at(start, ref_p)}, {});
   auto problem = mf.make_problem_instance(
       {idle, touch, look}, {p}, {}, {}, {},
       {at(start, ef.make_assign(ref_p, ef.make_boolean_constant(false))), at(end, ref_p)}, {}, {});
@@ -194,11 +199,11 @@ TEST_F(PddlPrinterTest, EmptySectionsAreEmptyConjunctions) {
 
 TEST_F(PddlPrinterTest, RefusalsLeaveWhatWasWritten) {
   auto count = mf.make_fluent("count", mf.make_integer_type(), {}, {});
-  auto bump = mf.make_action(
-      "bump", {}, false, {},
-      {ef.make_assign(ef.make_duration_anchor(), number(1)),
-       at(start, ef.make_increase(ef.make_fluent_reference(f, {}), number(1)))},
-      {});
+  auto bump =
+      mf.make_action("bump", {}, false, {},
+                     {ef.make_assign(ef.make_duration_anchor(), number(1)),
+                      at(start, ef.make_increase(ef.make_fluent_reference(f, {}), number(1)))},
+                     {});
   auto odd = mf.make_action("odd)name", {}, false, {}, {}, {});
   struct Case {
     ProblemPtr problem;
@@ -232,10 +237,9 @@ TEST_F(PddlPrinterTest, ABuiltProblemReadsBackAsItWasWritten) {
   auto t1 = mf.make_instance("t1", truck);
   auto home = mf.make_instance("home", place);
   auto shop = mf.make_instance("shop", place);
-  auto at_place = mf.make_fluent(
-      "located", mf.make_boolean_type(), {},
-      {std::make_shared<model::ParameterImpl>("t", truck),
-       std::make_shared<model::ParameterImpl>("l", place)});
+  auto at_place = mf.make_fluent("located", mf.make_boolean_type(), {},
+                                 {std::make_shared<model::ParameterImpl>("t", truck),
+                                  std::make_shared<model::ParameterImpl>("l", place)});
   auto fuel = mf.make_fluent("fuel", mf.make_rational_type(), {},
                              {std::make_shared<model::ParameterImpl>("t", truck)});
   auto t = std::make_shared<model::ParameterImpl>("t", truck);
@@ -245,19 +249,21 @@ TEST_F(PddlPrinterTest, ABuiltProblemReadsBackAsItWasWritten) {
   Node* at_from = ef.make_fluent_reference(at_place, {rt, ef.make_parameter_reference(from)});
   Node* at_to = ef.make_fluent_reference(at_place, {rt, ef.make_parameter_reference(to)});
   Node* fuel_t = ef.make_fluent_reference(fuel, {rt});
-  auto drive = mf.make_action(
-      "drive", {}, false, {t, from, to},
-      {ef.make_assign(ef.make_duration_anchor(), number(3)), at(start, at_from),
-       over(ef.make_open_interval(start, end), ef.make_ge(fuel_t, number(1))),
-       at(end, ef.make_not(at_to)), at(start, ef.make_assign(at_from, ef.make_boolean_constant(false))),
-       at(end, ef.make_assign(at_to, ef.make_boolean_constant(true))),
-       at(end, ef.make_assign(fuel_t, ef.make_minus(fuel_t, number(1))))},
-      {});
+  auto drive =
+      mf.make_action("drive", {}, false, {t, from, to},
+                     {ef.make_assign(ef.make_duration_anchor(), number(3)), at(start, at_from),
+                      over(ef.make_open_interval(start, end), ef.make_ge(fuel_t, number(1))),
+                      at(end, ef.make_not(at_to)),
+                      at(start, ef.make_assign(at_from, ef.make_boolean_constant(false))),
+                      at(end, ef.make_assign(at_to, ef.make_boolean_constant(true))),
+                      at(end, ef.make_assign(fuel_t, ef.make_minus(fuel_t, number(1))))},
+                     {});
   Node* t1_ref = ef.make_instance_reference(t1);
   auto problem = mf.make_problem_instance(
       {drive}, {at_place, fuel}, {}, {t1, home, shop}, {truck, place},
-      {at(start, ef.make_assign(ef.make_fluent_reference(at_place, {t1_ref, ef.make_instance_reference(home)}),
-                                ef.make_boolean_constant(true))),
+      {at(start, ef.make_assign(
+                     ef.make_fluent_reference(at_place, {t1_ref, ef.make_instance_reference(home)}),
+                     ef.make_boolean_constant(true))),
        at(start, ef.make_assign(ef.make_fluent_reference(fuel, {t1_ref}), number(5))),
        at(end, ef.make_fluent_reference(at_place, {t1_ref, ef.make_instance_reference(shop)}))},
       {}, {});
@@ -289,8 +295,8 @@ TEST_F(PddlPrinterTest, CompetitionProblemsReadBackAsTheyWereWritten) {
   for (const char* domain : {"crewplanning-2008", "floortile-2011", "matchcellar-2011",
                              "parking-2011", "pegsol-2008", "satellite-time-simple"}) {
     const std::string own = fixtures + domain;
-    const char* instance = std::string(domain) == "parking-2011" ? "/instance-2.pddl"
-                                                                 : "/instance-1.pddl";
+    const char* instance =
+        std::string(domain) == "parking-2011" ? "/instance-2.pddl" : "/instance-1.pddl";
     files.emplace_back(own + "/domain.pddl", own + instance);
     if (!shared.empty()) {
       files.emplace_back(shared + domain + "/domain.pddl", shared + domain + "/instance-3.pddl");

@@ -10,52 +10,51 @@ namespace {
 
 // Every walk operation of the walker, as X(operation).
 #define FOR_EACH_WALK_OPERATION(X) \
-  X(walk_and) \
-  X(walk_or) \
-  X(walk_not) \
-  X(walk_imply) \
-  X(walk_iff) \
-  X(walk_equals) \
-  X(walk_lt) \
-  X(walk_le) \
-  X(walk_gt) \
-  X(walk_ge) \
-  X(walk_times) \
-  X(walk_plus) \
-  X(walk_div) \
-  X(walk_minus) \
-  X(walk_sqrt) \
-  X(walk_in) \
-  X(walk_subset) \
-  X(walk_union) \
-  X(walk_intersection) \
-  X(walk_difference) \
-  X(walk_assign) \
-  X(walk_increase) \
-  X(walk_decrease) \
-  X(walk_in_assign) \
-  X(walk_interval) \
-  X(walk_temporal_expression) \
-  X(walk_start) \
-  X(walk_end) \
-  X(walk_duration) \
-  X(walk_time) \
-  X(walk_true) \
-  X(walk_false) \
-  X(walk_rational_constant) \
-  X(walk_set_constant) \
-  X(walk_integer_constant) \
-  X(walk_dot) \
-  X(walk_forall) \
-  X(walk_unresolved_symbol) \
-  X(walk_fluent_reference) \
-  X(walk_constant_reference) \
-  X(walk_parameter_reference) \
-  X(walk_instance_reference) \
-  X(walk_label_reference) \
-  X(walk_contains) \
+  X(walk_and)                      \
+  X(walk_or)                       \
+  X(walk_not)                      \
+  X(walk_imply)                    \
+  X(walk_iff)                      \
+  X(walk_equals)                   \
+  X(walk_lt)                       \
+  X(walk_le)                       \
+  X(walk_gt)                       \
+  X(walk_ge)                       \
+  X(walk_times)                    \
+  X(walk_plus)                     \
+  X(walk_div)                      \
+  X(walk_minus)                    \
+  X(walk_sqrt)                     \
+  X(walk_in)                       \
+  X(walk_subset)                   \
+  X(walk_union)                    \
+  X(walk_intersection)             \
+  X(walk_difference)               \
+  X(walk_assign)                   \
+  X(walk_increase)                 \
+  X(walk_decrease)                 \
+  X(walk_in_assign)                \
+  X(walk_interval)                 \
+  X(walk_temporal_expression)      \
+  X(walk_start)                    \
+  X(walk_end)                      \
+  X(walk_duration)                 \
+  X(walk_time)                     \
+  X(walk_true)                     \
+  X(walk_false)                    \
+  X(walk_rational_constant)        \
+  X(walk_set_constant)             \
+  X(walk_integer_constant)         \
+  X(walk_dot)                      \
+  X(walk_forall)                   \
+  X(walk_unresolved_symbol)        \
+  X(walk_fluent_reference)         \
+  X(walk_constant_reference)       \
+  X(walk_parameter_reference)      \
+  X(walk_instance_reference)       \
+  X(walk_label_reference)          \
+  X(walk_contains)                 \
   X(walk_action_status_is)
-
 
 using model::FluentImpl;
 
@@ -68,8 +67,10 @@ class RecordingWalker : public model::ExpressionWalker<int> {
   mutable std::vector<Node*> visited;
   std::function<void(Node*)> hook;
 
-#define RECORD(operation) \
-  int operation(Node* e) const override { return record(e); }
+#define RECORD(operation)                 \
+  int operation(Node* e) const override { \
+    return record(e);                     \
+  }
   FOR_EACH_WALK_OPERATION(RECORD)
 #undef RECORD
 
@@ -86,8 +87,10 @@ class DispatchWalker : public model::ExpressionWalker<std::string> {
  public:
   explicit DispatchWalker(Environment& env) : ExpressionWalker<std::string>(env) {}
 
-#define NAME(operation) \
-  std::string operation(Node*) const override { return #operation; }
+#define NAME(operation)                         \
+  std::string operation(Node*) const override { \
+    return #operation;                          \
+  }
   FOR_EACH_WALK_OPERATION(NAME)
 #undef NAME
 };

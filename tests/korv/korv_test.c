@@ -130,7 +130,9 @@ static void test_functions(void) {
     korv_term same = korv_make_uf(env, korv_declare_function(env, "f", signature), args);
     CHECK(applied.repr != NULL);
     CHECK(korv_assert_formula(env, korv_make_equal(env, applied, korv_make_number(env, "3"))) == 0);
-    CHECK(korv_assert_formula(env, korv_make_not(env, korv_make_equal(env, same, korv_make_number(env, "3")))) == 0);
+    CHECK(korv_assert_formula(
+              env, korv_make_not(env, korv_make_equal(env, same, korv_make_number(env, "3")))) ==
+          0);
     CHECK(korv_solve(env) == 0);
   }
   args[1] = korv_make_true(env);
@@ -207,18 +209,25 @@ static void test_optimisation(void) {
   korv_term t2 = variable(env, "t2", real);
   korv_objective objectives[3];
   CHECK(korv_assert_formula(env, korv_make_or(env, a, b)) == 0);
-  CHECK(korv_assert_soft_formula(env, korv_make_not(env, a), korv_make_number(env, "1"), "cost") == 0);
-  CHECK(korv_assert_soft_formula(env, korv_make_not(env, b), korv_make_number(env, "3"), "cost") == 0);
+  CHECK(korv_assert_soft_formula(env, korv_make_not(env, a), korv_make_number(env, "1"), "cost") ==
+        0);
+  CHECK(korv_assert_soft_formula(env, korv_make_not(env, b), korv_make_number(env, "3"), "cost") ==
+        0);
   /* Refused soft formulas: a weight that is no numeral, a non-Boolean formula. */
   CHECK(korv_assert_soft_formula(env, a, x, "cost") != 0);
-  CHECK(strcmp(korv_last_error_message(env), "The weight of a soft formula must be a numeral") == 0);
+  CHECK(strcmp(korv_last_error_message(env), "The weight of a soft formula must be a numeral") ==
+        0);
   CHECK(korv_assert_soft_formula(env, x, korv_make_number(env, "1"), "cost") != 0);
   CHECK(korv_assert_soft_formula(env, a, korv_make_number(env, "1"), NULL) != 0);
   objectives[0] = korv_make_minimize(env, cost);
   CHECK(korv_assert_objective(env, objectives[0]) == 0);
   /* Strict bounds: the optimum of t2 is approached, so only bound it. */
-  CHECK(korv_assert_formula(env, korv_make_not(env, korv_make_leq(env, t1, korv_make_number(env, "0")))) == 0);
-  CHECK(korv_assert_formula(env, korv_make_not(env, korv_make_leq(env, t2, korv_make_plus(env, t1, korv_make_number(env, "5"))))) == 0);
+  CHECK(korv_assert_formula(
+            env, korv_make_not(env, korv_make_leq(env, t1, korv_make_number(env, "0")))) == 0);
+  CHECK(korv_assert_formula(
+            env, korv_make_not(
+                     env, korv_make_leq(
+                              env, t2, korv_make_plus(env, t1, korv_make_number(env, "5"))))) == 0);
   CHECK(korv_assert_formula(env, korv_make_leq(env, x, korv_make_number(env, "4"))) == 0);
   objectives[1] = korv_make_minimize(env, t2);
   objectives[2] = korv_make_maximize(env, x);
@@ -236,7 +245,8 @@ static void test_optimisation(void) {
     korv_free(text);
   }
   /* More soft formulas may join a group after a solve. */
-  CHECK(korv_assert_soft_formula(env, korv_make_not(env, a), korv_make_number(env, "1/2"), "cost") == 0);
+  CHECK(korv_assert_soft_formula(env, korv_make_not(env, a), korv_make_number(env, "1/2"),
+                                 "cost") == 0);
   CHECK(korv_solve(env) == 1);
   CHECK(value_is(env, cost, "3/2"));
   korv_destroy_objective(env, objectives[0]);
@@ -262,14 +272,21 @@ static int strict_optimum_within(const char* epsilon, const char* limit) {
   t1 = variable(env, "t1", real);
   t2 = variable(env, "t2", real);
   t3 = variable(env, "t3", real);
-  CHECK(korv_assert_formula(env, korv_make_not(env, korv_make_leq(env, t1, korv_make_number(env, "0")))) == 0);
-  CHECK(korv_assert_formula(env, korv_make_not(env, korv_make_leq(env, t2, korv_make_plus(env, t1, korv_make_number(env, "20"))))) == 0);
+  CHECK(korv_assert_formula(
+            env, korv_make_not(env, korv_make_leq(env, t1, korv_make_number(env, "0")))) == 0);
+  CHECK(korv_assert_formula(
+            env, korv_make_not(
+                     env, korv_make_leq(env, t2,
+                                        korv_make_plus(env, t1, korv_make_number(env, "20"))))) ==
+        0);
   CHECK(korv_assert_formula(env, korv_make_not(env, korv_make_leq(env, t3, t2))) == 0);
   objective = korv_make_minimize(env, t3);
   CHECK(korv_assert_objective(env, objective) == 0);
   CHECK(korv_solve(env) == 1);
-  within = korv_term_is_true(env, korv_get_model_value(env, korv_make_leq(env, t3, korv_make_number(env, limit)))) &&
-           korv_term_is_false(env, korv_get_model_value(env, korv_make_leq(env, t3, korv_make_number(env, "20"))));
+  within = korv_term_is_true(env, korv_get_model_value(
+                                      env, korv_make_leq(env, t3, korv_make_number(env, limit)))) &&
+           korv_term_is_false(
+               env, korv_get_model_value(env, korv_make_leq(env, t3, korv_make_number(env, "20"))));
   korv_destroy_objective(env, objective);
   korv_destroy_env(env);
   return within;

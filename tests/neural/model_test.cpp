@@ -13,7 +13,9 @@
 namespace dravo::neural {
 namespace {
 
-std::string path(const std::string& name) { return std::string(NEURAL_MODELS_DIR) + "/" + name; }
+std::string path(const std::string& name) {
+  return std::string(NEURAL_MODELS_DIR) + "/" + name;
+}
 
 nlohmann::json read_json(const std::string& name) {
   std::ifstream in(path(name));

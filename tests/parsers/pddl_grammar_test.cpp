@@ -186,9 +186,8 @@ TEST_F(PddlGrammarTest, ObjectsTakeTheTypeAfterThem) {
   EXPECT_EQ(problem->instances_by_name.at("o1")->type()->reference_name(), "unresolved<truck>");
   EXPECT_EQ(problem->instances_by_name.at("o2")->type()->reference_name(), "unresolved<truck>");
   EXPECT_EQ(problem->instances_by_name.at("o3")->type(), mf.make_object_type());
-  EXPECT_EQ(
-      error_text([&] { parse_unresolved("(define (problem p) (:objects a - t a - u))"); }),
-      "RedefinitionError: Instance 'a' already defined");
+  EXPECT_EQ(error_text([&] { parse_unresolved("(define (problem p) (:objects a - t a - u))"); }),
+            "RedefinitionError: Instance 'a' already defined");
 }
 
 TEST_F(PddlGrammarTest, InitialStateAndGoal) {

@@ -161,9 +161,8 @@ TEST_F(PddlReaderTest, EffectsComeOutInWrittenOrder) {
                                     "[end] (d := true)", "[end] [start] (e := true)"}));
   EXPECT_EQ(effects(ef.make_and(std::vector<Node*>{})), Texts());
   // Outside a parse the message has no line.
-  EXPECT_EQ(
-      error_text([&] { reader.condition_to_effect(ef.make_not(ef.make_not(symbol("p")))); }),
-      "ParserError: Found a malformed effect");
+  EXPECT_EQ(error_text([&] { reader.condition_to_effect(ef.make_not(ef.make_not(symbol("p")))); }),
+            "ParserError: Found a malformed effect");
 }
 
 TEST_F(PddlReaderTest, DeeplyNestedEffectsDoNotExhaustTheStack) {
@@ -305,8 +304,8 @@ TEST_F(PddlFileTest, DomainAndProblemReadFromPipesAsFromFiles) {
   const std::string domain = kMoveDomain + padding;
   const std::string problem = padding + kMoveProblem;
   Environment from_files_env;
-  const std::string expected = text_of(
-      parse_pddl_files(from_files_env, write("domain.pddl", domain), write("problem.pddl", problem)));
+  const std::string expected = text_of(parse_pddl_files(
+      from_files_env, write("domain.pddl", domain), write("problem.pddl", problem)));
 
   {
     Environment pipes_env;

@@ -70,8 +70,9 @@ TEST_F(PddlPlanText, NamesAsTheReaderMakesThemWithoutCase) {
   EXPECT_EQ(first.duration, rational(5));
   const auto& second = *plan->steps.at(rational(11, 2)).at(0);
   EXPECT_EQ(second.parameters, (std::vector<Node*>{object("kitchen"), object("Hall_A")}));
-  EXPECT_EQ(text_of(*plan), "0: action_Walk_To(Hall_A, kitchen) [5]\n"
-                            "5.5: action_Walk_To(kitchen, Hall_A) [5]\n");
+  EXPECT_EQ(text_of(*plan),
+            "0: action_Walk_To(Hall_A, kitchen) [5]\n"
+            "5.5: action_Walk_To(kitchen, Hall_A) [5]\n");
 }
 
 TEST_F(PddlPlanText, StepWithoutDurationHasNone) {

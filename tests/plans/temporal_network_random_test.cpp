@@ -30,7 +30,8 @@ void add_random_constraints(std::mt19937& random, int points, int count, long mi
                             long max_weight, std::vector<Constraint>& constraints) {
   std::uniform_int_distribution<int> point(0, points - 1);
   std::uniform_int_distribution<long> weight(min_weight, max_weight);
-  for (int i = 0; i < count; ++i) constraints.push_back({point(random), point(random), weight(random)});
+  for (int i = 0; i < count; ++i)
+    constraints.push_back({point(random), point(random), weight(random)});
 }
 
 int random_int(std::mt19937& random, int min, int max) {
@@ -189,7 +190,8 @@ TEST(TemporalNetworkRandom, PathBoundKeepsEveryResultOfATerminatingPropagation) 
     SCOPED_TRACE(testing::Message() << "network " << trial);
     const int points = random_int(random, 2, 6);
     std::vector<Constraint> constraints;
-    add_random_constraints(random, points, random_int(random, 1, 2 * points), -120, 60, constraints);
+    add_random_constraints(random, points, random_int(random, 1, 2 * points), -120, 60,
+                           constraints);
     add_random_constraints(random, points, random_int(random, 1, 3), -2000, 500, constraints);
     TNInterpreter<int> interpreter;
     TemporalNetwork<int, rational> network{epsilon};
@@ -259,7 +261,8 @@ void check_tree_of_copies(std::uint32_t seed) {
     const int points = random_int(random, 3, 40);
     TNInterpreter<int> interpreter;
     std::vector<std::unique_ptr<Lineage<T>>> tree;
-    tree.push_back(std::make_unique<Lineage<T>>(Lineage<T>{TemporalNetwork<int, T>{rational(1) / 100}, {}}));
+    tree.push_back(
+        std::make_unique<Lineage<T>>(Lineage<T>{TemporalNetwork<int, T>{rational(1) / 100}, {}}));
     for (int step = 0; step < 60; ++step) {
       const Lineage<T>& parent = *tree[random_int(random, 0, static_cast<int>(tree.size()) - 1)];
       auto child = std::make_unique<Lineage<T>>(

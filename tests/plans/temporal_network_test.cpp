@@ -25,7 +25,9 @@ class TemporalNetworkTest : public ::testing::Test {
     network.add_le(interpreter, a, b, w);
   }
 
-  T time(const std::string& label) { return network.get_min_makespan_solution(interpreter).at(label); }
+  T time(const std::string& label) {
+    return network.get_min_makespan_solution(interpreter).at(label);
+  }
 
   // Targets of a point's edge list, newest first.
   std::vector<std::uint32_t> targets(const Network& of, const std::string& label) {
@@ -113,8 +115,7 @@ TYPED_TEST(TemporalNetworkTest, OnlyTighterEdgesAreRecorded) {
   this->add_le("c", "d", this->number(7));
   this->add_le("c", "d", this->number(5));
   EXPECT_EQ(this->targets(this->network, "c").size(), 1u);
-  EXPECT_EQ(this->network.edges(this->interpreter.get_id("c")).front().value,
-            this->number(5));
+  EXPECT_EQ(this->network.edges(this->interpreter.get_id("c")).front().value, this->number(5));
 }
 
 TYPED_TEST(TemporalNetworkTest, StrictnessBreaksTiesBetweenEqualBounds) {

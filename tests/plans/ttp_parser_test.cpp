@@ -1,8 +1,8 @@
 #include "plans/ttp_parser.hpp"
 
 #include <filesystem>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -107,7 +107,8 @@ TEST_F(TTPParserTest, LongLinesAreRefusedWithoutCrashing) {
   EXPECT_EQ(parse_error("0: " + long_name + "() [1]"), "ParserError: Action not found at line 1");
   EXPECT_EQ(parse_error(std::string(100000, '(')),
             "ParserError: at line 1: expected a start time, an unsigned number such as 2, 2.5 or "
-            "5/2, found '" + std::string(30, '(') + "...'");
+            "5/2, found '" +
+                std::string(30, '(') + "...'");
   EXPECT_EQ(parse_error("0: a(" + long_name + ") [1]"),
             "ParserError: Parameter not correct: " + long_name + " at line 1");
 

@@ -12,7 +12,9 @@ namespace {
 
 using tp::RLHeuristic;
 
-std::string model_file(const char* name) { return std::string(NEURAL_MODELS_DIR) + "/" + name; }
+std::string model_file(const char* name) {
+  return std::string(NEURAL_MODELS_DIR) + "/" + name;
+}
 
 TEST(RLHeuristicOutput, Mapping) {
   struct Case {
@@ -22,12 +24,11 @@ TEST(RLHeuristicOutput, Mapping) {
   };
   const double m = 1200;
   const float three_steps = static_cast<float>(std::pow(0.99, 3));
-  for (const Case& c : {Case{0.0f, false, m}, Case{1.0f, false, 0}, Case{7.0f, false, 0},
-                        Case{-1.0f, false, 2 * m}, Case{-5.0f, false, 2 * m},
-                        Case{1e-30f, false, m}, Case{-1e-30f, false, m},
-                        Case{three_steps, false, 3}, Case{-three_steps, false, 2 * m - 3},
-                        Case{NAN, false, 0}, Case{0.25f, true, 1.75}, Case{2.0f, true, 0},
-                        Case{3.0f, true, -1}}) {
+  for (const Case& c :
+       {Case{0.0f, false, m}, Case{1.0f, false, 0}, Case{7.0f, false, 0}, Case{-1.0f, false, 2 * m},
+        Case{-5.0f, false, 2 * m}, Case{1e-30f, false, m}, Case{-1e-30f, false, m},
+        Case{three_steps, false, 3}, Case{-three_steps, false, 2 * m - 3}, Case{NAN, false, 0},
+        Case{0.25f, true, 1.75}, Case{2.0f, true, 0}, Case{3.0f, true, -1}}) {
     EXPECT_NEAR(RLHeuristic::map_output(c.v, c.value_mode, m, 0.99), c.h, 1e-4)
         << c.v << (c.value_mode ? " value" : " distance");
   }
@@ -95,8 +96,8 @@ TEST_F(LearnedHeuristicTest, NoModelNoLearnedHeuristic) {
 
 TEST_F(LearnedHeuristicTest, BadModelFilesAreRefused) {
   auto sim = probed();
-  for (const char* name : {"no_such_model.json", "broken_off_by_2e-4.json",
-                           "broken_truncated.json"}) {
+  for (const char* name :
+       {"no_such_model.json", "broken_off_by_2e-4.json", "broken_truncated.json"}) {
     use(model_file(name), {"rlvalue"});
     EXPECT_THROW(sim->initial_state(), neural::ModelError) << name;
   }

@@ -65,7 +65,8 @@ TEST_F(SimulatorTest, PartSizes) {
 TEST_F(SimulatorTest, NormalisedFluentsGoalsAndConstants) {
   auto object = mf.make_user_type("Obj");
   types.push_back(object);
-  for (const char* name : {"o1", "o2", "o3", "o4"}) objects.push_back(mf.make_instance(name, object));
+  for (const char* name : {"o1", "o2", "o3", "o4"})
+    objects.push_back(mf.make_instance(name, object));
   auto n_fluent = mf.make_fluent("n", mf.make_integer_type(integer(2), integer(6)), {}, {});
   auto o_fluent = mf.make_fluent("o", object, {}, {});
   auto b_fluent = mf.make_fluent("b", mf.make_boolean_type(), {}, {});
@@ -81,10 +82,10 @@ TEST_F(SimulatorTest, NormalisedFluentsGoalsAndConstants) {
                             {{"", c_value}});
   auto k = mf.make_constant("k", mf.make_integer_type(integer(0), integer(4)), {}, {},
                             {{"", std::make_shared<model::FunctionValueImpl>(number(1))}});
-  auto p = problem({}, {n_fluent, o_fluent, b_fluent}, {c, k},
-                   {at_start(assign(n, number(3))), at_start(assign(o, ref(objects[2]))),
-                    at_start(assign(b, truth(true))), at_end(ef.make_equals(n, number(3))),
-                    at_end(b)});
+  auto p =
+      problem({}, {n_fluent, o_fluent, b_fluent}, {c, k},
+              {at_start(assign(n, number(3))), at_start(assign(o, ref(objects[2]))),
+               at_start(assign(b, truth(true))), at_end(ef.make_equals(n, number(3))), at_end(b)});
   Parts parts;
   parts.fluents = parts.goals = parts.constants = true;
   auto sim = simulator(p, parts);
@@ -112,11 +113,13 @@ TEST_F(SimulatorTest, NormalisedFluentsGoalsAndConstants) {
     }
     return std::string("no error");
   };
-  EXPECT_NE(message_of([&] { sim->get_goal_index("nosuch"); }).find("Found an unknown fluent: nosuch"),
-            std::string::npos);
+  EXPECT_NE(
+      message_of([&] { sim->get_goal_index("nosuch"); }).find("Found an unknown fluent: nosuch"),
+      std::string::npos);
   auto no_constants = simulator(p, {});
-  EXPECT_NE(message_of([&] { no_constants->get_constant_index("k"); })
-                .find("Found an unknown constant: k"),
+  EXPECT_NE(message_of([&] {
+              no_constants->get_constant_index("k");
+            }).find("Found an unknown constant: k"),
             std::string::npos);
 }
 
@@ -150,9 +153,11 @@ TEST_F(SimulatorTest, TemporalNetworkBlockOfAnAction) {
                             {ef.make_equals(ef.make_duration_anchor(), number(5)), over_all,
                              at_start(assign(p, truth(true))), at_end(assign(done, truth(true)))},
                             {});
-  auto other = mf.make_action("b", {}, false, {}, {ef.make_equals(ef.make_duration_anchor(), number(1))}, {});
-  auto problem_p = problem({act, other}, {flag, e},
-                           {}, {at_start(assign(p, truth(false))), at_start(assign(done, truth(false)))});
+  auto other = mf.make_action("b", {}, false, {},
+                              {ef.make_equals(ef.make_duration_anchor(), number(1))}, {});
+  auto problem_p =
+      problem({act, other}, {flag, e}, {},
+              {at_start(assign(p, truth(false))), at_start(assign(done, truth(false)))});
   Parts parts;
   parts.tn = true;
   auto sim = simulator(problem_p, parts);
@@ -226,8 +231,8 @@ TEST_F(SimulatorTest, WillBeApplicableReadsTheRelaxationUpToTheGoals) {
     statements.push_back(ef.make_equals(ef.make_duration_anchor(), number(1)));
     return mf.make_action(name, {}, false, {}, statements, {});
   };
-  auto a = lasting("a", {at_start(p), at_start(assign(p, truth(false))),
-                         at_end(assign(q, truth(true)))});
+  auto a = lasting(
+      "a", {at_start(p), at_start(assign(p, truth(false))), at_end(assign(q, truth(true)))});
   auto b = lasting("b", {at_start(q), at_end(assign(g, truth(true)))});
   auto c = lasting("c", {at_start(r), at_end(assign(g, truth(true)))});
   Parts parts;
@@ -258,8 +263,7 @@ TEST_F(SimulatorTest, WillBeApplicableReadsTheRelaxationUpToTheGoals) {
     ASSERT_NE(opened, nullptr);
     auto started = sim->step(opened, 0, true);
     ASSERT_NE(started, nullptr);
-    EXPECT_EQ(sim->get_state_as_float_vec(started.get()), k.after_start_effect)
-        << k.goal_at_first;
+    EXPECT_EQ(sim->get_state_as_float_vec(started.get()), k.after_start_effect) << k.goal_at_first;
   }
 }
 
@@ -268,13 +272,13 @@ TEST_F(SimulatorTest, SubgoalRewards) {
   auto y_fluent = mf.make_fluent("y", mf.make_boolean_type(), {}, {});
   Node* x = ef.make_fluent_reference(x_fluent, {});
   Node* y = ef.make_fluent_reference(y_fluent, {});
-  auto sx = mf.make_action("sx", {}, false, {},
-                           {ef.make_equals(ef.make_duration_anchor(), number(1)),
-                            at_end(assign(x, truth(true)))},
-                           {});
-  auto p = problem({sx}, {x_fluent, y_fluent}, {},
-                   {at_start(assign(x, truth(false))), at_start(assign(y, truth(false))),
-                    at_end(ef.make_equals(x, truth(true))), at_end(ef.make_equals(y, truth(true)))});
+  auto sx = mf.make_action(
+      "sx", {}, false, {},
+      {ef.make_equals(ef.make_duration_anchor(), number(1)), at_end(assign(x, truth(true)))}, {});
+  auto p =
+      problem({sx}, {x_fluent, y_fluent}, {},
+              {at_start(assign(x, truth(false))), at_start(assign(y, truth(false))),
+               at_end(ef.make_equals(x, truth(true))), at_end(ef.make_equals(y, truth(true)))});
   auto sim = simulator(p, {});
   auto first = sim->initial_state();
   auto opened = sim->step(first, 0, true);
@@ -348,7 +352,7 @@ class CountingSimulator : public RLSimulator {
 TEST_F(SimulatorTest, SuccessorCacheSparesThePlanner) {
   auto declare = [&](const char* name) {
     return mf.make_action(name, {}, false, {},
-                         {ef.make_equals(ef.make_duration_anchor(), number(1))}, {});
+                          {ef.make_equals(ef.make_duration_anchor(), number(1))}, {});
   };
   auto p = problem({declare("a"), declare("b"), declare("c")}, {}, {}, {});
   auto sim = std::make_shared<CountingSimulator>(env, p, 10, false, false, false, false, false,
@@ -361,13 +365,13 @@ TEST_F(SimulatorTest, SuccessorCacheSparesThePlanner) {
 
   // Each step's planner calls, with capacity 2: (s,0), (s,1), (s,0) hit,
   // (s,2) evicts (s,1), which is then computed again and evicts (s,0).
-  const std::vector<std::pair<std::size_t, int>> sequence = {{0, 1}, {1, 1}, {0, 0}, {2, 1},
-                                                             {1, 1}, {0, 1}};
+  const std::vector<std::pair<std::size_t, int>> sequence = {{0, 1}, {1, 1}, {0, 0},
+                                                             {2, 1}, {1, 1}, {0, 1}};
   for (std::size_t i = 0; i < sequence.size(); ++i) {
     const int before = calls;
     ASSERT_NE(sim->step(s, sequence[i].first, true), nullptr) << i;
-    EXPECT_EQ(calls - before, sequence[i].second) << "step " << i << " opens action "
-                                                   << sequence[i].first;
+    EXPECT_EQ(calls - before, sequence[i].second)
+        << "step " << i << " opens action " << sequence[i].first;
   }
   EXPECT_EQ(calls - at_start, 5);
 }
@@ -398,8 +402,8 @@ TEST_F(SimulatorTest, StatesOfAnotherSimulatorAreRefused) {
       {"running", [&](const SimStatePtr& s) { mine->is_running(s, 0); }},
   };
   for (const auto& [name, use] : uses) {
-    for (const SimStatePtr& bad : {foreign, SimStatePtr(),
-                                   std::make_shared<tp::ftp::SimState>(*own)}) {
+    for (const SimStatePtr& bad :
+         {foreign, SimStatePtr(), std::make_shared<tp::ftp::SimState>(*own)}) {
       try {
         use(bad);
         ADD_FAILURE() << name << ": no error";
@@ -432,8 +436,9 @@ TEST_F(SimulatorTest, StatesOfAShorterHeuristicListAreNotScoredAgain) {
     sim->step(cached, 0, true);
     ADD_FAILURE() << "no error";
   } catch (const InvalidParameterError& error) {
-    EXPECT_NE(std::string(error.what()).find("room for the scores of 1 heuristics, the simulator "
-                                             "now has 3"),
+    EXPECT_NE(std::string(error.what())
+                  .find("room for the scores of 1 heuristics, the simulator "
+                        "now has 3"),
               std::string::npos)
         << error.what();
   }

@@ -20,22 +20,22 @@ using tp::ftp::SimStatePtr;
 
 struct Parts {
   bool fluents = false, actions = false, is_applicable = false, was_applied = false,
-       will_be_applicable = false, constants = false, goals = false, tn = false,
-       heuristic = false, makespan = false;
+       will_be_applicable = false, constants = false, goals = false, tn = false, heuristic = false,
+       makespan = false;
 };
 
 class SimulatorTest : public CompilerTest {
  protected:
-  SimulatorTest() { env.configuration.set_value("ftp-heuristic", std::vector<std::string>{"blind"}); }
+  SimulatorTest() {
+    env.configuration.set_value("ftp-heuristic", std::vector<std::string>{"blind"});
+  }
 
   std::shared_ptr<RLSimulator> simulator(const ProblemPtr& p, const Parts& parts,
-                                         std::size_t max_plan_size = 10,
-                                         std::size_t capacity = 8) {
+                                         std::size_t max_plan_size = 10, std::size_t capacity = 8) {
     return std::make_shared<RLSimulator>(env, p, max_plan_size, parts.fluents, parts.actions,
                                          parts.is_applicable, parts.was_applied,
-                                         parts.will_be_applicable,
-                                         parts.constants, parts.goals, parts.tn, parts.heuristic,
-                                         parts.makespan, capacity);
+                                         parts.will_be_applicable, parts.constants, parts.goals,
+                                         parts.tn, parts.heuristic, parts.makespan, capacity);
   }
   Node* assign(Node* target, Node* value) { return ef.make_assign(target, value); }
   Node* truth(bool value) { return ef.make_boolean_constant(value); }
@@ -44,10 +44,9 @@ class SimulatorTest : public CompilerTest {
   ProblemPtr p1() {
     auto g_fluent = mf.make_fluent("g", mf.make_boolean_type(), {}, {});
     Node* g = ef.make_fluent_reference(g_fluent, {});
-    a = mf.make_action("a", {}, false, {},
-                       {ef.make_equals(ef.make_duration_anchor(), number(5)),
-                        at_end(assign(g, truth(true)))},
-                       {});
+    a = mf.make_action(
+        "a", {}, false, {},
+        {ef.make_equals(ef.make_duration_anchor(), number(5)), at_end(assign(g, truth(true)))}, {});
     return problem({a}, {g_fluent}, {}, {at_start(assign(g, truth(false))), at_end(g)});
   }
 

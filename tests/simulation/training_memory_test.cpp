@@ -29,10 +29,9 @@ class TrainingMemoryTest : public SimulatorTest {
       const std::vector<std::tuple<long, ActionPtr, long>>& steps, const ProblemPtr& p) {
     auto plan = std::make_shared<TimeTriggeredPlan>(env);
     for (const auto& [start, action, duration] : steps) {
-      plan->add_step(std::make_shared<TimeTriggeredStep>(rational(static_cast<int>(start)), action,
-                                                         std::vector<Node*>{},
-                                                         rational(static_cast<int>(duration)),
-                                                         nullptr, nullptr));
+      plan->add_step(std::make_shared<TimeTriggeredStep>(
+          rational(static_cast<int>(start)), action, std::vector<Node*>{},
+          rational(static_cast<int>(duration)), nullptr, nullptr));
     }
     auto verdict = TTValidator(env, p).validate(plan);
     EXPECT_TRUE(verdict.valid) << verdict.violation;
@@ -78,8 +77,8 @@ TEST_F(TrainingMemoryTest, ReplayOfAPlanRecordsEveryStateWithAllSuccessors) {
   auto sim = simulator(p, parts);
   SimState* goal = sim->goal_state(plan_of({{0, a, 5}}, p));
   ASSERT_NE(goal, nullptr);
-  EXPECT_EQ(kinds_of(*goal), (std::vector<tp::EventKind>{tp::START_ACTION, tp::EFFECT,
-                                                          tp::CONDITION}));
+  EXPECT_EQ(kinds_of(*goal),
+            (std::vector<tp::EventKind>{tp::START_ACTION, tp::EFFECT, tp::CONDITION}));
   env.configuration.set_value("simultaneity", false);
   // Open a; apply its end effect; satisfy the goal. Each line: the state, then
   // the goal list's successor (if any), a's list's, and the one opening a.
@@ -96,7 +95,9 @@ TEST_F(TrainingMemoryTest, ReplayOfAPlanRecordsEveryStateWithAllSuccessors) {
 // condition over the open interval is opened just after the start's effects,
 // as the planner applies it, and closed at the end.
 TEST_F(TrainingMemoryTest, PathOrderOfAReplayedPlan) {
-  auto boolean = [&](const char* name) { return mf.make_fluent(name, mf.make_boolean_type(), {}, {}); };
+  auto boolean = [&](const char* name) {
+    return mf.make_fluent(name, mf.make_boolean_type(), {}, {});
+  };
   auto x_fluent = boolean("x"), y_fluent = boolean("y"), z_fluent = boolean("z");
   Node* x = ef.make_fluent_reference(x_fluent, {});
   Node* y = ef.make_fluent_reference(y_fluent, {});
@@ -129,7 +130,8 @@ TEST_F(TrainingMemoryTest, PathOrderOfAReplayedPlan) {
   // last step reaches the goal.
   for (std::size_t i = 0; i + 1 < memory.size(); ++i) {
     bool found = false;
-    for (const auto& [value, successor] : memory[i].second) found |= successor == memory[i + 1].first;
+    for (const auto& [value, successor] : memory[i].second)
+      found |= successor == memory[i + 1].first;
     EXPECT_TRUE(found) << i;
   }
   bool reached = false;

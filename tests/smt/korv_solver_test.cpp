@@ -35,7 +35,8 @@ TEST_F(KorvSolverTest, SolvesAndReadsModels) {
   Node* value = solver->get_value(y);
   ASSERT_TRUE(factory.is_rational_constant(value));
   EXPECT_LE(factory.get_rational_constant(value), rational(1, 2));
-  EXPECT_LT(factory.get_rational_constant(solver->get_value(x)), factory.get_rational_constant(value));
+  EXPECT_LT(factory.get_rational_constant(solver->get_value(x)),
+            factory.get_rational_constant(value));
   // An unconstrained Boolean reads false.
   EXPECT_TRUE(factory.is_false(solver->get_value(boolean("free"))));
 
@@ -63,11 +64,13 @@ TEST_F(KorvSolverTest, TranslatesEveryKind) {
   // equivalence), ite over Booleans and numbers, empty AND/OR/PLUS/TIMES.
   solver->add_assertion(factory.make_equals(factory.make_minus(a, b), number(1)));
   solver->add_assertion(factory.make_equals(factory.make_div(a, number(2)), number(3)));
-  solver->add_assertion(factory.make_equals(factory.make_function_application(f, {a}),
-                                            factory.make_plus(a, factory.make_times(b, number(2)))));
+  solver->add_assertion(
+      factory.make_equals(factory.make_function_application(f, {a}),
+                          factory.make_plus(a, factory.make_times(b, number(2)))));
   solver->add_assertion(factory.make_equals(p, q));
   solver->add_assertion(factory.make_ite(p, q, factory.make_boolean_constant(false)));
-  solver->add_assertion(factory.make_imply(q, factory.make_ge(a, factory.make_integer_constant(6))));
+  solver->add_assertion(
+      factory.make_imply(q, factory.make_ge(a, factory.make_integer_constant(6))));
   solver->add_assertion(factory.make_and(std::vector<Node*>{}));
   solver->add_assertion(factory.make_not(factory.make_or(std::vector<Node*>{})));
   solver->add_assertion(factory.make_equals(factory.make_plus(std::vector<Node*>{}), number(0)));
@@ -87,10 +90,14 @@ TEST_F(KorvSolverTest, RefusesWhatItCannotTranslate) {
   Node* a = real("a");
   Node* b = real("b");
   for (Node* divisor : {factory.make_integer_constant(2), b}) {
-    EXPECT_EQ(error_text([&] { solver->add_assertion(factory.make_equals(factory.make_div(a, divisor), a)); }),
+    EXPECT_EQ(error_text([&] {
+                solver->add_assertion(factory.make_equals(factory.make_div(a, divisor), a));
+              }),
               "SmtSolverError: Non-Linear division found!");
   }
-  EXPECT_EQ(error_text([&] { solver->add_assertion(factory.make_equals(factory.make_div(a, number(0)), a)); }),
+  EXPECT_EQ(error_text([&] {
+              solver->add_assertion(factory.make_equals(factory.make_div(a, number(0)), a));
+            }),
             "Divide by zero.");
   // Asserting a term that is not Boolean: the solver's text, and life goes on.
   std::string text = error_text([&] { solver->add_assertion(a); });

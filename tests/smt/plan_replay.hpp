@@ -68,8 +68,10 @@ class PlanReplay {
   rational time_of(Node* anchor, const rational& start, const rational& end) {
     if (ef.is_start_anchor(anchor)) return start;
     if (ef.is_end_anchor(anchor)) return end;
-    if (ef.is_plus(anchor)) return time_of(anchor->children[0], start, end) + time_of(anchor->children[1], start, end);
-    if (ef.is_minus(anchor)) return time_of(anchor->children[0], start, end) - time_of(anchor->children[1], start, end);
+    if (ef.is_plus(anchor))
+      return time_of(anchor->children[0], start, end) + time_of(anchor->children[1], start, end);
+    if (ef.is_minus(anchor))
+      return time_of(anchor->children[0], start, end) - time_of(anchor->children[1], start, end);
     return number(anchor, values);
   }
   void add_statement(Node* s, const rational& start, const rational& end, bool of_problem) {
@@ -86,8 +88,10 @@ class PlanReplay {
       c.hi = c.point ? c.lo : time_of(q->children[1], start, end);
       c.closed_at_lo = c.point || ef.is_closed_interval(q) || ef.is_right_open_interval(q);
       c.body = body;
-      if (of_problem && c.point && ef.is_end_anchor(q->children[0])) goals.push_back(body);
-      else conditions.push_back(c);
+      if (of_problem && c.point && ef.is_end_anchor(q->children[0]))
+        goals.push_back(body);
+      else
+        conditions.push_back(c);
       return;
     }
     if (ef.is_assign(s) && ef.is_duration_anchor(s->children[0])) {
@@ -95,8 +99,10 @@ class PlanReplay {
       return;
     }
     if (ef.is_assign(s)) {
-      if (of_problem) apply(s);
-      else effects.push_back({start, s});
+      if (of_problem)
+        apply(s);
+      else
+        effects.push_back({start, s});
       return;
     }
     conditions.push_back({start, start, true, true, s});
@@ -104,10 +110,13 @@ class PlanReplay {
   Node* target_of(Node* assignment, const ExpressionEvaluatorFromMap::FluentValues& state) {
     Node* target = assignment->children[0];
     std::vector<Node*> args;
-    for (std::uint64_t i = 0; i < target->n; ++i) args.push_back(value_of(target->children[i], state));
+    for (std::uint64_t i = 0; i < target->n; ++i)
+      args.push_back(value_of(target->children[i], state));
     return ef.make_fluent_reference(ef.get_fluent_from_reference(target), args);
   }
-  void apply(Node* assignment) { values[target_of(assignment, values)] = value_of(assignment->children[1], values); }
+  void apply(Node* assignment) {
+    values[target_of(assignment, values)] = value_of(assignment->children[1], values);
+  }
   bool holds(Node* body) {
     Node* v = value_of(body, values);
     return ef.is_boolean_constant(v) && ef.get_boolean_constant(v);
@@ -131,8 +140,14 @@ class PlanReplay {
     }
     std::map<rational, std::vector<Node*>> at;
     std::vector<rational> times{0};
-    for (const auto& e : effects) { at[e.at].push_back(e.assignment); times.push_back(e.at); }
-    for (const auto& c : conditions) { times.push_back(c.lo); times.push_back(c.hi); }
+    for (const auto& e : effects) {
+      at[e.at].push_back(e.assignment);
+      times.push_back(e.at);
+    }
+    for (const auto& c : conditions) {
+      times.push_back(c.lo);
+      times.push_back(c.hi);
+    }
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
     for (const rational& now : times) {
@@ -143,7 +158,9 @@ class PlanReplay {
       std::vector<std::pair<Node*, Node*>> writes;
       for (Node* assignment : at[now]) {
         Node* target = target_of(assignment, values);
-        for (const auto& w : writes) if (w.first == target) failures << "two assignments to " << print_expression(target) << " at " << now << "; ";
+        for (const auto& w : writes)
+          if (w.first == target)
+            failures << "two assignments to " << print_expression(target) << " at " << now << "; ";
         writes.emplace_back(target, value_of(assignment->children[1], values));
       }
       for (const auto& [target, value] : writes) values[target] = value;
@@ -153,7 +170,8 @@ class PlanReplay {
           failures << "condition " << print_expression(c.body) << " fails after " << now << "; ";
       }
     }
-    for (Node* goal : goals) if (!holds(goal)) failures << "goal " << print_expression(goal) << " fails; ";
+    for (Node* goal : goals)
+      if (!holds(goal)) failures << "goal " << print_expression(goal) << " fails; ";
     (void)plan_end;
     return failures.str();
   }

@@ -44,7 +44,8 @@ TEST_F(SmtFactoryTest, FreshVariablesSkipTakenNames) {
 }
 
 TEST_F(SmtFactoryTest, ConstantsAreInternedByValueAndKind) {
-  EXPECT_EQ(factory.make_rational_constant(rational(3, 2)), factory.make_rational_constant(rational(3, 2)));
+  EXPECT_EQ(factory.make_rational_constant(rational(3, 2)),
+            factory.make_rational_constant(rational(3, 2)));
   Node* rational_two = factory.make_rational_constant(2);
   Node* integer_two = factory.make_integer_constant(2);
   EXPECT_NE(rational_two, integer_two);
@@ -70,7 +71,8 @@ TEST_F(SmtFactoryTest, PrintsEveryKind) {
   Node* y = factory.make_variable("y", factory.boolean_type());
   Node* a = factory.make_variable("a", factory.real_type());
   Node* b = factory.make_variable("b", factory.real_type());
-  SmtType* f_type = factory.function_type({factory.real_type(), factory.real_type()}, factory.real_type());
+  SmtType* f_type =
+      factory.function_type({factory.real_type(), factory.real_type()}, factory.real_type());
   Node* f = factory.make_variable("f", f_type);
   Node* g = factory.make_variable("g", factory.function_type({}, factory.real_type()));
   const std::vector<std::pair<Node*, std::string>> cases = {

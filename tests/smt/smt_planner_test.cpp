@@ -147,9 +147,11 @@ TEST_F(SmtPlanning, EndToEndOutcomes) {
       {"goal holds at once", "fluent boolean g; [start] g := true; [end] g;", 3, true},
       {"one action", one_action, 10, true},
       {"horizon too small", one_action, 4, false},
-      {"unreachable goal", "fluent boolean g; [start] g := false; action a() { duration := 1; }; [end] g;", 5, false},
+      {"unreachable goal",
+       "fluent boolean g; [start] g := false; action a() { duration := 1; }; [end] g;", 5, false},
       {"numeric effect",
-       "fluent integer[0, 10] x; [start] x := 2; action up() { duration := 2; [end] x := x + 3; }; [end] x == 8;",
+       "fluent integer[0, 10] x; [start] x := 2; action up() { duration := 2; [end] x := x + 3; }; "
+       "[end] x == 8;",
        8, true},
       {"timed effect of the problem",
        "fluent boolean open; fluent boolean done; [start] open := false; [start] done := false;"
@@ -183,7 +185,9 @@ std::string ill_typed_parameters(model::ExpressionFactory& ef, const TimeTrigger
           fits = (!bounds.has_lower_bound() || !(value < bounds.lower_bound())) &&
                  (!bounds.has_upper_bound() || !(bounds.upper_bound() < value));
         }
-        if (!fits) faults << step->action->name() << " " << formals[k]->name() << " = " << print_expression(actual) << "; ";
+        if (!fits)
+          faults << step->action->name() << " " << formals[k]->name() << " = "
+                 << print_expression(actual) << "; ";
       }
     }
   }
@@ -205,11 +209,12 @@ TEST_F(SmtPlanning, EveryParameterTakesAValueOfItsType) {
        places + "action go(robot r, place p) { duration := 1; [end] at := p; }; [end] at == p2;"},
       {"an unread object parameter after a read one",
        places + "action go(place p, robot r) { duration := 1; [end] at := p; }; [end] at == p2;"},
-      {"two unread parameters of two types",
-       places + "fluent boolean done; [start] done := false;"
-                "action go(robot r, place q, robot s) { duration := 1; [end] done := true; }; [end] done;"},
-      {"an unread bounded integer",
-       places + "action go(integer[2, 5] n, place p) { duration := 1; [end] at := p; }; [end] at == p2;"},
+      {"two unread parameters of two types", places +
+                                                 "fluent boolean done; [start] done := false;"
+                                                 "action go(robot r, place q, robot s) { duration "
+                                                 ":= 1; [end] done := true; }; [end] done;"},
+      {"an unread bounded integer", places + "action go(integer[2, 5] n, place p) { duration := 1; "
+                                             "[end] at := p; }; [end] at == p2;"},
       {"an object parameter read only in a condition",
        places + "fluent boolean ready(robot r); [start] ready(r1) := true;"
                 "action go(robot r, place p) { duration := 1; [start] ready(r); [end] at := p; };"
@@ -232,7 +237,8 @@ TEST_F(SmtPlanning, RefusesProcessesBeforeAnyHorizon) {
   auto process = mf.make_action("flow", {}, true, {}, {}, {});
   auto with_process = mf.make_problem_instance({process}, {}, {}, {}, {}, {}, {}, {});
   LogCapture log(3);
-  EXPECT_EQ(error_text([&] { SmtPlanner(env, with_process); }), "InternalError: Processes are not supported!");
+  EXPECT_EQ(error_text([&] { SmtPlanner(env, with_process); }),
+            "InternalError: Processes are not supported!");
   EXPECT_EQ(log.text(), "");
 }
 
@@ -262,8 +268,9 @@ TEST_F(SmtObjectives, MetricsBecomeObjectivesInOrder) {
   bool abstract = true;
   EXPECT_EQ(objectives_of(base, &abstract), "");
   EXPECT_FALSE(abstract);
-  EXPECT_EQ(objectives_of(base + ":: (\"metric\", \"minimize\", x); :: (\"metric\", \"minimize-makespan\");",
-                          &abstract),
+  EXPECT_EQ(objectives_of(
+                base + ":: (\"metric\", \"minimize\", x); :: (\"metric\", \"minimize-makespan\");",
+                &abstract),
             "fluent_x_2\nt_2\n__fv_0\n");
   EXPECT_TRUE(abstract);
   EXPECT_EQ(objectives_of(base + ":: (\"metric\", \"maximize\", x);", &abstract), "fluent_x_2\n");
@@ -273,12 +280,15 @@ TEST_F(SmtObjectives, MetricsBecomeObjectivesInOrder) {
                                  ":: (\"metric\", \"minimize-action-cost\", 2);"),
             "t_2\n__fv_0\n");
   // Constant costs are soft weights summed into one variable; others a sum of ites.
-  EXPECT_EQ(objectives_of(base + ":: (\"metric\", \"minimize-action-cost\", 2);", &abstract), "__fv_0\n");
+  EXPECT_EQ(objectives_of(base + ":: (\"metric\", \"minimize-action-cost\", 2);", &abstract),
+            "__fv_0\n");
   EXPECT_TRUE(abstract);
   EXPECT_EQ(objectives_of(base + ":: (\"metric\", \"minimize-action-cost\", x);"),
-            "((action_a_1 ? fluent_x_1 : 0) + (action_a_2 ? fluent_x_2 : 0) + (action_a_3 ? fluent_x_3 : 0))\n");
-  EXPECT_EQ(error_text([&] { objectives_of(base + ":: (\"metric\", \"minimize-action-cost\", true);"); })
-                .rfind("InternalError: Impossible to minimize cost of type boolean: true", 0),
+            "((action_a_1 ? fluent_x_1 : 0) + (action_a_2 ? fluent_x_2 : 0) + (action_a_3 ? "
+            "fluent_x_3 : 0))\n");
+  EXPECT_EQ(error_text([&] {
+              objectives_of(base + ":: (\"metric\", \"minimize-action-cost\", true);");
+            }).rfind("InternalError: Impossible to minimize cost of type boolean: true", 0),
             0u);
 }
 
@@ -296,20 +306,23 @@ TEST_F(SmtObjectives, OptimalPlansStayValid) {
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0]->action->name(), "low");
   // Makespan: a goal that holds at once is planned with no step at h = 2.
-  plan = valid_plan("fluent boolean g; [start] g := true; action a() { duration := 1; [end] g := false; };"
-                    "[end] g; :: (\"metric\", \"minimize-makespan\");",
-                    6);
+  plan = valid_plan(
+      "fluent boolean g; [start] g := true; action a() { duration := 1; [end] g := false; };"
+      "[end] g; :: (\"metric\", \"minimize-makespan\");",
+      6);
   ASSERT_NE(plan, nullptr);
   EXPECT_EQ(plan->size(), 0u);
 
   LogCapture log(3);
-  EXPECT_EQ(valid_plan("fluent boolean g; [start] g := false; action a() { duration := 1; }; [end] g;"
-                       ":: (\"metric\", \"minimize-makespan\");",
-                       8),
-            nullptr);
-  EXPECT_EQ(info_lines(log.text()),
-            "[SMTPlanner] h: 2\n"
-            "[SMTPlanner] The formula with the abstract step is unsatisfiable: problem unsolvable.\n");
+  EXPECT_EQ(
+      valid_plan("fluent boolean g; [start] g := false; action a() { duration := 1; }; [end] g;"
+                 ":: (\"metric\", \"minimize-makespan\");",
+                 8),
+      nullptr);
+  EXPECT_EQ(
+      info_lines(log.text()),
+      "[SMTPlanner] h: 2\n"
+      "[SMTPlanner] The formula with the abstract step is unsatisfiable: problem unsolvable.\n");
 }
 
 TEST_F(SmtObjectives, MakespanOptimalPlansEndWithinOneQuantumOfTheBest) {

@@ -38,8 +38,12 @@ class SmtPlannerTest : public ::testing::Test {
     return *planner;
   }
   std::string text(Node* formula) { return text_of(smt::print_formula{formula}); }
-  std::shared_ptr<model::ActionImpl> action(const std::string& name) { return problem->actions.at(name); }
-  std::shared_ptr<model::FluentImpl> fluent(const std::string& name) { return problem->fluents.at(name); }
+  std::shared_ptr<model::ActionImpl> action(const std::string& name) {
+    return problem->actions.at(name);
+  }
+  std::shared_ptr<model::FluentImpl> fluent(const std::string& name) {
+    return problem->fluents.at(name);
+  }
   Node* object(const std::string& name) {
     return ef.make_instance_reference(problem->instances_by_name.at(name));
   }

@@ -42,7 +42,8 @@ TEST_F(SmtVariables, NamesAndCachesFollowTheirKeys) {
 }
 
 TEST_F(SmtVariables, NewMarkersAndGroundVariablesLogOnceAtDebug) {
-  SmtPlanner& p = planner_for("type loc; instance loc l1; fluent boolean open(loc l); fluent boolean g;");
+  SmtPlanner& p =
+      planner_for("type loc; instance loc l1; fluent boolean open(loc l); fluent boolean g;");
   std::vector<Node*> l1{object("l1")};
   {
     LogCapture log(3);

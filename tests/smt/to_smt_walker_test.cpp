@@ -56,7 +56,8 @@ TEST_F(Translation, AssignmentsReadThePreviousState) {
 }
 
 TEST_F(Translation, ArgumentsAreReadInTheArgumentStep) {
-  SmtPlanner& p = planner_for("type loc; instance loc l1, l2; fluent loc where; fluent boolean open(loc l);");
+  SmtPlanner& p =
+      planner_for("type loc; instance loc l1, l2; fluent loc where; fluent boolean open(loc l);");
   Node* open_where = ef.make_fluent_reference(fluent("open"), {ref("where")});
   EXPECT_EQ(text(p.to_smt(nullptr, open_where, 5, 5, 4, 7, false)),
             "(((fluent_where_4 == 1)) ? fluent_open_l2_5 : fluent_open_l1_5)");
@@ -71,14 +72,17 @@ TEST_F(Translation, ConstantsBecomeChainsOverTheirEntries) {
   auto constant = [&](const char* name) {
     return ef.make_constant_reference(problem->constants.at(name), {ref("x")});
   };
-  EXPECT_EQ(of_problem(constant("c"), 3), "(((1 == fluent_x_0)) ? 20 : (((0 == fluent_x_0)) ? 10 : 10))");
-  EXPECT_EQ(of_problem(constant("d"), 3), "(((1 == fluent_x_0)) ? 20 : (((0 == fluent_x_0)) ? 10 : 7))");
+  EXPECT_EQ(of_problem(constant("c"), 3),
+            "(((1 == fluent_x_0)) ? 20 : (((0 == fluent_x_0)) ? 10 : 10))");
+  EXPECT_EQ(of_problem(constant("d"), 3),
+            "(((1 == fluent_x_0)) ? 20 : (((0 == fluent_x_0)) ? 10 : 7))");
   EXPECT_EQ(of_problem(ef.make_constant_reference(problem->constants.at("k"), {}), 3), "4");
 }
 
 TEST_F(Translation, RefusesWhatItCannotEncode) {
   planner_for("fluent float a; fluent boolean g; action act() { duration := 1; };");
-  auto unset = env.model_factory->make_constant("u", env.model_factory->make_integer_type(), {}, {}, {});
+  auto unset =
+      env.model_factory->make_constant("u", env.model_factory->make_integer_type(), {}, {}, {});
   Node* a = ref("a");
   const std::vector<std::pair<Node*, std::string>> cases = {
       {ef.make_sqrt(a, number(2)), "InternalError: Sqrt operator is not supported"},
@@ -91,7 +95,8 @@ TEST_F(Translation, RefusesWhatItCannotEncode) {
   };
   for (const auto& [expression, message] : cases)
     EXPECT_EQ(error_text([&] { of_problem(expression, 3); }), message);
-  Node* range = ef.make_in_assign(ef.make_duration_anchor(), ef.make_closed_interval(number(1), number(2)));
+  Node* range =
+      ef.make_in_assign(ef.make_duration_anchor(), ef.make_closed_interval(number(1), number(2)));
   EXPECT_EQ(error_text([&] { of_action("act", range, 1, 3); }),
             "InternalError: Duration ranges are not supported");
 }
@@ -103,15 +108,18 @@ TEST_F(TimedExpressions, EffectsHappenAtAStepWithTheirTime) {
   Node* effect = at(ef.make_start_anchor(), ef.make_assign(ref("x"), number(1)));
   EXPECT_EQ(of_action("a", effect, 2, 4),
             "(((t_2 == t_2) & (fluent_x_2 == 1)) | ((t_3 == t_2) & (fluent_x_3 == 1)))");
-  EXPECT_EQ(of_action("a", effect, 2, 4, true),
-            "(((t_2 == t_2) & (fluent_x_2 == 1)) | ((t_3 == t_2) & (fluent_x_3 == 1)) | (t_3 < t_2))");
+  EXPECT_EQ(
+      of_action("a", effect, 2, 4, true),
+      "(((t_2 == t_2) & (fluent_x_2 == 1)) | ((t_3 == t_2) & (fluent_x_3 == 1)) | (t_3 < t_2))");
   Node* interval = ef.make_temporal_expression(
-      ef.make_closed_interval(ef.make_start_anchor(), ef.make_end_anchor()), ef.make_assign(ref("x"), number(1)));
+      ef.make_closed_interval(ef.make_start_anchor(), ef.make_end_anchor()),
+      ef.make_assign(ref("x"), number(1)));
   EXPECT_EQ(error_text([&] { of_action("a", interval, 1, 3); }),
             "InternalError: Effects on non-point intervals are not supported");
   // A body whose last assignment sets the duration is a condition.
-  Node* condition = at(ef.make_start_anchor(),
-                       ef.make_and(ef.make_assign(ef.make_duration_anchor(), number(2)), ef.make_gt(ref("x"), number(0))));
+  Node* condition =
+      at(ef.make_start_anchor(), ef.make_and(ef.make_assign(ef.make_duration_anchor(), number(2)),
+                                             ef.make_gt(ref("x"), number(0))));
   EXPECT_EQ(of_action("a", condition, 1, 2).rfind("((t_1 >= t_1)", 0), 0u);
 }
 
@@ -119,14 +127,17 @@ TEST_F(TimedExpressions, ConditionsHoldInEveryStateTheyCover) {
   planner_for("fluent boolean g; fluent float hi; action a() { duration := 2; };");
   Node* g = ref("g");
   EXPECT_EQ(of_action("a", at(ef.make_start_anchor(), g), 1, 3),
-            "((t_2 >= t_1) & ((((0 < t_1) & (t_1 >= t_1)) -> fluent_g_0) & (((t_1 < t_1) & (t_2 >= t_1)) -> "
+            "((t_2 >= t_1) & ((((0 < t_1) & (t_1 >= t_1)) -> fluent_g_0) & (((t_1 < t_1) & (t_2 >= "
+            "t_1)) -> "
             "fluent_g_1)) & ((t_1 == 0) -> fluent_g_0))");
   Node* hi = number(9);
   EXPECT_EQ(of_problem(ef.make_temporal_expression(ef.make_closed_interval(number(0), hi), g), 2),
-            "((t_1 >= 9) & ((((0 < 0) & (t_1 >= 0)) -> fluent_g_0)) & ((((0 < 9) & (0 >= 0)) -> fluent_g_0) & "
+            "((t_1 >= 9) & ((((0 < 0) & (t_1 >= 0)) -> fluent_g_0)) & ((((0 < 9) & (0 >= 0)) -> "
+            "fluent_g_0) & "
             "(((t_1 < 9) & (t_1 >= 0)) -> fluent_g_1)) & ((0 == 0) -> fluent_g_0))");
   EXPECT_EQ(of_problem(ef.make_temporal_expression(ef.make_open_interval(number(0), hi), g), 2),
-            "((t_1 >= 9) & ((((0 <= 0) & (t_1 > 0)) -> fluent_g_0)) & ((((0 < 9) & (0 > 0)) -> fluent_g_0) & "
+            "((t_1 >= 9) & ((((0 <= 0) & (t_1 > 0)) -> fluent_g_0)) & ((((0 < 9) & (0 > 0)) -> "
+            "fluent_g_0) & "
             "(((t_1 < 9) & (t_1 > 0)) -> fluent_g_1)))");
 }
 
@@ -143,11 +154,13 @@ TEST_F(TimedExpressions, TheAbstractStepExcusesConditionsAfterTheLastConcreteSte
   EXPECT_EQ(of_action("a", ef.make_temporal_expression(open, g), 3, 3, true),
             "((t_2 < t_3) -> (fluent_g_2 | mod_fluent_g))");
   // A body reading f lists every ground instance of f, the object fastest.
-  Node* reads_f = ef.make_fluent_reference(fluent("f"), {object("o2"), ef.make_boolean_constant(true)});
+  Node* reads_f =
+      ef.make_fluent_reference(fluent("f"), {object("o2"), ef.make_boolean_constant(true)});
   std::string formula = of_problem(at(ef.make_end_anchor(), reads_f), 2, true);
-  std::size_t excuse = formula.find("(fluent_f_o2_true_1 | mod_fluent_f_o1_true | mod_fluent_f_o2_true | "
-                                    "mod_fluent_f_o3_true | mod_fluent_f_o1_false | mod_fluent_f_o2_false | "
-                                    "mod_fluent_f_o3_false)");
+  std::size_t excuse = formula.find(
+      "(fluent_f_o2_true_1 | mod_fluent_f_o1_true | mod_fluent_f_o2_true | "
+      "mod_fluent_f_o3_true | mod_fluent_f_o1_false | mod_fluent_f_o2_false | "
+      "mod_fluent_f_o3_false)");
   EXPECT_NE(excuse, std::string::npos) << formula;
 }
 
@@ -162,12 +175,20 @@ TEST_F(TimedExpressions, ContainsIsRefusedOutsideItsOneForm) {
             "InternalError: Unsupported abstract step encoding with contains");
   EXPECT_EQ(error_text([&] { of_action("a", contains(closed, number(1)), 1, 3); }),
             "InternalError: Unsupported contains with duration");
-  EXPECT_EQ(error_text([&] { of_action("a", contains(ef.make_point_interval(ef.make_start_anchor()), nullptr), 1, 3); }),
-            "InternalError: Malformed problem, no condition can be contained in a single-point interval.");
   EXPECT_EQ(error_text([&] {
-              of_action("a", contains(ef.make_open_interval(ef.make_start_anchor(), ef.make_end_anchor()), nullptr), 1, 3);
+              of_action("a", contains(ef.make_point_interval(ef.make_start_anchor()), nullptr), 1,
+                        3);
             }),
-            "InternalError: Unsupported contains on non-closed intervals");
+            "InternalError: Malformed problem, no condition can be contained in a single-point "
+            "interval.");
+  EXPECT_EQ(
+      error_text([&] {
+        of_action(
+            "a",
+            contains(ef.make_open_interval(ef.make_start_anchor(), ef.make_end_anchor()), nullptr),
+            1, 3);
+      }),
+      "InternalError: Unsupported contains on non-closed intervals");
   EXPECT_EQ(of_action("a", contains(closed, nullptr), 1, 2),
             "(((t_1 >= (t_1 + 2)) & (((0 < t_1) & (t_1 >= t_1) & fluent_g_0))) | "
             "((t_1 >= (t_1 + 2)) & (((t_1 < (t_1 + 2)) & (t_1 >= t_1) & fluent_g_1))) | "

@@ -46,8 +46,8 @@ TEST_F(CompetitionPlans, MatchCellarNeedsTheMatchLitThroughEachMend) {
   EXPECT_EQ(late.violation, "Durative Condition light(match2) is violated at time 27/2");
 
   // Two mends at once need two free hands.
-  const ValidationResult crowded =
-      validate(problem, matchcellar_plan("10.008") + "8.007: action_MEND_FUSE(fuse5, match2) [2]\n");
+  const ValidationResult crowded = validate(
+      problem, matchcellar_plan("10.008") + "8.007: action_MEND_FUSE(fuse5, match2) [2]\n");
   EXPECT_FALSE(crowded.valid);
 
   // A fuse left unmended misses the goal.

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "compilers/dur_simplifier.hpp"
+#include "compilers/event.hpp"
 #include "core/errors.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/print_expression.hpp"
 #include "model/action.hpp"
 #include "model/fluent.hpp"
 #include "model/simulated_effect.hpp"
-#include "plans/search_state.hpp"
 #include "parsers/problem_files.hpp"
-#include "compilers/dur_simplifier.hpp"
-#include "compilers/event.hpp"
+#include "plans/search_state.hpp"
 #include "validation/validation_test_support.hpp"
 
 namespace dravo::testing {
@@ -29,8 +29,8 @@ TEST_F(ValidatorSetup, StructuredProblemIsFlattenedAndPlansCarriedOver) {
   const TTValidator validator(env, problem);
   ASSERT_EQ(validator.transformers.size(), 1u);
   EXPECT_NE(validator.problem, problem);
-  EXPECT_TRUE(validator.check_validity(
-      plan(problem, "0: r1.move(l1, l2) [3]\n3.01: report(r1, l2) [1]")));
+  EXPECT_TRUE(
+      validator.check_validity(plan(problem, "0: r1.move(l1, l2) [3]\n3.01: report(r1, l2) [1]")));
   const ValidationResult wrong_place =
       validator.validate(plan(problem, "0: r1.move(l1, l2) [3]\n3.01: report(r1, l1) [1]"));
   EXPECT_FALSE(wrong_place.valid);
@@ -120,8 +120,9 @@ TEST_F(ValidatorSetup, StepWithTooFewValuesIsRefused) {
       "type thing; instance thing t1; fluent boolean has(thing x); [start] has(t1) := true;"
       "action use(thing x) { duration := 1; [start] has(x); };");
   auto short_plan = std::make_shared<TimeTriggeredPlan>(env);
-  short_plan->add_step(std::make_shared<TimeTriggeredStep>(
-      rational(0), problem->actions.at("use"), std::vector<Node*>{}, rational(1), nullptr, nullptr));
+  short_plan->add_step(std::make_shared<TimeTriggeredStep>(rational(0), problem->actions.at("use"),
+                                                           std::vector<Node*>{}, rational(1),
+                                                           nullptr, nullptr));
   EXPECT_EQ(error_text([&] { TTValidator(env, problem).check_validity(short_plan); }),
             "InvalidParameterError: The step of use at time 0 has 0 parameter values for 1 "
             "parameters");
@@ -190,15 +191,16 @@ action tally(thing x) { duration := 2; };
   Node* count = f.make_fluent_reference(problem->fluents.at("count"), {});
   std::vector<std::vector<Node*>> calls;
   auto tally = problem->actions.at("tally");
-  tally->add_simulated_effect(std::make_shared<model::SimulatedEffectImpl>(model::SimulatedEffectImpl{
-      f.make_point_interval(f.make_end_anchor()),
-      {count},
-      [&](const SearchState* state, const std::unordered_map<Node*, std::size_t>& index,
-          const std::vector<Node*>& args) {
-        calls.push_back(args);
-        EXPECT_EQ(state->value(index.at(lit)), f.make_boolean_constant(true));
-        return std::vector<Node*>{f.make_integer_constant(7)};
-      }}));
+  tally->add_simulated_effect(
+      std::make_shared<model::SimulatedEffectImpl>(model::SimulatedEffectImpl{
+          f.make_point_interval(f.make_end_anchor()),
+          {count},
+          [&](const SearchState* state, const std::unordered_map<Node*, std::size_t>& index,
+              const std::vector<Node*>& args) {
+            calls.push_back(args);
+            EXPECT_EQ(state->value(index.at(lit)), f.make_boolean_constant(true));
+            return std::vector<Node*>{f.make_integer_constant(7)};
+          }}));
 
   EXPECT_TRUE(validate(problem, "0: light() [1]\n3: tally(t2) [2]").valid);
   ASSERT_EQ(calls.size(), 1u);

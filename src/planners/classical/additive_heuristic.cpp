@@ -1,8 +1,8 @@
 #include "planners/classical/additive_heuristic.hpp"
 
 #include <algorithm>
-#include <utility>
 #include <limits>
+#include <utility>
 
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
@@ -78,7 +78,8 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
     // An action that needs no atom (a condition like (or x (and))) is priced
     // from the first pass on, as the true constant wakes it.
     const auto& dnf = action.dnf_condition();
-    if (dnf.empty() || std::any_of(dnf.begin(), dnf.end(), [](const auto& c) { return c.empty(); })) {
+    if (dnf.empty() ||
+        std::any_of(dnf.begin(), dnf.end(), [](const auto& c) { return c.empty(); })) {
       list_under(true_atom, a);
     }
     for (Node* atom : action.predicates_conditions()) list_under(atom_id(atom), a);

@@ -148,8 +148,8 @@ class HAdd : public Heuristic {
   // atom number: the same costs initial_predicates_cost gives the task's atoms.
   // With `from_standing`, the standing atoms are set at once and only the
   // state's changes to them are seeded.
-  void seed(const SearchState& state, ExpressionEvaluator& evaluator,
-            std::vector<AtomId>& frontier, bool from_standing);
+  void seed(const SearchState& state, ExpressionEvaluator& evaluator, std::vector<AtomId>& frontier,
+            bool from_standing);
   // Sets the cost of an atom, noting it for the next evaluation's reset.
   void set_cost(AtomId atom, double value) {
     if (costs[atom] == std::numeric_limits<double>::infinity()) priced[priced_count++] = atom;

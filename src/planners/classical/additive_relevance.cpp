@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
-#include <unordered_map>
 
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"

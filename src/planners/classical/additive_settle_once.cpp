@@ -137,7 +137,8 @@ std::pair<unsigned long, double> HAdd::cheapest_goal() {
   // Whole costs: the order of the sums does not matter.
   for (std::uint32_t k = 0; k < goal_disjuncts.size(); ++k) {
     double sum = 0.0;
-    for (std::uint32_t i = goal_rest_begin[k]; i < goal_rest_begin[k + 1] && sum != kUnpriced; ++i) {
+    for (std::uint32_t i = goal_rest_begin[k]; i < goal_rest_begin[k + 1] && sum != kUnpriced;
+         ++i) {
       sum += costs[goal_rest[i]];
     }
     goal_sums[k] = sum;

@@ -71,7 +71,9 @@ bool numbers_equal(ExpressionFactory& f, Node* a, Node* b) {
   return mixed && as_rational(f, a) == as_rational(f, b);
 }
 
-[[noreturn]] void refuse(const char* message) { throw InvalidParameterError(message); }
+[[noreturn]] void refuse(const char* message) {
+  throw InvalidParameterError(message);
+}
 
 }  // namespace
 
@@ -151,15 +153,14 @@ ValueSet AllValuesEvaluator::walk_not(Node* e) const {
 
 ValueSet AllValuesEvaluator::walk_imply(Node* e) const {
   auto& f = factory();
-  return truth_of_pairs(f, memoized_value(e->children[0]), memoized_value(e->children[1]),
-                        [&](Node* a, Node* b) {
-                          return !f.get_boolean_constant(a) || f.get_boolean_constant(b);
-                        });
+  return truth_of_pairs(
+      f, memoized_value(e->children[0]), memoized_value(e->children[1]),
+      [&](Node* a, Node* b) { return !f.get_boolean_constant(a) || f.get_boolean_constant(b); });
 }
 
 ValueSet AllValuesEvaluator::walk_iff(Node* e) const {
-  return truth_of_pairs(factory(), memoized_value(e->children[0]),
-                        memoized_value(e->children[1]), [](Node* a, Node* b) { return a == b; });
+  return truth_of_pairs(factory(), memoized_value(e->children[0]), memoized_value(e->children[1]),
+                        [](Node* a, Node* b) { return a == b; });
 }
 
 ValueSet AllValuesEvaluator::walk_equals(Node* e) const {
@@ -168,15 +169,13 @@ ValueSet AllValuesEvaluator::walk_equals(Node* e) const {
                         [&](Node* a, Node* b) { return numbers_equal(f, a, b); });
 }
 
-#define DRAVO_ORDERING(name, op)                                                               \
-  ValueSet AllValuesEvaluator::name(Node* e) const {                                           \
-    auto& f = factory();                                                                       \
-    return truth_of_pairs(f, memoized_value(e->children[0]), memoized_value(e->children[1]),   \
-                          [&](Node* a, Node* b) {                                              \
-                            return compare(f, a, b, [](const auto& x, const auto& y) {         \
-                              return x op y;                                                   \
-                            });                                                                \
-                          });                                                                  \
+#define DRAVO_ORDERING(name, op)                                                                   \
+  ValueSet AllValuesEvaluator::name(Node* e) const {                                               \
+    auto& f = factory();                                                                           \
+    return truth_of_pairs(                                                                         \
+        f, memoized_value(e->children[0]), memoized_value(e->children[1]), [&](Node* a, Node* b) { \
+          return compare(f, a, b, [](const auto& x, const auto& y) { return x op y; });            \
+        });                                                                                        \
   }
 DRAVO_ORDERING(walk_lt, <)
 DRAVO_ORDERING(walk_le, <=)
@@ -263,7 +262,9 @@ ValueSet AllValuesEvaluator::walk_constant_reference(Node* e) const {
   auto& f = factory();
   auto constant = f.get_constant_from_reference(e);
   auto function = constant->value();
-  auto unknown = [&] { return InvalidParameterError("Unknown value for constant: ") << constant->name(); };
+  auto unknown = [&] {
+    return InvalidParameterError("Unknown value for constant: ") << constant->name();
+  };
   Node* fallback = function ? function->default_value() : nullptr;
   if (e->n == 0) {
     if (fallback == nullptr) throw unknown();
@@ -279,7 +280,9 @@ ValueSet AllValuesEvaluator::walk_constant_reference(Node* e) const {
   return result;
 }
 
-ValueSet AllValuesEvaluator::walk_in(Node*) const { refuse("Trying to evaluate a set in expression"); }
+ValueSet AllValuesEvaluator::walk_in(Node*) const {
+  refuse("Trying to evaluate a set in expression");
+}
 ValueSet AllValuesEvaluator::walk_subset(Node*) const {
   refuse("Trying to evaluate a set subset expression");
 }
@@ -316,12 +319,18 @@ ValueSet AllValuesEvaluator::walk_temporal_expression(Node*) const {
 ValueSet AllValuesEvaluator::walk_start(Node*) const {
   refuse("Trying to evaluate a start expression");
 }
-ValueSet AllValuesEvaluator::walk_end(Node*) const { refuse("Trying to evaluate an end expression"); }
+ValueSet AllValuesEvaluator::walk_end(Node*) const {
+  refuse("Trying to evaluate an end expression");
+}
 ValueSet AllValuesEvaluator::walk_duration(Node*) const {
   refuse("Trying to evaluate a duration expression");
 }
-ValueSet AllValuesEvaluator::walk_time(Node*) const { refuse("Trying to evaluate a #t expression"); }
-ValueSet AllValuesEvaluator::walk_dot(Node*) const { refuse("Trying to evaluate a dot expression"); }
+ValueSet AllValuesEvaluator::walk_time(Node*) const {
+  refuse("Trying to evaluate a #t expression");
+}
+ValueSet AllValuesEvaluator::walk_dot(Node*) const {
+  refuse("Trying to evaluate a dot expression");
+}
 ValueSet AllValuesEvaluator::walk_forall(Node*) const {
   refuse("Trying to evaluate a forall expression");
 }

@@ -150,7 +150,8 @@ void DIdororPlanner::choose_heuristic(CustomHeuristic custom) {
     return;
   }
   if (choice == "hlandmarks") {
-    heuristic = std::make_shared<HLandmarks>(env_, fluent_index, goal_dnf, actions, initial_state());
+    heuristic =
+        std::make_shared<HLandmarks>(env_, fluent_index, goal_dnf, actions, initial_state());
     return;
   }
   if (choice == "hmax") {

@@ -45,8 +45,7 @@ void DIdororPlanner::restore(const StateStore& store, std::uint32_t id, SearchSt
   store.unpack(id, state);
   const StateStore::Info& info = store.info(id);
   state.set_parent(nullptr);
-  state.set_last_action(info.parent == StateStore::kNone ? nullptr
-                                                         : actions[info.action].action());
+  state.set_last_action(info.parent == StateStore::kNone ? nullptr : actions[info.action].action());
   state.set_stored_number(id);
 }
 
@@ -84,7 +83,10 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
     for (std::size_t slot = 0; slot < fluent_index.size(); ++slot) {
       store.change(slot, first->value(slot));
     }
-    const StateStore::Info info{first->g(), first->f(0), StateStore::kNone, 0,
+    const StateStore::Info info{first->g(),
+                                first->f(0),
+                                StateStore::kNone,
+                                0,
                                 static_cast<std::uint32_t>(first->achieved_goals()),
                                 store.landmark_set(0, first->achieved_landmarks())};
     store.find();
@@ -97,8 +99,7 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
     double open_size = static_cast<double>(open.size());
     double closed = static_cast<double>(count);
     DRAVO_LOG(LogLevel::INFO) << head << s.g() << ", Open size: " << open.size()
-                              << ", Closed size: " << count
-                              << ", Ratio: " << open_size / closed
+                              << ", Closed size: " << count << ", Ratio: " << open_size / closed
                               << ", H: " << (s.f(0) - (1 - w) * s.g()) / w;
   };
   const bool serialise = env_.configuration.get_boolean_value("didoror-goals-serialization");
@@ -147,10 +148,13 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
       successor.set_stored_number(static_cast<std::uint32_t>(store.size()));
       double h = heuristic ? (*heuristic)(successor) : 0.0;
       if (!(h >= 0)) continue;
-      const StateStore::Info next{successor.g(), h * w + (1 - w) * successor.g(), id,
-                                  static_cast<std::uint32_t>(a),
-                                  static_cast<std::uint32_t>(successor.achieved_goals()),
-                                  store.landmark_set(info.landmarks, successor.achieved_landmarks())};
+      const StateStore::Info next{
+          successor.g(),
+          h * w + (1 - w) * successor.g(),
+          id,
+          static_cast<std::uint32_t>(a),
+          static_cast<std::uint32_t>(successor.achieved_goals()),
+          store.landmark_set(info.landmarks, successor.achieved_landmarks())};
       open.push(next.f, store.add(next));
     }
   }

@@ -33,8 +33,11 @@ class SearchState : public dravo::SearchState {
   // Field by field, but the copy works out its own hash (it is about to get
   // values of its own) and is an object of its own to identity().
   SearchState(const SearchState& other)
-      : dravo::SearchState(other), parent_(other.parent_), last_action_(other.last_action_),
-        landmarks_(other.landmarks_), goals_(other.goals_) {}
+      : dravo::SearchState(other),
+        parent_(other.parent_),
+        last_action_(other.last_action_),
+        landmarks_(other.landmarks_),
+        goals_(other.goals_) {}
   // Field by field into a state of the same size, which keeps its storage.
   SearchState& operator=(const SearchState& other) {
     values_ = other.values_;

@@ -23,7 +23,10 @@ class AddedAtoms {
  public:
   AddedAtoms(Environment& env, const model::InstancesByName& instances, bool with_numeric,
              std::unordered_set<Node*>& out)
-      : env(env), f(env.expression_factory), domains(f, instances), with_numeric(with_numeric),
+      : env(env),
+        f(env.expression_factory),
+        domains(f, instances),
+        with_numeric(with_numeric),
         out(out) {}
 
   // `value` null: unknown (a simulated effect).
@@ -38,8 +41,7 @@ class AddedAtoms {
       ground = false;
       open[i] = &domains.of(env.type_checker(argument));
       if (__builtin_mul_overflow(combinations, open[i]->size(), &combinations)) {
-        throw InternalError("Too many ground references to relax the effect on ")
-            << fluent->name();
+        throw InternalError("Too many ground references to relax the effect on ") << fluent->name();
       }
     }
     // A ground reference stands for itself (nodes are unique per structure).
@@ -75,8 +77,8 @@ class AddedAtoms {
     }
     auto value_type = value != nullptr ? env.type_checker(value) : type;
     if (!value_type->is_finite_domain()) {
-      throw InternalError("") << value_type
-                            << " is not a finite domain type: heuristic value can not be computed!";
+      throw InternalError("")
+          << value_type << " is not a finite domain type: heuristic value can not be computed!";
     }
     const auto& domain = domains.of(value_type);
     for (std::uint64_t k = 0; k < domain.size(); ++k) {

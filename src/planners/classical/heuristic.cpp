@@ -6,7 +6,9 @@ namespace dravo {
 
 Heuristic::~Heuristic() = default;
 
-double Heuristic::weight() const { return env_.configuration.get_float_value("weight"); }
+double Heuristic::weight() const {
+  return env_.configuration.get_float_value("weight");
+}
 
 HCustom::~HCustom() = default;
 

@@ -27,7 +27,10 @@ bool share_operand(Node* a, Node* b) {
 
 HLandmarks::HLandmarks(Environment& env, const FluentIndex& fluent_index,
                        const DnfCondition& goal_dnf, const std::vector<ClassicalAction>& actions)
-    : Heuristic(env), fluent_index(fluent_index), goal_dnf(goal_dnf), actions(actions),
+    : Heuristic(env),
+      fluent_index(fluent_index),
+      goal_dnf(goal_dnf),
+      actions(actions),
       effects(env, this->actions) {}
 
 HLandmarks::~HLandmarks() = default;
@@ -198,8 +201,8 @@ double HLandmarks::operator()(const SearchState& state) {
   Node* yes = f.make_boolean_constant(true);
   Node* no = f.make_boolean_constant(false);
   static const std::vector<Node*> kNone;
-  auto list = [](const std::unordered_map<Node*, std::vector<Node*>>& m, Node* l)
-      -> const std::vector<Node*>& {
+  auto list = [](const std::unordered_map<Node*, std::vector<Node*>>& m,
+                 Node* l) -> const std::vector<Node*>& {
     auto found = m.find(l);
     return found == m.end() ? kNone : found->second;
   };

@@ -11,7 +11,10 @@ namespace dravo {
 
 HMax::HMax(Environment& env, const FluentIndex& fluent_index, const std::vector<Node*>& goals,
            const std::vector<ClassicalAction>& actions)
-    : Heuristic(env), fluent_index(fluent_index), goal_conditions(goals), actions(actions),
+    : Heuristic(env),
+      fluent_index(fluent_index),
+      goal_conditions(goals),
+      actions(actions),
       effects(env, this->actions),
       literal_layers(
           SlotRelaxation::of(env.expression_factory, fluent_index, goals, this->actions)) {}

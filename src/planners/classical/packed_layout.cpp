@@ -52,8 +52,8 @@ bool PackedLayout::fits(std::size_t slot) const {
 }
 
 void PackedLayout::widen(std::size_t slot) {
-  widths_[slot] =
-      std::max(bits_for(values_[slot].size()), std::min(kMaxWidth, std::max(1u, 2 * widths_[slot])));
+  widths_[slot] = std::max(bits_for(values_[slot].size()),
+                           std::min(kMaxWidth, std::max(1u, 2 * widths_[slot])));
   place_slots();
 }
 

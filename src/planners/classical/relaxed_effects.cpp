@@ -14,8 +14,13 @@ RelaxedEffects::RelaxedEffects(Environment& env, std::vector<ClassicalAction>& a
   targets.resize(actions.size());
   for (std::size_t a = 0; a < actions.size(); ++a) {
     for (const auto& [key, effect] : actions[a].effects()) {
-      Target t{nullptr, effect->value, f.make_fluent_reference(effect->fluent, effect->args),
-               effect->fluent->type(), false, false, {}};
+      Target t{nullptr,
+               effect->value,
+               f.make_fluent_reference(effect->fluent, effect->args),
+               effect->fluent->type(),
+               false,
+               false,
+               {}};
       if (f.is_constant(effect->value) || f.is_instance_reference(effect->value)) {
         t.constant = true;
         t.values = {effect->value};

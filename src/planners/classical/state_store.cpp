@@ -23,7 +23,9 @@ void StateStore::pack_from(Id from) {
   std::copy(source, source + layout.words(), scratch.begin());
 }
 
-void StateStore::pack_empty() { std::fill(scratch.begin(), scratch.end(), Word{0}); }
+void StateStore::pack_empty() {
+  std::fill(scratch.begin(), scratch.end(), Word{0});
+}
 
 void StateStore::change(std::size_t slot, Node* value) {
   auto code = layout.find(slot, value);
@@ -156,13 +158,15 @@ std::uint32_t StateStore::landmark_set(std::uint32_t from, const std::set<std::s
   // A state's set holds that of the state it comes from.
   if (set.size() == landmark_sets[from].size()) return from;
   if (set.empty()) return 0;
-  auto [at, added] = landmark_numbers.emplace(set, static_cast<std::uint32_t>(landmark_sets.size()));
+  auto [at, added] =
+      landmark_numbers.emplace(set, static_cast<std::uint32_t>(landmark_sets.size()));
   if (added) landmark_sets.push_back(set);
   return at->second;
 }
 
 std::size_t StateStore::bytes() const {
-  return count * (sizeof(Info) + layout.words() * sizeof(Word)) + table.size() * sizeof(std::uint64_t);
+  return count * (sizeof(Info) + layout.words() * sizeof(Word)) +
+         table.size() * sizeof(std::uint64_t);
 }
 
 }  // namespace dravo::didoror

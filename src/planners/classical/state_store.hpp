@@ -47,8 +47,8 @@ class StateStore {
   struct Info {
     double g;
     double f;
-    Id parent;              // kNone for the initial state
-    std::uint32_t action;   // meaningless without a parent
+    Id parent;             // kNone for the initial state
+    std::uint32_t action;  // meaningless without a parent
     std::uint32_t goals;
     std::uint32_t landmarks;  // see landmark_set()
   };
@@ -99,13 +99,13 @@ class StateStore {
   const Word* words(Id id) const {
     return &chunks[id >> kChunkBits].words[(id & kChunkMask) * layout.words()];
   }
-  Word* words(Id id) {
-    return &chunks[id >> kChunkBits].words[(id & kChunkMask) * layout.words()];
-  }
+  Word* words(Id id) { return &chunks[id >> kChunkBits].words[(id & kChunkMask) * layout.words()]; }
   std::uint64_t hash(const Word* packed) const;
   bool same(const Word* a, const Word* b) const;
   // The table's entry for a record with hash h: its high half and id + 1.
-  static std::uint64_t entry(std::uint64_t h, Id id) { return (h >> 32) << 32 | (id + std::uint64_t{1}); }
+  static std::uint64_t entry(std::uint64_t h, Id id) {
+    return (h >> 32) << 32 | (id + std::uint64_t{1});
+  }
   static Id id_of(std::uint64_t e) { return static_cast<Id>((e & 0xffffffffu) - 1); }
   static std::size_t home(std::uint64_t e, std::size_t mask) { return (e >> 32) & mask; }
   void place(std::uint64_t e);

@@ -64,8 +64,11 @@ struct PlannedEvent {
   PlannedEvent(EventKind kind, Node* expression,
                std::shared_ptr<model::SimulatedEffectImpl> simulated_effect, unsigned long pos,
                bool start_durative = false)
-      : kind(kind), expression(expression), simulated_effect(std::move(simulated_effect)),
-        pos(pos), start_durative(start_durative) {}
+      : kind(kind),
+        expression(expression),
+        simulated_effect(std::move(simulated_effect)),
+        pos(pos),
+        start_durative(start_durative) {}
 
   EventKind kind;  // CONDITION, EFFECT or SIMULATED_EFFECT
   // Temporal expression (interval, body); null for SIMULATED_EFFECT.

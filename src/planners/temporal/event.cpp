@@ -42,13 +42,20 @@ std::set<Node*> Event::fluent(model::ExpressionFactory& factory,
 
 std::ostream& operator<<(std::ostream& out, const EventKind& kind) {
   switch (kind) {
-    case START_PLAN: return out << "START_PLAN";
-    case END_PLAN: return out << "END_PLAN";
-    case START_ACTION: return out << "START_ACTION";
-    case END_ACTION: return out << "END_ACTION";
-    case CONDITION: return out << "CONDITION";
-    case EFFECT: return out << "EFFECT";
-    default: return out;
+    case START_PLAN:
+      return out << "START_PLAN";
+    case END_PLAN:
+      return out << "END_PLAN";
+    case START_ACTION:
+      return out << "START_ACTION";
+    case END_ACTION:
+      return out << "END_ACTION";
+    case CONDITION:
+      return out << "CONDITION";
+    case EFFECT:
+      return out << "EFFECT";
+    default:
+      return out;
   }
 }
 

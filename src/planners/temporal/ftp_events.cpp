@@ -116,7 +116,8 @@ void EventTables::build_global_events(const model::ProblemInstanceImpl& problem,
       conditions.add(at_start, statement);  // an untimed condition holds at the start
     }
   }
-  for (const auto& [text, reference] : initial) fluent_index.emplace(reference, fluent_index.size());
+  for (const auto& [text, reference] : initial)
+    fluent_index.emplace(reference, fluent_index.size());
 
   TimeTable at_plan_start, at_plan_end;
   unsigned long counter = 0;

@@ -58,8 +58,8 @@ class EventTables {
  public:
   // Builds the events of `problem` and fills `fluent_index`; with
   // "ftp-diamond" at 0 or more, also the openable sets over `actions`.
-  EventTables(Environment& env, const model::ProblemInstanceImpl& problem,
-              const rational& epsilon, FluentIndex& fluent_index, const ActionSet& actions);
+  EventTables(Environment& env, const model::ProblemInstanceImpl& problem, const rational& epsilon,
+              FluentIndex& fluent_index, const ActionSet& actions);
   EventTables(const EventTables&) = delete;
   EventTables& operator=(const EventTables&) = delete;
   ~EventTables();
@@ -105,8 +105,8 @@ class EventTables {
   using TimeTable = std::map<rational, std::pair<std::vector<Event*>, std::vector<Event*>>>;
 
   Event* make_event(EventKind kind, Node* expression, const ActionPtr& action,
-                    std::shared_ptr<model::SimulatedEffectImpl> simulated_effect,
-                    unsigned long pos, bool start_durative, Event* start_time_point);
+                    std::shared_ptr<model::SimulatedEffectImpl> simulated_effect, unsigned long pos,
+                    bool start_durative, Event* start_time_point);
   static std::vector<Event*> flatten(const TimeTable& table);
   void build_global_events(const model::ProblemInstanceImpl& problem, FluentIndex& fluent_index);
   void build_action_events(const ActionPtr& action);

@@ -53,9 +53,9 @@ bool EventTables::action_mutex_relation(const ActionPtr& a, const ActionPtr& b,
         std::set<Node*> theirs = second[j]->fluent(f, free_vars);
         for (Node* fluent : first[i]->fluent(f, free_vars)) {
           if (!theirs.count(fluent)) continue;
-          DRAVO_LOG(LogLevel::DEBUG) << "     -> They are mutex because of "
-                                     << print_expression(fluent) << " is affected at time ["
-                                     << print_expression(time_point_of(*first[i])) << "]";
+          DRAVO_LOG(LogLevel::DEBUG)
+              << "     -> They are mutex because of " << print_expression(fluent)
+              << " is affected at time [" << print_expression(time_point_of(*first[i])) << "]";
           return true;
         }
       }

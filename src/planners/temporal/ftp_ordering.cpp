@@ -118,7 +118,8 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
   const TodoLists::List own = state->todo.back();
   if (!deordering()) {
     // What the new action's effects pinned to its start write.
-    const EventTables::FluentSet& at_start = start_writes(*state, opened.first->action(), free_vars);
+    const EventTables::FluentSet& at_start =
+        start_writes(*state, opened.first->action(), free_vars);
     // Every instance on the path is at most the next one's time (an applied
     // instance follows the one before it, an opening follows every one before
     // it, an effect by epsilon). So the newest instance alone orders the older

@@ -71,9 +71,7 @@ class Replaying {
 template <typename Options>
 class FixedDuringSearch {
  public:
-  FixedDuringSearch(std::optional<Options>& held, Options options) : held(held) {
-    held = options;
-  }
+  FixedDuringSearch(std::optional<Options>& held, Options options) : held(held) { held = options; }
   ~FixedDuringSearch() { held.reset(); }
   FixedDuringSearch(const FixedDuringSearch&) = delete;
   FixedDuringSearch& operator=(const FixedDuringSearch&) = delete;
@@ -84,13 +82,12 @@ class FixedDuringSearch {
 
 }  // namespace
 
-FtpPlanner::FtpPlanner(Environment& env,
-                       const std::shared_ptr<model::ProblemInstanceImpl>& problem,
+FtpPlanner::FtpPlanner(Environment& env, const std::shared_ptr<model::ProblemInstanceImpl>& problem,
                        CustomHeuristic custom_heuristic)
     : TpPlanner(env, problem, std::move(custom_heuristic)),
       epsilon(plan_epsilon(env.configuration)) {
-  tables = std::make_unique<EventTables>(env, *this->problem(), epsilon, fluent_index,
-                                         sorted_actions);
+  tables =
+      std::make_unique<EventTables>(env, *this->problem(), epsilon, fluent_index, sorted_actions);
 }
 
 FtpPlanner::~FtpPlanner() = default;
@@ -178,10 +175,10 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
         if (Log::reporting_level_ >= static_cast<int>(LogLevel::INFO)) {
           double elapsed = static_cast<double>(
               std::chrono::duration_cast<std::chrono::milliseconds>(now - last_progress).count());
-          DRAVO_LOG(LogLevel::INFO) << "Avg depth: " << depth_sum / 1000.0
-                                    << ", Open size: " << open.entries(k)
-                                    << ", States expanded: " << expanded
-                                    << ", Speed: " << 1000.0 / (elapsed / 1000.0) << " states/s";
+          DRAVO_LOG(LogLevel::INFO)
+              << "Avg depth: " << depth_sum / 1000.0 << ", Open size: " << open.entries(k)
+              << ", States expanded: " << expanded << ", Speed: " << 1000.0 / (elapsed / 1000.0)
+              << " states/s";
         }
         last_progress = now;
         depth_sum = 0;
@@ -194,8 +191,8 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
           if (auto* next = get_new_state(s, head, free_vars, true)) push(next);
         }
       } else if (s->active_conditions.empty()) {
-        DRAVO_LOG(LogLevel::INFO) << "Final depth: " << s->g() << ", Open size: "
-                                  << open.entries(k) << ", States expanded: " << expanded;
+        DRAVO_LOG(LogLevel::INFO) << "Final depth: " << s->g() << ", Open size: " << open.entries(k)
+                                  << ", States expanded: " << expanded;
         release_all();
         goal = s;
         break;
@@ -277,7 +274,8 @@ std::shared_ptr<TimeTriggeredPlan> FtpPlanner::get_plan_from_event_list(
   // Steps of one start time in the order of their openings.
   std::map<unsigned long, std::pair<Event*, rational>> openings;
   for (const auto& [instance, time] : solution) {
-    if (instance.first->kind() == START_ACTION) openings.emplace(instance.second, std::make_pair(instance.first, time));
+    if (instance.first->kind() == START_ACTION)
+      openings.emplace(instance.second, std::make_pair(instance.first, time));
   }
   auto plan = std::make_shared<TimeTriggeredPlan>(environment());
   for (const auto& [number, opening] : openings) {

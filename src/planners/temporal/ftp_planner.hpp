@@ -66,8 +66,7 @@ class FtpPlanner : public TpPlanner {
   SearchState<T>* get_new_state(SearchState<T>* parent, const ActionPtr& action,
                                 model::ExpressionFreeVars& free_vars, bool compute_heuristics);
   SearchState<double>* get_new_state(SearchState<double>* parent, const ActionSet& actions,
-                                     model::ExpressionFreeVars& free_vars,
-                                     bool compute_heuristics);
+                                     model::ExpressionFreeVars& free_vars, bool compute_heuristics);
   // `state` after checking or applying `event`, or null after deleting it.
   template <typename T>
   SearchState<T>* check_and_apply(SearchState<T>* state, Event* event);
@@ -94,7 +93,8 @@ class FtpPlanner : public TpPlanner {
   // ---- Plan extraction (ftp_plan_extraction.cpp) ----
   // The goal's path replayed exactly and mapped back to the caller's problem.
   std::shared_ptr<Plan> build_plan(SearchState<double>* goal);
-  std::shared_ptr<TimeTriggeredPlan> get_plan_from_event_list(const std::vector<EventInstance>& path);
+  std::shared_ptr<TimeTriggeredPlan> get_plan_from_event_list(
+      const std::vector<EventInstance>& path);
 
   const EventTables& events() const { return *tables; }
 
@@ -138,8 +138,9 @@ class FtpPlanner : public TpPlanner {
                           Bound<rational>& lower, Bound<rational>& upper);
   // Ties the instance to its anchors: d after the start, or d before the end.
   template <typename T>
-  void pin(SearchState<T>* state, const EventInstance& instance, const std::pair<bool, rational>& at,
-           const EventInstance& start, const EventInstance& end);
+  void pin(SearchState<T>* state, const EventInstance& instance,
+           const std::pair<bool, rational>& at, const EventInstance& start,
+           const EventInstance& end);
   template <typename T>
   void pin(SearchState<T>* state, const EventInstance& instance,
            const Opening::Placement& placement, const EventInstance& start,
@@ -149,8 +150,7 @@ class FtpPlanner : public TpPlanner {
            const EventInstance& start, const EventInstance& end);
   // Applies a simulated effect's values after checking them.
   template <typename T>
-  bool apply_simulated(SearchState<T>* state, const Event& event,
-                       const std::vector<Node*>& values);
+  bool apply_simulated(SearchState<T>* state, const Event& event, const std::vector<Node*>& values);
   template <typename T>
   std::vector<Node*> simulated_values(SearchState<T>* state, const Event& event);
 
@@ -158,7 +158,6 @@ class FtpPlanner : public TpPlanner {
   // InternalError "Found a fluent without an initial value: " names the
   // first one the problem leaves unset. Checked before the first initial state.
   void refuse_fluents_without_initial_value();
-
 
   // "simultaneity" and "ftp-deordering": read once for the whole search loop,
   // by name at any other time (the replay sets its own values).

@@ -193,9 +193,9 @@ const FtpPlanner::Opening& FtpPlanner::opening(const dravo::SearchState& state,
   opening.lower_value = static_cast<double>(opening.lower.value);
   opening.upper_value = static_cast<double>(opening.upper.value);
   for (Event* e : tables->action_events.at(action)) {
-    bool open = e->kind() != SIMULATED_EFFECT &&
-                (f.is_open_interval(e->expression()->children[0]) ||
-                 f.is_left_open_interval(e->expression()->children[0]));
+    bool open =
+        e->kind() != SIMULATED_EFFECT && (f.is_open_interval(e->expression()->children[0]) ||
+                                          f.is_left_open_interval(e->expression()->children[0]));
     auto at = timing(f, time_expression(*e));
     bool active = !open && at.first && at.second == rational(0) && e->is_start_durative();
     double offset = static_cast<double>(at.second);
@@ -308,7 +308,9 @@ void FtpPlanner::record_condition(SearchState<T>* state, Event* event) {
 template <typename T>
 SearchState<T>* FtpPlanner::check_and_apply(SearchState<T>* state, Event* event) {
   Environment& env = environment();
-  auto holds = [&](Event* e) { return check(env, *state, e->expression()->children[1], fluent_index); };
+  auto holds = [&](Event* e) {
+    return check(env, *state, e->expression()->children[1], fluent_index);
+  };
   auto fail = [&] {
     delete state;
     return static_cast<SearchState<T>*>(nullptr);
@@ -471,16 +473,16 @@ SearchState<double>* FtpPlanner::get_new_state(SearchState<double>* parent,
   return current;
 }
 
-#define DRAVO_FTP_SUCCESSORS(T)                                                                   \
-  template SearchState<T>* FtpPlanner::initial_state<T>();                                        \
-  template EventInstance FtpPlanner::add_action<T>(SearchState<T>*, const ActionPtr&);            \
-  template EventInstance FtpPlanner::add_action<T>(SearchState<T>*, const ActionPtr&,             \
-                                                   const dravo::SearchState&);                    \
-  template SearchState<T>* FtpPlanner::get_new_state<T>(                                          \
-      SearchState<T>*, const EventInstance&, model::ExpressionFreeVars&, bool);                   \
-  template SearchState<T>* FtpPlanner::get_new_state<T>(SearchState<T>*, const ActionPtr&,        \
-                                                        model::ExpressionFreeVars&, bool);        \
-  template SearchState<T>* FtpPlanner::check_and_apply<T>(SearchState<T>*, Event*);               \
+#define DRAVO_FTP_SUCCESSORS(T)                                                                \
+  template SearchState<T>* FtpPlanner::initial_state<T>();                                     \
+  template EventInstance FtpPlanner::add_action<T>(SearchState<T>*, const ActionPtr&);         \
+  template EventInstance FtpPlanner::add_action<T>(SearchState<T>*, const ActionPtr&,          \
+                                                   const dravo::SearchState&);                 \
+  template SearchState<T>* FtpPlanner::get_new_state<T>(SearchState<T>*, const EventInstance&, \
+                                                        model::ExpressionFreeVars&, bool);     \
+  template SearchState<T>* FtpPlanner::get_new_state<T>(SearchState<T>*, const ActionPtr&,     \
+                                                        model::ExpressionFreeVars&, bool);     \
+  template SearchState<T>* FtpPlanner::check_and_apply<T>(SearchState<T>*, Event*);            \
   template bool FtpPlanner::is_applicable<T>(const SearchState<T>*, const ActionPtr&);
 DRAVO_FTP_SUCCESSORS(double)
 DRAVO_FTP_SUCCESSORS(rational)

@@ -1,8 +1,8 @@
 // The additive and FF heuristics over the relaxation's snap actions.
 
 #include <algorithm>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
@@ -75,7 +75,8 @@ void HAdd::add_state_atoms(const dravo::SearchState& state, std::vector<AtomId>&
   stages.read_running(state, running_stages);
   std::size_t from = 0;
   for (const auto& [a, k] : running_stages) {
-    held.insert(held.end(), idle_atoms.begin() + idle_begin[from], idle_atoms.begin() + idle_begin[a]);
+    held.insert(held.end(), idle_atoms.begin() + idle_begin[from],
+                idle_atoms.begin() + idle_begin[a]);
     held_at(a, k, true, held);
     from = a + 1;
   }

@@ -19,7 +19,9 @@ OpenLists::OpenLists(std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) lists.push_back(List{i, {}});
 }
 
-OpenLists::~OpenLists() { clear(); }
+OpenLists::~OpenLists() {
+  clear();
+}
 
 void OpenLists::push(SearchState<double>* state) {
   std::uint32_t slot;

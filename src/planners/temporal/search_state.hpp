@@ -50,8 +50,8 @@ class StatePath {
   StatePath(const EventInstance& instance, std::shared_ptr<StatePath> parent)
       : instance(instance), parent_(std::move(parent)) {
     if (parent_) {
-      start_before_ = parent_->instance.first->kind() == START_ACTION ? parent_.get()
-                                                                       : parent_->start_before_;
+      start_before_ =
+          parent_->instance.first->kind() == START_ACTION ? parent_.get() : parent_->start_before_;
     }
   }
   std::shared_ptr<StatePath> parent() const { return parent_; }

@@ -117,8 +117,8 @@ void TemporallyAwareRelaxer::do_computation() {
         body.push_back(f.make_temporal_expression(
             at_end, f.make_assign(chain[j - 1], j == k % n + 1 ? yes : no)));
       }
-      auto snap = models.make_action(get_action_fresh_name(action), {}, action->is_process(), {},
-                                     body, {});
+      auto snap =
+          models.make_action(get_action_fresh_name(action), {}, action->is_process(), {}, body, {});
       out.actions.push_back(snap);
       snaps[action].push_back(snap);
     }
@@ -130,9 +130,9 @@ void TemporallyAwareRelaxer::do_computation() {
       Node* interval = statement->children[0];
       if (f.is_point_interval(interval) && !f.is_start_anchor(interval->children[0]) &&
           !f.is_zero(simplify(interval->children[0]))) {
-        out.actions.push_back(models.make_action(
-            "_action_til_" + std::to_string(til++), {}, false, {},
-            {f.make_temporal_expression(at_end, statement->children[1])}, {}));
+        out.actions.push_back(
+            models.make_action("_action_til_" + std::to_string(til++), {}, false, {},
+                               {f.make_temporal_expression(at_end, statement->children[1])}, {}));
         continue;
       }
     }

@@ -86,8 +86,8 @@ void TodoLists::assign_without(const TodoLists& other, const Event* event) {
     if (std::none_of(kept, list.end(), [&](const EventInstance& e) { return e.first == event; })) {
       if (kept == list.end()) continue;
       ++range.chunk->references;
-      ranges.push_back(Range{range.chunk, range.first + static_cast<std::uint32_t>(kept - list.begin()),
-                             range.last});
+      ranges.push_back(Range{
+          range.chunk, range.first + static_cast<std::uint32_t>(kept - list.begin()), range.last});
       continue;
     }
     std::vector<EventInstance> rest;

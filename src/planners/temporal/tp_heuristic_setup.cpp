@@ -83,8 +83,8 @@ void TpPlanner::initialize_heuristic() {
   const auto listed = env.configuration.get_vector_string_value("ftp-heuristic");
   const std::set<std::string> names(listed.begin(), listed.end());
   // The learned heuristics add nothing here: the simulator adds them itself.
-  static const std::set<std::string> kKnown{"blind", "hsize", "hff", "hadd", "hlandmarks",
-                                            "hmax", "rlvalue", "rldistance"};
+  static const std::set<std::string> kKnown{"blind",      "hsize", "hff",     "hadd",
+                                            "hlandmarks", "hmax",  "rlvalue", "rldistance"};
   for (const auto& name : names) {
     // A misspelt name must not plan with another heuristic than asked.
     if (kKnown.count(name) == 0) throw InternalError("Heuristic not implemented!");
@@ -137,9 +137,8 @@ void TpPlanner::initialize_heuristic() {
         bool all_reachable = std::all_of(snaps.begin(), snaps.end(), [&](const auto& snap) {
           return reachable.count(snap) != 0;
         });
-        bool some_useful = std::any_of(snaps.begin(), snaps.end(), [&](const auto& snap) {
-          return useful.count(snap) != 0;
-        });
+        bool some_useful = std::any_of(snaps.begin(), snaps.end(),
+                                       [&](const auto& snap) { return useful.count(snap) != 0; });
         if (all_reachable && some_useful) sorted_actions.insert(action);
       }
     }

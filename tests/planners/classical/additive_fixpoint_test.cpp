@@ -79,15 +79,17 @@ TEST_F(AdditiveFixpointTest, HandMadeTasks) {
   action("make_b", {set_true(b)});
   action("make_c_from_a", {at_start(a), set_true(c)});
   action("make_c_from_b", {at_start(b), set_true(c)});
-  action("expensive_g", {at_start(a), at_start(b), at_start(ef.make_gt(x, number(5))),
-                         set_true(g)});
+  action("expensive_g",
+         {at_start(a), at_start(b), at_start(ef.make_gt(x, number(5))), set_true(g)});
   action("cheap_g", {at_start(c), set_true(g)});
   action("cycle_d", {at_start(ef.make_or(d, g)), set_true(d)});
   // Needs no atom although its condition has one: usable from the start.
   action("free_a", {at_start(ef.make_or(b, ef.make_and(std::vector<Node*>{}))), set_true(a)});
 
-  auto none = state({{a, no()}, {b, no()}, {c, no()}, {d, no()}, {g, no()}, {u, no()}, {x, number(0)}});
-  auto some = state({{a, yes()}, {b, no()}, {c, no()}, {d, no()}, {g, no()}, {u, no()}, {x, number(7)}});
+  auto none =
+      state({{a, no()}, {b, no()}, {c, no()}, {d, no()}, {g, no()}, {u, no()}, {x, number(0)}});
+  auto some =
+      state({{a, yes()}, {b, no()}, {c, no()}, {d, no()}, {g, no()}, {u, no()}, {x, number(7)}});
   const std::vector<SearchState> walk = {none, some, none, some};
   struct Case {
     const char* what;
@@ -116,7 +118,9 @@ TEST_F(AdditiveFixpointTest, HandMadeTasks) {
 // disjuncts. Unit costs make ties common.
 TEST_F(AdditiveFixpointTest, GeneratedTasks) {
   std::mt19937 random(2024);
-  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
   auto coin = [&]() { return pick(2) == 0; };
   for (int task = 0; task < 60; ++task) {
     fluents.clear();

@@ -11,7 +11,9 @@ namespace {
 
 class AllValuesTest : public ClassicalTest {
  protected:
-  Node* rat(long n, long d = 1) { return ef.make_rational_constant(rational(integer(n), integer(d))); }
+  Node* rat(long n, long d = 1) {
+    return ef.make_rational_constant(rational(integer(n), integer(d)));
+  }
   ValueSet eval(Node* e) {
     AllValuesEvaluator evaluator(env, values);
     return evaluator(e);

@@ -44,7 +44,9 @@ TEST_F(BestFirstTest, RefusesTopLevelConditionsTheSearchIgnores) {
   Node* g = boolean_fluent("g");
   action("a", {duration(), set_true(g)});
   Node* at_start_g = at_start(g);
-  EXPECT_EQ(error_text([&] { planner(with({assign(g, no()), at_start_g})); }),
+  EXPECT_EQ(error_text([&] {
+              planner(with({assign(g, no()), at_start_g}));
+            }),
             "InternalError: Search planner does not support this top-level condition: " +
                 printed(at_start_g));
   Node* all_g = ef.make_temporal_expression(
@@ -100,8 +102,8 @@ TEST_F(BestFirstTest, SuccessorsOfLiteralAndEvaluatedActions) {
   action("inc", {duration(), at_end(assign(c, ef.make_plus(c, number(1))))});
   action("either", {duration(), at_start(ef.make_or(ef.make_not(x), y)), set_true(x)});
   action("go", {duration(), at_start(ef.make_equals(pos, ref(l1))), at_end(assign(pos, ref(l2)))});
-  auto search = planner(
-      with({assign(x, yes()), assign(y, no()), assign(c, number(1)), assign(pos, ref(l1)), at_end(y)}));
+  auto search = planner(with(
+      {assign(x, yes()), assign(y, no()), assign(c, number(1)), assign(pos, ref(l1)), at_end(y)}));
   std::vector<std::unique_ptr<didoror::SearchState>> kept;
   // The successor by the action of that name, or by the one of its ground
   // copies (name_0, name_1, ... when the compilers turn a fluent it reads
@@ -203,11 +205,11 @@ TEST_F(BestFirstTest, NoveltyKeepsSuccessorsThatMakeATupleNew) {
   auto two = start(2);
   s0 = two->kept.front().get();
   didoror::SearchState* with_a = successor(*two, s0, "set_a");
-  ASSERT_NE(with_a, nullptr);                         // (a true, b false)
+  ASSERT_NE(with_a, nullptr);                            // (a true, b false)
   EXPECT_NE(successor(*two, with_a, "set_b"), nullptr);  // (a true, b true)
   didoror::SearchState* with_b = successor(*two, s0, "set_b");
-  ASSERT_NE(with_b, nullptr);                         // (a false, b true)
-  EXPECT_EQ(successor(*two, with_b, "set_a"), nullptr);  // (a true, b true) again
+  ASSERT_NE(with_b, nullptr);                             // (a false, b true)
+  EXPECT_EQ(successor(*two, with_b, "set_a"), nullptr);   // (a true, b true) again
   EXPECT_EQ(successor(*two, with_a, "keep_a"), nullptr);  // (a false, b false) came with s0
 
   // Width 3: the assigned variable first, in the middle or last of the triple.
@@ -264,8 +266,8 @@ TEST_F(BestFirstTest, EveryEvaluatedParentWasEvaluatedUnderItsIdentity) {
   action("set_b", {duration(), at_start(a), set_true(b)});
   action("set_c", {duration(), at_start(b), set_true(c)});
   action("clear_a", {duration(), at_end(assign(a, no()))});
-  auto p = with({at_start(assign(a, no())), at_start(assign(b, no())),
-                 at_start(assign(c, no())), at_end(c)});
+  auto p = with(
+      {at_start(assign(a, no())), at_start(assign(b, no())), at_start(assign(c, no())), at_end(c)});
   std::set<std::uintptr_t> evaluated;
   std::size_t children = 0, orphans = 0;
   auto score = [&](const SearchState* s, const FluentIndex&) {

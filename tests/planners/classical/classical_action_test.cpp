@@ -91,20 +91,22 @@ TEST_F(ClassicalActionTest, LaterConditionsReadTheStartEffects) {
     std::vector<Node*> conditions;
   };
   const std::vector<Case> cases = {
-      {"end condition broken by the start", {at_start(assign(p, yes())), at_end(not_p),
-                                             at_end(assign(p, yes()))},
+      {"end condition broken by the start",
+       {at_start(assign(p, yes())), at_end(not_p), at_end(assign(p, yes()))},
        {not_p, no()}},
-      {"invariant broken by the start", {at_start(assign(p, no())),
-                                         ef.make_temporal_expression(over_all, p)},
+      {"invariant broken by the start",
+       {at_start(assign(p, no())), ef.make_temporal_expression(over_all, p)},
        {p, no()}},
       {"end condition the start makes true", {at_start(assign(p, yes())), at_end(p)}, {p}},
-      {"end condition on the value read at the start", {at_start(assign(p, y)), at_end(p)},
-       {p, y}},
-      {"numeric end condition", {at_start(assign(n, ef.make_plus(n, number(1)))), at_end(n_ge_5)},
+      {"end condition on the value read at the start", {at_start(assign(p, y)), at_end(p)}, {p, y}},
+      {"numeric end condition",
+       {at_start(assign(n, ef.make_plus(n, number(1)))), at_end(n_ge_5)},
        {n_ge_5, ef.make_ge(ef.make_plus(n, number(1)), number(5))}},
-      {"start condition before the start effects", {at_start(not_p), at_start(assign(p, yes()))},
+      {"start condition before the start effects",
+       {at_start(not_p), at_start(assign(p, yes()))},
        {not_p}},
-      {"end condition after an end effect only", {at_end(not_p), at_end(assign(p, yes()))},
+      {"end condition after an end effect only",
+       {at_end(not_p), at_end(assign(p, yes()))},
        {not_p}},
       {"end condition on another fluent", {at_start(assign(p, yes())), at_end(q)}, {q}},
   };
@@ -126,7 +128,8 @@ TEST_F(ClassicalActionTest, RefusesWhatItCannotView) {
   Node* second = early->id > late->id ? early : late;
   EXPECT_EQ(refusal({early, late}),
             "InternalError: Actions with complex self-interfering effects are not supported: "
-            "in action act effect " + printed(second));
+            "in action act effect " +
+                printed(second));
 
   Node* timed_duration = at_start(assign(f, ef.make_duration_anchor()));
   EXPECT_EQ(refusal({timed_duration}),

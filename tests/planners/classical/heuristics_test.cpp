@@ -11,8 +11,8 @@ namespace {
 // Exposes what the last evaluation recorded.
 class ProbeFF : public HFF {
  public:
-  using HFF::HFF;
   using HAdd::best_goal;
+  using HFF::HFF;
 };
 
 class HeuristicsTest : public ClassicalTest {
@@ -163,7 +163,7 @@ TEST_F(HeuristicsTest, ReachableAndUsefulActions) {
   Node* v = boolean_fluent("v");
   action("get_q", {set_true(q)});
   action("q_to_p", {at_start(q), set_true(p)});
-  action("get_u", {set_true(u)});       // reachable, writes nothing the goal needs
+  action("get_u", {set_true(u)});                // reachable, writes nothing the goal needs
   action("r_to_p", {at_start(r), set_true(p)});  // useful, never applicable
   action("v_to_u", {at_start(v), set_true(u)});  // neither
   HAdd h(env, index, {{p}}, classical_actions());

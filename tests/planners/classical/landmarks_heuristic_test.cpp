@@ -77,8 +77,11 @@ TEST_F(LandmarksTest, CanBeTrue) {
     ValueSet set;
     bool expected;
   };
-  const std::vector<Case> cases = {{{no()}, false}, {{}, false}, {{yes()}, true},
-                                   {{yes(), no()}, true}, {{number(1), number(2)}, true}};
+  const std::vector<Case> cases = {{{no()}, false},
+                                   {{}, false},
+                                   {{yes()}, true},
+                                   {{yes(), no()}, true},
+                                   {{number(1), number(2)}, true}};
   for (const auto& c : cases) {
     values[b] = c.set;
     AllValuesEvaluator evaluator(env, values);
@@ -111,8 +114,7 @@ TEST_F(LandmarksTest, ReachedLandmarksFollowTheStoredStateNotTheObject) {
   Node* r = boolean_fluent("r");
   action("make_q", {at_start(r), set_true(q)});
   action("make_r", {set_true(r)});
-  didoror::HLandmarks h(env, index, {{q}}, classical_actions(),
-                        path_state({{q, no()}, {r, no()}}));
+  didoror::HLandmarks h(env, index, {{q}}, classical_actions(), path_state({{q, no()}, {r, no()}}));
   std::unique_ptr<didoror::SearchState> s0(path_state({{q, no()}, {r, no()}}));
   EXPECT_EQ(h(*s0), 2.0);
   std::unique_ptr<didoror::SearchState> view(path_state({{q, no()}, {r, yes()}}, s0.get()));

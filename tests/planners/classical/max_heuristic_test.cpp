@@ -76,7 +76,8 @@ TEST_F(MaxTest, BestFirstVariantChargesUnmetGoalsAndLandmarks) {
   auto actions_view = classical_actions();
 
   didoror::SearchState s(index.size());
-  for (auto [r, v] : std::vector<std::pair<Node*, Node*>>{{a, no()}, {b, no()}, {c, no()}, {g, yes()}}) {
+  for (auto [r, v] :
+       std::vector<std::pair<Node*, Node*>>{{a, no()}, {b, no()}, {c, no()}, {g, yes()}}) {
     s.set_value(index, r, v);
   }
   // Two goals, one holding, no landmarks, max value 3.
@@ -158,8 +159,9 @@ TEST(MaxLiteralTask, FlagsAndValueSetsGiveTheSameLayers) {
   }
   std::vector<std::pair<std::unique_ptr<HMax>, std::unique_ptr<HMax>>> pairs;
   for (const auto& goals : goal_sets) {
-    pairs.emplace_back(std::make_unique<HMax>(env, index, goals, planner.classical_actions()),
-                       std::make_unique<ValueSetHMax>(env, index, goals, planner.classical_actions()));
+    pairs.emplace_back(
+        std::make_unique<HMax>(env, index, goals, planner.classical_actions()),
+        std::make_unique<ValueSetHMax>(env, index, goals, planner.classical_actions()));
   }
 
   std::vector<std::unique_ptr<didoror::SearchState>> walk;
@@ -195,8 +197,9 @@ TEST(BestFirstStateTest, StatesAreTheirValues) {
   FluentIndex index;
   auto boolean = env.model_factory->make_boolean_type();
   for (const char* name : {"x", "y"}) {
-    index.emplace(ef.make_fluent_reference(env.model_factory->make_fluent(name, boolean, {}, {}), {}),
-                  index.size());
+    index.emplace(
+        ef.make_fluent_reference(env.model_factory->make_fluent(name, boolean, {}, {}), {}),
+        index.size());
   }
   for (auto* s : {&a, &b}) {
     for (const auto& [r, slot] : index) s->set_value(index, r, ef.make_boolean_constant(slot == 0));

@@ -45,7 +45,7 @@ TEST_F(ClassicalTest, PlansMapBackFromTheLastTransformerToTheFirst) {
   EXPECT_EQ(chained.transformers().size(), 3u);
   EXPECT_EQ(chained.solve(), plan);
   EXPECT_EQ(journal, (std::vector<std::string>{"compute first", "compute second", "compute third",
-                                              "back third", "back second", "back first"}));
+                                               "back third", "back second", "back first"}));
 
   journal.clear();
   FixedPlanner none(env, caller, {"first", "second"}, journal, nullptr);

@@ -62,7 +62,8 @@ TEST_F(StateStoreTest, StatesComeBackWithTheirValuesAndBookkeeping) {
     info.g = static_cast<double>(i);
     info.f = 0.5 + static_cast<double>(i);
     info.goals = static_cast<std::uint32_t>(2 * i);
-    info.landmarks = store.landmark_set(0, i == 1 ? std::set<std::size_t>{4} : std::set<std::size_t>{});
+    info.landmarks =
+        store.landmark_set(0, i == 1 ? std::set<std::size_t>{4} : std::set<std::size_t>{});
     ids.push_back(add(store, states[i], info));
   }
   for (std::size_t i = 0; i < states.size(); ++i) {

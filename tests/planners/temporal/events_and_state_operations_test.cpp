@@ -7,9 +7,9 @@
 #include "expressions/expression_free_vars.hpp"
 
 #include "compilers/compilers_test_support.hpp"
-#include "planners/temporal/values_only_state.hpp"
 #include "model/action.hpp"
 #include "model/simulated_effect.hpp"
+#include "planners/temporal/values_only_state.hpp"
 
 namespace dravo::testing {
 namespace {
@@ -41,8 +41,8 @@ TEST_F(TemporalStateTest, EventsPrintTheirParts) {
   auto a = mf.make_action("a", {}, false, {}, {}, {});
   Node* start = ef.make_start_anchor();
   Node* at_start_p = at_start(p);
-  Node* over_all = ef.make_temporal_expression(
-      ef.make_closed_interval(start, ef.make_end_anchor()), p);
+  Node* over_all =
+      ef.make_temporal_expression(ef.make_closed_interval(start, ef.make_end_anchor()), p);
   auto effect = std::make_shared<model::SimulatedEffectImpl>();
   EXPECT_EQ(text_of(Event()), "(START_PLAN)");
   EXPECT_EQ(text_of(Event(tp::START_ACTION, at_start_p, a, nullptr, 0, false, nullptr)),
@@ -70,8 +70,8 @@ TEST_F(TemporalStateTest, IntervalTestsOfConditions) {
       {condition(ef.make_left_open_interval(start, end)), true, true, false},
       {condition(ef.make_right_open_interval(start, end)), true, false, true},
       {condition(ef.make_point_interval(start)), false, false, false},
-      {Event(tp::EFFECT, ef.make_temporal_expression(ef.make_open_interval(start, end), p),
-             nullptr, nullptr, 0, false, nullptr),
+      {Event(tp::EFFECT, ef.make_temporal_expression(ef.make_open_interval(start, end), p), nullptr,
+             nullptr, 0, false, nullptr),
        false, false, false},
   };
   for (const auto& test : cases) {
@@ -84,22 +84,22 @@ TEST_F(TemporalStateTest, IntervalTestsOfConditions) {
 TEST_F(TemporalStateTest, FluentsOfAnEventIncludeSimulatedWrites) {
   auto effect = std::make_shared<model::SimulatedEffectImpl>();
   effect->fluents = {y};
-  Event event(tp::EFFECT, at_start(ef.make_assign(x, ef.make_plus(x, number(1)))), nullptr,
-              effect, 1, false, nullptr);
+  Event event(tp::EFFECT, at_start(ef.make_assign(x, ef.make_plus(x, number(1)))), nullptr, effect,
+              1, false, nullptr);
   model::ExpressionFreeVars free_vars(env);
   EXPECT_EQ(event.fluent(ef, free_vars), (std::set<Node*>{x, y}));
 }
 
 TEST_F(TemporalStateTest, ApplyIsSimultaneousAndAllOrNothing) {
   // x := y, y := x swaps.
-  ASSERT_TRUE(tp::apply(env, state, ef.make_and({ef.make_assign(x, y), ef.make_assign(y, x)}),
-                        index));
+  ASSERT_TRUE(
+      tp::apply(env, state, ef.make_and({ef.make_assign(x, y), ef.make_assign(y, x)}), index));
   EXPECT_EQ(value(x), number(7));
   EXPECT_EQ(value(y), number(3));
   // y := 12 leaves y's bounds [0, 10]: nothing is written.
-  EXPECT_FALSE(tp::apply(
-      env, state, ef.make_and({ef.make_assign(x, number(1)), ef.make_assign(y, number(12))}),
-      index));
+  EXPECT_FALSE(tp::apply(env, state,
+                         ef.make_and({ef.make_assign(x, number(1)), ef.make_assign(y, number(12))}),
+                         index));
   EXPECT_EQ(value(x), number(7));
   EXPECT_EQ(value(y), number(3));
   // The later of two writes of one fluent wins; a single assignment applies too.
@@ -121,11 +121,12 @@ TEST_F(TemporalStateTest, BoundsOfNumericFluents) {
     Node* value;
     bool within;
   };
-  for (const auto& [v, within] : std::vector<Case>{{number(0), true},
-                                                   {number(10), true},
-                                                   {ef.make_rational_constant(rational(5, 2)), true},
-                                                   {number(-1), false},
-                                                   {number(11), false}}) {
+  for (const auto& [v, within] :
+       std::vector<Case>{{number(0), true},
+                         {number(10), true},
+                         {ef.make_rational_constant(rational(5, 2)), true},
+                         {number(-1), false},
+                         {number(11), false}}) {
     EXPECT_EQ(tp::check_bounds(env, y_fluent, v), within) << printed(v);
   }
   auto at_least = mf.make_fluent("z", mf.make_integer_type(integer(0), true), {}, {});

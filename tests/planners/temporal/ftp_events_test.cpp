@@ -3,11 +3,11 @@
 
 #include "planners/temporal/ftp_events.hpp"
 
-#include "planners/temporal/timed_actions_test.hpp"
 #include "expressions/expression_free_vars.hpp"
 #include "model/action.hpp"
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
+#include "planners/temporal/timed_actions_test.hpp"
 
 namespace dravo::testing {
 namespace {
@@ -66,9 +66,9 @@ TEST_F(FtpEventsTest, ActionEventsInExecutionOrder) {
 TEST_F(FtpEventsTest, StaticBoundsPlaceEndPointsAtTheRepresentativeDuration) {
   // Keys: the effect at 2, the condition at R - 3 = 12; a condition at
   // start + 13 lies after it.
-  auto a = action("a", {at(start_plus(2), set(ref(x), true)), at(end_minus(3), ref(c1)),
-                        at(start_plus(13), ref(c2)), ef.make_ge(d, number(10)),
-                        ef.make_le(d, number(20))});
+  auto a = action(
+      "a", {at(start_plus(2), set(ref(x), true)), at(end_minus(3), ref(c1)),
+            at(start_plus(13), ref(c2)), ef.make_ge(d, number(10)), ef.make_le(d, number(20))});
   auto tables = build({a});
   auto [lower, upper] = tables->duration_bounds.at(a);
   EXPECT_EQ(lower.value, rational(10));
@@ -109,8 +109,8 @@ TEST_F(FtpEventsTest, EverySimulatedEffectIsKept) {
   auto first = simulated(at_end, {ref(c1)});
   auto second = simulated(at_end, {ref(c2)});
   auto apart = simulated(ef.make_point_interval(start_plus(1)), {ref(e0)});
-  auto a = action("a", {at(end, set(ref(x), true)), at(start_plus(2), ref(c1))},
-                  {first, second, apart});
+  auto a =
+      action("a", {at(end, set(ref(x), true)), at(start_plus(2), ref(c1))}, {first, second, apart});
   auto tables = build({a});
   const auto& events = tables->action_events.at(a);
   std::vector<std::pair<tp::EventKind, model::SimulatedEffectImpl*>> seen;
@@ -124,10 +124,14 @@ TEST_F(FtpEventsTest, EverySimulatedEffectIsKept) {
 
 TEST_F(FtpEventsTest, ProblemLevelEventsAndTheFluentIndex) {
   auto b = boolean("b"), a_fluent = boolean("a"), later = boolean("later");
-  std::vector<Node*> statements{
-      set(ref(x), false), at(start, set(ref(b), true)), at(number(0), set(ref(a_fluent), true)),
-      at(start_plus(3), set(ref(later), true)), at(end_minus(2), ref(c1)), at(end, ref(c2)),
-      at(end_minus(5), ref(e0)), at(start, ref(e1))};
+  std::vector<Node*> statements{set(ref(x), false),
+                                at(start, set(ref(b), true)),
+                                at(number(0), set(ref(a_fluent), true)),
+                                at(start_plus(3), set(ref(later), true)),
+                                at(end_minus(2), ref(c1)),
+                                at(end, ref(c2)),
+                                at(end_minus(5), ref(e0)),
+                                at(start, ref(e1))};
   auto tables = build({}, statements);
   EXPECT_EQ(index, (FluentIndex{{ref(a_fluent), 0}, {ref(b), 1}, {ref(x), 2}}));
   const auto& at_start = tables->global_start_events;
@@ -182,7 +186,8 @@ TEST_F(FtpEventsTest, OpenableSetsOfPairwiseCompatibleActions) {
     Sets expected;
   };
   std::vector<Case> cases{
-      {0, {a1, a2_free, a3},
+      {0,
+       {a1, a2_free, a3},
        Sets{{a3}, {a2_free}, {a2_free, a3}, {a1}, {a1, a3}, {a1, a2_free}, {a1, a2_free, a3}}},
       {2, {a1, a2_free, a3}, Sets{{a3}, {a2_free}, {a2_free, a3}, {a1}, {a1, a3}, {a1, a2_free}}},
       {1, {a1, a2_free, a3}, Sets{{a3}, {a2_free}, {a1}}},
@@ -207,8 +212,9 @@ TEST_F(FtpEventsTest, OpenableSetsOfPairwiseCompatibleActions) {
 }
 
 TEST_F(FtpEventsTest, PruningNeedsInterferingEffectsForcedTogether) {
-  auto a = action("a", {at(start_plus(1), set(ref(x), true)), at(start_plus(2), ref(x)),
-                        at(start_plus(3), set(ref(x), false))},
+  auto a = action("a",
+                  {at(start_plus(1), set(ref(x), true)), at(start_plus(2), ref(x)),
+                   at(start_plus(3), set(ref(x), false))},
                   {simulated(ef.make_point_interval(start_plus(4)), {ref(x)})});
   auto tables = build({a});
   const auto& events = tables->action_events.at(a);

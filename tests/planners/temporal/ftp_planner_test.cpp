@@ -6,12 +6,12 @@
 #include <sstream>
 
 #include "compilers/compilers_test_support.hpp"
-#include "planners/temporal/plan_checker.hpp"
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
 #include "parsers/anml_parser.hpp"
 #include "parsers/pddl_parser.hpp"
 #include "parsers/problem_files.hpp"
+#include "planners/temporal/plan_checker.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "validation/tt_validator.hpp"
 
@@ -21,11 +21,14 @@ namespace {
 using tp::ftp::FtpPlanner;
 
 // Domain text with the given predicates and actions, one problem.
-std::string pddl(const std::string& predicates, const std::string& actions,
-                 const std::string& init, const std::string& goal) {
+std::string pddl(const std::string& predicates, const std::string& actions, const std::string& init,
+                 const std::string& goal) {
   return "(define (domain d) (:requirements :durative-actions :negative-preconditions)"
-         " (:predicates " + predicates + ") " + actions + ")"
-         " (define (problem p) (:domain d) (:init " + init + ") (:goal (and " + goal + ")))";
+         " (:predicates " +
+         predicates + ") " + actions +
+         ")"
+         " (define (problem p) (:domain d) (:init " +
+         init + ") (:goal (and " + goal + ")))";
 }
 
 const std::string kGo =
@@ -60,7 +63,8 @@ class FtpPlannerTest : public ::testing::Test {
     expect_valid(env, problem, plan);
     return text_of(*plan);
   }
-  static void expect_valid(Environment& env, const std::shared_ptr<model::ProblemInstanceImpl>& problem,
+  static void expect_valid(Environment& env,
+                           const std::shared_ptr<model::ProblemInstanceImpl>& problem,
                            const std::shared_ptr<TimeTriggeredPlan>& plan) {
     PlanChecker checker(env, *problem, rational(1, 100));
     EXPECT_EQ(checker.check(*plan), "") << text_of(*plan);
@@ -159,22 +163,21 @@ TEST_F(FtpPlannerTest, FluentsWithoutInitialValuesAreRefusedBeforeTheSearch) {
   const std::string declarations =
       "fluent boolean a; fluent boolean b; fluent boolean unused;"
       " action set_b() { duration := 1; [end] b := true; };";
-  for (const auto& [text, error] : std::vector<Case>{
-           {"[start] a := true; [start] b; [end] a;",
-            "InternalError: Found a fluent without an initial value: b"},
-           {"[start] a := true; [end] b;",
-            "InternalError: Found a fluent without an initial value: b"},
-           {"[start] a := true; [start] b := false; [start] a := false; [end] b;",
-            "InternalError: Found a double-initialization of fluent: a"},
-           {"[start] a := true; [start] b := false; [end] b;", ""}}) {
+  for (const auto& [text, error] :
+       std::vector<Case>{{"[start] a := true; [start] b; [end] a;",
+                          "InternalError: Found a fluent without an initial value: b"},
+                         {"[start] a := true; [end] b;",
+                          "InternalError: Found a fluent without an initial value: b"},
+                         {"[start] a := true; [start] b := false; [start] a := false; [end] b;",
+                          "InternalError: Found a double-initialization of fluent: a"},
+                         {"[start] a := true; [start] b := false; [end] b;", ""}}) {
     std::istringstream in(declarations + text);
     auto problem = AnmlParser(env).parse(in);
     FtpPlanner planner(env, problem, {});
     std::shared_ptr<TimeTriggeredPlan> plan;
-    EXPECT_EQ(error_text([&] {
-                plan = std::dynamic_pointer_cast<TimeTriggeredPlan>(planner.solve());
-              }),
-              error)
+    EXPECT_EQ(
+        error_text([&] { plan = std::dynamic_pointer_cast<TimeTriggeredPlan>(planner.solve()); }),
+        error)
         << text;
     if (!*error) {
       ASSERT_TRUE(plan) << text;
@@ -241,10 +244,11 @@ TEST_F(FtpPlannerPartsTest, AFailedReplayRestoresTheOptions) {
 }
 
 TEST_F(FtpPlannerPartsTest, OpeningNumbersStartEndAndEvents) {
-  auto a = mf.make_action("a", {}, false, {},
-                          {ef.make_assign(ef.make_duration_anchor(), number(2)),
-                           at(ef.make_end_anchor(), ef.make_assign(x, ef.make_boolean_constant(true)))},
-                          {});
+  auto a =
+      mf.make_action("a", {}, false, {},
+                     {ef.make_assign(ef.make_duration_anchor(), number(2)),
+                      at(ef.make_end_anchor(), ef.make_assign(x, ef.make_boolean_constant(true)))},
+                     {});
   FtpPlanner planner(
       env,
       problem({a}, {x_fluent}, {},

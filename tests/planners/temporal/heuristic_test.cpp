@@ -25,8 +25,8 @@ using StringList = std::vector<std::string>;
 
 class Planner : public tp::ftp::FtpPlanner {
  public:
-  using FtpPlanner::FtpPlanner;
   using FtpPlanner::fluent_index;
+  using FtpPlanner::FtpPlanner;
   using FtpPlanner::heuristics;
   using FtpPlanner::initialize_heuristic;
   using FtpPlanner::sorted_actions;
@@ -154,8 +154,7 @@ TEST_F(HeuristicTest, ARunningActionStandsAtItsStage) {
   EXPECT_EQ(sets.at(f2), (ValueSet{yes, no}));
   EXPECT_EQ(sets.at(f3), ValueSet{no});
 
-  tp::HLandmarks landmarks(env, chains, p->fluent_index, goal, actions,
-                           p->initial_state<double>());
+  tp::HLandmarks landmarks(env, chains, p->fluent_index, goal, actions, p->initial_state<double>());
   auto values = landmarks.fluents_value(*s);
   EXPECT_EQ(values.at(f1), no);
   EXPECT_EQ(values.at(f2), yes);
@@ -173,8 +172,8 @@ TEST_F(HeuristicTest, ARunningActionStandsAtItsStage) {
 TEST_F(HeuristicTest, HaddDropsActionsThatCannotHelp) {
   // "idle" writes nothing the goal needs; "stuck" needs what nothing makes.
   auto idle = action("idle", {at(end, set(ref(x), true)), ef.make_equals(d, number(1))});
-  auto stuck = action("stuck", {at(start, ref(c2)), at(end, set(ref(e1), true)),
-                                ef.make_equals(d, number(1))});
+  auto stuck = action(
+      "stuck", {at(start, ref(c2)), at(end, set(ref(e1), true)), ef.make_equals(d, number(1))});
   auto p = planner({three_stages(), makes_c1, idle, stuck}, {ref(e1)});
   for (const StringList& option : {StringList{"hmax"}, StringList{"hlandmarks"}}) {
     use(option);
@@ -289,7 +288,8 @@ TEST(HeuristicStatesTest, AdditiveSettleOnceEqualsPassesOnCompetitionStates) {
       SearchState<double>* s = states[next].get();
       std::vector<SearchState<double>*> children;
       for (const auto& list : s->todo) {
-        if (!list.empty()) children.push_back(planner.get_new_state(s, list.front(), free_vars, false));
+        if (!list.empty())
+          children.push_back(planner.get_new_state(s, list.front(), free_vars, false));
       }
       for (const auto& [name, action] : planner.problem()->actions) {
         children.push_back(planner.get_new_state(s, action, free_vars, false));

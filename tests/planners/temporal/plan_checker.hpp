@@ -95,7 +95,8 @@ class PlanChecker {
     }
     for (const auto& h : happenings) {
       for (Node* condition : h.conditions) {
-        if (!holds(condition)) return "condition " + printed(condition) + " fails at " + text(h.time);
+        if (!holds(condition))
+          return "condition " + printed(condition) + " fails at " + text(h.time);
       }
       std::unordered_map<Node*, Node*> next = values;
       for (Node* effect : h.effects) next[effect->children[0]] = evaluate(effect->children[1]);

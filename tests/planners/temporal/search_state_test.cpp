@@ -19,8 +19,8 @@ using State = tp::ftp::SearchState<double>;
 class FtpSearchStateTest : public CompilerTest {
  protected:
   Event* event(const ActionPtr& action) {
-    events.push_back(std::make_unique<Event>(tp::EFFECT, nullptr, action, nullptr, 1, false,
-                                             nullptr));
+    events.push_back(
+        std::make_unique<Event>(tp::EFFECT, nullptr, action, nullptr, 1, false, nullptr));
     return events.back().get();
   }
   State state(const std::vector<std::vector<EventInstance>>& todo) {
@@ -82,7 +82,8 @@ TEST_F(FtpSearchStateTest, ACopysTodoListsAndConditionsAreItsOwn) {
   State copy(next);
   copy.todo.push_to_last({e, 8});
   next.todo.push_to_last({e2, 9});
-  EXPECT_EQ(contents(copy), (std::vector<std::vector<EventInstance>>{{{e2, 6}}, {{e3, 7}, {e, 8}}}));
+  EXPECT_EQ(contents(copy),
+            (std::vector<std::vector<EventInstance>>{{{e2, 6}}, {{e3, 7}, {e, 8}}}));
   EXPECT_EQ(contents(next),
             (std::vector<std::vector<EventInstance>>{{{e2, 6}}, {{e3, 7}, {e2, 9}}}));
   EXPECT_EQ(contents(s), (std::vector<std::vector<EventInstance>>{{{e, 5}, {e2, 6}}, {{e3, 7}}}));
@@ -93,8 +94,10 @@ TEST_F(FtpSearchStateTest, ACopysTodoListsAndConditionsAreItsOwn) {
   EXPECT_EQ(copy.todo.size(), 2u);
   // An instance in the middle of a list: that list gets instances of its own.
   State middle = state({{{e3, 2}, {e, 3}, {e3, 4}}});
-  EXPECT_EQ(contents(State(middle, e)), (std::vector<std::vector<EventInstance>>{{{e3, 2}, {e3, 4}}}));
-  EXPECT_EQ(contents(middle), (std::vector<std::vector<EventInstance>>{{{e3, 2}, {e, 3}, {e3, 4}}}));
+  EXPECT_EQ(contents(State(middle, e)),
+            (std::vector<std::vector<EventInstance>>{{{e3, 2}, {e3, 4}}}));
+  EXPECT_EQ(contents(middle),
+            (std::vector<std::vector<EventInstance>>{{{e3, 2}, {e, 3}, {e3, 4}}}));
 
   s.active_conditions.insert(e2);
   s.active_conditions.insert(e);
@@ -134,8 +137,8 @@ TEST_F(FtpSearchStateTest, PathsAreSharedWithCopies) {
 }
 
 TEST_F(FtpSearchStateTest, PathNodesLinkToTheNearestOlderOpening) {
-  events.push_back(std::make_unique<Event>(tp::START_ACTION, nullptr, a, nullptr, 0, false,
-                                           nullptr));
+  events.push_back(
+      std::make_unique<Event>(tp::START_ACTION, nullptr, a, nullptr, 0, false, nullptr));
   Event* start = events.back().get();
   State s = state({});
   s.add_to_path({e, 2});  // no opening before it

@@ -30,7 +30,8 @@ struct Snap {
 class RelaxerTest : public TimedActionsTest {
  protected:
   // The relaxed problem of `actions` and `statements`.
-  ProblemPtr relax(const std::vector<ActionPtr>& actions, const std::vector<Node*>& statements = {}) {
+  ProblemPtr relax(const std::vector<ActionPtr>& actions,
+                   const std::vector<Node*>& statements = {}) {
     input = problem(actions, fluents, {}, statements);
     relaxer = std::make_unique<TemporallyAwareRelaxer>(input);
     return relaxer->get_problem();
@@ -98,11 +99,12 @@ TEST_F(RelaxerTest, AnActionWithoutTimedStatementsHasOneStage) {
 TEST_F(RelaxerTest, IntervalConditionsAreNeededWhereTheyOpenAndClose) {
   // Closed: at the start itself and at the end; left-open from start + 2:
   // epsilon after 2 and at the end.
-  auto closed = action("closed", {ef.make_temporal_expression(ef.make_closed_interval(start, end), ref(c1)),
-                                  at(end, set(ref(e1), true))});
-  auto open = action("open", {ef.make_temporal_expression(
-                                  ef.make_left_open_interval(start_plus(2), end), ref(c2)),
-                              at(end, set(ref(e0), true))});
+  auto closed =
+      action("closed", {ef.make_temporal_expression(ef.make_closed_interval(start, end), ref(c1)),
+                        at(end, set(ref(e1), true))});
+  auto open = action(
+      "open", {ef.make_temporal_expression(ef.make_left_open_interval(start_plus(2), end), ref(c2)),
+               at(end, set(ref(e0), true))});
   relax({closed, open});
   auto snaps = snaps_of(closed);
   ASSERT_EQ(snaps.size(), 3u);
@@ -162,20 +164,28 @@ TEST_F(StagesAgainstEventsTest, OneStagePerScheduledEventPlusTheStart) {
   };
   std::vector<Shape> shapes{
       {"untimed", {ref(c1), set(ref(x), true), ef.make_equals(d, number(2))}, {}},
-      {"plain", {at(start, ref(c1)), at(start, set(ref(e0), true)), over_all,
-                 at(end, set(ref(e1), true)), ef.make_equals(d, number(5))}, {}},
+      {"plain",
+       {at(start, ref(c1)), at(start, set(ref(e0), true)), over_all, at(end, set(ref(e1), true)),
+        ef.make_equals(d, number(5))},
+       {}},
       {"leftopen", {left_open, at(start, set(ref(e0), true)), ef.make_equals(d, number(5))}, {}},
       // end - 4 with a duration of 4 lies at the start's key.
-      {"endkey", {at(start_plus(1), set(ref(e0), true)), at(end_minus(4), ref(c1)),
-                  ef.make_equals(d, number(4))}, {}},
-      {"simulated", {at(end, set(ref(x), true)), ef.make_equals(d, number(3))},
+      {"endkey",
+       {at(start_plus(1), set(ref(e0), true)), at(end_minus(4), ref(c1)),
+        ef.make_equals(d, number(4))},
+       {}},
+      {"simulated",
+       {at(end, set(ref(x), true)), ef.make_equals(d, number(3))},
        {simulated(at_the_end, {ref(c1)}), simulated(at_the_end, {ref(c2), ref(x)}),
         simulated(ef.make_point_interval(start_plus(1)), {ref(e0)})}},
       // Applying the group keeps the later of two assignments of x.
-      {"twice", {at(end, set(ref(x), true)), at(end, set(ref(x), false)),
-                 ef.make_equals(d, number(1))}, {}},
-      {"points", {at(start_plus(1), ref(c1)), at(start_plus(1), set(ref(e0), true)),
-                  at(end, ref(c2)), at(end, set(ref(e1), false)), ef.make_equals(d, number(3))}, {}},
+      {"twice",
+       {at(end, set(ref(x), true)), at(end, set(ref(x), false)), ef.make_equals(d, number(1))},
+       {}},
+      {"points",
+       {at(start_plus(1), ref(c1)), at(start_plus(1), set(ref(e0), true)), at(end, ref(c2)),
+        at(end, set(ref(e1), false)), ef.make_equals(d, number(3))},
+       {}},
   };
   for (const auto& shape : shapes) {
     SCOPED_TRACE(shape.name);

@@ -4,11 +4,11 @@
 #include "planners/temporal/tp_planner.hpp"
 
 #include "compilers/compilers_test_support.hpp"
-#include "planners/temporal/values_only_state.hpp"
 #include "compilers/empty_conditions_compiler.hpp"
 #include "compilers/partial_order_compiler.hpp"
 #include "model/problem_instance.hpp"
 #include "model/user_type.hpp"
+#include "planners/temporal/values_only_state.hpp"
 #include "plans/time_triggered_plan.hpp"
 
 namespace dravo::testing {
