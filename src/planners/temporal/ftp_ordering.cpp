@@ -25,6 +25,150 @@ bool touches(const EventTables::FluentSet& fluents, Node* fluent) {
   return std::binary_search(fluents.begin(), fluents.end(), fluent, std::less<Node*>());
 }
 
+// The constraints that opening an action adds to its state's network.
+template <typename T>
+struct OpeningOrder {
+  SearchState<T>& state;
+  TNInterpreter<EventInstance>& interpreter;
+  EventTables& tables;
+  model::ExpressionFreeVars& free_vars;
+  const EventInstance& opened;
+
+  // The network of a refused step goes with its state: once inconsistent it
+  // needs no more points or constraints.
+  void le(const EventInstance& a, const EventInstance& b, const T& w) {
+    if (state.tn.consistent) state.tn.add_le(interpreter, a, b, w);
+  }
+  const EventTables::FluentSet& fluents(Event* event) {
+    return tables.get_fluents(event, free_vars);
+  }
+  T eps() const { return state.tn.epsilon; }
+};
+
+// Every instance on the path is at most the next one's time (an applied
+// instance follows the one before it, an opening follows every one before it,
+// an effect by epsilon). So the newest instance alone orders the older ones
+// without a gap, and an effect followed by a later opening is already epsilon
+// before it: those constraints are implied and not added again. Past an
+// opening only earlier starts reading what this start writes (`at_start`) are
+// left: the walk goes on from start to start, and ends there when this start
+// writes nothing. Such a start keeps its instant apart.
+template <typename T>
+void order_after_applied(OpeningOrder<T>& order, const EventTables::FluentSet& at_start) {
+  const T eps = order.eps();
+  auto start_apart = [&](const EventInstance& p) {
+    return !at_start.empty() && conflict(order.fluents(p.first), at_start);
+  };
+  bool newest = true;
+  const StatePath* node = order.state.path.get();
+  for (; node; node = node->parent_node()) {
+    const EventInstance& p = node->event_instance();
+    bool effect = is_effect(p.first);
+    bool start = p.first->kind() == START_ACTION;
+    bool apart = effect || (start && start_apart(p));
+    bool implied = !newest && !effect && !apart;
+    if (!implied) order.le(p, order.opened, apart ? -eps : T(0));
+    newest = false;
+    if (start) break;
+  }
+  if (!node || at_start.empty()) return;
+  for (node = node->start_before(); node && order.state.tn.consistent;
+       node = node->start_before()) {
+    const EventInstance& p = node->event_instance();
+    if (start_apart(p)) order.le(p, order.opened, -eps);
+  }
+}
+
+// Every pending instance comes after the opening; a pending effect of another
+// happening on what the start `reads` comes at least epsilon after it.
+template <typename T>
+void order_pending_after_opening(OpeningOrder<T>& order, const EventTables::FluentSet& reads) {
+  auto& todo = order.state.todo;
+  const std::size_t own_index = todo.size() - 1;
+  for (std::size_t i = 0; i < todo.size() && order.state.tn.consistent; ++i) {
+    bool own_list = i == own_index;
+    for (const auto& pending : todo[i]) {
+      bool apart =
+          !own_list && is_effect(pending.first) && conflict(reads, order.fluents(pending.first));
+      order.le(order.opened, pending, apart ? -order.eps() : T(0));
+    }
+  }
+}
+
+// Without deordering the opening is placed after the applied instances and
+// before every pending one.
+template <typename T>
+void order_opening_after_path(OpeningOrder<T>& order, const EventTables::FluentSet& reads,
+                              const EventTables::FluentSet& at_start) {
+  order_after_applied(order, at_start);
+  order_pending_after_opening(order, reads);
+}
+
+// After the latest applied writer of each fluent the start `reads`.
+template <typename T>
+void order_after_latest_writers(OpeningOrder<T>& order, const EventTables::FluentSet& reads) {
+  for (Node* fluent : reads) {
+    for (auto node = order.state.path; node; node = node->parent()) {
+      const EventInstance& p = node->event_instance();
+      if (!is_effect(p.first)) continue;
+      if (touches(order.fluents(p.first), fluent)) {
+        order.le(p, order.opened, -order.eps());
+        break;
+      }
+    }
+  }
+}
+
+// One pending instance of the new action against the applied instances that
+// touch `fluent`, newest first: a pending effect comes after every condition
+// on it and epsilon after the latest effect on it; a pending condition comes
+// epsilon after the latest effect on it only when effects alone lie between.
+template <typename T>
+void order_own_pending_on(OpeningOrder<T>& order, const EventInstance& pending, Node* fluent) {
+  bool pending_effect = is_effect(pending.first);
+  bool found = false;
+  for (auto node = order.state.path; node; node = node->parent()) {
+    const EventInstance& p = node->event_instance();
+    bool hits = touches(order.fluents(p.first), fluent);
+    if (!found) {
+      if (is_effect(p.first)) {
+        if (hits) {
+          order.le(p, pending, -order.eps());
+          found = true;
+        }
+      } else if (pending_effect) {
+        if (hits) order.le(p, pending, T(0));
+      } else {
+        break;
+      }
+    } else {
+      if (!pending_effect) break;
+      if (!is_effect(p.first) && hits) order.le(p, pending, T(0));
+    }
+  }
+}
+
+// With deordering only instances touching a common fluent are ordered: the
+// opening after the latest writers of what it reads, the action's own pending
+// instances against the applied ones, and the first pending writer in each
+// todo list of what the start reads after the opening.
+template <typename T>
+void order_opening_by_fluents(OpeningOrder<T>& order, const EventTables::FluentSet& reads) {
+  order_after_latest_writers(order, reads);
+  for (const auto& pending : order.state.todo.back()) {
+    for (Node* fluent : order.fluents(pending.first)) order_own_pending_on(order, pending, fluent);
+  }
+  for (const auto& list : order.state.todo) {
+    for (const auto& pending : list) {
+      if (!is_effect(pending.first)) continue;
+      if (conflict(reads, order.fluents(pending.first))) {
+        order.le(order.opened, pending, T(0));
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 const EventTables::FluentSet& FtpPlanner::start_writes(const dravo::SearchState& state,
@@ -106,110 +250,16 @@ template <typename T>
 void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* state,
                                                             const EventInstance& opened,
                                                             model::ExpressionFreeVars& free_vars) {
-  auto& tn = state->tn;
-  const T eps = tn.epsilon;
-  // The network of a refused step goes with its state: once inconsistent it
-  // needs no more points or constraints.
-  auto le = [&](const EventInstance& a, const EventInstance& b, const T& w) {
-    if (tn.consistent) tn.add_le(tn_interpreter, a, b, w);
-  };
-  le(EventInstance{tables->start_plan_event, 0}, opened, T(0));
-  const EventTables::FluentSet& reads = tables->get_fluents(opened.first, free_vars);
-  const TodoLists::List own = state->todo.back();
-  if (!deordering()) {
-    // What the new action's effects pinned to its start write.
-    const EventTables::FluentSet& at_start =
-        start_writes(*state, opened.first->action(), free_vars);
-    // Every instance on the path is at most the next one's time (an applied
-    // instance follows the one before it, an opening follows every one before
-    // it, an effect by epsilon). So the newest instance alone orders the older
-    // ones without a gap, and an effect followed by a later opening is already
-    // epsilon before it: those constraints are implied and not added again.
-    // Past an opening only earlier starts reading what this start writes are
-    // left: the walk goes on from start to start, and ends there when this
-    // start writes nothing.
-    // An earlier start reading what this start writes keeps its instant apart.
-    auto start_apart = [&](const EventInstance& p) {
-      return !at_start.empty() && conflict(tables->get_fluents(p.first, free_vars), at_start);
-    };
-    bool newest = true;
-    const StatePath* node = state->path.get();
-    for (; node; node = node->parent_node()) {
-      const EventInstance& p = node->event_instance();
-      bool effect = is_effect(p.first);
-      bool start = p.first->kind() == START_ACTION;
-      bool apart = effect || (start && start_apart(p));
-      bool implied = !newest && !effect && !apart;
-      if (!implied) le(p, opened, apart ? -eps : T(0));
-      newest = false;
-      if (start) break;
-    }
-    if (node && !at_start.empty()) {
-      for (node = node->start_before(); node && tn.consistent; node = node->start_before()) {
-        const EventInstance& p = node->event_instance();
-        if (start_apart(p)) le(p, opened, -eps);
-      }
-    }
-    const std::size_t own_index = state->todo.size() - 1;
-    for (std::size_t i = 0; i < state->todo.size() && tn.consistent; ++i) {
-      bool own_list = i == own_index;
-      for (const auto& pending : state->todo[i]) {
-        // A pending effect of another happening on what this start reads
-        // comes at least epsilon after the start.
-        bool apart = !own_list && is_effect(pending.first) &&
-                     conflict(reads, tables->get_fluents(pending.first, free_vars));
-        le(opened, pending, apart ? -eps : T(0));
-      }
-    }
+  OpeningOrder<T> order{*state, tn_interpreter, *tables, free_vars, opened};
+  order.le(EventInstance{tables->start_plan_event, 0}, opened, T(0));
+  const EventTables::FluentSet& reads = order.fluents(opened.first);
+  if (deordering()) {
+    order_opening_by_fluents(order, reads);
     return;
   }
-  // Deordering: after the latest writer of each fluent read at the start.
-  for (Node* fluent : reads) {
-    for (auto node = state->path; node; node = node->parent()) {
-      const EventInstance& p = node->event_instance();
-      if (!is_effect(p.first)) continue;
-      if (touches(tables->get_fluents(p.first, free_vars), fluent)) {
-        le(p, opened, -eps);
-        break;
-      }
-    }
-  }
-  // The action's own pending instances against the applied ones.
-  for (const auto& pending : own) {
-    bool pending_effect = is_effect(pending.first);
-    for (Node* fluent : tables->get_fluents(pending.first, free_vars)) {
-      bool found = false;
-      for (auto node = state->path; node; node = node->parent()) {
-        const EventInstance& p = node->event_instance();
-        bool hits = touches(tables->get_fluents(p.first, free_vars), fluent);
-        if (!found) {
-          if (is_effect(p.first)) {
-            if (hits) {
-              le(p, pending, -eps);
-              found = true;
-            }
-          } else if (pending_effect) {
-            if (hits) le(p, pending, T(0));
-          } else {
-            break;
-          }
-        } else {
-          if (!pending_effect) break;
-          if (!is_effect(p.first) && hits) le(p, pending, T(0));
-        }
-      }
-    }
-  }
-  // Pending writers of what the start reads come after it.
-  for (const auto& list : state->todo) {
-    for (const auto& pending : list) {
-      if (!is_effect(pending.first)) continue;
-      if (conflict(reads, tables->get_fluents(pending.first, free_vars))) {
-        le(opened, pending, T(0));
-        break;
-      }
-    }
-  }
+  // What the new action's effects pinned to its start write.
+  const EventTables::FluentSet& at_start = start_writes(*state, opened.first->action(), free_vars);
+  order_opening_after_path(order, reads, at_start);
 }
 
 template void FtpPlanner::add_temporal_constraints<double>(SearchState<double>*,
