@@ -38,15 +38,16 @@ std::vector<std::pair<Node*, Node*>> IntervalGroups::expressions(
   return result;
 }
 
-ActionEventLayout lay_out_action_events(Environment& env, const model::ActionImpl& action,
-                                        const rational& epsilon) {
-  model::ExpressionFactory& f = env.expression_factory;
-  model::CheckContainsWalker mentions_duration(env, DURATION_ANCHOR);
-  Node* at_start = f.make_point_interval(f.make_start_anchor());
-  ActionEventLayout layout;
+namespace {
 
-  // Untimed statements happen at the start.
-  IntervalGroups effect_groups, condition_groups;
+using SimulatedEffects = std::vector<std::shared_ptr<model::SimulatedEffectImpl>>;
+using Groups = std::vector<std::pair<Node*, Node*>>;
+
+// Untimed statements happen at the start.
+void group_statements(model::ExpressionFactory& f, const model::ActionImpl& action,
+                      model::CheckContainsWalker& mentions_duration, Node* at_start,
+                      IntervalGroups& effect_groups, IntervalGroups& condition_groups,
+                      ActionEventLayout& layout) {
   for (Node* statement : action.expressions) {
     bool timed = f.is_temporal_expression(statement);
     Node* body = timed ? statement->children[1] : statement;
@@ -59,11 +60,14 @@ ActionEventLayout lay_out_action_events(Environment& env, const model::ActionImp
       condition_groups.add(interval, body);
     }
   }
-  auto effects = effect_groups.expressions(f);
-  auto conditions = condition_groups.expressions(f);
-  const auto& simulated = action.simulated_effects();
+}
 
-  // The representative duration R places end-relative points on the key line.
+// The representative duration R places end-relative points on the key line.
+// With points past the start and before the end, the duration constraints
+// become the layout's bounds and R lies between them.
+rational representative_duration(model::ExpressionFactory& f, const Groups& effects,
+                                 const Groups& conditions, const SimulatedEffects& simulated,
+                                 ActionEventLayout& layout) {
   rational max_start(0), max_end(0);
   auto note = [&](const std::pair<bool, rational>& time) {
     rational& largest = time.first ? max_start : max_end;
@@ -75,7 +79,6 @@ ActionEventLayout lay_out_action_events(Environment& env, const model::ActionImp
     note(timing(f, interval->children[0]));
     if (!f.is_point_interval(interval)) note(timing(f, interval->children[1]));
   }
-  rational representative;
   if (max_start > rational(0) && max_end > rational(0)) {
     Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
     for (Node* constraint : layout.duration_constraints) {
@@ -83,92 +86,142 @@ ActionEventLayout lay_out_action_events(Environment& env, const model::ActionImp
     }
     layout.duration_bounds = std::make_pair(lower, upper);
     layout.duration_constraints.clear();
-    representative = upper.value != rational(-1) ? (lower.value + upper.value) / rational(2)
-                                                 : lower.value + rational(1);
-  } else {
-    representative = max_start > rational(0) ? max_start + rational(1)
-                     : max_end > rational(0) ? max_end + rational(1)
-                                             : rational(1);
+    return upper.value != rational(-1) ? (lower.value + upper.value) / rational(2)
+                                       : lower.value + rational(1);
   }
-  auto key = [&](const std::pair<bool, rational>& time) {
-    return time.first ? time.second : representative - time.second;
-  };
-  auto at_the_start = [&](Node* interval) {
-    auto time = timing(f, interval->children[0]);
-    return time.first && time.second == rational(0);
-  };
-  auto open_left = [&](Node* interval) {
-    return f.is_open_interval(interval) || f.is_left_open_interval(interval);
-  };
+  return max_start > rational(0) ? max_start + rational(1)
+         : max_end > rational(0) ? max_end + rational(1)
+                                 : rational(1);
+}
 
-  // Everything that must hold when the action opens.
+bool at_the_start(model::ExpressionFactory& f, Node* interval) {
+  auto time = timing(f, interval->children[0]);
+  return time.first && time.second == rational(0);
+}
+
+bool open_left(model::ExpressionFactory& f, Node* interval) {
+  return f.is_open_interval(interval) || f.is_left_open_interval(interval);
+}
+
+// [start] over everything that must hold when the action opens, or null.
+Node* start_expression(model::ExpressionFactory& f, const Groups& conditions, Node* at_start) {
   std::vector<Node*> opening_conditions;
   for (const auto& [interval, group] : conditions) {
-    if (!open_left(interval) && at_the_start(interval)) {
+    if (!open_left(f, interval) && at_the_start(f, interval)) {
       opening_conditions.push_back(group->children[1]);
     }
   }
-  if (!opening_conditions.empty()) {
-    layout.start_expression = f.make_temporal_expression(at_start, f.make_and(opening_conditions));
-  }
+  if (opening_conditions.empty()) return nullptr;
+  return f.make_temporal_expression(at_start, f.make_and(opening_conditions));
+}
 
-  // Happenings by key, conditions first; indexes into `planned`.
-  std::vector<PlannedEvent> planned;
-  std::map<rational, std::pair<std::vector<std::size_t>, std::vector<std::size_t>>> table;
-  auto plan = [&](PlannedEvent event, const rational& at, bool is_effect) {
+// Happenings by key on the line, conditions first at each key, numbered in
+// the order they are planned.
+class KeyedEvents {
+ public:
+  KeyedEvents(model::ExpressionFactory& f, rational representative)
+      : f(f), representative(std::move(representative)) {}
+  // The key of a time point, given as (from the start, offset).
+  rational key(const std::pair<bool, rational>& time) const {
+    return time.first ? time.second : representative - time.second;
+  }
+  rational key(Node* point) const { return key(timing(f, point)); }
+  // Adds `event` at `at`; its index into the planned events.
+  std::size_t plan(PlannedEvent event, const rational& at, bool is_effect) {
     planned.push_back(std::move(event));
     auto& lists = table[at];
     (is_effect ? lists.second : lists.first).push_back(planned.size() - 1);
     return planned.size() - 1;
-  };
+  }
+  // Flattened by key; a closing's opening index follows its opening.
+  std::vector<PlannedEvent> flatten() const {
+    std::vector<PlannedEvent> events;
+    std::vector<std::size_t> position(planned.size());
+    for (const auto& [at, lists] : table) {
+      for (const auto* list : {&lists.first, &lists.second}) {
+        for (std::size_t i : *list) {
+          position[i] = events.size();
+          events.push_back(planned[i]);
+        }
+      }
+    }
+    for (auto& event : events) {
+      if (event.opening) event.opening = position[*event.opening];
+    }
+    return events;
+  }
   unsigned long counter = 1;
-  // The simulated effect an effect group carries: the last one timed like it.
+
+ private:
+  model::ExpressionFactory& f;
+  rational representative;
+  std::vector<PlannedEvent> planned;
+  std::map<rational, std::pair<std::vector<std::size_t>, std::vector<std::size_t>>> table;
+};
+
+// The simulated effect an effect group carries: the last one timed like it.
+std::unordered_map<Node*, std::shared_ptr<model::SimulatedEffectImpl>> carried_simulated_effects(
+    const SimulatedEffects& simulated, const IntervalGroups& effect_groups) {
   std::unordered_map<Node*, std::shared_ptr<model::SimulatedEffectImpl>> carried;
   for (const auto& effect : simulated) {
     if (effect_groups.has(effect->timing)) carried[effect->timing] = effect;
   }
-  for (const auto& [interval, group] : effects) {
-    auto found = carried.find(interval);
-    auto effect = found == carried.end() ? nullptr : found->second;
-    plan({EFFECT, group, effect, counter++}, key(timing(f, interval->children[0])), true);
-  }
+  return carried;
+}
+
+// A point condition not at the start is one happening, an interval two.
+void plan_conditions(model::ExpressionFactory& f, const Groups& conditions, const rational& epsilon,
+                     KeyedEvents& keyed) {
   for (const auto& [interval, group] : conditions) {
     if (f.is_point_interval(interval)) {
-      if (at_the_start(interval)) continue;  // part of the start expression
-      plan({CONDITION, group, nullptr, counter++}, key(timing(f, interval->children[0])), false);
+      if (at_the_start(f, interval)) continue;  // part of the start expression
+      keyed.plan({CONDITION, group, nullptr, keyed.counter++}, keyed.key(interval->children[0]),
+                 false);
       continue;
     }
     auto opens = timing(f, interval->children[0]);
-    bool held = !open_left(interval) && at_the_start(interval);
-    if (open_left(interval)) opens.second += opens.first ? epsilon : -epsilon;
-    PlannedEvent opening{CONDITION, group, nullptr, counter, true};
+    bool held = !open_left(f, interval) && at_the_start(f, interval);
+    if (open_left(f, interval)) opens.second += opens.first ? epsilon : -epsilon;
+    PlannedEvent opening{CONDITION, group, nullptr, keyed.counter, true};
     opening.held_from_start = held;
-    std::size_t index = plan(std::move(opening), key(opens), false);
-    PlannedEvent closing{CONDITION, group, nullptr, counter + 1, false};
+    std::size_t index = keyed.plan(std::move(opening), keyed.key(opens), false);
+    PlannedEvent closing{CONDITION, group, nullptr, keyed.counter + 1, false};
     closing.opening = index;
-    counter += 2;
-    plan(std::move(closing), key(timing(f, interval->children[1])), false);
+    keyed.counter += 2;
+    keyed.plan(std::move(closing), keyed.key(interval->children[1]), false);
   }
+}
+
+}  // namespace
+
+ActionEventLayout lay_out_action_events(Environment& env, const model::ActionImpl& action,
+                                        const rational& epsilon) {
+  model::ExpressionFactory& f = env.expression_factory;
+  model::CheckContainsWalker mentions_duration(env, DURATION_ANCHOR);
+  Node* at_start = f.make_point_interval(f.make_start_anchor());
+  ActionEventLayout layout;
+  IntervalGroups effect_groups, condition_groups;
+  group_statements(f, action, mentions_duration, at_start, effect_groups, condition_groups, layout);
+  auto effects = effect_groups.expressions(f);
+  auto conditions = condition_groups.expressions(f);
+  const auto& simulated = action.simulated_effects();
+  KeyedEvents keyed(f, representative_duration(f, effects, conditions, simulated, layout));
+  layout.start_expression = start_expression(f, conditions, at_start);
+
+  auto carried = carried_simulated_effects(simulated, effect_groups);
+  for (const auto& [interval, group] : effects) {
+    auto found = carried.find(interval);
+    auto effect = found == carried.end() ? nullptr : found->second;
+    keyed.plan({EFFECT, group, effect, keyed.counter++}, keyed.key(interval->children[0]), true);
+  }
+  plan_conditions(f, conditions, epsilon, keyed);
   for (const auto& effect : simulated) {
     auto found = carried.find(effect->timing);
     if (found != carried.end() && found->second == effect) continue;
-    plan({SIMULATED_EFFECT, nullptr, effect, counter++},
-         key(timing(f, effect->timing->children[0])), true);
+    keyed.plan({SIMULATED_EFFECT, nullptr, effect, keyed.counter++},
+               keyed.key(effect->timing->children[0]), true);
   }
-
-  // Flattened by key; a closing's opening index follows its opening.
-  std::vector<std::size_t> position(planned.size());
-  for (const auto& [at, lists] : table) {
-    for (const auto* list : {&lists.first, &lists.second}) {
-      for (std::size_t i : *list) {
-        position[i] = layout.events.size();
-        layout.events.push_back(planned[i]);
-      }
-    }
-  }
-  for (auto& event : layout.events) {
-    if (event.opening) event.opening = position[*event.opening];
-  }
+  layout.events = keyed.flatten();
   return layout;
 }
 
