@@ -90,7 +90,7 @@ class FtpPlanner : public TpPlanner {
                                                   const EventInstance& opened,
                                                   model::ExpressionFreeVars& free_vars);
 
-  // ---- Plan extraction (ftp_plan_extraction.cpp) ----
+  // ---- Plan extraction (ftp_planner.cpp) ----
   // The goal's path replayed exactly and mapped back to the caller's problem.
   std::shared_ptr<Plan> build_plan(SearchState<double>* goal);
   std::shared_ptr<TimeTriggeredPlan> get_plan_from_event_list(

@@ -30,7 +30,7 @@ class FluentImpl;
 namespace dravo::tp {
 
 // A state of the temporal planners: the fluent values of the plain state plus
-// the pending events of each running action (ftp/search_state.hpp).
+// the pending events of each running action (planners/temporal/search_state.hpp).
 class SearchState : public dravo::SearchState {
  public:
   SearchState(std::size_t n_values, std::size_t n_fvalues)
