@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/hash.hpp"
 #include "planners/temporal/ftp_planner.hpp"
 #include "simulation/lru_cache.hpp"
 #include "simulation/training_memory.hpp"
@@ -56,8 +57,7 @@ struct OwnedStateDeleter {
 // Over the state's address and the index.
 struct StepKeyHash {
   std::size_t operator()(const StepKey& key) const {
-    const auto a = reinterpret_cast<std::uint64_t>(key.first.get());
-    return a ^ (key.second + 0x9e3779b9 + (a << 6) + (a >> 2));
+    return hash_combine(reinterpret_cast<std::uint64_t>(key.first.get()), key.second);
   }
 };
 
