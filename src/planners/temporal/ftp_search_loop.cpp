@@ -47,7 +47,7 @@ class FixedDuringSearch {
 // The expanded states kept for weak equality, owned here.
 class ClosedSet {
  public:
-  bool contains(State* state) const { return index.count(state) > 0; }
+  bool contains(const State& state) const { return index.count(&state) > 0; }
   void add(StatePtr state) {
     index.insert(state.get());
     kept.push_back(std::move(state));
@@ -55,7 +55,7 @@ class ClosedSet {
 
  private:
   std::vector<StatePtr> kept;
-  std::unordered_set<State*, SearchStateHasher, SearchStateEquality> index;
+  std::unordered_set<const State*, SearchStateHasher, SearchStateEquality> index;
 };
 
 }  // namespace
@@ -104,7 +104,7 @@ class FtpPlanner::SearchLoop {
     if (waits_for_an_end(state) && !waiting_for_end.insert(state.assignments()).second) {
       return true;
     }
-    return closed.contains(const_cast<State*>(&state));
+    return closed.contains(state);
   }
 
   // A single todo list whose head is a condition at the end of an action.
