@@ -39,6 +39,8 @@ class HMax;
 
 namespace dravo::tp::ftp {
 
+class OpenLists;
+
 using SimState = SearchState<double>;
 using SimStatePtr = std::shared_ptr<SimState>;
 using StepKey = std::pair<SimStatePtr, std::size_t>;
@@ -185,6 +187,10 @@ class RLSimulator : public FtpPlanner {
   long todo_of(const SimState& state, const ActionPtr& action) const;
   // Appends the entries of one path's replay to `memory`.
   void replay_path(const SimState& state, TrainingMemory& memory);
+  // Records every successor of `state` in `entry` and pushes those that are
+  // no goal to `open`; whether one was a goal (search_memory.cpp).
+  bool expand_into(SimState* state, model::ExpressionFreeVars& free_vars, OpenLists& open,
+                   MemoryEntry& entry);
   // `state` (possibly null) as a state of this simulator with room for
   // `scores` heuristic scores.
   SimStatePtr adopt(SimState* state, std::size_t scores) const {

@@ -53,79 +53,58 @@ void RLSimulator::get_memory_from_a_ftp_run(std::uint64_t max_expansions, std::u
                                             TrainingMemory& goal_memory,
                                             TrainingMemory& other_memory) {
   initialize_heuristic();
-  const std::size_t n = std::max<std::size_t>(heuristics.size(), 1);
-  OpenLists open(n);
-  model::ExpressionFreeVars free_vars(environment());
-  PendingEntries pending;
-
-  std::unique_ptr<SimState> expanding(FtpPlanner::initial_state<double>());
-  if (!expanding) return;  // a condition at the plan's start fails: no memory
-  if (!set_heuristics(expanding.get())) {
-    expanding.release();  // deleted as a dead end
+  std::unique_ptr<SimState> initial(FtpPlanner::initial_state<double>());
+  if (!initial) return;  // a condition at the plan's start fails: no memory
+  if (!set_heuristics(initial.get())) {
+    initial.release();  // deleted as a dead end
     return;
   }
   // Every container gets all n f-values, whichever lists are left.
-  auto push = [&](std::unique_ptr<SimState> state) {
-    open.push(state.get());
-    state.release();
-  };
-  auto release_open = [&] { open.clear(); };
-  auto drop_empty_lists = [&] { open.drop_empty_lists(); };
-  auto vector_of = [&](const SimState* state) { return get_state_as_float_vec(state); };
-
-  try {
-    push(std::move(expanding));
-    std::uint64_t expansions = 0, goal_hits = 0;
-    while (!open.empty()) {
-      const std::size_t k = expansions % open.size();
-      SimState* top = open.pop(k);
-      if (!top) continue;
-      expanding.reset(top);
-      ++expansions;
-      if (expansions == max_expansions || goal_hits == max_goals) break;
-
-      SimState* s = expanding.get();
-      MemoryEntry entry{vector_of(s), {}};
-      bool goal_successor = false;
-      for (const auto& list : s->todo) {
-        if (list.empty()) continue;
-        std::unique_ptr<SimState> next(get_new_state<double>(s, list.front(), free_vars, true));
-        if (!next) continue;
-        const bool goal = is_goal(*next);
-        entry.second.emplace_back(goal ? 1.0 : 0.0, vector_of(next.get()));
-        if (goal) {
-          goal_successor = true;  // recorded, not searched further
-        } else {
-          push(std::move(next));
-        }
+  OpenLists open(std::max<std::size_t>(heuristics.size(), 1));
+  model::ExpressionFreeVars free_vars(environment());
+  PendingEntries pending;
+  open.push(std::move(initial));
+  std::uint64_t expansions = 0, goal_hits = 0;
+  while (!open.empty()) {
+    std::unique_ptr<SimState> state = open.pop(expansions % open.size());
+    if (!state) continue;
+    ++expansions;
+    if (expansions == max_expansions || goal_hits == max_goals) break;
+    MemoryEntry entry{get_state_as_float_vec(state.get()), {}};
+    if (!expand_into(state.get(), free_vars, open, entry)) {
+      pending.add(state->path, std::move(entry));
+    } else {
+      ++goal_hits;
+      goal_memory.push_back(std::move(entry));
+      // The expanded ancestors, nearest first, down to the initial state.
+      for (auto node = state->path;; node = node->parent()) {
+        pending.move_to(node, goal_memory);
+        if (!node) break;
       }
-      for (const auto& action : action_list) {
-        std::unique_ptr<SimState> next(get_new_state<double>(s, action, free_vars, true));
-        if (!next) continue;
-        entry.second.emplace_back(0.0, vector_of(next.get()));
-        push(std::move(next));
-      }
-
-      if (!goal_successor) {
-        pending.add(s->path, std::move(entry));
-      } else {
-        ++goal_hits;
-        goal_memory.push_back(std::move(entry));
-        // The expanded ancestors, nearest first, down to the initial state.
-        for (auto node = s->path;; node = node->parent()) {
-          pending.move_to(node, goal_memory);
-          if (!node) break;
-        }
-      }
-      expanding.reset();
-      drop_empty_lists();
     }
-  } catch (...) {
-    release_open();
-    throw;
+    state.reset();
+    open.drop_empty_lists();
   }
   pending.move_all_to(other_memory);
-  release_open();
+}
+
+bool RLSimulator::expand_into(SimState* state, model::ExpressionFreeVars& free_vars,
+                              OpenLists& open, MemoryEntry& entry) {
+  bool goal_successor = false;
+  expand_todo_heads(state, free_vars, [&](std::unique_ptr<SimState> next) {
+    const bool goal = is_goal(*next);
+    entry.second.emplace_back(goal ? 1.0 : 0.0, get_state_as_float_vec(next.get()));
+    if (goal) {
+      goal_successor = true;  // recorded, not searched further
+    } else {
+      open.push(std::move(next));
+    }
+  });
+  expand_openings(state, action_list, free_vars, [&](std::unique_ptr<SimState> next) {
+    entry.second.emplace_back(0.0, get_state_as_float_vec(next.get()));
+    open.push(std::move(next));
+  });
+  return goal_successor;
 }
 
 std::string RLSimulator::dump_memory_from_a_ftp_run(std::uint64_t max_expansions,

@@ -98,11 +98,39 @@ class FtpPlanner : public TpPlanner {
 
   const EventTables& events() const { return *tables; }
 
+  // ---- Expansion, shared by the searches over this space ----
+  // Hands `take` each successor of `state` that applies the head of one of its
+  // todo lists, in list order.
+  template <typename Take>
+  void expand_todo_heads(SearchState<double>* state, model::ExpressionFreeVars& free_vars,
+                         Take&& take) {
+    for (std::size_t i = 0; i < state->todo.size(); ++i) {
+      if (state->todo[i].empty()) continue;
+      EventInstance head = state->todo[i].front();
+      if (auto* next = get_new_state(state, head, free_vars, true)) {
+        take(std::unique_ptr<SearchState<double>>(next));
+      }
+    }
+  }
+  // Hands `take` each successor of `state` that opens one of `openable`
+  // (actions, or sets of actions opened together), in their order.
+  template <typename Openable, typename Take>
+  void expand_openings(SearchState<double>* state, const Openable& openable,
+                       model::ExpressionFreeVars& free_vars, Take&& take) {
+    for (const auto& opened : openable) {
+      if (auto* next = get_new_state(state, opened, free_vars, true)) {
+        take(std::unique_ptr<SearchState<double>>(next));
+      }
+    }
+  }
+
   TNInterpreter<EventInstance> tn_interpreter;
   rational epsilon;
 
  protected:
   std::shared_ptr<Plan> _solve(bool weak_equality) override;
+  // The best-first loop of _solve (ftp_search_loop.cpp).
+  class SearchLoop;
   tp::SearchState* _initial_state() override { return initial_state<double>(); }
 
  private:

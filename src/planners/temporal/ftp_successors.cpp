@@ -212,7 +212,7 @@ EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& act
 template <typename T>
 EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& action,
                                      const dravo::SearchState& values) {
-  const Opening& plan = opening(values, action);
+  const Opening& action_opening = opening(values, action);
   auto [start_event, end_event] = tables->action_start_end.at(action);
   EventInstance start{start_event, state->next_id}, end{end_event, state->next_id + 1};
   state->next_id += 2;
@@ -226,21 +226,21 @@ EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& act
     tn.add_le(tn_interpreter, start, end, low_strict ? -low - eps : -low);
     if (has_upper) tn.add_le(tn_interpreter, end, start, high_strict ? high - eps : high);
   };
-  if (!plan.fixed_bounds) {
+  if (!action_opening.fixed_bounds) {
     Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
     duration_bounds_in(values, action, lower, upper);
     add_bounds(as<T>(lower.value), lower.strict, upper.value != rational(-1), as<T>(upper.value),
                upper.strict);
   } else if constexpr (std::is_same_v<T, double>) {
-    add_bounds(plan.lower_value, plan.lower.strict, plan.has_upper, plan.upper_value,
-               plan.upper.strict);
+    add_bounds(action_opening.lower_value, action_opening.lower.strict, action_opening.has_upper,
+               action_opening.upper_value, action_opening.upper.strict);
   } else {
-    add_bounds(plan.lower.value, plan.lower.strict, plan.has_upper, plan.upper.value,
-               plan.upper.strict);
+    add_bounds(action_opening.lower.value, action_opening.lower.strict, action_opening.has_upper,
+               action_opening.upper.value, action_opening.upper.strict);
   }
 
   boost::container::small_vector<EventInstance, 8> own;
-  for (const auto& placement : plan.events) {
+  for (const auto& placement : action_opening.events) {
     if (placement.active_at_start) {
       state->active_conditions.insert(placement.event);
       continue;
@@ -289,17 +289,18 @@ bool FtpPlanner::condition_holds(const SearchState<T>* state, Event* event) {
   model::ExpressionFactory& f = env.expression_factory;
   auto holds = [&] { return check(env, *state, event->expression()->children[1], fluent_index); };
   if (!event->is_durative_condition(f)) return holds();
-  Event* opening = event->start_time_point();
-  if (opening && state->active_conditions.count(opening)) return holds();  // the closing
+  // The closing of a condition in force: it must hold.
+  Event* condition_start = event->start_time_point();
+  if (condition_start && state->active_conditions.count(condition_start)) return holds();
   return event->is_left_open_condition(f) || holds();
 }
 
 template <typename T>
 void FtpPlanner::record_condition(SearchState<T>* state, Event* event) {
   if (!event->is_durative_condition(environment().expression_factory)) return;
-  auto opening = state->active_conditions.find(event->start_time_point());
-  if (event->start_time_point() && opening != state->active_conditions.end()) {
-    state->active_conditions.erase(opening);
+  auto condition_start = state->active_conditions.find(event->start_time_point());
+  if (event->start_time_point() && condition_start != state->active_conditions.end()) {
+    state->active_conditions.erase(condition_start);
   } else {
     state->active_conditions.insert(event);
   }

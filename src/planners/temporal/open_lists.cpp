@@ -23,35 +23,35 @@ OpenLists::~OpenLists() {
   clear();
 }
 
-void OpenLists::push(SearchState<double>* state) {
+void OpenLists::push(std::unique_ptr<SearchState<double>> state) {
+  const SearchState<double>& scored = *state;  // read below, held by its slot by then
   std::uint32_t slot;
   if (!free_slots.empty()) {
     slot = free_slots.back();
     free_slots.pop_back();
-    slots[slot] = Slot{state, lists.size()};
+    slots[slot] = Slot{std::move(state), lists.size()};
   } else {
     slot = static_cast<std::uint32_t>(slots.size());
-    slots.push_back(Slot{state, lists.size()});
+    slots.push_back(Slot{std::move(state), lists.size()});
   }
-  const auto open_actions = static_cast<std::uint32_t>(state->open_actions());
+  const auto open_actions = static_cast<std::uint32_t>(scored.open_actions());
   for (auto& list : lists) {
-    list.heap.push_back(Entry{state->f(list.index), open_actions, slot});
+    list.heap.push_back(Entry{scored.f(list.index), open_actions, slot});
     std::push_heap(list.heap.begin(), list.heap.end(), Later());
   }
 }
 
-SearchState<double>* OpenLists::take_top(List& list) {
+std::unique_ptr<SearchState<double>> OpenLists::take_top(List& list) {
   std::pop_heap(list.heap.begin(), list.heap.end(), Later());
   Slot& slot = slots[list.heap.back().slot];
-  SearchState<double>* state = slot.state;
-  slot.state = nullptr;
+  std::unique_ptr<SearchState<double>> state = std::move(slot.state);
   if (--slot.holders == 0) free_slots.push_back(list.heap.back().slot);
   list.heap.pop_back();
   return state;
 }
 
-SearchState<double>* OpenLists::pop(std::size_t k) {
-  SearchState<double>* state = take_top(lists[k]);
+std::unique_ptr<SearchState<double>> OpenLists::pop(std::size_t k) {
+  std::unique_ptr<SearchState<double>> state = take_top(lists[k]);
   if (!state && lists[k].heap.empty()) lists.erase(lists.begin() + static_cast<std::ptrdiff_t>(k));
   return state;
 }
@@ -63,13 +63,6 @@ void OpenLists::drop_empty_lists() {
 }
 
 void OpenLists::clear() {
-  for (auto& list : lists) {
-    for (const Entry& entry : list.heap) {
-      Slot& slot = slots[entry.slot];
-      delete slot.state;
-      slot.state = nullptr;
-    }
-  }
   lists.clear();
   slots.clear();
   free_slots.clear();

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "planners/temporal/search_state.hpp"
@@ -29,7 +30,9 @@ class OpenLists {
   ~OpenLists();
 
   // Takes `state` into every list, with its scores as they are now.
-  void push(SearchState<double>* state);
+  void push(std::unique_ptr<SearchState<double>> state);
+  // The same for callers holding a raw pointer.
+  void push(SearchState<double>* state) { push(std::unique_ptr<SearchState<double>>(state)); }
 
   // The number of lists left.
   std::size_t size() const { return lists.size(); }
@@ -40,7 +43,7 @@ class OpenLists {
   // Removes the top entry of list k and hands its state to the caller; null
   // when another list gave the state out already, list k then being dropped
   // if nothing is left in it.
-  SearchState<double>* pop(std::size_t k);
+  std::unique_ptr<SearchState<double>> pop(std::size_t k);
 
   // Drops the lists without entries.
   void drop_empty_lists();
@@ -63,12 +66,12 @@ class OpenLists {
   };
   // A state held by `holders` entries; null once given out.
   struct Slot {
-    SearchState<double>* state;
+    std::unique_ptr<SearchState<double>> state;
     std::size_t holders;
   };
 
   // Removes the top entry of the list and returns its slot's state.
-  SearchState<double>* take_top(List& list);
+  std::unique_ptr<SearchState<double>> take_top(List& list);
 
   std::vector<List> lists;
   std::vector<Slot> slots;
