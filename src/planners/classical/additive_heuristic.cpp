@@ -100,11 +100,7 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
     for (Node* atom : conjunct) disjunct.push_back(atom_id(atom));
   }
   actions_by_atom.resize(atoms.size());
-  wake_begin.push_back(0);
-  for (const auto& listed : actions_by_atom) {
-    wake_actions.insert(wake_actions.end(), listed.begin(), listed.end());
-    wake_begin.push_back(static_cast<std::uint32_t>(wake_actions.size()));
-  }
+  for (const auto& listed : actions_by_atom) wake_actions.add_row(listed);
 
   // Every atom a condition or the goal reads whose cost the state does not
   // give by itself is evaluated afresh on each state.
@@ -283,11 +279,9 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
   double* cost = costs.data();
   double* better = improved.data();
   char* listed = candidate.data();
-  const std::uint32_t* wake_first = wake_begin.data();
-  const std::uint32_t* wakes = wake_actions.data();
+  const auto wakes = wake_actions.view();
   auto wake = [&](AtomId atom) {
-    for (std::uint32_t i = wake_first[atom]; i < wake_first[atom + 1]; ++i) {
-      std::uint32_t a = wakes[i];
+    for (std::uint32_t a : wakes[atom]) {
       if (!listed[a]) {
         listed[a] = 1;
         candidates.push_back(a);

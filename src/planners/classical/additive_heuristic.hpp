@@ -48,12 +48,14 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "planners/classical/classical_action.hpp"
+#include "planners/classical/flat_lists.hpp"
 #include "planners/classical/heuristic.hpp"
 
 namespace dravo {
@@ -126,7 +128,7 @@ class HAdd : public Heuristic {
   // Settle-once evaluations then start from them already settled and seed
   // only what add_state_changes says differs. No value of a state and no
   // complex atom may be among them.
-  void set_standing_atoms(const std::vector<AtomId>& standing);
+  void set_standing_atoms(std::span<const AtomId> standing);
   // The atoms `state` holds beyond its values and the standing atoms, and
   // the standing atoms it does not hold. Called only once standing atoms
   // are set; none here.
@@ -184,9 +186,8 @@ class HAdd : public Heuristic {
   std::vector<RelaxedAction> relaxed;
   std::vector<std::vector<AtomId>> goal_disjuncts;
   std::vector<std::vector<std::uint32_t>> actions_by_atom;
-  // The same lists, flat: those of atom p in wake_actions[wake_begin[p], wake_begin[p + 1]).
-  std::vector<std::uint32_t> wake_begin;
-  std::vector<std::uint32_t> wake_actions;
+  // The same lists, flat.
+  FlatLists<std::uint32_t> wake_actions;
   AtomId true_atom;
   std::vector<Node*> complex_atoms;
   std::vector<AtomId> complex_ids;
@@ -195,18 +196,13 @@ class HAdd : public Heuristic {
   std::vector<std::pair<AtomId, AtomId>> literal_ids;
 
   // The settle-once form: every disjunct of every action numbered, with its
-  // atoms in flat_atoms[disjunct_begin[d], disjunct_begin[d + 1]); the
-  // disjuncts reading each atom, once per occurrence, in
-  // occurrences[occurrence_begin[a], occurrence_begin[a + 1]); the adds of
-  // each action in add_atoms[add_begin[a], add_begin[a + 1]).
+  // action and its atoms; the disjuncts reading each atom, once per
+  // occurrence; the adds of each action.
   bool settle_once = false;
   std::vector<std::uint32_t> disjunct_action;
-  std::vector<std::uint32_t> disjunct_begin;
-  std::vector<AtomId> flat_atoms;
-  std::vector<std::uint32_t> occurrence_begin;
-  std::vector<std::uint32_t> occurrences;
-  std::vector<std::uint32_t> add_begin;
-  std::vector<AtomId> add_atoms;
+  FlatLists<AtomId> disjunct_atoms;
+  FlatLists<std::uint32_t> occurrences;
+  FlatLists<AtomId> add_atoms;
   // Actions needing no atom, priced 0 from the start.
   std::vector<std::uint32_t> free_actions;
   // The standing atoms; per disjunct, how many of its atoms are not
@@ -216,13 +212,10 @@ class HAdd : public Heuristic {
   std::vector<std::uint32_t> base_unsettled;
   std::vector<std::uint32_t> standing_disjuncts;
   std::size_t standing_goals = 0;
-  // Per goal disjunct, its atoms that do not stand (goal_rest_begin into
-  // goal_rest); per atom, the goal disjuncts holding it (goal_of_begin into
-  // goal_of); the sums of an evaluation.
-  std::vector<std::uint32_t> goal_rest_begin;
-  std::vector<AtomId> goal_rest;
-  std::vector<std::uint32_t> goal_of_begin;
-  std::vector<std::uint32_t> goal_of;
+  // Per goal disjunct, its atoms that do not stand; per atom, the goal
+  // disjuncts holding it; the sums of an evaluation.
+  FlatLists<AtomId> goal_rest;
+  FlatLists<std::uint32_t> goal_of;
   std::vector<double> goal_sums;
   std::size_t goal_atom_count = 0;
   std::vector<char> goal_atom;

@@ -13,6 +13,7 @@
 #include "model/action.hpp"
 #include "model/simulated_effect.hpp"
 #include "planners/classical/additive_heuristic.hpp"
+#include "planners/classical/flat_lists.hpp"
 
 namespace dravo {
 
@@ -36,9 +37,8 @@ HAdd::ActionSet HAdd::useful_actions() {
   auto worklist = subgoals(free_vars);
 
   // Fluents numbered as they are met; the actions writing fluent i, in
-  // action order, in writers[writer_begin[i], writer_begin[i + 1]). A large
-  // task writes hundreds of thousands of fluents: one flat table, not a list
-  // per fluent.
+  // action order, in writers[i]. A large task writes hundreds of thousands
+  // of fluents: one flat table, not a list per fluent.
   std::unordered_map<const model::FluentImpl*, std::uint32_t> fluent_ids;
   auto id_of = [&](const model::FluentImpl* fluent) {
     return fluent_ids.emplace(fluent, static_cast<std::uint32_t>(fluent_ids.size())).first->second;
@@ -58,14 +58,9 @@ HAdd::ActionSet HAdd::useful_actions() {
     for (std::uint32_t id : written) writes.emplace_back(id, static_cast<std::uint32_t>(a));
   }
   const std::size_t written_fluents = fluent_ids.size();
-  std::vector<std::uint32_t> writer_begin(written_fluents + 1, 0);
-  for (const auto& write_entry : writes) ++writer_begin[write_entry.first + 1];
-  for (std::size_t i = 0; i < written_fluents; ++i) writer_begin[i + 1] += writer_begin[i];
-  std::vector<std::uint32_t> writers(writes.size());
-  {
-    std::vector<std::uint32_t> fill(writer_begin.begin(), writer_begin.end() - 1);
-    for (const auto& [id, a] : writes) writers[fill[id]++] = a;
-  }
+  const auto writers = FlatLists<std::uint32_t>::gather(written_fluents, [&](auto put) {
+    for (const auto& [id, a] : writes) put(id, a);
+  });
 
   // By fluent number (fluents no action writes are numbered on the way).
   std::vector<char> expanded;
@@ -84,8 +79,7 @@ HAdd::ActionSet HAdd::useful_actions() {
     if (expanded[fluent] != 0) continue;
     expanded[fluent] = 1;
     if (fluent >= written_fluents) continue;
-    for (std::uint32_t k = writer_begin[fluent]; k < writer_begin[fluent + 1]; ++k) {
-      const std::uint32_t a = writers[k];
+    for (const std::uint32_t a : writers[fluent]) {
       auto action = actions[a].action();
       if (result.count(action) != 0) continue;
       for (const auto& conjunct : actions[a].dnf_condition()) {

@@ -31,7 +31,6 @@ void HAdd::compile_settle_once() {
   // in order, each price landing in a later bucket than the one being
   // emptied (the unit costs are); otherwise every evaluation runs in passes.
   settle_once = true;
-  add_begin.push_back(0);
   for (std::uint32_t a = 0; a < relaxed.size(); ++a) {
     double cost = actions[a].cost();
     if (!(cost >= 1.0) || cost != std::floor(cost) || cost >= kBucketLevels) settle_once = false;
@@ -40,35 +39,24 @@ void HAdd::compile_settle_once() {
                                          [](const std::vector<AtomId>& d) { return d.empty(); })) {
       free_actions.push_back(a);
     }
-    add_atoms.insert(add_atoms.end(), relaxed[a].adds.begin(), relaxed[a].adds.end());
-    add_begin.push_back(static_cast<std::uint32_t>(add_atoms.size()));
+    add_atoms.add_row(relaxed[a].adds);
   }
 
-  std::vector<std::uint32_t> counts(atoms.size() + 1, 0);
-  disjunct_begin.push_back(0);
   for (std::uint32_t a = 0; a < relaxed.size(); ++a) {
     for (const auto& disjunct : relaxed[a].disjuncts) {
       if (disjunct.empty()) continue;
       disjunct_action.push_back(a);
-      flat_atoms.insert(flat_atoms.end(), disjunct.begin(), disjunct.end());
-      disjunct_begin.push_back(static_cast<std::uint32_t>(flat_atoms.size()));
-      for (AtomId atom : disjunct) ++counts[atom + 1];
+      disjunct_atoms.add_row(disjunct);
     }
   }
-  occurrence_begin.assign(atoms.size() + 1, 0);
-  for (std::size_t atom = 0; atom < atoms.size(); ++atom) {
-    occurrence_begin[atom + 1] = occurrence_begin[atom] + counts[atom + 1];
-  }
-  occurrences.resize(flat_atoms.size());
-  std::vector<std::uint32_t> next(occurrence_begin.begin(), occurrence_begin.end() - 1);
-  for (std::uint32_t d = 0; d < disjunct_action.size(); ++d) {
-    for (std::uint32_t i = disjunct_begin[d]; i < disjunct_begin[d + 1]; ++i) {
-      occurrences[next[flat_atoms[i]]++] = d;
+  occurrences = FlatLists<std::uint32_t>::gather(atoms.size(), [&](auto put) {
+    for (std::uint32_t d = 0; d < disjunct_action.size(); ++d) {
+      for (AtomId atom : disjunct_atoms[d]) put(atom, d);
     }
-  }
+  });
   base_unsettled.resize(disjunct_action.size());
   for (std::uint32_t d = 0; d < disjunct_action.size(); ++d) {
-    base_unsettled[d] = disjunct_begin[d + 1] - disjunct_begin[d];
+    base_unsettled[d] = static_cast<std::uint32_t>(disjunct_atoms[d].size());
   }
   unsettled = base_unsettled;
 
@@ -78,11 +66,11 @@ void HAdd::compile_settle_once() {
   // dropped.
   std::size_t entries = atoms.size();
   for (std::uint32_t d = 0; d < disjunct_action.size(); ++d) {
-    entries += add_begin[disjunct_action[d] + 1] - add_begin[disjunct_action[d]];
+    entries += add_atoms[disjunct_action[d]].size();
   }
-  for (std::uint32_t a : free_actions) entries += add_begin[a + 1] - add_begin[a];
+  for (std::uint32_t a : free_actions) entries += add_atoms[a].size();
   bucket_pool.resize(entries);
-  opened.resize(2 * occurrences.size());
+  opened.resize(2 * occurrences.values().size());
   bucket_head.assign(static_cast<std::size_t>(kBucketLevels), kEmpty);
   level_bits.assign(static_cast<std::size_t>(kBucketLevels) / 64, 0);
   goal_atom.assign(atoms.size(), 0);
@@ -94,7 +82,7 @@ void HAdd::compile_settle_once() {
   }
 }
 
-void HAdd::set_standing_atoms(const std::vector<AtomId>& standing) {
+void HAdd::set_standing_atoms(std::span<const AtomId> standing) {
   reset();
   std::vector<char> is_standing(atoms.size(), 0);
   standing_atoms.clear();
@@ -104,9 +92,7 @@ void HAdd::set_standing_atoms(const std::vector<AtomId>& standing) {
     is_standing[atom] = 1;
     standing_atoms.push_back(atom);
     if (goal_atom[atom]) ++standing_goals;
-    for (std::uint32_t o = occurrence_begin[atom]; o < occurrence_begin[atom + 1]; ++o) {
-      --base_unsettled[occurrences[o]];
-    }
+    for (std::uint32_t d : occurrences[atom]) --base_unsettled[d];
   }
   standing_disjuncts.clear();
   for (std::uint32_t d = 0; d < base_unsettled.size(); ++d) {
@@ -114,22 +100,18 @@ void HAdd::set_standing_atoms(const std::vector<AtomId>& standing) {
   }
   unsettled = base_unsettled;
 
-  goal_rest_begin.assign(1, 0);
   goal_rest.clear();
-  std::vector<std::vector<std::uint32_t>> holding(atoms.size());
-  for (std::uint32_t k = 0; k < goal_disjuncts.size(); ++k) {
-    for (AtomId atom : goal_disjuncts[k]) {
+  for (const auto& disjunct : goal_disjuncts) {
+    for (AtomId atom : disjunct) {
       if (!is_standing[atom]) goal_rest.push_back(atom);
-      holding[atom].push_back(k);
     }
-    goal_rest_begin.push_back(static_cast<std::uint32_t>(goal_rest.size()));
+    goal_rest.end_row();
   }
-  goal_of_begin.assign(1, 0);
-  goal_of.clear();
-  for (const auto& disjuncts : holding) {
-    goal_of.insert(goal_of.end(), disjuncts.begin(), disjuncts.end());
-    goal_of_begin.push_back(static_cast<std::uint32_t>(goal_of.size()));
-  }
+  goal_of = FlatLists<std::uint32_t>::gather(atoms.size(), [&](auto put) {
+    for (std::uint32_t k = 0; k < goal_disjuncts.size(); ++k) {
+      for (AtomId atom : goal_disjuncts[k]) put(atom, k);
+    }
+  });
   goal_sums.assign(goal_disjuncts.size(), 0.0);
 }
 
@@ -137,16 +119,14 @@ std::pair<unsigned long, double> HAdd::cheapest_goal() {
   // Whole costs: the order of the sums does not matter.
   for (std::uint32_t k = 0; k < goal_disjuncts.size(); ++k) {
     double sum = 0.0;
-    for (std::uint32_t i = goal_rest_begin[k]; i < goal_rest_begin[k + 1] && sum != kUnpriced;
-         ++i) {
-      sum += costs[goal_rest[i]];
+    for (AtomId atom : goal_rest[k]) {
+      if (sum == kUnpriced) break;
+      sum += costs[atom];
     }
     goal_sums[k] = sum;
   }
   for (AtomId atom : dropped_atoms) {
-    for (std::uint32_t i = goal_of_begin[atom]; i < goal_of_begin[atom + 1]; ++i) {
-      goal_sums[goal_of[i]] += costs[atom];
-    }
+    for (std::uint32_t k : goal_of[atom]) goal_sums[k] += costs[atom];
   }
   std::pair<unsigned long, double> best{0, kUnpriced};
   for (std::uint32_t k = 0; k < goal_sums.size(); ++k) {
@@ -163,13 +143,10 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
   const char* is_goal = goal_atom.data();
   std::uint32_t* left = unsettled.data();
   const std::uint32_t* base = base_unsettled.data();
-  const std::uint32_t* occurrence_first = occurrence_begin.data();
-  const std::uint32_t* occurrence = occurrences.data();
-  const std::uint32_t* disjunct_first = disjunct_begin.data();
-  const AtomId* disjunct_atom = flat_atoms.data();
+  const auto occurrence = occurrences.view();
+  const auto disjunct_atom = disjunct_atoms.view();
   const std::uint32_t* action_of = disjunct_action.data();
-  const std::uint32_t* add_first = add_begin.data();
-  const AtomId* added = add_atoms.data();
+  const auto added = add_atoms.view();
   // A bit per level with a non-empty bucket: costs climb to hundreds with
   // few levels in use.
   std::uint64_t* used = level_bits.data();
@@ -197,8 +174,7 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
   };
   auto add = [&](std::uint32_t a, double price) {
     double v = actions[a].cost() + price;
-    for (std::uint32_t i = add_first[a]; i < add_first[a + 1]; ++i) {
-      AtomId p = added[i];
+    for (AtomId p : added[a]) {
       if (v < cost[p]) {
         if (cost[p] == kUnpriced) priced_out[n_priced++] = p;
         cost[p] = v;
@@ -214,8 +190,7 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
     goals_left -= standing_goals;
     for (AtomId atom : dropped_atoms) {
       if (is_goal[atom]) ++goals_left;
-      for (std::uint32_t o = occurrence_first[atom]; o < occurrence_first[atom + 1]; ++o) {
-        std::uint32_t d = occurrence[o];
+      for (std::uint32_t d : occurrence[atom]) {
         if (left[d] == base[d]) opened_out[n_opened++] = d;
         ++left[d];
       }
@@ -225,14 +200,12 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
   // Settles an atom at its cost; true once every goal atom is settled.
   auto settle_atom = [&](AtomId atom) __attribute__((always_inline)) {
     if (is_goal[atom] && --goals_left == 0) return true;
-    for (std::uint32_t o = occurrence_first[atom]; o < occurrence_first[atom + 1]; ++o) {
-      std::uint32_t d = occurrence[o];
-      std::uint32_t first = disjunct_first[d];
-      std::uint32_t last = disjunct_first[d + 1];
+    for (std::uint32_t d : occurrence[atom]) {
+      const auto read = disjunct_atom[d];
       if (left[d] == base[d]) opened_out[n_opened++] = d;
       if (--left[d] != 0) continue;
       double sum = 0.0;
-      for (std::uint32_t k = first; k < last; ++k) sum += cost[disjunct_atom[k]];
+      for (AtomId p : read) sum += cost[p];
       add(action_of[d], sum);
     }
     return false;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "planners/classical/additive_heuristic.hpp"
+#include "planners/classical/flat_lists.hpp"
 #include "planners/classical/landmarks_heuristic.hpp"
 #include "planners/classical/max_heuristic.hpp"
 #include "planners/temporal/chain_stages.hpp"
@@ -88,9 +89,8 @@ class HAdd : public dravo::HAdd {
   std::vector<std::size_t> stage_of;
   std::vector<char> running;
   // The chaining atoms every idle action holds, in the order of
-  // chaining_atoms; those of action a from idle_begin[a] on.
-  std::vector<AtomId> idle_atoms;
-  std::vector<std::size_t> idle_begin;
+  // chaining_atoms: a row per action.
+  FlatLists<AtomId> idle_atoms;
   std::vector<std::pair<std::size_t, std::size_t>> running_stages;
   std::vector<AtomId> stage_held;
 };

@@ -21,12 +21,13 @@ HAdd::HAdd(Environment& env, const ChainingFluents& chains, const FluentIndex& f
       ids.emplace_back(find_atom(fluent), find_atom(f.make_not(fluent)));
     }
   }
+  std::vector<AtomId> idle;
   for (std::size_t a = 0; a < stages.size(); ++a) {
-    idle_begin.push_back(idle_atoms.size());
-    held_at(a, 1, false, idle_atoms);
+    idle.clear();
+    held_at(a, 1, false, idle);
+    idle_atoms.add_row(idle);
   }
-  idle_begin.push_back(idle_atoms.size());
-  set_standing_atoms(idle_atoms);
+  set_standing_atoms(idle_atoms.values());
 }
 
 HAdd::~HAdd() = default;
@@ -75,12 +76,13 @@ void HAdd::add_state_atoms(const dravo::SearchState& state, std::vector<AtomId>&
   stages.read_running(state, running_stages);
   std::size_t from = 0;
   for (const auto& [a, k] : running_stages) {
-    held.insert(held.end(), idle_atoms.begin() + idle_begin[from],
-                idle_atoms.begin() + idle_begin[a]);
+    const auto before = idle_atoms.joined(from, a);
+    held.insert(held.end(), before.begin(), before.end());
     held_at(a, k, true, held);
     from = a + 1;
   }
-  held.insert(held.end(), idle_atoms.begin() + idle_begin[from], idle_atoms.end());
+  const auto rest = idle_atoms.joined(from, idle_atoms.size());
+  held.insert(held.end(), rest.begin(), rest.end());
 }
 
 void HAdd::add_state_changes(const dravo::SearchState& state, std::vector<AtomId>& held,
@@ -89,14 +91,13 @@ void HAdd::add_state_changes(const dravo::SearchState& state, std::vector<AtomId
   for (const auto& [a, k] : running_stages) {
     stage_held.clear();
     held_at(a, k, true, stage_held);
-    auto idle_first = idle_atoms.begin() + idle_begin[a];
-    auto idle_last = idle_atoms.begin() + idle_begin[a + 1];
+    const auto idle = idle_atoms[a];
     for (AtomId id : stage_held) {
-      if (std::find(idle_first, idle_last, id) == idle_last) held.push_back(id);
+      if (std::find(idle.begin(), idle.end(), id) == idle.end()) held.push_back(id);
     }
-    for (auto it = idle_first; it != idle_last; ++it) {
-      if (std::find(stage_held.begin(), stage_held.end(), *it) == stage_held.end()) {
-        dropped.push_back(*it);
+    for (AtomId id : idle) {
+      if (std::find(stage_held.begin(), stage_held.end(), id) == stage_held.end()) {
+        dropped.push_back(id);
       }
     }
   }

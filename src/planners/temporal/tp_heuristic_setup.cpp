@@ -75,6 +75,40 @@ DnfCondition relaxed_goal_dnf(Environment& env, const RelaxedGoals& goals) {
   return dnf;
 }
 
+// The relaxed task's actions, handed to every heuristic built on them: a
+// large task has some 100,000, which take seconds to copy. Each user is
+// counted up front, and the last one to take them gets them by move
+// whatever order the heuristics are built in; reading or taking them once
+// every user has had them is a fault, not an empty task.
+class SharedActions {
+ public:
+  SharedActions(std::vector<ClassicalAction> actions, std::size_t users)
+      : actions(std::move(actions)), users(users) {}
+
+  // For a heuristic that keeps its own: moved to the last user, copied to
+  // the others.
+  std::vector<ClassicalAction> take() {
+    if (leave()) return std::move(actions);
+    return actions;
+  }
+  // For a heuristic that reads them while it is built: valid until the
+  // next take().
+  const std::vector<ClassicalAction>& read() {
+    leave();
+    return actions;
+  }
+
+ private:
+  // One user fewer; whether it was the last.
+  bool leave() {
+    if (users == 0) throw InternalError("The relaxed actions were handed out once too often");
+    return --users == 0;
+  }
+
+  std::vector<ClassicalAction> actions;
+  std::size_t users;
+};
+
 }  // namespace
 
 void TpPlanner::initialize_heuristic() {
@@ -102,27 +136,21 @@ void TpPlanner::initialize_heuristic() {
   auto relaxed = relaxer.get_problem();
   const auto& chains = relaxer.get_new_fluent();
   const RelaxedGoals goals = relaxed_goals(env, *relaxed, ChainStages(chains));
-  std::vector<ClassicalAction> actions;
-  actions.reserve(relaxed->actions.size());
-  for (const auto& [name, action] : relaxed->actions) actions.emplace_back(relaxed, action);
+  std::vector<ClassicalAction> relaxed_actions;
+  relaxed_actions.reserve(relaxed->actions.size());
+  for (const auto& [name, action] : relaxed->actions) relaxed_actions.emplace_back(relaxed, action);
+  SharedActions actions(std::move(relaxed_actions),
+                        named("hff") + named("hadd") + named("hlandmarks") + named("hmax"));
 
-  // The last heuristic built takes the actions; the others copy them.
-  auto actions_for = [&](bool last) -> std::vector<ClassicalAction> {
-    if (last) return std::move(actions);
-    return actions;
-  };
-  const bool needed_later = named("hlandmarks") || named("hmax");
   if (named("hadd") || named("hff")) {
     DnfCondition goal_dnf = relaxed_goal_dnf(env, goals);
     std::shared_ptr<HAdd> reachability;
     if (named("hff")) {
-      reachability = std::make_shared<HFF>(env, chains, fluent_index, goal_dnf,
-                                           actions_for(!named("hadd") && !needed_later));
+      reachability = std::make_shared<HFF>(env, chains, fluent_index, goal_dnf, actions.take());
       heuristics.push_back(reachability);
     }
     if (named("hadd")) {
-      reachability =
-          std::make_shared<HAdd>(env, chains, fluent_index, goal_dnf, actions_for(!needed_later));
+      reachability = std::make_shared<HAdd>(env, chains, fluent_index, goal_dnf, actions.take());
       heuristics.push_back(reachability);
     }
     // Only actions whose snap actions are all reachable, and one of them
@@ -144,16 +172,18 @@ void TpPlanner::initialize_heuristic() {
     }
   }
   if (named("hlandmarks")) {
+    const auto& landmark_actions = actions.read();
     // Without an initial state there are no landmarks to extract, and the
     // search finds no plan anyway.
     if (SearchState* initial = _initial_state()) {
       DnfCondition goal_dnf = relaxed_goal_dnf(env, goals);
-      heuristics.push_back(
-          std::make_shared<HLandmarks>(env, chains, fluent_index, goal_dnf, actions, initial));
+      heuristics.push_back(std::make_shared<HLandmarks>(env, chains, fluent_index, goal_dnf,
+                                                        landmark_actions, initial));
     }
   }
   if (named("hmax")) {
-    heuristics.push_back(std::make_shared<HMax>(env, chains, fluent_index, goals.all(), actions));
+    heuristics.push_back(
+        std::make_shared<HMax>(env, chains, fluent_index, goals.all(), actions.read()));
   }
 }
 
