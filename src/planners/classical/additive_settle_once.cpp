@@ -31,23 +31,19 @@ void HAdd::compile_settle_once() {
   // in order, each price landing in a later bucket than the one being
   // emptied (the unit costs are); otherwise every evaluation runs in passes.
   settle_once = true;
-  for (std::uint32_t a = 0; a < relaxed.size(); ++a) {
-    double cost = actions[a].cost();
+  for (std::uint32_t a = 0; a < action_costs.size(); ++a) {
+    double cost = action_costs[a];
     if (!(cost >= 1.0) || cost != std::floor(cost) || cost >= kBucketLevels) settle_once = false;
-    const auto& disjuncts = relaxed[a].disjuncts;
-    if (disjuncts.empty() || std::any_of(disjuncts.begin(), disjuncts.end(),
-                                         [](const std::vector<AtomId>& d) { return d.empty(); })) {
-      free_actions.push_back(a);
-    }
-    add_atoms.add_row(relaxed[a].adds);
-  }
-
-  for (std::uint32_t a = 0; a < relaxed.size(); ++a) {
-    for (const auto& disjunct : relaxed[a].disjuncts) {
-      if (disjunct.empty()) continue;
+    bool free = disjunct_begin[a] == disjunct_begin[a + 1];
+    for (std::uint32_t d = disjunct_begin[a]; d < disjunct_begin[a + 1]; ++d) {
+      if (dnf_atoms[d].empty()) {
+        free = true;
+        continue;
+      }
       disjunct_action.push_back(a);
-      disjunct_atoms.add_row(disjunct);
+      disjunct_atoms.add_row(dnf_atoms[d]);
     }
+    if (free) free_actions.push_back(a);
   }
   occurrences = FlatLists<std::uint32_t>::gather(atoms.size(), [&](auto put) {
     for (std::uint32_t d = 0; d < disjunct_action.size(); ++d) {
@@ -172,8 +168,9 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
     used[level >> 6] |= std::uint64_t{1} << (level & 63);
     if (words_end <= (level >> 6)) words_end = (level >> 6) + 1;
   };
+  const double* action_cost = action_costs.data();
   auto add = [&](std::uint32_t a, double price) {
-    double v = actions[a].cost() + price;
+    double v = action_cost[a] + price;
     for (AtomId p : added[a]) {
       if (v < cost[p]) {
         if (cost[p] == kUnpriced) priced_out[n_priced++] = p;

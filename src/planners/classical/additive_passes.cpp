@@ -1,0 +1,229 @@
+// The additive heuristic's propagation in passes, and the relaxed plan its
+// best supporters give (see additive_heuristic.hpp).
+//
+// A pass prices its candidates with the costs as they stood when it began
+// and keeps, for each atom, the first candidate to offer the lowest cost:
+// the candidates' order decides the supporters. The seeds would wake every
+// action listed under them, most of which read an atom still unpriced and
+// offer nothing; the first pass takes only the actions a seed completes a
+// disjunct of (and those needing no atom), in the order waking would have
+// listed them: first those listed under the true constant, then by the
+// first seed listing them, then by number (each list holds actions in
+// increasing number). Later passes wake as the frontier says.
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "planners/classical/additive_heuristic.hpp"
+
+namespace dravo {
+
+namespace {
+
+constexpr double kUnpriced = std::numeric_limits<double>::infinity();
+constexpr std::uint32_t kNoAction = ~std::uint32_t{0};
+
+}  // namespace
+
+void HAdd::compile_passes() {
+  candidates.resize(actions.size());
+  listed.assign(actions.size(), 0);
+  disjunct_size.resize(disjunct_action.size());
+  for (std::uint32_t d = 0; d < disjunct_action.size(); ++d) {
+    disjunct_size[d] = static_cast<std::uint32_t>(disjunct_atoms[d].size());
+  }
+  missing = disjunct_size;
+  woken_by_true.assign(actions.size(), 0);
+  for (std::uint32_t a : wake_actions[true_atom]) woken_by_true[a] = 1;
+  waking_atoms = FlatLists<AtomId>::gather(actions.size(), [&](auto put) {
+    for (AtomId atom = 0; atom < atoms.size(); ++atom) {
+      for (std::uint32_t a : wake_actions[atom]) put(a, atom);
+    }
+  });
+  seed_place.assign(atoms.size(), 0);
+  atom_walked.assign(atoms.size(), 0);
+  action_planned.assign(actions.size(), 0);
+}
+
+std::size_t HAdd::first_candidates(const std::vector<AtomId>& seeds) {
+  // The actions with a disjunct of seeds only, each once, and the free ones.
+  first_order.clear();
+  auto take = [&](std::uint32_t a) {
+    if (!listed[a]) {
+      listed[a] = 1;
+      first_order.push_back(a);
+    }
+  };
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    seed_place[seeds[i]] = static_cast<std::uint32_t>(i);
+    for (std::uint32_t d : occurrences[seeds[i]]) {
+      if (missing[d] == disjunct_size[d]) missing_opened.push_back(d);
+      if (--missing[d] == 0) take(disjunct_action[d]);
+    }
+  }
+  for (std::uint32_t a : free_actions) take(a);
+  for (std::uint32_t d : missing_opened) missing[d] = disjunct_size[d];
+  missing_opened.clear();
+
+  // Sorted by (0 for those under true, else 1 + the place of the first seed
+  // waking them; number). Before the first pass only the seeds are priced.
+  for (std::uint64_t& entry : first_order) {
+    const auto a = static_cast<std::uint32_t>(entry);
+    listed[a] = 0;
+    std::uint64_t first = 0;
+    if (!woken_by_true[a]) {
+      first = std::numeric_limits<std::uint32_t>::max();
+      for (AtomId atom : waking_atoms[a]) {
+        if (costs[atom] != kUnpriced) first = std::min<std::uint64_t>(first, seed_place[atom]);
+      }
+      ++first;
+    }
+    entry = first << 32 | a;
+  }
+  std::sort(first_order.begin(), first_order.end());
+  for (std::size_t i = 0; i < first_order.size(); ++i) {
+    candidates[i] = static_cast<std::uint32_t>(first_order[i]);
+  }
+  return first_order.size();
+}
+
+void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
+  supporters_set = true;
+  // Locals: members of an exported class are neither inlined nor kept in
+  // registers across the stores below.
+  double* cost = costs.data();
+  double* better = improved.data();
+  char* in_queue = listed.data();
+  Supporter* supporter = supporters.data();
+  std::uint32_t* queue = candidates.data();
+  const double* action_cost = action_costs.data();
+  const std::uint32_t* first_disjunct = disjunct_begin.data();
+  const auto dnf = dnf_atoms.view();
+  const auto added = add_atoms.view();
+  const auto wakes = wake_actions.view();
+
+  std::size_t queued = first_candidates(frontier);
+  frontier.clear();
+  auto wake = [&](AtomId atom) {
+    for (std::uint32_t a : wakes[atom]) {
+      if (!in_queue[a]) {
+        in_queue[a] = 1;
+        queue[queued++] = a;
+      }
+    }
+  };
+  // The cheapest disjunct of `a` under the costs of the pass (ties: the
+  // lower index); (0, 0) for an action without disjuncts. An unpriced atom
+  // makes its disjunct's sum infinite, never the cheapest.
+  auto cheapest_disjunct = [&](std::uint32_t a) __attribute__((always_inline)) {
+    const std::uint32_t begin = first_disjunct[a], end = first_disjunct[a + 1];
+    std::pair<std::uint32_t, double> best{0, 0.0};
+    if (end == begin + 1) {
+      // The common case: a conjunction.
+      for (AtomId atom : dnf[begin]) best.second += cost[atom];
+      return best;
+    }
+    if (begin != end) best.second = kUnpriced;
+    for (std::uint32_t d = begin; d < end; ++d) {
+      double sum = 0.0;
+      for (AtomId atom : dnf[d]) sum += cost[atom];
+      if (sum < best.second) best = {d - begin, sum};
+    }
+    return best;
+  };
+
+  const bool may_stop = settle_once && !collect;
+  for (std::uint32_t pass = 1;; ++pass) {
+    for (std::size_t i = 0; i < queued; ++i) {
+      const std::uint32_t a = queue[i];
+      in_queue[a] = 0;
+      auto [k, c] = cheapest_disjunct(a);
+      if (c == kUnpriced) continue;
+      if (collect) reachable_actions.insert(actions[a].action());
+      double v = action_cost[a] + c;
+      for (AtomId p : added[a]) {
+        // What this pass offers so far is below the cost it began with.
+        if (!(v < std::min(better[p], cost[p]))) continue;
+        if (better[p] == kUnpriced) touched.push_back(p);
+        better[p] = v;
+        supporter[p] = {a, k};
+        frontier.push_back(p);
+      }
+    }
+    for (AtomId p : touched) {
+      set_cost(p, better[p]);
+      better[p] = kUnpriced;
+    }
+    touched.clear();
+    if (frontier.empty() || (may_stop && goal_final(pass))) return;
+    queued = 0;
+    wake(true_atom);
+    for (AtomId atom : frontier) wake(atom);
+    frontier.clear();
+  }
+}
+
+bool HAdd::goal_final(std::uint32_t passes) const {
+  // Costs are whole and every action costs at least 1, so an atom whose
+  // cheapest derivation costs c is derived in at most c steps: after the
+  // given number of passes an atom costing at most that is final, and one
+  // costing more will cost more than that.
+  const double last = passes;
+  std::size_t best = goal_disjuncts.size();
+  double best_sum = kUnpriced;
+  for (std::size_t k = 0; k < goal_disjuncts.size(); ++k) {
+    double sum = 0.0;
+    bool final = true;
+    for (AtomId atom : goal_disjuncts[k]) {
+      sum += costs[atom];
+      final = final && costs[atom] <= last;
+    }
+    if (final && sum < best_sum) {
+      best = k;
+      best_sum = sum;
+    }
+  }
+  if (best == goal_disjuncts.size()) return false;
+  // No other disjunct may end up cheaper, or as cheap with a lower index.
+  for (std::size_t k = 0; k < goal_disjuncts.size(); ++k) {
+    double least = 0.0;
+    for (AtomId atom : goal_disjuncts[k]) least += std::min(costs[atom], last + 1);
+    if (least < best_sum || (least == best_sum && k < best)) {
+      if (k != best) return false;
+    }
+  }
+  return true;
+}
+
+double HAdd::relaxed_plan_cost() {
+  if (goal_disjuncts.empty()) return 0.0;
+  const auto& goal_atoms = goal_disjuncts[best_goal_disjunct];
+  walk_stack.assign(goal_atoms.begin(), goal_atoms.end());
+  double total = 0.0;
+  while (!walk_stack.empty()) {
+    AtomId atom = walk_stack.back();
+    walk_stack.pop_back();
+    if (atom_walked[atom]) continue;
+    atom_walked[atom] = 1;
+    walked.push_back(atom);
+    const Supporter& s = supporters[atom];
+    if (s.action == kNoAction) continue;
+    if (!action_planned[s.action]) {
+      action_planned[s.action] = 1;
+      planned.push_back(s.action);
+      total += action_costs[s.action];
+    }
+    if (disjunct_begin[s.action] != disjunct_begin[s.action + 1]) {
+      const auto read = dnf_atoms[disjunct_begin[s.action] + s.disjunct];
+      walk_stack.insert(walk_stack.end(), read.begin(), read.end());
+    }
+  }
+  for (AtomId atom : walked) atom_walked[atom] = 0;
+  for (std::uint32_t a : planned) action_planned[a] = 0;
+  walked.clear();
+  planned.clear();
+  return total;
+}
+
+}  // namespace dravo
