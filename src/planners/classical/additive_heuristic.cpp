@@ -62,7 +62,9 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
            std::vector<ClassicalAction> actions)
     : Heuristic(env), goal_dnf(goal_dnf), fluent_index(fluent_index), actions(std::move(actions)) {
   auto& f = env.expression_factory;
-  true_atom = atom_id(f.make_boolean_constant(true));
+  true_node = f.make_boolean_constant(true);
+  false_node = f.make_boolean_constant(false);
+  true_atom = atom_id(true_node);
 
   disjunct_begin.push_back(0);
   FlatLists<AtomId> adds;
@@ -150,7 +152,9 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
     literal_ids.emplace_back(read_atom(reference), read_atom(negation));
   }
 
-  costs.assign(atoms.size(), kUnpriced);
+  // One more entry: an atom of cost 0 that pads conjunctions (compile_passes).
+  costs.assign(atoms.size() + 1, kUnpriced);
+  costs.back() = 0.0;
   priced.resize(atoms.size());
   improved.assign(atoms.size(), kUnpriced);
   supporters.assign(atoms.size(), Supporter{kNoAction, 0});
@@ -269,8 +273,8 @@ void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
     }
     costs[id] = value;
   };
-  Node* yes = f.make_boolean_constant(true);
-  Node* no = f.make_boolean_constant(false);
+  Node* const yes = true_node;
+  Node* const no = false_node;
   for (std::size_t slot = 0; slot < literals.size(); ++slot) {
     Node* reference = literals[slot].first;
     if (reference == nullptr) continue;

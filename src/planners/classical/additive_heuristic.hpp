@@ -202,6 +202,9 @@ class HAdd : public Heuristic {
   // The same lists, flat.
   FlatLists<std::uint32_t> wake_actions;
   AtomId true_atom;
+  // The shared truth values, which most state values are.
+  Node* true_node;
+  Node* false_node;
   std::vector<Node*> complex_atoms;
   std::vector<AtomId> complex_ids;
   // Per slot of the index: the reference and its negation, and their numbers.
@@ -215,6 +218,9 @@ class HAdd : public Heuristic {
   std::vector<std::uint32_t> disjunct_action;
   FlatLists<AtomId> disjunct_atoms;
   FlatLists<std::uint32_t> occurrences;
+  // Per disjunct of at most four atoms, its atoms padded to four.
+  std::vector<AtomId> disjunct_quads;
+  std::vector<char> disjunct_four;
   // Actions needing no atom, priced 0 from the start.
   std::vector<std::uint32_t> free_actions;
   // The standing atoms; per disjunct, how many of its atoms are not
@@ -239,6 +245,8 @@ class HAdd : public Heuristic {
   std::vector<AtomId> priced;  // the first priced_count, each atom once
   std::size_t priced_count = 0;
   std::vector<double> improved;
+  // A pass's improvements in order, and the atoms it lowered (each once).
+  std::vector<AtomId> pass_frontier;
   std::vector<AtomId> touched;
   std::vector<Supporter> supporters;
   std::vector<AtomId> held_atoms;
@@ -258,6 +266,10 @@ class HAdd : public Heuristic {
   FlatLists<AtomId> waking_atoms;
   std::vector<std::uint32_t> seed_place;
   std::vector<std::uint64_t> first_order;
+  // Per action whose condition is one conjunction of at most four atoms,
+  // its atoms padded to four (four_wide).
+  std::vector<AtomId> conjunctions;
+  std::vector<char> four_wide;
   // relaxed_plan_cost's walk; the marks are clear between walks.
   std::vector<AtomId> walk_stack;
   std::vector<AtomId> walked;

@@ -28,6 +28,8 @@ constexpr std::uint32_t kNoAction = ~std::uint32_t{0};
 
 void HAdd::compile_passes() {
   candidates.resize(actions.size());
+  pass_frontier.resize(add_atoms.values().size());
+  touched.resize(atoms.size());
   listed.assign(actions.size(), 0);
   disjunct_size.resize(disjunct_action.size());
   for (std::uint32_t d = 0; d < disjunct_action.size(); ++d) {
@@ -42,6 +44,19 @@ void HAdd::compile_passes() {
     }
   });
   seed_place.assign(atoms.size(), 0);
+  // A conjunction of up to four atoms is priced by four additions with no
+  // branch, padded with the entry of cost 0 past the atoms (adding 0 last
+  // changes no sum).
+  const auto pad = static_cast<AtomId>(atoms.size());
+  conjunctions.assign(4 * actions.size(), pad);
+  four_wide.assign(actions.size(), 0);
+  for (std::uint32_t a = 0; a < actions.size(); ++a) {
+    if (disjunct_begin[a + 1] != disjunct_begin[a] + 1) continue;
+    const auto read = dnf_atoms[disjunct_begin[a]];
+    if (read.size() > 4) continue;
+    std::copy(read.begin(), read.end(), conjunctions.begin() + 4 * a);
+    four_wide[a] = 1;
+  }
   atom_walked.assign(atoms.size(), 0);
   action_planned.assign(actions.size(), 0);
 }
@@ -102,7 +117,13 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
   const auto dnf = dnf_atoms.view();
   const auto added = add_atoms.view();
   const auto wakes = wake_actions.view();
+  const char* four = four_wide.data();
+  const AtomId* conjunction = conjunctions.data();
 
+  // Raw arrays with counts: room for every add of every action, and for
+  // every atom.
+  AtomId* improved_atoms = pass_frontier.data();
+  AtomId* lowered = touched.data();
   std::size_t queued = first_candidates(frontier);
   frontier.clear();
   auto wake = [&](AtomId atom) {
@@ -117,14 +138,13 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
   // lower index); (0, 0) for an action without disjuncts. An unpriced atom
   // makes its disjunct's sum infinite, never the cheapest.
   auto cheapest_disjunct = [&](std::uint32_t a) __attribute__((always_inline)) {
-    const std::uint32_t begin = first_disjunct[a], end = first_disjunct[a + 1];
-    std::pair<std::uint32_t, double> best{0, 0.0};
-    if (end == begin + 1) {
-      // The common case: a conjunction.
-      for (AtomId atom : dnf[begin]) best.second += cost[atom];
-      return best;
+    if (four[a]) {
+      const AtomId* read = conjunction + 4 * std::size_t{a};
+      return std::pair<std::uint32_t, double>{
+          0, ((cost[read[0]] + cost[read[1]]) + cost[read[2]]) + cost[read[3]]};
     }
-    if (begin != end) best.second = kUnpriced;
+    const std::uint32_t begin = first_disjunct[a], end = first_disjunct[a + 1];
+    std::pair<std::uint32_t, double> best{0, begin == end ? 0.0 : kUnpriced};
     for (std::uint32_t d = begin; d < end; ++d) {
       double sum = 0.0;
       for (AtomId atom : dnf[d]) sum += cost[atom];
@@ -135,6 +155,7 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
 
   const bool may_stop = settle_once && !collect;
   for (std::uint32_t pass = 1;; ++pass) {
+    std::size_t n_improved = 0, n_lowered = 0;
     for (std::size_t i = 0; i < queued; ++i) {
       const std::uint32_t a = queue[i];
       in_queue[a] = 0;
@@ -145,22 +166,20 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
       for (AtomId p : added[a]) {
         // What this pass offers so far is below the cost it began with.
         if (!(v < std::min(better[p], cost[p]))) continue;
-        if (better[p] == kUnpriced) touched.push_back(p);
+        if (better[p] == kUnpriced) lowered[n_lowered++] = p;
         better[p] = v;
         supporter[p] = {a, k};
-        frontier.push_back(p);
+        improved_atoms[n_improved++] = p;
       }
     }
-    for (AtomId p : touched) {
-      set_cost(p, better[p]);
-      better[p] = kUnpriced;
+    for (std::size_t i = 0; i < n_lowered; ++i) {
+      set_cost(lowered[i], better[lowered[i]]);
+      better[lowered[i]] = kUnpriced;
     }
-    touched.clear();
-    if (frontier.empty() || (may_stop && goal_final(pass))) return;
+    if (n_improved == 0 || (may_stop && goal_final(pass))) return;
     queued = 0;
     wake(true_atom);
-    for (AtomId atom : frontier) wake(atom);
-    frontier.clear();
+    for (std::size_t i = 0; i < n_improved; ++i) wake(improved_atoms[i]);
   }
 }
 

@@ -66,7 +66,16 @@ void HAdd::compile_settle_once() {
   }
   for (std::uint32_t a : free_actions) entries += add_atoms[a].size();
   bucket_pool.resize(entries);
-  opened.resize(2 * occurrences.values().size());
+  // (One more: an entry is written before it is known to be kept.)
+  opened.resize(2 * occurrences.values().size() + 1);
+  // Disjuncts of up to four atoms, padded as the passes pad conjunctions.
+  disjunct_quads.assign(4 * disjunct_action.size(), static_cast<AtomId>(atoms.size()));
+  disjunct_four.assign(disjunct_action.size(), 0);
+  for (std::uint32_t d = 0; d < disjunct_action.size(); ++d) {
+    if (disjunct_atoms[d].size() > 4) continue;
+    std::copy(disjunct_atoms[d].begin(), disjunct_atoms[d].end(), disjunct_quads.begin() + 4 * d);
+    disjunct_four[d] = 1;
+  }
   bucket_head.assign(static_cast<std::size_t>(kBucketLevels), kEmpty);
   level_bits.assign(static_cast<std::size_t>(kBucketLevels) / 64, 0);
   goal_atom.assign(atoms.size(), 0);
@@ -143,6 +152,8 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
   const auto disjunct_atom = disjunct_atoms.view();
   const std::uint32_t* action_of = disjunct_action.data();
   const auto added = add_atoms.view();
+  const char* four = disjunct_four.data();
+  const AtomId* quads = disjunct_quads.data();
   // A bit per level with a non-empty bucket: costs climb to hundreds with
   // few levels in use.
   std::uint64_t* used = level_bits.data();
@@ -198,11 +209,17 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
   auto settle_atom = [&](AtomId atom) __attribute__((always_inline)) {
     if (is_goal[atom] && --goals_left == 0) return true;
     for (std::uint32_t d : occurrence[atom]) {
-      const auto read = disjunct_atom[d];
-      if (left[d] == base[d]) opened_out[n_opened++] = d;
+      // Noted for the reset when first opened, without a branch.
+      opened_out[n_opened] = d;
+      n_opened += left[d] == base[d];
       if (--left[d] != 0) continue;
       double sum = 0.0;
-      for (AtomId p : read) sum += cost[p];
+      if (four[d]) {
+        const AtomId* read = quads + 4 * std::size_t{d};
+        sum = ((cost[read[0]] + cost[read[1]]) + cost[read[2]]) + cost[read[3]];
+      } else {
+        for (AtomId p : disjunct_atom[d]) sum += cost[p];
+      }
       add(action_of[d], sum);
     }
     return false;

@@ -117,9 +117,10 @@ class DIdororPlanner : public Planner {
   bool write_effects(ClassicalAction& action, ExpressionEvaluator& evaluator,
                      SearchState& successor);
   // apply() into `successor`, a state of any content with as many values;
-  // false when there is no successor.
+  // false when there is no successor. Without `count`, the goals and
+  // landmarks the successor achieves are left for the caller to count.
   bool fill_successor(ClassicalAction& action, SearchState* state, ExpressionEvaluator& evaluator,
-                      SearchState& successor);
+                      SearchState& successor, bool count);
 
   // A condition as slot tests, when it has that form (see slot_literals.hpp).
   struct DirectCondition {
