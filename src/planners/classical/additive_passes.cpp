@@ -185,10 +185,11 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
 
 bool HAdd::goal_final(std::uint32_t passes) const {
   // Costs are whole and every action costs at least 1, so an atom whose
-  // cheapest derivation costs c is derived in at most c steps: after the
-  // given number of passes an atom costing at most that is final, and one
-  // costing more will cost more than that.
-  const double last = passes;
+  // cheapest derivation costs c is derived in at most c steps: after n
+  // passes every atom costing at most n has its final cost. One costing
+  // n + 1 then has it too (it would otherwise cost at most n, and be final
+  // at that), and any other will cost at least n + 1.
+  const double last = passes + 1.0;
   std::size_t best = goal_disjuncts.size();
   double best_sum = kUnpriced;
   for (std::size_t k = 0; k < goal_disjuncts.size(); ++k) {
@@ -207,7 +208,7 @@ bool HAdd::goal_final(std::uint32_t passes) const {
   // No other disjunct may end up cheaper, or as cheap with a lower index.
   for (std::size_t k = 0; k < goal_disjuncts.size(); ++k) {
     double least = 0.0;
-    for (AtomId atom : goal_disjuncts[k]) least += std::min(costs[atom], last + 1);
+    for (AtomId atom : goal_disjuncts[k]) least += std::min(costs[atom], last);
     if (least < best_sum || (least == best_sum && k < best)) {
       if (k != best) return false;
     }
