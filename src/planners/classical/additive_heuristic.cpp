@@ -245,6 +245,10 @@ void HAdd::reset(bool keep_standing) {
     for (AtomId atom : standing_atoms) costs[atom] = kUnpriced;
     standing_set = false;
   }
+  if (counts_copied) {
+    std::copy(base_unsettled.begin(), base_unsettled.end(), unsettled.begin());
+    counts_copied = false;
+  }
   for (std::size_t i = 0; i < opened_count; ++i) unsettled[opened[i]] = base_unsettled[opened[i]];
   opened_count = 0;
 }

@@ -240,7 +240,8 @@ class HAdd : public Heuristic {
 
   // Per evaluation. Atoms not in `priced` cost kUnpriced (standing ones 0
   // while standing_set) and have no supporter; disjuncts not in `opened`
-  // count base_unsettled; `improved` is clear between passes.
+  // count base_unsettled (unless counts_copied); `improved` is clear
+  // between passes.
   std::vector<double> costs;
   std::vector<AtomId> priced;  // the first priced_count, each atom once
   std::size_t priced_count = 0;
@@ -285,6 +286,9 @@ class HAdd : public Heuristic {
   std::vector<AtomId> dropped_atoms;
   std::vector<std::uint32_t> opened;  // the first opened_count
   std::size_t opened_count = 0;
+  // The last settle-once evaluation opened disjuncts without noting them
+  // (few disjuncts: the reset copies every count).
+  bool counts_copied = false;
   // The atoms waiting at each cost: singly linked lists through the pool
   // of entries, from bucket_head[level]; a bit per non-empty bucket.
   std::vector<std::uint32_t> bucket_head;

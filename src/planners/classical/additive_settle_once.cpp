@@ -23,6 +23,8 @@ constexpr double kUnpriced = std::numeric_limits<double>::infinity();
 // starts over in passes.
 constexpr double kBucketLevels = 1 << 16;
 constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+// Up to this many disjuncts, a reset copies all their counts.
+constexpr std::size_t kCopiedCounts = 4096;
 
 }  // namespace
 
@@ -165,6 +167,10 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
   std::size_t n_priced = priced_count;
   std::uint32_t* opened_out = opened.data();
   std::size_t n_opened = opened_count;
+  // Few disjuncts: the reset copies every count back, cheaper than noting
+  // the ones opened.
+  const bool note_opened = unsettled.size() > kCopiedCounts;
+  counts_copied = !note_opened;
   std::size_t words_end = 0;
   bool in_range = true;
   auto enqueue = [&](AtomId atom, double value) {
@@ -199,7 +205,7 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
     for (AtomId atom : dropped_atoms) {
       if (is_goal[atom]) ++goals_left;
       for (std::uint32_t d : occurrence[atom]) {
-        if (left[d] == base[d]) opened_out[n_opened++] = d;
+        if (note_opened && left[d] == base[d]) opened_out[n_opened++] = d;
         ++left[d];
       }
     }
@@ -209,9 +215,11 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
   auto settle_atom = [&](AtomId atom) __attribute__((always_inline)) {
     if (is_goal[atom] && --goals_left == 0) return true;
     for (std::uint32_t d : occurrence[atom]) {
-      // Noted for the reset when first opened, without a branch.
-      opened_out[n_opened] = d;
-      n_opened += left[d] == base[d];
+      if (note_opened) {
+        // Noted for the reset when first opened, without a branch.
+        opened_out[n_opened] = d;
+        n_opened += left[d] == base[d];
+      }
       if (--left[d] != 0) continue;
       double sum = 0.0;
       if (four[d]) {

@@ -136,7 +136,15 @@ class DIdororPlanner : public Planner {
     std::vector<SlotWrite> writes;
   };
   // The direct view of one of this planner's own actions, or null.
-  const DirectAction* direct_view(const ClassicalAction& action) const;
+  // (Inline: successor generation asks once per action and state.)
+  const DirectAction* direct_view(const ClassicalAction& action) const {
+    std::less<const ClassicalAction*> before;
+    if (actions.empty() || before(&action, actions.data()) ||
+        !before(&action, actions.data() + actions.size())) {
+      return nullptr;
+    }
+    return &direct_actions[static_cast<std::size_t>(&action - actions.data())];
+  }
 
   std::vector<Node*> goals;
   std::vector<Node*> landmarks;
