@@ -160,8 +160,6 @@ class HAdd : public Heuristic {
   // atoms cost 0, only the others and those the state dropped are summed.
   std::pair<unsigned long, double> cheapest_goal();
   void propagate(std::vector<AtomId>& frontier, bool collect);
-  // The candidates of the first pass, in the order the seeds wake them.
-  std::size_t first_candidates(const std::vector<AtomId>& seeds);
   // Whether, after `passes` passes, the cheapest goal disjunct and the
   // costs of its atoms are final (with whole action costs of at least 1).
   bool goal_final(std::uint32_t passes) const;
@@ -252,21 +250,11 @@ class HAdd : public Heuristic {
   std::vector<Supporter> supporters;
   std::vector<AtomId> held_atoms;
   std::vector<AtomId> frontier;
-  // The candidates of a pass (room for every action), and whether each
-  // action is among them.
+  // The candidates of a pass (room for every action), whether each action
+  // is among them, and what each candidate of one conjunction offers.
   std::vector<std::uint32_t> candidates;
   std::vector<char> listed;
-  // first_candidates: per disjunct of the settle-once form, its atoms not
-  // yet seeded (`missing`, its size outside `missing_opened`); per action,
-  // whether the true constant wakes it, and the atoms that wake it; per
-  // atom, its place among the seeds; the candidates with their order.
-  std::vector<std::uint32_t> missing;
-  std::vector<std::uint32_t> disjunct_size;
-  std::vector<std::uint32_t> missing_opened;
-  std::vector<char> woken_by_true;
-  FlatLists<AtomId> waking_atoms;
-  std::vector<std::uint32_t> seed_place;
-  std::vector<std::uint64_t> first_order;
+  std::vector<double> offers;
   // Per action whose condition is one conjunction of at most four atoms,
   // its atoms padded to four (four_wide).
   std::vector<AtomId> conjunctions;

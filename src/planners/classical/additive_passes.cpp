@@ -3,13 +3,12 @@
 //
 // A pass prices its candidates with the costs as they stood when it began
 // and keeps, for each atom, the first candidate to offer the lowest cost:
-// the candidates' order decides the supporters. The seeds would wake every
-// action listed under them, most of which read an atom still unpriced and
-// offer nothing; the first pass takes only the actions a seed completes a
-// disjunct of (and those needing no atom), in the order waking would have
-// listed them: first those listed under the true constant, then by the
-// first seed listing them, then by number (each list holds actions in
-// increasing number). Later passes wake as the frontier says.
+// the candidates' order decides the supporters. An atom priced or lowered
+// wakes the actions listed under it; most of those (all, in the first pass,
+// but the applicable ones) still read an unpriced atom and offer nothing.
+// Costs do not move between the wake and the pass, so an action whose
+// condition is one short conjunction is priced as it wakes, and left out
+// when unpriced: the others keep their order.
 
 #include <algorithm>
 #include <limits>
@@ -28,22 +27,10 @@ constexpr std::uint32_t kNoAction = ~std::uint32_t{0};
 
 void HAdd::compile_passes() {
   candidates.resize(actions.size());
+  offers.resize(actions.size());
   pass_frontier.resize(add_atoms.values().size());
   touched.resize(atoms.size());
   listed.assign(actions.size(), 0);
-  disjunct_size.resize(disjunct_action.size());
-  for (std::uint32_t d = 0; d < disjunct_action.size(); ++d) {
-    disjunct_size[d] = static_cast<std::uint32_t>(disjunct_atoms[d].size());
-  }
-  missing = disjunct_size;
-  woken_by_true.assign(actions.size(), 0);
-  for (std::uint32_t a : wake_actions[true_atom]) woken_by_true[a] = 1;
-  waking_atoms = FlatLists<AtomId>::gather(actions.size(), [&](auto put) {
-    for (AtomId atom = 0; atom < atoms.size(); ++atom) {
-      for (std::uint32_t a : wake_actions[atom]) put(a, atom);
-    }
-  });
-  seed_place.assign(atoms.size(), 0);
   // A conjunction of up to four atoms is priced by four additions with no
   // branch, padded with the entry of cost 0 past the atoms (adding 0 last
   // changes no sum).
@@ -61,48 +48,6 @@ void HAdd::compile_passes() {
   action_planned.assign(actions.size(), 0);
 }
 
-std::size_t HAdd::first_candidates(const std::vector<AtomId>& seeds) {
-  // The actions with a disjunct of seeds only, each once, and the free ones.
-  first_order.clear();
-  auto take = [&](std::uint32_t a) {
-    if (!listed[a]) {
-      listed[a] = 1;
-      first_order.push_back(a);
-    }
-  };
-  for (std::size_t i = 0; i < seeds.size(); ++i) {
-    seed_place[seeds[i]] = static_cast<std::uint32_t>(i);
-    for (std::uint32_t d : occurrences[seeds[i]]) {
-      if (missing[d] == disjunct_size[d]) missing_opened.push_back(d);
-      if (--missing[d] == 0) take(disjunct_action[d]);
-    }
-  }
-  for (std::uint32_t a : free_actions) take(a);
-  for (std::uint32_t d : missing_opened) missing[d] = disjunct_size[d];
-  missing_opened.clear();
-
-  // Sorted by (0 for those under true, else 1 + the place of the first seed
-  // waking them; number). Before the first pass only the seeds are priced.
-  for (std::uint64_t& entry : first_order) {
-    const auto a = static_cast<std::uint32_t>(entry);
-    listed[a] = 0;
-    std::uint64_t first = 0;
-    if (!woken_by_true[a]) {
-      first = std::numeric_limits<std::uint32_t>::max();
-      for (AtomId atom : waking_atoms[a]) {
-        if (costs[atom] != kUnpriced) first = std::min<std::uint64_t>(first, seed_place[atom]);
-      }
-      ++first;
-    }
-    entry = first << 32 | a;
-  }
-  std::sort(first_order.begin(), first_order.end());
-  for (std::size_t i = 0; i < first_order.size(); ++i) {
-    candidates[i] = static_cast<std::uint32_t>(first_order[i]);
-  }
-  return first_order.size();
-}
-
 void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
   supporters_set = true;
   // Locals: members of an exported class are neither inlined nor kept in
@@ -112,6 +57,7 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
   char* in_queue = listed.data();
   Supporter* supporter = supporters.data();
   std::uint32_t* queue = candidates.data();
+  double* offer = offers.data();
   const double* action_cost = action_costs.data();
   const std::uint32_t* first_disjunct = disjunct_begin.data();
   const auto dnf = dnf_atoms.view();
@@ -119,30 +65,29 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
   const auto wakes = wake_actions.view();
   const char* four = four_wide.data();
   const AtomId* conjunction = conjunctions.data();
-
   // Raw arrays with counts: room for every add of every action, and for
   // every atom.
   AtomId* improved_atoms = pass_frontier.data();
   AtomId* lowered = touched.data();
-  std::size_t queued = first_candidates(frontier);
-  frontier.clear();
+
+  std::size_t queued = 0;
   auto wake = [&](AtomId atom) {
     for (std::uint32_t a : wakes[atom]) {
-      if (!in_queue[a]) {
-        in_queue[a] = 1;
-        queue[queued++] = a;
+      if (in_queue[a]) continue;
+      if (four[a]) {
+        const AtomId* read = conjunction + 4 * std::size_t{a};
+        double price = ((cost[read[0]] + cost[read[1]]) + cost[read[2]]) + cost[read[3]];
+        if (price == kUnpriced) continue;
+        offer[queued] = price;
       }
+      in_queue[a] = 1;
+      queue[queued++] = a;
     }
   };
   // The cheapest disjunct of `a` under the costs of the pass (ties: the
   // lower index); (0, 0) for an action without disjuncts. An unpriced atom
   // makes its disjunct's sum infinite, never the cheapest.
-  auto cheapest_disjunct = [&](std::uint32_t a) __attribute__((always_inline)) {
-    if (four[a]) {
-      const AtomId* read = conjunction + 4 * std::size_t{a};
-      return std::pair<std::uint32_t, double>{
-          0, ((cost[read[0]] + cost[read[1]]) + cost[read[2]]) + cost[read[3]]};
-    }
+  auto cheapest_disjunct = [&](std::uint32_t a) {
     const std::uint32_t begin = first_disjunct[a], end = first_disjunct[a + 1];
     std::pair<std::uint32_t, double> best{0, begin == end ? 0.0 : kUnpriced};
     for (std::uint32_t d = begin; d < end; ++d) {
@@ -153,13 +98,16 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
     return best;
   };
 
+  wake(true_atom);
+  for (AtomId atom : frontier) wake(atom);
+  frontier.clear();
   const bool may_stop = settle_once && !collect;
   for (std::uint32_t pass = 1;; ++pass) {
     std::size_t n_improved = 0, n_lowered = 0;
     for (std::size_t i = 0; i < queued; ++i) {
       const std::uint32_t a = queue[i];
       in_queue[a] = 0;
-      auto [k, c] = cheapest_disjunct(a);
+      auto [k, c] = four[a] ? std::pair<std::uint32_t, double>{0, offer[i]} : cheapest_disjunct(a);
       if (c == kUnpriced) continue;
       if (collect) reachable_actions.insert(actions[a].action());
       double v = action_cost[a] + c;
