@@ -83,6 +83,7 @@ void Grounder::do_computation() {
   }
 
   DRAVO_LOG(LogLevel::DEBUG) << "--> Ground the actions";
+  if (prune_actions) run.static_facts = std::make_unique<StaticFacts>(run.factory, *input);
   for (const auto& [name, action] : input->actions) ground_action(run, action);
   if (run.ground_costs) run.metrics.push_back(run.ground_costs);
 
