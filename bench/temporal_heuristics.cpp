@@ -3,15 +3,27 @@
 // meets (every action opening and every pending event, a few levels deep), so
 // running actions at every stage are among them. Also times the set-up
 // (relaxation, classical actions, the useful-action analysis).
+//
+// The walk opens only actions that the initial state does not rule out, in
+// the order of their statements' text, not of their names: ground actions are
+// numbered in the order they are kept, so leaving out one that can never be
+// applied renames others, and must change neither the states met nor their
+// order.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/environment.hpp"
+#include "compilers/static_facts.hpp"
+#include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
+#include "expressions/expression_text.hpp"
+#include "model/action.hpp"
 #include "model/problem_instance.hpp"
 #include "parsers/problem_files.hpp"
 #include "planners/temporal/ftp_planner.hpp"
@@ -28,6 +40,28 @@ class Planner : public tp::ftp::FtpPlanner {
   using FtpPlanner::initialize_heuristic;
 };
 
+// The ground problem's actions that may ever be applied, ordered by the
+// sorted texts of their statements.
+std::vector<std::shared_ptr<model::ActionImpl>> in_statement_order(
+    Environment& env, const model::ProblemInstanceImpl& problem) {
+  model::StaticFacts facts(env.expression_factory, problem);
+  std::vector<std::pair<std::vector<std::string>, std::shared_ptr<model::ActionImpl>>> keyed;
+  for (const auto& [name, action] : problem.actions) {
+    if (!model::StaticConditions(env.expression_factory, facts, *action, {}).may_hold({})) {
+      continue;
+    }
+    std::vector<std::string> texts;
+    for (Node* statement : action->expressions) texts.push_back(expression_text(statement));
+    std::sort(texts.begin(), texts.end());
+    keyed.emplace_back(std::move(texts), action);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::shared_ptr<model::ActionImpl>> actions;
+  for (auto& entry : keyed) actions.push_back(std::move(entry.second));
+  return actions;
+}
+
 struct Instance {
   Instance(const std::string& domain, const std::string& heuristic, int number) {
     const std::string dir = std::string(DRAVO_BENCH_DATA) + "/temporal/" + domain;
@@ -39,6 +73,7 @@ struct Instance {
         Planner::CustomHeuristic{});
     planner->initialize_heuristic();
     model::ExpressionFreeVars free_vars(env);
+    const auto actions = in_statement_order(env, *planner->problem());
     states.emplace_back(planner->initial_state<double>());
     for (std::size_t next = 0; next < states.size() && states.size() < 400; ++next) {
       SearchState<double>* s = states[next].get();
@@ -47,7 +82,7 @@ struct Instance {
         if (!list.empty())
           children.push_back(planner->get_new_state(s, list.front(), free_vars, false));
       }
-      for (const auto& [name, action] : planner->problem()->actions) {
+      for (const auto& action : actions) {
         children.push_back(planner->get_new_state(s, action, free_vars, false));
       }
       for (auto* child : children) {

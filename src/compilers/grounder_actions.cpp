@@ -133,8 +133,9 @@ void Grounder::ground_action_combinations(Run& run, const std::shared_ptr<Action
   // anything of it is made.
   std::unique_ptr<StaticConditions> statics;
   if (run.static_facts) {
-    statics = std::make_unique<StaticConditions>(run.factory, *run.static_facts, *action,
-                                                 combinations);
+    std::vector<bool> finite;
+    for (std::size_t i = 0; i < lifted.size(); ++i) finite.push_back(combinations.is_finite(i));
+    statics = std::make_unique<StaticConditions>(run.factory, *run.static_facts, *action, finite);
   }
 
   action_counter = 0;

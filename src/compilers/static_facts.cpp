@@ -1,6 +1,5 @@
 #include "compilers/static_facts.hpp"
 
-#include "compilers/finite_domains.hpp"
 #include "expressions/expression_factory.hpp"
 #include "model/action.hpp"
 #include "model/fluent.hpp"
@@ -100,11 +99,11 @@ Node* StaticFacts::initial_value(const FluentImpl* fluent, const std::vector<Nod
 
 StaticConditions::StaticConditions(ExpressionFactory& factory, const StaticFacts& facts,
                                    const ActionImpl& action,
-                                   const ParameterCombinations& combinations)
+                                   const std::vector<bool>& finite)
     : factory(factory), facts(facts) {
   const Parameters& parameters = action.parameters();
-  for (std::size_t i = 0, v = 0; i < parameters.size(); ++i) {
-    if (combinations.is_finite(i)) {
+  for (std::size_t i = 0, v = 0; i < parameters.size() && i < finite.size(); ++i) {
+    if (finite[i]) {
       finite_index[factory.make_parameter_reference(parameters[i])] = v++;
     }
   }

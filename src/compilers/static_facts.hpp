@@ -32,7 +32,6 @@ namespace dravo::model {
 class ActionImpl;
 class ExpressionFactory;
 class FluentImpl;
-class ParameterCombinations;
 class ProblemInstanceImpl;
 
 class StaticFacts {
@@ -70,10 +69,11 @@ class StaticFacts {
 
 class StaticConditions {
  public:
-  // `combinations` tells which parameters of `action` take the values that
-  // `may_hold` is given, in parameter order.
+  // `finite[i]` tells whether parameter i of `action` takes its value from
+  // those that `may_hold` is given, in parameter order; missing entries are
+  // false (a ground action passes none).
   StaticConditions(ExpressionFactory& factory, const StaticFacts& facts, const ActionImpl& action,
-                   const ParameterCombinations& combinations);
+                   const std::vector<bool>& finite);
 
   // False when, with these values of the finite-domain parameters, a
   // condition asks a static fluent for a value other than its initial one.
