@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/environment.hpp"
 #include "compilers/static_facts.hpp"
+#include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
 #include "expressions/expression_text.hpp"
@@ -62,16 +62,23 @@ std::vector<std::shared_ptr<model::ActionImpl>> in_statement_order(
   return actions;
 }
 
+// The planner of a competition instance, its heuristic set up.
+std::unique_ptr<Planner> set_up(Environment& env, const std::string& domain,
+                                const std::string& heuristic, int number) {
+  const std::string dir = std::string(DRAVO_BENCH_DATA) + "/temporal/" + domain;
+  env.configuration.set_value("ftp-heuristic", std::vector<std::string>{heuristic});
+  auto planner = std::make_unique<Planner>(
+      env,
+      parse_pddl_files(env, dir + "/domain.pddl",
+                       dir + "/instance-" + std::to_string(number) + ".pddl"),
+      Planner::CustomHeuristic{});
+  planner->initialize_heuristic();
+  return planner;
+}
+
 struct Instance {
   Instance(const std::string& domain, const std::string& heuristic, int number) {
-    const std::string dir = std::string(DRAVO_BENCH_DATA) + "/temporal/" + domain;
-    env.configuration.set_value("ftp-heuristic", std::vector<std::string>{heuristic});
-    planner = std::make_unique<Planner>(
-        env,
-        parse_pddl_files(env, dir + "/domain.pddl",
-                         dir + "/instance-" + std::to_string(number) + ".pddl"),
-        Planner::CustomHeuristic{});
-    planner->initialize_heuristic();
+    planner = set_up(env, domain, heuristic, number);
     model::ExpressionFreeVars free_vars(env);
     const auto actions = in_statement_order(env, *planner->problem());
     states.emplace_back(planner->initial_state<double>());
@@ -120,6 +127,18 @@ void BM_SetUp(benchmark::State& state, const std::string& domain, const std::str
   for (auto _ : state) instance.planner->initialize_heuristic();
 }
 
+// Everything before the search: reading, the compiler chain with the
+// grounder, the event tables and the heuristic's set-up, in a new environment
+// each time (its destruction included).
+void BM_PlannerSetUp(benchmark::State& state, const std::string& domain) {
+  for (auto _ : state) {
+    auto env = std::make_unique<Environment>();
+    benchmark::DoNotOptimize(set_up(*env, domain, "hadd", 1).get());
+  }
+}
+BENCHMARK_CAPTURE(BM_PlannerSetUp, pegsol, "pegsol-2008")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlannerSetUp, parking, "parking-2011")->Unit(benchmark::kMillisecond);
+
 #define DRAVO_HEURISTIC_BENCH(id, domain, h)                                           \
   BENCHMARK_CAPTURE(BM_Evaluate, id##_##h, domain, #h)->Unit(benchmark::kMicrosecond); \
   BENCHMARK_CAPTURE(BM_SetUp, id##_##h, domain, #h)->Unit(benchmark::kMillisecond)
@@ -134,6 +153,8 @@ BENCHMARK_CAPTURE(BM_Evaluate, satellite4_hadd, "satellite-time-simple", "hadd",
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Evaluate, satellite4_hff, "satellite-time-simple", "hff", 4)
     ->Unit(benchmark::kMicrosecond);
+// pegsol-2008: most ground jumps can never be applied.
+BENCHMARK_CAPTURE(BM_Evaluate, pegsol_hadd, "pegsol-2008", "hadd")->Unit(benchmark::kMicrosecond);
 DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hadd);
 DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hff);
 DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hmax);

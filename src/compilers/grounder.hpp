@@ -45,6 +45,12 @@ class Grounder : public BasicTransformer {
   std::shared_ptr<TimeTriggeredPlan> map_forward(
       const std::shared_ptr<TimeTriggeredPlan>& plan) const override;
 
+  // False when `action`, an action of the input, with these arguments was
+  // left out as never applicable, so that a plan step naming it cannot be
+  // carried forward.
+  bool has_ground_action(const std::shared_ptr<ActionImpl>& action,
+                         const std::vector<Node*>& arguments) const;
+
  protected:
   void do_computation() override;
 

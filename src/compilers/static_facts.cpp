@@ -58,8 +58,8 @@ bool StaticFacts::read_initial_value(Node* assignment) {
   for (Node* arg : args) {
     if (!is_value(factory, arg)) return false;
   }
-  auto [entry, added] = initial[factory.get_fluent_from_reference(target).get()].emplace(
-      std::move(args), value);
+  auto [entry, added] =
+      initial[factory.get_fluent_from_reference(target).get()].emplace(std::move(args), value);
   // Two different initial values leave the application undecided.
   if (!added && entry->second != value) entry->second = nullptr;
   return true;
@@ -98,8 +98,7 @@ Node* StaticFacts::initial_value(const FluentImpl* fluent, const std::vector<Nod
 }
 
 StaticConditions::StaticConditions(ExpressionFactory& factory, const StaticFacts& facts,
-                                   const ActionImpl& action,
-                                   const std::vector<bool>& finite)
+                                   const ActionImpl& action, const std::vector<bool>& finite)
     : factory(factory), facts(facts) {
   const Parameters& parameters = action.parameters();
   for (std::size_t i = 0, v = 0; i < parameters.size() && i < finite.size(); ++i) {
