@@ -8,7 +8,9 @@
 //   same for fluents and constants, whose applications to constant arguments
 //   become applications of the ground ones. With `prune_actions`, ground
 //   actions with a condition that simplified to false or with two assignments
-//   to one fluent at one time are left out; a ground action that needs a
+//   to one fluent at one time are left out, and with `prune_by_initial_state`
+//   too those with a condition that the initial value of a fluent no effect
+//   changes contradicts (static_facts.hpp); a ground action that needs a
 //   constant without value is always left out.
 // Keeps: objects, user types, parameters of other types (as new parameters),
 //   statements and label orderings (with ground applications), metrics.
@@ -31,8 +33,10 @@ class FluentImpl;
 
 class Grounder : public BasicTransformer {
  public:
+  // `prune_by_initial_state` counts only with `prune_actions`; the planners'
+  // and the validator's chains set it.
   Grounder(const std::shared_ptr<ProblemInstanceImpl>& problem, bool ground_fluents,
-           bool prune_actions);
+           bool prune_actions, bool prune_by_initial_state = false);
   ~Grounder() override;
 
   std::shared_ptr<Plan> map_back(const std::shared_ptr<Plan>& plan) const override;
@@ -76,6 +80,7 @@ class Grounder : public BasicTransformer {
 
   bool ground_fluents;
   bool prune_actions;
+  bool prune_by_initial_state;
   std::uint64_t action_counter = 0;
   std::uint64_t fluent_counter = 0;
   std::uint64_t constant_counter = 0;

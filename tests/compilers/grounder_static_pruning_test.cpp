@@ -1,7 +1,7 @@
-// Pruning ground actions by the initial state: a condition on a fluent that
-// only initial values set, asking for a value other than the initial one,
-// leaves the combination out; anything that may change the fluent, or leaves
-// its value open, keeps it.
+// Pruning ground actions by the initial state (`prune_actions` and
+// `prune_by_initial_state`): a condition on a fluent that only initial values
+// set, asking for a value other than the initial one, leaves the combination
+// out; anything that may change the fluent, or leaves its value open, keeps it.
 
 #include <functional>
 
@@ -59,9 +59,15 @@ class StaticPruningTest : public RobotsTest {
             at_start(ef.make_assign(road_of(ref(l1), ref(l1)), truth(false)))};
   }
 
+  std::vector<Node*> initial_roads_and(Node* statement) {
+    std::vector<Node*> statements = initial_roads();
+    statements.push_back(statement);
+    return statements;
+  }
+
   // The lifted actions the ground drive actions stand for, in name order.
-  Origins drives(const ProblemPtr& input, bool prune) {
-    Grounder grounder(input, false, prune);
+  Origins drives(const ProblemPtr& input, bool prune, bool by_initial_state = true) {
+    Grounder grounder(input, false, prune, by_initial_state);
     Origins origins;
     for (const auto& [name, ground] : grounder.get_problem()->actions) {
       if (!name.starts_with("drive")) continue;
@@ -75,13 +81,12 @@ class StaticPruningTest : public RobotsTest {
     return origins;
   }
 
-  std::shared_ptr<model::FluentImpl> road =
-      mf.make_fluent("road", mf.make_boolean_type(), {}, {parameter("a", loc), parameter("b", loc)});
+  std::shared_ptr<model::FluentImpl> road = mf.make_fluent(
+      "road", mf.make_boolean_type(), {}, {parameter("a", loc), parameter("b", loc)});
 };
 
-const Origins kEveryCombination = {
-    "drive_0=drive(r1, l1, l1)", "drive_1=drive(r1, l2, l1)", "drive_2=drive(r1, l1, l2)",
-    "drive_3=drive(r1, l2, l2)"};
+const Origins kEveryCombination = {"drive_0=drive(r1, l1, l1)", "drive_1=drive(r1, l2, l1)",
+                                   "drive_2=drive(r1, l1, l2)", "drive_3=drive(r1, l2, l2)"};
 
 TEST_F(StaticPruningTest, ConditionsOnStaticFluentsPruneByTheInitialState) {
   auto build = [&] {
@@ -117,24 +122,19 @@ TEST_F(StaticPruningTest, ConditionsOnStaticFluentsPruneByTheInitialState) {
        {"drive_0=drive(r1, l1, l1)", "drive_1=drive(r1, l2, l2)"}},
       {"without prune_actions", {drive()}, initial_roads(), false, kEveryCombination},
       {"an action changes road", {drive(), build()}, initial_roads(), true, kEveryCombination},
-      {"a simulated effect changes road", {drive(), simulated()}, initial_roads(), true,
+      {"a simulated effect changes road",
+       {drive(), simulated()},
+       initial_roads(),
+       true,
        kEveryCombination},
       {"a timed effect changes road",
        {drive()},
-       [&] {
-         auto statements = initial_roads();
-         statements.push_back(at_time(5, ef.make_assign(road_of(ref(l1), ref(l1)), truth(true))));
-         return statements;
-       }(),
+       initial_roads_and(at_time(5, ef.make_assign(road_of(ref(l1), ref(l1)), truth(true)))),
        true,
        kEveryCombination},
       {"two initial values leave road(l1, l1) open",
        {drive()},
-       [&] {
-         auto statements = initial_roads();
-         statements.push_back(at_time(0, ef.make_assign(road_of(ref(l1), ref(l1)), truth(true))));
-         return statements;
-       }(),
+       initial_roads_and(at_time(0, ef.make_assign(road_of(ref(l1), ref(l1)), truth(true)))),
        true,
        kEveryCombination},
   };
@@ -142,12 +142,15 @@ TEST_F(StaticPruningTest, ConditionsOnStaticFluentsPruneByTheInitialState) {
     EXPECT_EQ(drives(problem(c.actions, {at, road}, {}, c.statements), c.prune), c.expected)
         << c.what;
   }
+  // A grounder made without the flag prunes as before.
+  EXPECT_EQ(drives(problem({drive()}, {at, road}, {}, initial_roads()), true, false),
+            kEveryCombination);
 }
 
 // Only the statements of a kept combination are instantiated: the static
 // condition stays in the ground action as it is.
 TEST_F(StaticPruningTest, KeptActionsKeepTheirStaticConditions) {
-  auto output = Grounder(problem({drive()}, {at, road}, {}, initial_roads()), false, true)
+  auto output = Grounder(problem({drive()}, {at, road}, {}, initial_roads()), false, true, true)
                     .get_problem();
   const auto& drive_1 = output->actions.at("drive_1")->expressions;
   EXPECT_EQ(drive_1.count(over_all(road_of(ref(l1), ref(l2)))), 1u);
