@@ -152,7 +152,7 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
     literal_ids.emplace_back(read_atom(reference), read_atom(negation));
   }
 
-  // One more entry: an atom of cost 0 that pads conjunctions (compile_passes).
+  // One more entry: the atom of cost 0 that pads short rows (four_wide.hpp).
   costs.assign(atoms.size() + 1, kUnpriced);
   costs.back() = 0.0;
   priced.resize(atoms.size());

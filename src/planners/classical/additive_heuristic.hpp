@@ -56,6 +56,7 @@
 
 #include "planners/classical/classical_action.hpp"
 #include "planners/classical/flat_lists.hpp"
+#include "planners/classical/four_wide.hpp"
 #include "planners/classical/heuristic.hpp"
 
 namespace dravo {
@@ -216,9 +217,8 @@ class HAdd : public Heuristic {
   std::vector<std::uint32_t> disjunct_action;
   FlatLists<AtomId> disjunct_atoms;
   FlatLists<std::uint32_t> occurrences;
-  // Per disjunct of at most four atoms, its atoms padded to four.
-  std::vector<AtomId> disjunct_quads;
-  std::vector<char> disjunct_four;
+  // The disjuncts again, padded for their sums.
+  FourWide disjunct_sums;
   // Actions needing no atom, priced 0 from the start.
   std::vector<std::uint32_t> free_actions;
   // The standing atoms; per disjunct, how many of its atoms are not
@@ -255,10 +255,8 @@ class HAdd : public Heuristic {
   std::vector<std::uint32_t> candidates;
   std::vector<char> listed;
   std::vector<double> offers;
-  // Per action whose condition is one conjunction of at most four atoms,
-  // its atoms padded to four (four_wide).
-  std::vector<AtomId> conjunctions;
-  std::vector<char> four_wide;
+  // Per action, its condition when that is one conjunction.
+  FourWide conjunctions;
   // relaxed_plan_cost's walk; the marks are clear between walks.
   std::vector<AtomId> walk_stack;
   std::vector<AtomId> walked;

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "planners/classical/additive_heuristic.hpp"
@@ -31,19 +33,12 @@ void HAdd::compile_passes() {
   pass_frontier.resize(add_atoms.values().size());
   touched.resize(atoms.size());
   listed.assign(actions.size(), 0);
-  // A conjunction of up to four atoms is priced by four additions with no
-  // branch, padded with the entry of cost 0 past the atoms (adding 0 last
-  // changes no sum).
-  const auto pad = static_cast<AtomId>(atoms.size());
-  conjunctions.assign(4 * actions.size(), pad);
-  four_wide.assign(actions.size(), 0);
-  for (std::uint32_t a = 0; a < actions.size(); ++a) {
-    if (disjunct_begin[a + 1] != disjunct_begin[a] + 1) continue;
-    const auto read = dnf_atoms[disjunct_begin[a]];
-    if (read.size() > 4) continue;
-    std::copy(read.begin(), read.end(), conjunctions.begin() + 4 * a);
-    four_wide[a] = 1;
-  }
+  // An action whose condition is one conjunction is priced as it wakes.
+  conjunctions.build(actions.size(), static_cast<AtomId>(atoms.size()), [&](std::size_t a) {
+    std::optional<std::span<const AtomId>> row;
+    if (disjunct_begin[a + 1] == disjunct_begin[a] + 1) row = dnf_atoms[disjunct_begin[a]];
+    return row;
+  });
   atom_walked.assign(atoms.size(), 0);
   action_planned.assign(actions.size(), 0);
 }
@@ -63,8 +58,7 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
   const auto dnf = dnf_atoms.view();
   const auto added = add_atoms.view();
   const auto wakes = wake_actions.view();
-  const char* four = four_wide.data();
-  const AtomId* conjunction = conjunctions.data();
+  const auto conjunction = conjunctions.view();
   // Raw arrays with counts: room for every add of every action, and for
   // every atom.
   AtomId* improved_atoms = pass_frontier.data();
@@ -74,9 +68,8 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
   auto wake = [&](AtomId atom) {
     for (std::uint32_t a : wakes[atom]) {
       if (in_queue[a]) continue;
-      if (four[a]) {
-        const AtomId* read = conjunction + 4 * std::size_t{a};
-        double price = ((cost[read[0]] + cost[read[1]]) + cost[read[2]]) + cost[read[3]];
+      if (conjunction.wide(a)) {
+        double price = conjunction.sum(cost, a);
         if (price == kUnpriced) continue;
         offer[queued] = price;
       }
@@ -107,7 +100,8 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
     for (std::size_t i = 0; i < queued; ++i) {
       const std::uint32_t a = queue[i];
       in_queue[a] = 0;
-      auto [k, c] = four[a] ? std::pair<std::uint32_t, double>{0, offer[i]} : cheapest_disjunct(a);
+      auto [k, c] = conjunction.wide(a) ? std::pair<std::uint32_t, double>{0, offer[i]}
+                                        : cheapest_disjunct(a);
       if (c == kUnpriced) continue;
       if (collect) reachable_actions.insert(actions[a].action());
       double v = action_cost[a] + c;

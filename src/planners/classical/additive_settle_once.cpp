@@ -7,10 +7,10 @@
 // settled (action costs are whole and at least 1), so a bucket never grows
 // while it is emptied.
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "planners/classical/additive_heuristic.hpp"
 
@@ -70,14 +70,8 @@ void HAdd::compile_settle_once() {
   bucket_pool.resize(entries);
   // (One more: an entry is written before it is known to be kept.)
   opened.resize(2 * occurrences.values().size() + 1);
-  // Disjuncts of up to four atoms, padded as the passes pad conjunctions.
-  disjunct_quads.assign(4 * disjunct_action.size(), static_cast<AtomId>(atoms.size()));
-  disjunct_four.assign(disjunct_action.size(), 0);
-  for (std::uint32_t d = 0; d < disjunct_action.size(); ++d) {
-    if (disjunct_atoms[d].size() > 4) continue;
-    std::copy(disjunct_atoms[d].begin(), disjunct_atoms[d].end(), disjunct_quads.begin() + 4 * d);
-    disjunct_four[d] = 1;
-  }
+  disjunct_sums.build(disjunct_action.size(), static_cast<AtomId>(atoms.size()),
+                      [&](std::size_t d) { return std::optional(disjunct_atoms[d]); });
   bucket_head.assign(static_cast<std::size_t>(kBucketLevels), kEmpty);
   level_bits.assign(static_cast<std::size_t>(kBucketLevels) / 64, 0);
   goal_atom.assign(atoms.size(), 0);
@@ -154,8 +148,7 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
   const auto disjunct_atom = disjunct_atoms.view();
   const std::uint32_t* action_of = disjunct_action.data();
   const auto added = add_atoms.view();
-  const char* four = disjunct_four.data();
-  const AtomId* quads = disjunct_quads.data();
+  const auto short_sum = disjunct_sums.view();
   // A bit per level with a non-empty bucket: costs climb to hundreds with
   // few levels in use.
   std::uint64_t* used = level_bits.data();
@@ -222,9 +215,8 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
       }
       if (--left[d] != 0) continue;
       double sum = 0.0;
-      if (four[d]) {
-        const AtomId* read = quads + 4 * std::size_t{d};
-        sum = ((cost[read[0]] + cost[read[1]]) + cost[read[2]]) + cost[read[3]];
+      if (short_sum.wide(d)) {
+        sum = short_sum.sum(cost, d);
       } else {
         for (AtomId p : disjunct_atom[d]) sum += cost[p];
       }
