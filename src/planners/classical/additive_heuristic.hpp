@@ -235,6 +235,7 @@ class HAdd : public Heuristic {
   std::vector<double> goal_sums;
   std::size_t goal_atom_count = 0;
   std::vector<char> goal_atom;
+  std::vector<AtomId> goal_atom_list;  // each goal atom once
 
   // Per evaluation. Atoms not in `priced` cost kUnpriced (standing ones 0
   // while standing_set) and have no supporter; disjuncts not in `opened`

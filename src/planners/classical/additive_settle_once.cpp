@@ -75,12 +75,14 @@ void HAdd::compile_settle_once() {
   bucket_head.assign(static_cast<std::size_t>(kBucketLevels), kEmpty);
   level_bits.assign(static_cast<std::size_t>(kBucketLevels) / 64, 0);
   goal_atom.assign(atoms.size(), 0);
+  goal_atom_list.clear();
   for (const auto& disjunct : goal_disjuncts) {
     for (AtomId atom : disjunct) {
-      if (!goal_atom[atom]) ++goal_atom_count;
+      if (!goal_atom[atom]) goal_atom_list.push_back(atom);
       goal_atom[atom] = 1;
     }
   }
+  goal_atom_count = goal_atom_list.size();
 }
 
 void HAdd::set_standing_atoms(std::span<const AtomId> standing) {
@@ -242,10 +244,25 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
       }
     }
   }
+  // Emptying a level L prices atoms at L + 1 or more: as it starts, every
+  // cost up to L + 1 is final, and once all goal atoms are there the goal's
+  // sums are too. The goal atoms before the cursor are known to be there
+  // (costs only fall and L only climbs).
+  const AtomId* goal_list = goal_atom_list.data();
+  std::size_t goals_final = 0;
+  auto goal_costs_final = [&](std::size_t level) {
+    const double bound = static_cast<double>(level) + 1.0;
+    while (goals_final < goal_atom_count && cost[goal_list[goals_final]] <= bound) ++goals_final;
+    return goals_final == goal_atom_count;
+  };
   for (std::size_t word = 0; word < words_end && !done && in_range; ++word) {
     // Settling a level only fills higher ones, here or in later words.
     while (used[word] != 0 && !done && in_range) {
       std::size_t level = word * 64 + static_cast<std::size_t>(std::countr_zero(used[word]));
+      if (goal_costs_final(level)) {
+        done = true;
+        break;
+      }
       for (std::uint32_t e = head[level]; e != kEmpty && !done; e = pool[e].second) {
         // Costs only fall, each time to a higher bucket than the one being
         // emptied: an atom whose cost is not this level was settled lower.

@@ -108,7 +108,18 @@ std::shared_ptr<Plan> DIdororPlanner::build_plan(SearchState& goal) {
     rational duration = step_duration(env_, fluent_index, *action, *before, free_vars, own.reads);
     auto step = plan->add_step(rational(0), action, {}, duration,
                                state->as_expression(fluent_index, f, static_cast<int>(k)), nullptr);
-    ClassicalAction view(problem(), action);
+    // The search's own view of the action when it has one: building a view
+    // afresh costs more than the rest of the step.
+    std::optional<ClassicalAction> fresh;
+    const ClassicalAction* found = nullptr;
+    for (const ClassicalAction& candidate : actions) {
+      if (candidate.action() == action) {
+        found = &candidate;
+        break;
+      }
+    }
+    if (found == nullptr) found = &fresh.emplace(problem(), action);
+    const ClassicalAction& view = *found;
     for (Node* r : free_vars(f.make_and(view.conditions()))) own.reads.insert(r);
 
     auto latest_writer = [&](const model::FluentImpl* fluent) -> std::ptrdiff_t {
