@@ -3,6 +3,7 @@
 #include "plans/temporal_network.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -45,6 +46,24 @@ void TNNodePool::deallocate(void* block, std::size_t bytes) noexcept {
   auto* free = static_cast<FreeBlock*>(block);
   free->next = free_blocks;
   free_blocks = free;
+}
+
+std::uint32_t TNWeights<double>::add(double value, std::size_t at) {
+  values.push_back(value);
+  const auto number = static_cast<std::uint32_t>(values.size() - 1);
+  slots[at] = number + 1;
+  if (values.size() * 2 <= slots.size()) return number;
+  // At most half full: every probe ends at a free slot.
+  slots.assign(slots.size() * 2, 0);
+  const std::size_t mask = slots.size() - 1;
+  for (std::uint32_t n = 0; n < values.size(); ++n) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &values[n], sizeof bits);
+    std::size_t i = home(bits);
+    while (slots[i & mask] != 0) ++i;
+    slots[i & mask] = n + 1;
+  }
+  return number;
 }
 
 template <typename T>
@@ -279,7 +298,8 @@ template <typename T>
 bool TNPoints<T>::add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bound) {
   // The first edge to b is the tightest; keep it unless the new one is tighter.
   if (const TNStoredEdge<T>* old = first_edge(a, b)) {
-    if (!bound.is_tighter_than(Bound<T>{old->value(), old->strict()})) return false;
+    const T& value = family->weights.value(old->weight());
+    if (!bound.is_tighter_than(Bound<T>{value, old->strict()})) return false;
   }
   TNFamily<T>& f = *family;
   Node*& head = own(rows[a / kPoints].heads, f.head_pool)->values[a % kPoints];
@@ -299,7 +319,7 @@ bool TNPoints<T>::add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bou
       head = f.make_node(0, head);
     }
   }
-  new (head->edges() + head->size) TNStoredEdge<T>(bound.value, b, bound.strict);
+  new (head->edges() + head->size) TNStoredEdge<T>(f.weights.store(bound.value), b, bound.strict);
   ++head->size;
   return true;
 }
@@ -328,7 +348,7 @@ bool TNPoints<T>::propagate(std::uint32_t a, std::uint32_t b, const Bound<T>& bo
       for (std::uint32_t i = node->size; i-- > 0;) {
         const TNStoredEdge<T>& edge = node->edges()[i];
         const std::uint32_t t = edge.target();
-        const T& v = edge.value();
+        const T& v = f.weights.value(edge.weight());
         // g's time and path are read afresh: a self-edge may have raised it.
         T pushed = potential_at(g) - v;
         if (!(pushed - potential_at(t) > tolerance)) continue;

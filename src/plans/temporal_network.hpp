@@ -110,45 +110,66 @@ struct TNEdge {
   bool strict;
 };
 
-// An edge as an edge list holds it. The search's networks hold millions of
-// edges: with double distances the flag goes into the top bit of the target
-// (positions stay below 2^31) and the distance is kept at 4-byte alignment,
-// 12 bytes in all instead of 16.
+// The distances of a family's edges. An exact distance is kept in its edge.
+// The search's networks hold millions of edges over a few distinct double
+// distances (durations, the time quantum, 0): those are numbered once per
+// family, and an edge keeps the 4-byte number.
 template <typename T>
-class TNStoredEdge {
+class TNWeights {
  public:
-  TNStoredEdge(const T& value, std::uint32_t target, bool strict) : edge{value, target, strict} {}
-  const T& value() const { return edge.value; }
-  std::uint32_t target() const { return edge.target; }
-  bool strict() const { return edge.strict; }
-  TNEdge<T> unpacked() const { return edge; }
-
- private:
-  TNEdge<T> edge;
+  using Stored = T;
+  static const T& store(const T& value) { return value; }
+  static const T& value(const Stored& stored) { return stored; }
 };
 
 template <>
-class TNStoredEdge<double> {
+class TNWeights<double> {
  public:
-  TNStoredEdge(double value, std::uint32_t target, bool strict)
-      : target_and_flag(target | (strict ? kStrict : 0)) {
-    std::memcpy(bits, &value, sizeof value);
+  using Stored = std::uint32_t;
+  // The number of the distance, bit for bit (0.0 and -0.0 apart).
+  std::uint32_t store(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = home(bits);; ++i) {
+      const std::uint32_t slot = slots[i & mask];
+      if (slot == 0) return add(value, i & mask);
+      if (std::memcmp(&values[slot - 1], &value, sizeof value) == 0) return slot - 1;
+    }
   }
-  double value() const {
-    double value;
-    std::memcpy(&value, bits, sizeof value);
-    return value;
+  const double& value(std::uint32_t stored) const { return values[stored]; }
+
+ private:
+  static std::size_t home(std::uint64_t bits) {
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 40);
   }
+  // Numbers a new distance, which goes into the free slot `at`.
+  std::uint32_t add(double value, std::size_t at);
+
+  std::vector<double> values;
+  // Open addressing over the bit patterns: numbers + 1, 0 for a free slot.
+  std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(16, 0);
+};
+
+// An edge as an edge list holds it: its distance as the family's weights
+// store it, its target with the strictness flag in the top bit (positions
+// stay below 2^31). With double distances, 8 bytes.
+template <typename T>
+class TNStoredEdge {
+ public:
+  using Weight = typename TNWeights<T>::Stored;
+  TNStoredEdge(const Weight& weight, std::uint32_t target, bool strict)
+      : weight_(weight), target_and_flag(target | (strict ? kStrict : 0)) {}
+  const Weight& weight() const { return weight_; }
   std::uint32_t target() const { return target_and_flag & ~kStrict; }
   bool strict() const { return (target_and_flag & kStrict) != 0; }
-  TNEdge<double> unpacked() const { return {value(), target(), strict()}; }
 
  private:
   static constexpr std::uint32_t kStrict = std::uint32_t{1} << 31;
-  std::uint32_t bits[2];
+  Weight weight_;
   std::uint32_t target_and_flag;
 };
-static_assert(sizeof(TNStoredEdge<double>) == 12);
+static_assert(sizeof(TNStoredEdge<double>) == 8);
 
 // Up to `capacity()` edges out of one point, newest last, and the older rest
 // of the list. Counted without atomic operations (a family of networks is used
@@ -207,6 +228,7 @@ struct TNFamily {
   static constexpr std::uint32_t kPooledRows = 32;
 
   TNNodePool edge_pools[TNNeighbors<T>::kSizeClasses];
+  TNWeights<T> weights;
   TNNodePool time_pool;
   TNNodePool head_pool;
   TNNodePool row_pools[kPooledRows + 1];
@@ -306,6 +328,9 @@ class TNPoints {
     return rows[position / kPoints].heads->values[position % kPoints];
   }
 
+  TNEdge<T> unpacked(const TNStoredEdge<T>& edge) const {
+    return {family->weights.value(edge.weight()), edge.target(), edge.strict()};
+  }
   // The newest edge a -> b (positions), null if none.
   const TNStoredEdge<T>* first_edge(std::uint32_t a, std::uint32_t b) const;
   // Records the edge a -> b (positions) unless an edge a -> b at least as
@@ -390,7 +415,7 @@ class TemporalNetwork {
   std::vector<TNEdge<T>> edges(std::uint32_t id) const {
     std::vector<TNEdge<T>> result;
     for (const Neighbors* node = neighbors(id); node != nullptr; node = node->next) {
-      for (std::uint32_t i = node->size; i-- > 0;) result.push_back(node->edges()[i].unpacked());
+      for (std::uint32_t i = node->size; i-- > 0;) result.push_back(potentials.unpacked(node->edges()[i]));
     }
     return result;
   }
