@@ -3,8 +3,8 @@
 #include "plans/temporal_network.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -80,12 +80,22 @@ void TNFamily<T>::record(std::uint32_t id, std::uint32_t position) {
 }
 
 template <typename T>
-TNNeighbors<T>* TNFamily<T>::make_node(std::uint8_t size_class, TNNeighbors<T>* next) {
+TNNeighbors<T>* TNFamily<T>::make_node(std::uint16_t capacity, TNNeighbors<T>* next) {
   static_assert(alignof(TNStoredEdge<T>) <= alignof(TNNeighbors<T>));
   static_assert(alignof(TNNeighbors<T>) <= TNNodePool::kBlockAlignment);
   static_assert(alignof(TNTimes<T>) <= TNNodePool::kBlockAlignment);
-  void* block = edge_pools[size_class].allocate(TNNeighbors<T>::bytes(size_class));
-  return new (block) TNNeighbors<T>{1, 0, size_class, next};
+  void* block = edge_pools[capacity].allocate(TNNeighbors<T>::bytes(capacity));
+  return new (block) TNNeighbors<T>{1, 0, capacity, next};
+}
+
+template <typename T>
+TNNeighbors<T>* TNFamily<T>::move_node(TNNeighbors<T>* node, std::uint16_t capacity) {
+  TNNeighbors<T>* moved = make_node(capacity, node->next);
+  std::uninitialized_move_n(node->edges(), node->size, moved->edges());
+  moved->size = node->size;
+  node->next = nullptr;
+  release(node);
+  return moved;
 }
 
 // One node at a time: left to recursion, a long list would take one nested
@@ -95,9 +105,9 @@ void TNFamily<T>::release(TNNeighbors<T>* node) noexcept {
   while (node != nullptr && --node->references == 0) {
     TNNeighbors<T>* rest = node->next;
     std::destroy_n(node->edges(), node->size);
-    const std::uint8_t size_class = node->size_class;
+    const std::uint16_t capacity = node->capacity;
     node->~TNNeighbors();
-    edge_pools[size_class].deallocate(node, TNNeighbors<T>::bytes(size_class));
+    edge_pools[capacity].deallocate(node, TNNeighbors<T>::bytes(capacity));
     node = rest;
   }
 }
@@ -305,23 +315,33 @@ bool TNPoints<T>::add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bou
   Node*& head = own(rows[a / kPoints].heads, f.head_pool)->values[a % kPoints];
   // With its block ours, a head node held once is held by this network alone.
   if (head == nullptr || head->references != 1) {
-    head = f.make_node(0, head);  // takes over the list's reference to the old head
-  } else if (head->size == head->capacity()) {
-    if (head->size_class + 1 < Node::kSizeClasses) {
+    head = f.make_node(1, head);  // takes over the list's reference to the old head
+  } else if (head->size == head->capacity) {
+    if (head->capacity < Node::kMaxCapacity) {
       // Moved into a node twice as large, which no one else can have seen.
-      Node* larger = f.make_node(static_cast<std::uint8_t>(head->size_class + 1), head->next);
-      std::uninitialized_move_n(head->edges(), head->size, larger->edges());
-      larger->size = head->size;
-      head->next = nullptr;
-      f.release(head);
-      head = larger;
+      head = f.move_node(head, std::min<std::uint16_t>(2 * head->capacity, Node::kMaxCapacity));
     } else {
-      head = f.make_node(0, head);
+      head = f.make_node(1, head);
     }
   }
   new (head->edges() + head->size) TNStoredEdge<T>(f.weights.store(bound.value), b, bound.strict);
   ++head->size;
   return true;
+}
+
+template <typename T>
+void TNPoints<T>::shrink_edge_nodes() {
+  TNFamily<T>& f = *family;
+  const std::uint32_t length = row_count();
+  for (std::uint32_t i = 0; i < length; ++i) {
+    TNBlock<Node*>* heads = rows[i].heads;
+    if (heads->references != 1) continue;
+    for (Node*& head : heads->values) {
+      if (head != nullptr && head->references == 1 && head->size < head->capacity) {
+        head = f.move_node(head, head->size);
+      }
+    }
+  }
 }
 
 template <typename T>

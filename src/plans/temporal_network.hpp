@@ -171,26 +171,27 @@ class TNStoredEdge {
 };
 static_assert(sizeof(TNStoredEdge<double>) == 8);
 
-// Up to `capacity()` edges out of one point, newest last, and the older rest
-// of the list. Counted without atomic operations (a family of networks is used
-// by one thread at a time); lives in its family's pool of its size class.
+// Up to `capacity` edges out of one point, newest last, and the older rest
+// of the list. A node grows by doubling while its network fills it; once the
+// network's step is done it may be cut to its size. Counted without atomic
+// operations (a family of networks is used by one thread at a time); lives in
+// its family's pool of its capacity.
 template <typename T>
 struct TNNeighbors {
-  static constexpr std::uint8_t kSizeClasses = 6;  // capacities 1, 2, 4, ... 32
+  static constexpr std::uint16_t kMaxCapacity = 32;
 
   std::uint32_t references;
   std::uint16_t size;
-  std::uint8_t size_class;
+  std::uint16_t capacity;
   TNNeighbors* next;  // owned by this node; null at the end
 
-  std::uint32_t capacity() const { return std::uint32_t{1} << size_class; }
   // The edges follow the node in its block.
   TNStoredEdge<T>* edges() { return reinterpret_cast<TNStoredEdge<T>*>(this + 1); }
   const TNStoredEdge<T>* edges() const {
     return reinterpret_cast<const TNStoredEdge<T>*>(this + 1);
   }
-  static std::size_t bytes(std::uint8_t size_class) {
-    return sizeof(TNNeighbors) + (std::size_t{1} << size_class) * sizeof(TNStoredEdge<T>);
+  static std::size_t bytes(std::uint16_t capacity) {
+    return sizeof(TNNeighbors) + std::size_t{capacity} * sizeof(TNStoredEdge<T>);
   }
 };
 
@@ -227,7 +228,7 @@ struct TNFamily {
   // Row arrays up to this length come from pools, one per length.
   static constexpr std::uint32_t kPooledRows = 32;
 
-  TNNodePool edge_pools[TNNeighbors<T>::kSizeClasses];
+  TNNodePool edge_pools[TNNeighbors<T>::kMaxCapacity + 1];  // by capacity
   TNWeights<T> weights;
   TNNodePool time_pool;
   TNNodePool head_pool;
@@ -247,7 +248,9 @@ struct TNFamily {
   // An array of `length` rows, null for none; freed with the same length.
   TNRow<T>* allocate_rows(std::uint32_t length);
   void free_rows(TNRow<T>* rows, std::uint32_t length) noexcept;
-  TNNeighbors<T>* make_node(std::uint8_t size_class, TNNeighbors<T>* next);
+  TNNeighbors<T>* make_node(std::uint16_t capacity, TNNeighbors<T>* next);
+  // A node held once moved into a new one of `capacity`, which takes its place.
+  TNNeighbors<T>* move_node(TNNeighbors<T>* node, std::uint16_t capacity);
   void release(TNNeighbors<T>* node) noexcept;
 };
 
@@ -336,6 +339,8 @@ class TNPoints {
   // Records the edge a -> b (positions) unless an edge a -> b at least as
   // tight exists; true if it was recorded.
   bool add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bound);
+  // Cuts the edge nodes this network alone holds to their sizes.
+  void shrink_edge_nodes();
   // Spreads the edge a -> b just recorded through the potentials; false if it
   // closed a negative cycle. Requires potentials consistent before the edge.
   bool propagate(std::uint32_t a, std::uint32_t b, const Bound<T>& bound, const T& tolerance);
@@ -405,6 +410,10 @@ class TemporalNetwork {
   // States t(a) - t(b) <= w: a is at most w after b.
   void add_le(Interpreter& interpreter, const L& a, const L& b, const T& w);
 
+  // Frees the room edge lists of this network alone keep for more edges: for
+  // a network that is done growing, such as a search state's once made.
+  void shrink_to_fit() { potentials.shrink_edge_nodes(); }
+
   // The newest node of a point's edge list, null if it has none.
   const Neighbors* neighbors(std::uint32_t id) const {
     const std::uint32_t position = potentials.position_of(id);
@@ -415,7 +424,8 @@ class TemporalNetwork {
   std::vector<TNEdge<T>> edges(std::uint32_t id) const {
     std::vector<TNEdge<T>> result;
     for (const Neighbors* node = neighbors(id); node != nullptr; node = node->next) {
-      for (std::uint32_t i = node->size; i-- > 0;) result.push_back(potentials.unpacked(node->edges()[i]));
+      for (std::uint32_t i = node->size; i-- > 0;)
+        result.push_back(potentials.unpacked(node->edges()[i]));
     }
     return result;
   }

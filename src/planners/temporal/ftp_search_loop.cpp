@@ -138,9 +138,14 @@ class FtpPlanner::SearchLoop {
     depth_sum = 0;
   }
 
-  // Pushes the successors: every todo head applied, then every opening.
+  // Pushes the successors: every todo head applied, then every opening. A
+  // successor's network is done growing: it waits in the open list with its
+  // edge lists cut to size.
   void expand(State* state) {
-    auto push = [&](StatePtr next) { open.push(std::move(next)); };
+    auto push = [&](StatePtr next) {
+      next->tn.shrink_to_fit();
+      open.push(std::move(next));
+    };
     planner.expand_todo_heads(state, free_vars, push);
     if (diamond) {
       planner.expand_openings(state, planner.tables->openable_sets, free_vars, push);
