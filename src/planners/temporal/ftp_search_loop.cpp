@@ -139,11 +139,12 @@ class FtpPlanner::SearchLoop {
   }
 
   // Pushes the successors: every todo head applied, then every opening. A
-  // successor's network is done growing: it waits in the open list with its
-  // edge lists cut to size.
+  // successor is done growing: it waits in the open list with its edge lists
+  // cut to size and its values shared with equal ones.
   void expand(State* state) {
     auto push = [&](StatePtr next) {
       next->tn.shrink_to_fit();
+      next->share_equal_values(values);
       open.push(std::move(next));
     };
     planner.expand_todo_heads(state, free_vars, push);
@@ -162,6 +163,7 @@ class FtpPlanner::SearchLoop {
   FtpPlanner& planner;
   const bool weak_equality;
   bool diamond = false;
+  StateValuesPool values;
   OpenLists open;
   ClosedSet closed;
   std::unordered_set<std::vector<Node*>, ValuesHash> waiting_for_end;
