@@ -2,9 +2,13 @@
 
 #include "plans/temporal_network.hpp"
 
+#include "core/hash.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -204,12 +208,49 @@ void release_block(Block* block, TNNodePool& pool) noexcept {
 }  // namespace
 
 template <typename T>
+bool TNTimes<T>::same_as(const TNTimes& other) const {
+  if (!std::equal(std::begin(ids), std::end(ids), std::begin(other.ids))) return false;
+  if constexpr (std::is_same_v<T, double>) {
+    return std::memcmp(potentials, other.potentials, sizeof potentials) == 0;
+  } else {
+    return std::equal(std::begin(potentials), std::end(potentials), std::begin(other.potentials));
+  }
+}
+
+template <typename T>
+std::size_t TNTimes<T>::content_hash() const {
+  std::uint64_t hash = 0;
+  for (const std::uint32_t id : ids) hash = hash_combine(hash, id);
+  for (const T& potential : potentials) {
+    if constexpr (std::is_same_v<T, double>) {
+      std::uint64_t bits;
+      std::memcpy(&bits, &potential, sizeof bits);
+      hash = hash_combine(hash, bits);
+    }
+    // Exact times differ from their ids' blocks rarely enough to go unhashed.
+  }
+  return hash;
+}
+
+template <typename T>
+void TNFamily<T>::unpool(TNTimes<T>* block, TNFamily& family) noexcept {
+  family.pooled_times.erase(block);
+  block->pooled = false;
+}
+
+template <typename T>
+void TNFamily<T>::release(TNTimes<T>* block) noexcept {
+  if (block->references == 1 && block->pooled) unpool(block, *this);
+  release_block(block, time_pool);
+}
+
+template <typename T>
 void TNPoints<T>::release_rows() noexcept {
   TNFamily<T>& f = *family;
   const std::uint32_t length = row_count();
   for (std::uint32_t i = 0; i < length; ++i) {
     const Row& row = rows[i];
-    release_block(row.times, f.time_pool);
+    f.release(row.times);
     if (row.heads->references == 1) {
       for (Node* head : row.heads->values) f.release(head);
     }
@@ -281,9 +322,16 @@ std::uint32_t TNPoints<T>::add(std::uint32_t id) {
 template <typename T>
 template <typename Block>
 Block* TNPoints<T>::own(Block*& block, TNNodePool& pool) {
-  if (block->references == 1) return block;
+  constexpr bool times = std::is_same_v<Block, TNTimes<T>>;
+  if (block->references == 1) {
+    if constexpr (times) {
+      if (block->pooled) TNFamily<T>::unpool(block, *family);
+    }
+    return block;
+  }
   auto* copy = new (pool.allocate(sizeof(Block))) Block(*block);
   copy->references = 1;
+  if constexpr (times) copy->pooled = false;
   if constexpr (std::is_same_v<Block, TNBlock<Node*>>) {
     for (Node* head : copy->values) {
       if (head != nullptr) ++head->references;
@@ -330,17 +378,29 @@ bool TNPoints<T>::add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bou
 }
 
 template <typename T>
-void TNPoints<T>::shrink_edge_nodes() {
+void TNPoints<T>::compact() {
   TNFamily<T>& f = *family;
   const std::uint32_t length = row_count();
   for (std::uint32_t i = 0; i < length; ++i) {
     TNBlock<Node*>* heads = rows[i].heads;
-    if (heads->references != 1) continue;
-    for (Node*& head : heads->values) {
-      if (head != nullptr && head->references == 1 && head->size < head->capacity) {
-        head = f.move_node(head, head->size);
+    if (heads->references == 1) {
+      for (Node*& head : heads->values) {
+        if (head != nullptr && head->references == 1 && head->size < head->capacity) {
+          head = f.move_node(head, head->size);
+        }
       }
     }
+    TNTimes<T>*& times = rows[i].times;
+    if (times->references != 1 || times->pooled) continue;
+    const auto [entered, added] = f.pooled_times.insert(times);
+    if (added) {
+      times->pooled = true;
+      continue;
+    }
+    TNTimes<T>* equal = *entered;
+    ++equal->references;
+    f.release(times);
+    times = equal;
   }
 }
 
@@ -385,6 +445,8 @@ bool TNPoints<T>::propagate(std::uint32_t a, std::uint32_t b, const Bound<T>& bo
   return true;
 }
 
+template struct TNTimes<double>;
+template struct TNTimes<rational>;
 template struct TNFamily<double>;
 template struct TNFamily<rational>;
 template class TNPoints<double>;

@@ -60,6 +60,7 @@
 #include <iterator>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -209,8 +210,17 @@ template <typename T>
 struct TNTimes {
   static constexpr std::uint32_t kPoints = TNBlock<T>::kPoints;
   std::uint32_t references = 1;
+  bool pooled = false;  // entered in its family's set of blocks by content
   std::uint32_t ids[kPoints]{};
   T potentials[kPoints]{};
+
+  // Equal ids and times, bit for bit.
+  bool same_as(const TNTimes& other) const;
+  std::size_t content_hash() const;
+  struct ByContent {
+    std::size_t operator()(const TNTimes* block) const { return block->content_hash(); }
+    bool operator()(const TNTimes* a, const TNTimes* b) const { return a->same_as(*b); }
+  };
 };
 
 // The two blocks of kPoints positions of a network.
@@ -232,6 +242,10 @@ struct TNFamily {
   TNWeights<T> weights;
   TNNodePool time_pool;
   TNNodePool head_pool;
+  // Blocks of times that networks done growing share by content: many states
+  // of a search raise the same points to the same times.
+  std::unordered_set<TNTimes<T>*, typename TNTimes<T>::ByContent, typename TNTimes<T>::ByContent>
+      pooled_times;
   TNNodePool row_pools[kPooledRows + 1];
   // By id: a position the id had, kNone if none; other positions it had.
   std::vector<std::uint32_t> first_position;
@@ -252,6 +266,9 @@ struct TNFamily {
   // A node held once moved into a new one of `capacity`, which takes its place.
   TNNeighbors<T>* move_node(TNNeighbors<T>* node, std::uint16_t capacity);
   void release(TNNeighbors<T>* node) noexcept;
+  void release(TNTimes<T>* block) noexcept;
+  // Takes a block held once out of the set of shared blocks before it is written.
+  static void unpool(TNTimes<T>* block, TNFamily& family) noexcept;
 };
 
 // The points of one network by position, with the map-like reading of
@@ -339,8 +356,9 @@ class TNPoints {
   // Records the edge a -> b (positions) unless an edge a -> b at least as
   // tight exists; true if it was recorded.
   bool add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bound);
-  // Cuts the edge nodes this network alone holds to their sizes.
-  void shrink_edge_nodes();
+  // Cuts the edge nodes this network alone holds to their sizes, and shares
+  // its blocks of times with equal ones of its family.
+  void compact();
   // Spreads the edge a -> b just recorded through the potentials; false if it
   // closed a negative cycle. Requires potentials consistent before the edge.
   bool propagate(std::uint32_t a, std::uint32_t b, const Bound<T>& bound, const T& tolerance);
@@ -410,9 +428,11 @@ class TemporalNetwork {
   // States t(a) - t(b) <= w: a is at most w after b.
   void add_le(Interpreter& interpreter, const L& a, const L& b, const T& w);
 
-  // Frees the room edge lists of this network alone keep for more edges: for
-  // a network that is done growing, such as a search state's once made.
-  void shrink_to_fit() { potentials.shrink_edge_nodes(); }
+  // Frees the room edge lists of this network alone keep for more edges, and
+  // shares the times of its points with equal ones of other networks of its
+  // family: for a network that is done growing, such as a search state's once
+  // made.
+  void shrink_to_fit() { potentials.compact(); }
 
   // The newest node of a point's edge list, null if it has none.
   const Neighbors* neighbors(std::uint32_t id) const {

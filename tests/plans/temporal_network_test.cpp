@@ -241,6 +241,34 @@ TYPED_TEST(TemporalNetworkTest, ShrinkToFitKeepsEdgesAndSharedLists) {
   EXPECT_EQ(this->targets(this->network, "a").size(), 5u);
 }
 
+// Networks done growing share blocks of equal times; a later write to one of
+// them, by a holder or by the last one left, never shows in the others.
+TYPED_TEST(TemporalNetworkTest, EqualTimesAreSharedAndStayApartOnWrite) {
+  this->add_le("a", "b", this->number(-1));
+  auto first = this->network, second = this->network;
+  for (auto* network : {&first, &second}) {
+    network->add_le(this->interpreter, "x", "a", this->number(-5));
+    network->shrink_to_fit();
+  }
+  const auto a = this->interpreter.get_id("a"), b = this->interpreter.get_id("b");
+  EXPECT_EQ(&first.potentials.at(a), &second.potentials.at(a));
+
+  first.add_le(this->interpreter, "y", "b", this->number(-9));
+  EXPECT_EQ(first.potentials.at(b), this->number(9));
+  EXPECT_EQ(second.potentials.at(b), this->number(6));
+  {
+    auto third = second;
+    third.shrink_to_fit();
+  }
+  second.add_le(this->interpreter, "x", "b", this->number(-7));  // held alone now
+  auto fourth = this->network;
+  fourth.add_le(this->interpreter, "x", "a", this->number(-5));
+  fourth.shrink_to_fit();
+  EXPECT_EQ(second.potentials.at(b), this->number(7));
+  EXPECT_EQ(fourth.potentials.at(b), this->number(6));
+  EXPECT_EQ(this->network.potentials.at(b), this->number(1));
+}
+
 // Edge nodes live in memory their family of networks shares: a copy keeps its
 // edges when the network it came from is gone, and assigning another family
 // over the last member of one frees the old edges first (the sanitizer sees
