@@ -89,11 +89,12 @@ TNNeighbors<T>* TNFamily<T>::make_node(std::uint16_t capacity, TNNeighbors<T>* n
   static_assert(alignof(TNNeighbors<T>) <= TNNodePool::kBlockAlignment);
   static_assert(alignof(TNTimes<T>) <= TNNodePool::kBlockAlignment);
   void* block = edge_pools[capacity].allocate(TNNeighbors<T>::bytes(capacity));
-  return new (block) TNNeighbors<T>{1, 0, capacity, next};
+  return new (block) TNNeighbors<T>{1, 0, static_cast<std::uint8_t>(capacity), false, next};
 }
 
 template <typename T>
 TNNeighbors<T>* TNFamily<T>::move_node(TNNeighbors<T>* node, std::uint16_t capacity) {
+  if (node->pooled) unpool(node);
   TNNeighbors<T>* moved = make_node(capacity, node->next);
   std::uninitialized_move_n(node->edges(), node->size, moved->edges());
   moved->size = node->size;
@@ -107,6 +108,7 @@ TNNeighbors<T>* TNFamily<T>::move_node(TNNeighbors<T>* node, std::uint16_t capac
 template <typename T>
 void TNFamily<T>::release(TNNeighbors<T>* node) noexcept {
   while (node != nullptr && --node->references == 0) {
+    if (node->pooled) unpool(node);
     TNNeighbors<T>* rest = node->next;
     std::destroy_n(node->edges(), node->size);
     const std::uint16_t capacity = node->capacity;
@@ -233,15 +235,54 @@ std::size_t TNTimes<T>::content_hash() const {
 }
 
 template <typename T>
-void TNFamily<T>::unpool(TNTimes<T>* block, TNFamily& family) noexcept {
-  family.pooled_times.erase(block);
-  block->pooled = false;
+std::size_t TNNeighbors<T>::ByContent::operator()(const TNNeighbors* node) const {
+  std::uint64_t hash = hash_combine(reinterpret_cast<std::uintptr_t>(node->next), node->size);
+  for (std::uint32_t i = 0; i < node->size; ++i) hash = hash_combine(hash, node->edges()[i].hash());
+  return hash;
+}
+
+template <typename T>
+bool TNNeighbors<T>::ByContent::operator()(const TNNeighbors* a, const TNNeighbors* b) const {
+  return a->next == b->next && a->size == b->size &&
+         std::equal(a->edges(), a->edges() + a->size, b->edges());
+}
+
+template <typename V>
+std::size_t TNBlock<V>::ByContent::operator()(const TNBlock* block) const {
+  std::uint64_t hash = 0;
+  for (const V& value : block->values) {
+    hash = hash_combine(hash, reinterpret_cast<std::uintptr_t>(value));
+  }
+  return hash;
 }
 
 template <typename T>
 void TNFamily<T>::release(TNTimes<T>* block) noexcept {
-  if (block->references == 1 && block->pooled) unpool(block, *this);
+  if (block->references == 1 && block->pooled) unpool(block);
   release_block(block, time_pool);
+}
+
+template <typename T>
+void TNFamily<T>::release(TNBlock<TNNeighbors<T>*>* block) noexcept {
+  if (block->references == 1) {
+    if (block->pooled) unpool(block);
+    for (TNNeighbors<T>* head : block->values) release(head);
+  }
+  release_block(block, head_pool);
+}
+
+template <typename T>
+template <typename Block>
+Block* TNFamily<T>::share(Block* block, SharedSet<Block>& set) {
+  const auto [entered, added] = set.insert(block);
+  if (added) {
+    block->pooled = true;
+    return block;
+  }
+  Block* equal = *entered;
+  ++equal->references;
+  release(block);
+  return equal;
 }
 
 template <typename T>
@@ -251,10 +292,7 @@ void TNPoints<T>::release_rows() noexcept {
   for (std::uint32_t i = 0; i < length; ++i) {
     const Row& row = rows[i];
     f.release(row.times);
-    if (row.heads->references == 1) {
-      for (Node* head : row.heads->values) f.release(head);
-    }
-    release_block(row.heads, f.head_pool);
+    f.release(row.heads);
   }
   f.free_rows(rows, capacity);
   rows = nullptr;
@@ -322,16 +360,13 @@ std::uint32_t TNPoints<T>::add(std::uint32_t id) {
 template <typename T>
 template <typename Block>
 Block* TNPoints<T>::own(Block*& block, TNNodePool& pool) {
-  constexpr bool times = std::is_same_v<Block, TNTimes<T>>;
   if (block->references == 1) {
-    if constexpr (times) {
-      if (block->pooled) TNFamily<T>::unpool(block, *family);
-    }
+    if (block->pooled) family->unpool(block);
     return block;
   }
   auto* copy = new (pool.allocate(sizeof(Block))) Block(*block);
   copy->references = 1;
-  if constexpr (times) copy->pooled = false;
+  copy->pooled = false;
   if constexpr (std::is_same_v<Block, TNBlock<Node*>>) {
     for (Node* head : copy->values) {
       if (head != nullptr) ++head->references;
@@ -364,7 +399,10 @@ bool TNPoints<T>::add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bou
   // With its block ours, a head node held once is held by this network alone.
   if (head == nullptr || head->references != 1) {
     head = f.make_node(1, head);  // takes over the list's reference to the old head
-  } else if (head->size == head->capacity) {
+  } else if (head->pooled) {
+    f.unpool(head);
+  }
+  if (head->size == head->capacity) {
     if (head->capacity < Node::kMaxCapacity) {
       // Moved into a node twice as large, which no one else can have seen.
       head = f.move_node(head, std::min<std::uint16_t>(2 * head->capacity, Node::kMaxCapacity));
@@ -382,25 +420,17 @@ void TNPoints<T>::compact() {
   TNFamily<T>& f = *family;
   const std::uint32_t length = row_count();
   for (std::uint32_t i = 0; i < length; ++i) {
-    TNBlock<Node*>* heads = rows[i].heads;
-    if (heads->references == 1) {
+    TNBlock<Node*>*& heads = rows[i].heads;
+    if (heads->references == 1 && !heads->pooled) {
       for (Node*& head : heads->values) {
-        if (head != nullptr && head->references == 1 && head->size < head->capacity) {
-          head = f.move_node(head, head->size);
-        }
+        if (head == nullptr || head->references != 1 || head->pooled) continue;
+        if (head->size < head->capacity) head = f.move_node(head, head->size);
+        head = f.share(head, f.pooled_nodes);
       }
+      heads = f.share(heads, f.pooled_heads);
     }
     TNTimes<T>*& times = rows[i].times;
-    if (times->references != 1 || times->pooled) continue;
-    const auto [entered, added] = f.pooled_times.insert(times);
-    if (added) {
-      times->pooled = true;
-      continue;
-    }
-    TNTimes<T>* equal = *entered;
-    ++equal->references;
-    f.release(times);
-    times = equal;
+    if (times->references == 1 && !times->pooled) times = f.share(times, f.pooled_times);
   }
 }
 

@@ -164,6 +164,17 @@ class TNStoredEdge {
   const Weight& weight() const { return weight_; }
   std::uint32_t target() const { return target_and_flag & ~kStrict; }
   bool strict() const { return (target_and_flag & kStrict) != 0; }
+  bool operator==(const TNStoredEdge& other) const {
+    return target_and_flag == other.target_and_flag && weight_ == other.weight_;
+  }
+  // Of the target and flag, and of a numbered distance.
+  std::uint64_t hash() const {
+    if constexpr (std::is_same_v<Weight, std::uint32_t>) {
+      return (std::uint64_t{weight_} << 32) | target_and_flag;
+    } else {
+      return target_and_flag;
+    }
+  }
 
  private:
   static constexpr std::uint32_t kStrict = std::uint32_t{1} << 31;
@@ -183,7 +194,8 @@ struct TNNeighbors {
 
   std::uint32_t references;
   std::uint16_t size;
-  std::uint16_t capacity;
+  std::uint8_t capacity;
+  bool pooled;        // entered in its family's set of shared nodes
   TNNeighbors* next;  // owned by this node; null at the end
 
   // The edges follow the node in its block.
@@ -194,6 +206,12 @@ struct TNNeighbors {
   static std::size_t bytes(std::uint16_t capacity) {
     return sizeof(TNNeighbors) + std::size_t{capacity} * sizeof(TNStoredEdge<T>);
   }
+
+  // The same edges in front of the same rest.
+  struct ByContent {
+    std::size_t operator()(const TNNeighbors* node) const;
+    bool operator()(const TNNeighbors* a, const TNNeighbors* b) const;
+  };
 };
 
 // The values of one table at positions kPoints * i ... kPoints * (i + 1) - 1.
@@ -201,7 +219,15 @@ template <typename V>
 struct TNBlock {
   static constexpr std::uint32_t kPoints = 8;
   std::uint32_t references = 1;
+  bool pooled = false;  // entered in its family's set of shared blocks
   V values[kPoints]{};
+
+  struct ByContent {
+    std::size_t operator()(const TNBlock* block) const;
+    bool operator()(const TNBlock* a, const TNBlock* b) const {
+      return std::equal(std::begin(a->values), std::end(a->values), std::begin(b->values));
+    }
+  };
 };
 
 // The ids and earliest times of kPoints positions: written together, as a
@@ -242,10 +268,15 @@ struct TNFamily {
   TNWeights<T> weights;
   TNNodePool time_pool;
   TNNodePool head_pool;
-  // Blocks of times that networks done growing share by content: many states
-  // of a search raise the same points to the same times.
-  std::unordered_set<TNTimes<T>*, typename TNTimes<T>::ByContent, typename TNTimes<T>::ByContent>
-      pooled_times;
+  // What networks done growing share by content: the states of a search
+  // that come from one state mostly make the same changes to the blocks they
+  // share (the same new edges out of older points, the same raised times).
+  template <typename Block>
+  using SharedSet =
+      std::unordered_set<Block*, typename Block::ByContent, typename Block::ByContent>;
+  SharedSet<TNTimes<T>> pooled_times;
+  SharedSet<TNBlock<TNNeighbors<T>*>> pooled_heads;
+  SharedSet<TNNeighbors<T>> pooled_nodes;
   TNNodePool row_pools[kPooledRows + 1];
   // By id: a position the id had, kNone if none; other positions it had.
   std::vector<std::uint32_t> first_position;
@@ -267,8 +298,22 @@ struct TNFamily {
   TNNeighbors<T>* move_node(TNNeighbors<T>* node, std::uint16_t capacity);
   void release(TNNeighbors<T>* node) noexcept;
   void release(TNTimes<T>* block) noexcept;
-  // Takes a block held once out of the set of shared blocks before it is written.
-  static void unpool(TNTimes<T>* block, TNFamily& family) noexcept;
+  void release(TNBlock<TNNeighbors<T>*>* block) noexcept;
+  // Takes a block out of its set of shared ones before it is written or freed.
+  void unpool(TNTimes<T>* block) noexcept { unpool(block, pooled_times); }
+  void unpool(TNBlock<TNNeighbors<T>*>* block) noexcept { unpool(block, pooled_heads); }
+  void unpool(TNNeighbors<T>* node) noexcept { unpool(node, pooled_nodes); }
+  // An equal block of the set, which the caller's block gives way to, or the
+  // block itself, entered in the set. The block is held by the caller alone.
+  template <typename Block>
+  Block* share(Block* block, SharedSet<Block>& set);
+
+ private:
+  template <typename Block>
+  static void unpool(Block* block, SharedSet<Block>& set) noexcept {
+    set.erase(block);
+    block->pooled = false;
+  }
 };
 
 // The points of one network by position, with the map-like reading of

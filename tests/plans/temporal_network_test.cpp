@@ -241,21 +241,29 @@ TYPED_TEST(TemporalNetworkTest, ShrinkToFitKeepsEdgesAndSharedLists) {
   EXPECT_EQ(this->targets(this->network, "a").size(), 5u);
 }
 
-// Networks done growing share blocks of equal times; a later write to one of
-// them, by a holder or by the last one left, never shows in the others.
-TYPED_TEST(TemporalNetworkTest, EqualTimesAreSharedAndStayApartOnWrite) {
+// Networks done growing share equal blocks of times and equal edge lists; a
+// later write to one of them, by a holder or by the last one left, never
+// shows in the others.
+TYPED_TEST(TemporalNetworkTest, EqualTimesAndEdgesAreSharedAndStayApartOnWrite) {
   this->add_le("a", "b", this->number(-1));
   auto first = this->network, second = this->network;
   for (auto* network : {&first, &second}) {
     network->add_le(this->interpreter, "x", "a", this->number(-5));
+    network->add_le(this->interpreter, "b", "x", this->number(10));
     network->shrink_to_fit();
   }
   const auto a = this->interpreter.get_id("a"), b = this->interpreter.get_id("b");
+  const auto x = this->interpreter.get_id("x");
   EXPECT_EQ(&first.potentials.at(a), &second.potentials.at(a));
+  EXPECT_EQ(first.neighbors(b), second.neighbors(b));
+  EXPECT_EQ(first.neighbors(x), second.neighbors(x));
 
   first.add_le(this->interpreter, "y", "b", this->number(-9));
+  first.add_le(this->interpreter, "b", "y", this->number(20));
   EXPECT_EQ(first.potentials.at(b), this->number(9));
   EXPECT_EQ(second.potentials.at(b), this->number(6));
+  EXPECT_EQ(this->targets(first, "b").size(), 2u);
+  EXPECT_EQ(this->targets(second, "b").size(), 1u);
   {
     auto third = second;
     third.shrink_to_fit();
