@@ -33,6 +33,14 @@
 // head node. An edge that a tighter one to the same target supersedes stays in
 // the list behind it: the first edge met for a target is the tightest.
 //
+// Sharing by content. The successors of one search state mostly make the same
+// writes to what they copied: each opening adds the same edge out of the
+// plan's start to the same new position, raises the plan's end to the same
+// time, and so on. So a network done growing (shrink_to_fit) gives its own
+// edge nodes, head blocks and time blocks to its family's sets of shared ones,
+// and takes an equal one where the set has it. A shared block is written as
+// any other: copied while others hold it, else taken out of its set first.
+//
 // From id to position. Every network copied from one another (a family) shares
 // a table of the positions each id has had in any of them; an id is at one of
 // its recorded positions in a network if the id table there names it. In search
