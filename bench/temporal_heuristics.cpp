@@ -3,15 +3,27 @@
 // meets (every action opening and every pending event, a few levels deep), so
 // running actions at every stage are among them. Also times the set-up
 // (relaxation, classical actions, the useful-action analysis).
+//
+// The walk opens only actions that the initial state does not rule out, in
+// the order of their statements' text, not of their names: ground actions are
+// numbered in the order they are kept, so leaving out one that can never be
+// applied renames others, and must change neither the states met nor their
+// order.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "compilers/static_facts.hpp"
 #include "core/environment.hpp"
+#include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
+#include "expressions/expression_text.hpp"
+#include "model/action.hpp"
 #include "model/problem_instance.hpp"
 #include "parsers/problem_files.hpp"
 #include "planners/temporal/ftp_planner.hpp"
@@ -28,17 +40,47 @@ class Planner : public tp::ftp::FtpPlanner {
   using FtpPlanner::initialize_heuristic;
 };
 
+// The ground problem's actions that may ever be applied, ordered by the
+// sorted texts of their statements.
+std::vector<std::shared_ptr<model::ActionImpl>> in_statement_order(
+    Environment& env, const model::ProblemInstanceImpl& problem) {
+  model::StaticFacts facts(env.expression_factory, problem);
+  std::vector<std::pair<std::vector<std::string>, std::shared_ptr<model::ActionImpl>>> keyed;
+  for (const auto& [name, action] : problem.actions) {
+    if (!model::StaticConditions(env.expression_factory, facts, *action, {}).may_hold({})) {
+      continue;
+    }
+    std::vector<std::string> texts;
+    for (Node* statement : action->expressions) texts.push_back(expression_text(statement));
+    std::sort(texts.begin(), texts.end());
+    keyed.emplace_back(std::move(texts), action);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::shared_ptr<model::ActionImpl>> actions;
+  for (auto& entry : keyed) actions.push_back(std::move(entry.second));
+  return actions;
+}
+
+// The planner of a competition instance, its heuristic set up.
+std::unique_ptr<Planner> set_up(Environment& env, const std::string& domain,
+                                const std::string& heuristic, int number) {
+  const std::string dir = std::string(DRAVO_BENCH_DATA) + "/temporal/" + domain;
+  env.configuration.set_value("ftp-heuristic", std::vector<std::string>{heuristic});
+  auto planner = std::make_unique<Planner>(
+      env,
+      parse_pddl_files(env, dir + "/domain.pddl",
+                       dir + "/instance-" + std::to_string(number) + ".pddl"),
+      Planner::CustomHeuristic{});
+  planner->initialize_heuristic();
+  return planner;
+}
+
 struct Instance {
   Instance(const std::string& domain, const std::string& heuristic, int number) {
-    const std::string dir = std::string(DRAVO_BENCH_DATA) + "/temporal/" + domain;
-    env.configuration.set_value("ftp-heuristic", std::vector<std::string>{heuristic});
-    planner = std::make_unique<Planner>(
-        env,
-        parse_pddl_files(env, dir + "/domain.pddl",
-                         dir + "/instance-" + std::to_string(number) + ".pddl"),
-        Planner::CustomHeuristic{});
-    planner->initialize_heuristic();
+    planner = set_up(env, domain, heuristic, number);
     model::ExpressionFreeVars free_vars(env);
+    const auto actions = in_statement_order(env, *planner->problem());
     states.emplace_back(planner->initial_state<double>());
     for (std::size_t next = 0; next < states.size() && states.size() < 400; ++next) {
       SearchState<double>* s = states[next].get();
@@ -47,7 +89,7 @@ struct Instance {
         if (!list.empty())
           children.push_back(planner->get_new_state(s, list.front(), free_vars, false));
       }
-      for (const auto& [name, action] : planner->problem()->actions) {
+      for (const auto& action : actions) {
         children.push_back(planner->get_new_state(s, action, free_vars, false));
       }
       for (auto* child : children) {
@@ -85,6 +127,18 @@ void BM_SetUp(benchmark::State& state, const std::string& domain, const std::str
   for (auto _ : state) instance.planner->initialize_heuristic();
 }
 
+// Everything before the search: reading, the compiler chain with the
+// grounder, the event tables and the heuristic's set-up, in a new environment
+// each time (its destruction included).
+void BM_PlannerSetUp(benchmark::State& state, const std::string& domain) {
+  for (auto _ : state) {
+    auto env = std::make_unique<Environment>();
+    benchmark::DoNotOptimize(set_up(*env, domain, "hadd", 1).get());
+  }
+}
+BENCHMARK_CAPTURE(BM_PlannerSetUp, pegsol, "pegsol-2008")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlannerSetUp, parking, "parking-2011")->Unit(benchmark::kMillisecond);
+
 #define DRAVO_HEURISTIC_BENCH(id, domain, h)                                           \
   BENCHMARK_CAPTURE(BM_Evaluate, id##_##h, domain, #h)->Unit(benchmark::kMicrosecond); \
   BENCHMARK_CAPTURE(BM_SetUp, id##_##h, domain, #h)->Unit(benchmark::kMillisecond)
@@ -99,6 +153,8 @@ BENCHMARK_CAPTURE(BM_Evaluate, satellite4_hadd, "satellite-time-simple", "hadd",
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Evaluate, satellite4_hff, "satellite-time-simple", "hff", 4)
     ->Unit(benchmark::kMicrosecond);
+// pegsol-2008: most ground jumps can never be applied.
+BENCHMARK_CAPTURE(BM_Evaluate, pegsol_hadd, "pegsol-2008", "hadd")->Unit(benchmark::kMicrosecond);
 DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hadd);
 DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hff);
 DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hmax);

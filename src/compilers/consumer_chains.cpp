@@ -91,12 +91,14 @@ ChainStep intermediate_effects_compiler() {
 // ---- Grounding --------------------------------------------------------------
 
 // `only_actions`: ground when an action has parameters; otherwise also when a
-// fluent or constant has some.
+// fluent or constant has some. A consumer that prunes also leaves out the
+// actions that the initial state rules out.
 ChainStep grounder(bool ground_fluents, bool prune_actions, bool only_actions) {
   return {"Grounder",
           [only_actions](const ProblemInstanceImpl& p) { return !p.is_ground(only_actions); },
           [ground_fluents, prune_actions](const ProblemPtr& problem) -> TransformerPtr {
-            return std::make_shared<Grounder>(problem, ground_fluents, prune_actions);
+            return std::make_shared<Grounder>(problem, ground_fluents, prune_actions,
+                                              prune_actions);
           }};
 }
 

@@ -13,8 +13,11 @@
 namespace dravo::model {
 
 Grounder::Grounder(const std::shared_ptr<ProblemInstanceImpl>& problem, bool ground_fluents,
-                   bool prune_actions)
-    : BasicTransformer(problem), ground_fluents(ground_fluents), prune_actions(prune_actions) {}
+                   bool prune_actions, bool prune_by_initial_state)
+    : BasicTransformer(problem),
+      ground_fluents(ground_fluents),
+      prune_actions(prune_actions),
+      prune_by_initial_state(prune_by_initial_state) {}
 
 Grounder::~Grounder() = default;
 
@@ -83,6 +86,8 @@ void Grounder::do_computation() {
   }
 
   DRAVO_LOG(LogLevel::DEBUG) << "--> Ground the actions";
+  if (prune_actions && prune_by_initial_state)
+    run.static_facts = std::make_unique<StaticFacts>(run.factory, *input);
   for (const auto& [name, action] : input->actions) ground_action(run, action);
   if (run.ground_costs) run.metrics.push_back(run.ground_costs);
 

@@ -8,7 +8,9 @@
 //   same for fluents and constants, whose applications to constant arguments
 //   become applications of the ground ones. With `prune_actions`, ground
 //   actions with a condition that simplified to false or with two assignments
-//   to one fluent at one time are left out; a ground action that needs a
+//   to one fluent at one time are left out, and with `prune_by_initial_state`
+//   too those with a condition that the initial value of a fluent no effect
+//   changes contradicts (static_facts.hpp); a ground action that needs a
 //   constant without value is always left out.
 // Keeps: objects, user types, parameters of other types (as new parameters),
 //   statements and label orderings (with ground applications), metrics.
@@ -31,8 +33,10 @@ class FluentImpl;
 
 class Grounder : public BasicTransformer {
  public:
+  // `prune_by_initial_state` counts only with `prune_actions`; the planners'
+  // and the validator's chains set it.
   Grounder(const std::shared_ptr<ProblemInstanceImpl>& problem, bool ground_fluents,
-           bool prune_actions);
+           bool prune_actions, bool prune_by_initial_state = false);
   ~Grounder() override;
 
   std::shared_ptr<Plan> map_back(const std::shared_ptr<Plan>& plan) const override;
@@ -44,6 +48,12 @@ class Grounder : public BasicTransformer {
       const std::vector<Node*>& parameters) const override;
   std::shared_ptr<TimeTriggeredPlan> map_forward(
       const std::shared_ptr<TimeTriggeredPlan>& plan) const override;
+
+  // False when `action`, an action of the input, with these arguments was
+  // left out as never applicable, so that a plan step naming it cannot be
+  // carried forward.
+  bool has_ground_action(const std::shared_ptr<ActionImpl>& action,
+                         const std::vector<Node*>& arguments) const;
 
  protected:
   void do_computation() override;
@@ -70,6 +80,7 @@ class Grounder : public BasicTransformer {
 
   bool ground_fluents;
   bool prune_actions;
+  bool prune_by_initial_state;
   std::uint64_t action_counter = 0;
   std::uint64_t fluent_counter = 0;
   std::uint64_t constant_counter = 0;

@@ -129,10 +129,20 @@ void Grounder::ground_action_combinations(Run& run, const std::shared_ptr<Action
     references.push_back(run.factory.make_parameter_reference(parameter));
   }
 
+  // A combination that contradicts the initial state is left out before
+  // anything of it is made.
+  std::unique_ptr<StaticConditions> statics;
+  if (run.static_facts) {
+    std::vector<bool> finite;
+    for (std::size_t i = 0; i < lifted.size(); ++i) finite.push_back(combinations.is_finite(i));
+    statics = std::make_unique<StaticConditions>(run.factory, *run.static_facts, *action, finite);
+  }
+
   action_counter = 0;
   std::vector<Node*> values;
   for (std::uint64_t k = 0; k < combinations.count(); ++k) {
     combinations.decode(k, values);
+    if (statics && !statics->may_hold(values)) continue;
     Parameters parameters;
     ExpressionSubstituter::NodeMap binding;
     for (std::size_t i = 0, v = 0; i < lifted.size(); ++i) {

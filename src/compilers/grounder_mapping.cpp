@@ -61,6 +61,31 @@ std::vector<ConditionalActionInstance> Grounder::map_forward(
   return {ConditionalActionInstance(nullptr, found->second, {}, nullptr)};
 }
 
+namespace {
+
+// The arguments of the finite-domain parameters, and those of the others.
+void split_arguments(const std::shared_ptr<ActionImpl>& action, const std::vector<Node*>& arguments,
+                     std::vector<Node*>& values, std::vector<Node*>& others) {
+  const Parameters& formal = action->parameters();
+  for (std::size_t i = 0; i < formal.size() && i < arguments.size(); ++i) {
+    (formal[i]->type()->is_finite_domain() ? values : others).push_back(arguments[i]);
+  }
+}
+
+}  // namespace
+
+bool Grounder::has_ground_action(const std::shared_ptr<ActionImpl>& action,
+                                 const std::vector<Node*>& arguments) const {
+  auto lifted = input->actions.find(action->name());
+  if (lifted == input->actions.end() || lifted->second != action ||
+      arguments.size() != action->parameters().size()) {
+    return true;  // not a step the grounder leaves out; mapping it reports what is wrong
+  }
+  std::vector<Node*> values, others;
+  split_arguments(action, arguments, values, others);
+  return action_groundings.count(GroundingKey<ActionImpl>(action, std::move(values))) != 0;
+}
+
 std::shared_ptr<TimeTriggeredPlan> Grounder::map_forward(
     const std::shared_ptr<TimeTriggeredPlan>& plan) const {
   auto map_step = [&](const StepMapping& step) {
@@ -70,9 +95,7 @@ std::shared_ptr<TimeTriggeredPlan> Grounder::map_forward(
           << step.action->name() << " in a plan to be ground";
     }
     std::vector<Node*> values, others;
-    for (std::size_t i = 0; i < formal.size(); ++i) {
-      (formal[i]->type()->is_finite_domain() ? values : others).push_back(step.parameters[i]);
-    }
+    split_arguments(step.action, step.parameters, values, others);
     auto found = action_groundings.find(GroundingKey<ActionImpl>(step.action, std::move(values)));
     if (found == action_groundings.end()) {
       throw InternalError("Found an action that is unknown to the grounder!");

@@ -13,6 +13,7 @@
 #include "compilers/fun_apply_substituter.hpp"
 #include "compilers/grounder.hpp"
 #include "compilers/problem_contents.hpp"
+#include "compilers/static_facts.hpp"
 #include "core/environment.hpp"
 #include "expressions/expression_simplifier.hpp"
 #include "model/metrics.hpp"
@@ -37,6 +38,8 @@ struct Grounder::Run : ProblemContents {
   FiniteDomains domains;
   // Made once the ground fluents and constants are known.
   std::unique_ptr<FunApplySubstituter> substituter;
+  // What the initial state decides; made only when actions are pruned.
+  std::unique_ptr<StaticFacts> static_facts;
 
   // Each walker computes a function of the node alone, so forgetting what
   // one combination of an action's values needed changes no result; it keeps

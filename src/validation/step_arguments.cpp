@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "compilers/grounder.hpp"
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/print_expression.hpp"
@@ -67,6 +68,21 @@ std::optional<std::string> mistyped_argument(Environment& env, const TimeTrigger
         text << " is not of type " << type->reference_name();
         return text.str();
       }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> never_applicable_step(const model::Grounder& grounder,
+                                                 const TimeTriggeredPlan& plan) {
+  for (const auto& [time, at_time] : plan.get_steps()) {
+    for (const auto& step : at_time) {
+      if (grounder.has_ground_action(step->action, step->parameters)) continue;
+      std::ostringstream text;
+      text << "The step ";
+      write_step_line(text, *step, true);
+      text << " can never be applied";
+      return text.str();
     }
   }
   return std::nullopt;

@@ -15,9 +15,20 @@ namespace dravo {
 class Environment;
 class TimeTriggeredPlan;
 
+namespace model {
+class Grounder;
+}  // namespace model
+
 // The first argument, in plan order, that is no value of its parameter's
 // type: "Argument r1 of the step 0: go(r1, r1) [2] is not of type place".
 // Nothing when every argument fits.
 std::optional<std::string> mistyped_argument(Environment& env, const TimeTriggeredPlan& plan);
+
+// The first step, in plan order, of a plan over the grounder's input whose
+// action instance the grounder left out as never applicable: "The step 0:
+// jump(a, b, c) [1] can never be applied". Nothing when every step has its
+// ground action.
+std::optional<std::string> never_applicable_step(const model::Grounder& grounder,
+                                                 const TimeTriggeredPlan& plan);
 
 }  // namespace dravo

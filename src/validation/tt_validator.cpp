@@ -1,6 +1,7 @@
 #include "validation/tt_validator.hpp"
 
 #include "compilers/consumer_chains.hpp"
+#include "compilers/grounder.hpp"
 #include "compilers/plan_events.hpp"
 #include "compilers/temporal_uncertainty_compiler.hpp"
 #include "core/errors.hpp"
@@ -37,6 +38,13 @@ ValidationResult TTValidator::validate(const std::shared_ptr<TimeTriggeredPlan>&
   }
   std::shared_ptr<TimeTriggeredPlan> forward = plan;
   for (const auto& transformer : transformers) {
+    // A step whose action instance the grounder left out has nothing to map to.
+    if (const auto* grounder = dynamic_cast<const model::Grounder*>(transformer.get())) {
+      if (auto never = never_applicable_step(*grounder, *forward)) {
+        DRAVO_LOG(LogLevel::DEBUG) << *never;
+        return {false, *never};
+      }
+    }
     // Steps of uncertain actions are judged for the durations the planners planned for.
     const auto* uncertainty =
         dynamic_cast<const model::TemporalUncertaintyCompiler*>(transformer.get());

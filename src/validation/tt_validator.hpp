@@ -13,7 +13,8 @@
 //      condition must hold where its event says (plan_simulation.hpp).
 //
 // A step whose arguments are not of its action's parameter types makes the
-// plan invalid before anything is simulated (step_arguments.hpp).
+// plan invalid before anything is simulated, and so does a step whose ground
+// action the grounder left out as never applicable (step_arguments.hpp).
 //
 // An invalid plan is a false result with the violation's text; input that
 // cannot be evaluated (a condition reading a fluent without a value, say)

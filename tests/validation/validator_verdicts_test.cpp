@@ -76,6 +76,23 @@ fluent boolean q;
 [end] q;
 )";
 
+// The set fluent puts the grounder in the validator's chain: it leaves out
+// drive(l2, l1), whose road is false initially and never changes, and
+// hop(l1, l1), whose condition is false for equal places.
+const char* const kGroundWithSets = R"(
+type loc;
+instance loc l1, l2;
+fluent set(loc) seen;
+fluent boolean road(loc a, loc b);
+[start] seen := {};
+[start] road(l1, l2) := true;
+[start] road(l2, l1) := false;
+[start] road(l1, l1) := false;
+[start] road(l2, l2) := false;
+action drive(loc from, loc to) { duration := 1; [all] road(from, to); };
+action hop(loc from, loc to) { duration := 1; [start] from != to; };
+)";
+
 using Case = VerdictCase;
 
 class ValidatorVerdicts : public ValidationTest {};
@@ -120,6 +137,25 @@ TEST_F(ValidatorVerdicts, HandWrittenPlans) {
     EXPECT_EQ(result.valid, c.valid) << c.plan << "\n" << result.violation;
     EXPECT_EQ(result.violation.rfind(c.violation, 0), 0u)
         << c.plan << "\ngot: " << result.violation << "\nexpected: " << c.violation;
+  }
+}
+
+// A step the grounder left out as never applicable makes the plan invalid;
+// it does not end the validation with an error.
+TEST_F(ValidatorVerdicts, StepsTheGrounderLeftOutAreInvalid) {
+  const std::vector<Case> cases = {
+      {kGroundWithSets, "0: drive(l1, l2) [1]\n0: hop(l2, l1) [1]", true, ""},
+      {kGroundWithSets, "0: drive(l2, l1) [1]", false,
+       "The step 0: drive(l2, l1) [1] can never be applied"},
+      {kGroundWithSets, "0: hop(l1, l1) [1]", false,
+       "The step 0: hop(l1, l1) [1] can never be applied"},
+      {kGroundWithSets, "0: drive(l1, l2) [1]\n2: drive(l2, l1) [1]", false,
+       "The step 2: drive(l2, l1) [1] can never be applied"},
+  };
+  for (const Case& c : cases) {
+    const ValidationResult result = validate(anml(c.problem), c.plan);
+    EXPECT_EQ(result.valid, c.valid) << c.plan << "\n" << result.violation;
+    EXPECT_EQ(result.violation, c.violation) << c.plan;
   }
 }
 

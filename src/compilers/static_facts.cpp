@@ -1,0 +1,157 @@
+#include "compilers/static_facts.hpp"
+
+#include "expressions/expression_factory.hpp"
+#include "model/action.hpp"
+#include "model/fluent.hpp"
+#include "model/problem_instance.hpp"
+#include "model/simulated_effect.hpp"
+
+namespace dravo::model {
+
+namespace {
+
+// A value that names itself: an object or a number or truth value.
+bool is_value(ExpressionFactory& factory, Node* e) {
+  return factory.is_instance_reference(e) || factory.is_boolean_constant(e) ||
+         factory.is_integer_constant(e) || factory.is_rational_constant(e);
+}
+
+bool is_change(ExpressionFactory& factory, Node* e) {
+  return factory.is_assign(e) || factory.is_increase(e) || factory.is_decrease(e);
+}
+
+}  // namespace
+
+StaticFacts::StaticFacts(ExpressionFactory& factory, const ProblemInstanceImpl& problem)
+    : factory(factory) {
+  for (const auto& [name, action] : problem.actions) {
+    for (Node* statement : action->expressions) mark_assigned(statement);
+    for (const auto& effect : action->simulated_effects()) {
+      for (Node* target : effect->fluents) mark_changed(target);
+    }
+  }
+  for (Node* statement : problem.expressions) read_statement(statement);
+}
+
+// Initial values are the assignments at the start, at time 0 or untimed;
+// any other assignment is a timed effect.
+void StaticFacts::read_statement(Node* statement) {
+  Node* assignment = nullptr;
+  if (factory.is_assign(statement)) {
+    assignment = statement;
+  } else if (factory.is_temporal_expression(statement)) {
+    Node* qualifier = statement->children[0];
+    if (factory.is_point_interval(qualifier) && factory.is_assign(statement->children[1]) &&
+        (factory.is_start_anchor(qualifier->children[0]) ||
+         factory.is_zero(qualifier->children[0]))) {
+      assignment = statement->children[1];
+    }
+  }
+  if (assignment == nullptr || !read_initial_value(assignment)) mark_assigned(statement);
+}
+
+bool StaticFacts::read_initial_value(Node* assignment) {
+  Node* target = assignment->children[0];
+  Node* value = assignment->children[1];
+  if (!factory.is_fluent_reference(target) || !is_value(factory, value)) return false;
+  std::vector<Node*> args(target->children, target->children + target->n);
+  for (Node* arg : args) {
+    if (!is_value(factory, arg)) return false;
+  }
+  auto [entry, added] =
+      initial[factory.get_fluent_from_reference(target).get()].emplace(std::move(args), value);
+  // Two different initial values leave the application undecided.
+  if (!added && entry->second != value) entry->second = nullptr;
+  return true;
+}
+
+void StaticFacts::mark_assigned(Node* statement) {
+  std::vector<Node*> stack{statement};
+  std::unordered_set<Node*> seen;
+  while (!stack.empty()) {
+    Node* e = stack.back();
+    stack.pop_back();
+    if (!seen.insert(e).second) continue;
+    if (is_change(factory, e)) mark_changed(e->children[0]);
+    for (std::uint64_t i = 0; i < e->n; ++i) stack.push_back(e->children[i]);
+  }
+}
+
+void StaticFacts::mark_changed(Node* target) {
+  if (factory.is_fluent_reference(target)) {
+    changing.insert(factory.get_fluent_from_reference(target).get());
+  } else if (!factory.is_duration_anchor(target)) {
+    anything_changes = true;
+  }
+}
+
+bool StaticFacts::is_static(const FluentImpl* fluent) const {
+  return !anything_changes && changing.count(fluent) == 0;
+}
+
+Node* StaticFacts::initial_value(const FluentImpl* fluent, const std::vector<Node*>& args) const {
+  if (!is_static(fluent)) return nullptr;
+  auto values = initial.find(fluent);
+  if (values == initial.end()) return nullptr;
+  auto found = values->second.find(args);
+  return found == values->second.end() ? nullptr : found->second;
+}
+
+StaticConditions::StaticConditions(ExpressionFactory& factory, const StaticFacts& facts,
+                                   const ActionImpl& action, const std::vector<bool>& finite)
+    : factory(factory), facts(facts) {
+  const Parameters& parameters = action.parameters();
+  for (std::size_t i = 0, v = 0; i < parameters.size() && i < finite.size(); ++i) {
+    if (finite[i]) {
+      finite_index[factory.make_parameter_reference(parameters[i])] = v++;
+    }
+  }
+  for (Node* statement : action.expressions) {
+    Node* condition = statement;
+    if (factory.is_temporal_expression(statement)) condition = statement->children[1];
+    collect(condition, true);
+  }
+}
+
+void StaticConditions::collect(Node* condition, bool truth) {
+  if (factory.is_and(condition) && truth) {
+    for (std::uint64_t i = 0; i < condition->n; ++i) collect(condition->children[i], truth);
+    return;
+  }
+  if (factory.is_not(condition) && truth) {
+    collect(condition->children[0], false);
+    return;
+  }
+  if (!factory.is_fluent_reference(condition)) return;
+  const FluentImpl* fluent = factory.get_fluent_from_reference(condition).get();
+  if (!facts.is_static(fluent)) return;
+  Requirement requirement{fluent, {}, truth};
+  for (std::uint64_t i = 0; i < condition->n; ++i) {
+    Node* arg = condition->children[i];
+    if (is_value(factory, arg)) {
+      requirement.args.push_back({arg, 0});
+      continue;
+    }
+    auto finite = finite_index.find(arg);
+    if (finite == finite_index.end()) return;
+    requirement.args.push_back({nullptr, finite->second});
+  }
+  requirements.push_back(std::move(requirement));
+}
+
+bool StaticConditions::may_hold(const std::vector<Node*>& values) const {
+  for (const Requirement& requirement : requirements) {
+    scratch.clear();
+    for (const Argument& arg : requirement.args) {
+      scratch.push_back(arg.constant != nullptr ? arg.constant : values[arg.index]);
+    }
+    Node* value = facts.initial_value(requirement.fluent, scratch);
+    if (value != nullptr && factory.is_boolean_constant(value) &&
+        factory.get_boolean_constant(value) != requirement.truth) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace dravo::model

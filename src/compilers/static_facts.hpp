@@ -1,0 +1,104 @@
+#pragma once
+
+// What the initial state alone decides for the grounder's pruning.
+//
+// A fluent is static when only initial values set it: no action assigns,
+// increases or decreases it (timed or not, however deep in a statement), no
+// simulated effect names it, and the problem has no timed effect on it after
+// the start. A static fluent keeps its initial value at every time, so a
+// ground action with a condition that asks it for another value can never be
+// applied.
+//
+// StaticFacts reads the problem once. StaticConditions picks out, per lifted
+// action, the conditions that are applications of static fluents to its
+// finite-domain parameters and constants, plain or negated, under any number
+// of conjunctions and one temporal qualifier. Each combination of the
+// parameters' values is then tested with one table look-up per such
+// condition, before anything of the action is instantiated. Whatever is not
+// understood (a non-constant argument or initial value, an application
+// without initial value) decides nothing, so nothing is pruned for it.
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/hash.hpp"
+#include "expressions/node.hpp"
+
+namespace dravo::model {
+
+class ActionImpl;
+class ExpressionFactory;
+class FluentImpl;
+class ProblemInstanceImpl;
+
+class StaticFacts {
+ public:
+  StaticFacts(ExpressionFactory& factory, const ProblemInstanceImpl& problem);
+
+  bool is_static(const FluentImpl* fluent) const;
+  // The initial value of a static fluent applied to `args`; null when the
+  // fluent is not static or the value is not a known constant.
+  Node* initial_value(const FluentImpl* fluent, const std::vector<Node*>& args) const;
+
+ private:
+  struct ArgumentsHash {
+    std::size_t operator()(const std::vector<Node*>& args) const {
+      std::uint64_t h = 0;
+      for (Node* arg : args) h = hash_combine(h, arg->id);
+      return h;
+    }
+  };
+  using Values = std::unordered_map<std::vector<Node*>, Node*, ArgumentsHash>;
+
+  void read_statement(Node* statement);
+  // Records an initial assignment; false when it is not one of constants.
+  bool read_initial_value(Node* assignment);
+  // Marks the fluents assigned anywhere in `statement` as changing.
+  void mark_assigned(Node* statement);
+  void mark_changed(Node* target);
+
+  ExpressionFactory& factory;
+  // A change whose target is not a fluent application: nothing is static.
+  bool anything_changes = false;
+  std::unordered_set<const FluentImpl*> changing;
+  std::unordered_map<const FluentImpl*, Values> initial;
+};
+
+class StaticConditions {
+ public:
+  // `finite[i]` tells whether parameter i of `action` takes its value from
+  // those that `may_hold` is given, in parameter order; missing entries are
+  // false (a ground action passes none).
+  StaticConditions(ExpressionFactory& factory, const StaticFacts& facts, const ActionImpl& action,
+                   const std::vector<bool>& finite);
+
+  // False when, with these values of the finite-domain parameters, a
+  // condition asks a static fluent for a value other than its initial one.
+  bool may_hold(const std::vector<Node*>& values) const;
+
+ private:
+  // An argument is a constant node, or the value at `index` of a combination.
+  struct Argument {
+    Node* constant;
+    std::size_t index;
+  };
+  struct Requirement {
+    const FluentImpl* fluent;
+    std::vector<Argument> args;
+    bool truth;
+  };
+
+  void collect(Node* condition, bool truth);
+
+  ExpressionFactory& factory;
+  const StaticFacts& facts;
+  // The combination index of each finite-domain parameter's reference.
+  std::unordered_map<Node*, std::size_t> finite_index;
+  std::vector<Requirement> requirements;
+  mutable std::vector<Node*> scratch;
+};
+
+}  // namespace dravo::model

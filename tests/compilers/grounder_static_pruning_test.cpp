@@ -1,0 +1,160 @@
+// Pruning ground actions by the initial state (`prune_actions` and
+// `prune_by_initial_state`): a condition on a fluent that only initial values
+// set, asking for a value other than the initial one, leaves the combination
+// out; anything that may change the fluent, or leaves its value open, keeps it.
+
+#include <functional>
+
+#include "compilers/grounder.hpp"
+#include "compilers_test_support.hpp"
+#include "model/action.hpp"
+#include "model/fluent.hpp"
+#include "model/instance.hpp"
+#include "model/problem_instance.hpp"
+#include "model/simulated_effect.hpp"
+
+namespace dravo::testing {
+namespace {
+
+using model::Grounder;
+using Origins = std::vector<std::string>;
+
+// drive(r, from, to) needs road(from, to) over its whole duration. Initially
+// road(l1, l2) and road(l2, l1) hold (the latter set at time 0), road(l1, l1)
+// does not, and road(l2, l2) has no value. The combinations come in the
+// order (l1, l1), (l2, l1), (l1, l2), (l2, l2) of (from, to).
+class StaticPruningTest : public RobotsTest {
+ protected:
+  StaticPruningTest() { objects = {r1, l1, l2}; }
+
+  Node* road_of(Node* a, Node* b) { return ef.make_fluent_reference(road, {a, b}); }
+  Node* over_all(Node* e) {
+    return ef.make_temporal_expression(
+        ef.make_open_interval(ef.make_start_anchor(), ef.make_end_anchor()), e);
+  }
+  Node* at_time(long t, Node* e) {
+    return ef.make_temporal_expression(ef.make_point_interval(number(t)), e);
+  }
+  Node* truth(bool value) { return ef.make_boolean_constant(value); }
+
+  // The action with the condition on road that `condition` makes of
+  // road(from, to) and at(r, from).
+  ActionPtr drive(const std::function<Node*(Node* road_from_to, Node* at_from)>& condition) {
+    auto r = parameter("r", robot), from = parameter("from", loc), to = parameter("to", loc);
+    Node* at_from = ef.make_fluent_reference(at, {ref(r), ref(from)});
+    Node* at_to = ef.make_fluent_reference(at, {ref(r), ref(to)});
+    return mf.make_action("drive", {}, false, {r, from, to},
+                          {condition(road_of(ref(from), ref(to)), at_from),
+                           at_start(ef.make_assign(at_from, truth(false))),
+                           at_end(ef.make_assign(at_to, truth(true)))},
+                          {});
+  }
+  ActionPtr drive() {
+    return drive([&](Node* road_from_to, Node*) { return over_all(road_from_to); });
+  }
+
+  std::vector<Node*> initial_roads() {
+    return {at_start(ef.make_assign(road_of(ref(l1), ref(l2)), truth(true))),
+            at_time(0, ef.make_assign(road_of(ref(l2), ref(l1)), truth(true))),
+            at_start(ef.make_assign(road_of(ref(l1), ref(l1)), truth(false)))};
+  }
+
+  std::vector<Node*> initial_roads_and(Node* statement) {
+    std::vector<Node*> statements = initial_roads();
+    statements.push_back(statement);
+    return statements;
+  }
+
+  // The lifted actions the ground drive actions stand for, in name order.
+  Origins drives(const ProblemPtr& input, bool prune, bool by_initial_state = true) {
+    Grounder grounder(input, false, prune, by_initial_state);
+    Origins origins;
+    for (const auto& [name, ground] : grounder.get_problem()->actions) {
+      if (!name.starts_with("drive")) continue;
+      auto [instance, lifted, arguments] = grounder.map_back(nullptr, ground, {});
+      std::string text = name + "=" + lifted->name() + "(";
+      for (std::size_t i = 0; i < arguments.size(); ++i) {
+        text += (i ? ", " : "") + printed(arguments[i]);
+      }
+      origins.push_back(text + ")");
+    }
+    return origins;
+  }
+
+  std::shared_ptr<model::FluentImpl> road = mf.make_fluent(
+      "road", mf.make_boolean_type(), {}, {parameter("a", loc), parameter("b", loc)});
+};
+
+const Origins kEveryCombination = {"drive_0=drive(r1, l1, l1)", "drive_1=drive(r1, l2, l1)",
+                                   "drive_2=drive(r1, l1, l2)", "drive_3=drive(r1, l2, l2)"};
+
+TEST_F(StaticPruningTest, ConditionsOnStaticFluentsPruneByTheInitialState) {
+  auto build = [&] {
+    auto from = parameter("from", loc), to = parameter("to", loc);
+    return mf.make_action("build", {}, false, {from, to},
+                          {at_end(ef.make_assign(road_of(ref(from), ref(to)), truth(true)))}, {});
+  };
+  auto simulated = [&] {
+    auto effect = std::make_shared<model::SimulatedEffectImpl>();
+    effect->timing = ef.make_end_anchor();
+    effect->fluents = {road_of(ref(l1), ref(l1))};
+    return mf.make_action("survey", {}, false, {}, {}, {effect});
+  };
+  struct Case {
+    const char* what;
+    std::vector<ActionPtr> actions;
+    std::vector<Node*> statements;
+    bool prune;
+    Origins expected;
+  };
+  const std::vector<Case> cases = {
+      {"over all, numbered without gaps",
+       {drive()},
+       initial_roads(),
+       true,
+       {"drive_0=drive(r1, l2, l1)", "drive_1=drive(r1, l1, l2)", "drive_2=drive(r1, l2, l2)"}},
+      {"negated, in a conjunction, untimed",
+       {drive([&](Node* road_from_to, Node* at_from) {
+         return ef.make_and({at_from, ef.make_not(road_from_to)});
+       })},
+       initial_roads(),
+       true,
+       {"drive_0=drive(r1, l1, l1)", "drive_1=drive(r1, l2, l2)"}},
+      {"without prune_actions", {drive()}, initial_roads(), false, kEveryCombination},
+      {"an action changes road", {drive(), build()}, initial_roads(), true, kEveryCombination},
+      {"a simulated effect changes road",
+       {drive(), simulated()},
+       initial_roads(),
+       true,
+       kEveryCombination},
+      {"a timed effect changes road",
+       {drive()},
+       initial_roads_and(at_time(5, ef.make_assign(road_of(ref(l1), ref(l1)), truth(true)))),
+       true,
+       kEveryCombination},
+      {"two initial values leave road(l1, l1) open",
+       {drive()},
+       initial_roads_and(at_time(0, ef.make_assign(road_of(ref(l1), ref(l1)), truth(true)))),
+       true,
+       kEveryCombination},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(drives(problem(c.actions, {at, road}, {}, c.statements), c.prune), c.expected)
+        << c.what;
+  }
+  // A grounder made without the flag prunes as before.
+  EXPECT_EQ(drives(problem({drive()}, {at, road}, {}, initial_roads()), true, false),
+            kEveryCombination);
+}
+
+// Only the statements of a kept combination are instantiated: the static
+// condition stays in the ground action as it is.
+TEST_F(StaticPruningTest, KeptActionsKeepTheirStaticConditions) {
+  auto output = Grounder(problem({drive()}, {at, road}, {}, initial_roads()), false, true, true)
+                    .get_problem();
+  const auto& drive_1 = output->actions.at("drive_1")->expressions;
+  EXPECT_EQ(drive_1.count(over_all(road_of(ref(l1), ref(l2)))), 1u);
+}
+
+}  // namespace
+}  // namespace dravo::testing
