@@ -31,6 +31,14 @@ namespace dravo {
 
 class StateValuesPool;
 
+// The node ids of the values folded, 0 for an unset slot: the hash of a
+// state, which takes no part but its values.
+inline std::uint64_t hash_values(const std::vector<Node*>& values) {
+  std::uint64_t hash = 0;
+  for (const Node* value : values) hash = hash_combine(hash, value == nullptr ? 0 : value->id);
+  return hash;
+}
+
 class StateValues {
  public:
   // n unset values; no storage for none.
@@ -118,11 +126,7 @@ class StateValuesPool {
   friend class StateValues;
   using Block = StateValues::Block;
   struct ByValues {
-    std::size_t operator()(const Block* block) const {
-      std::uint64_t hash = 0;
-      for (const Node* value : block->values) hash = hash_combine(hash, value ? value->id : 0);
-      return hash;
-    }
+    std::size_t operator()(const Block* block) const { return hash_values(block->values); }
     bool operator()(const Block* a, const Block* b) const { return a->values == b->values; }
   };
 

@@ -8,7 +8,6 @@
 #include <unordered_set>
 
 #include "core/environment.hpp"
-#include "core/hash.hpp"
 #include "core/log.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
@@ -23,11 +22,7 @@ using State = SearchState<double>;
 using StatePtr = std::unique_ptr<State>;
 
 struct ValuesHash {
-  std::size_t operator()(const std::vector<Node*>& values) const {
-    std::uint64_t hash = 0;
-    for (const Node* value : values) hash = hash_combine(hash, value ? value->id : 0);
-    return hash;
-  }
+  std::size_t operator()(const std::vector<Node*>& values) const { return hash_values(values); }
 };
 
 // Holds the options fixed while the search loop runs, and lets go on every
