@@ -62,10 +62,12 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
            std::vector<ClassicalAction> actions)
     : Heuristic(env), goal_dnf(goal_dnf), fluent_index(fluent_index), actions(std::move(actions)) {
   auto& f = env.expression_factory;
-  true_atom = atom_id(f.make_boolean_constant(true));
+  true_node = f.make_boolean_constant(true);
+  false_node = f.make_boolean_constant(false);
+  true_atom = atom_id(true_node);
 
-  relaxed.resize(this->actions.size());
-  std::vector<std::vector<std::uint32_t>> listed;
+  disjunct_begin.push_back(0);
+  FlatLists<AtomId> adds;
   auto list_under = [&](AtomId atom, std::uint32_t action) {
     if (actions_by_atom.size() <= atom) actions_by_atom.resize(atom + 1);
     auto& entry = actions_by_atom[atom];
@@ -73,7 +75,7 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
   };
   for (std::uint32_t a = 0; a < this->actions.size(); ++a) {
     ClassicalAction& action = this->actions[a];
-    RelaxedAction& r = relaxed[a];
+    action_costs.push_back(action.cost());
     if (action.predicates_conditions().empty()) list_under(atom_id(action.condition()), a);
     // An action that needs no atom (a condition like (or x (and))) is priced
     // from the first pass on, as the true constant wakes it.
@@ -87,13 +89,16 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
     // wake the action too (not (x and y) is one condition atom but the DNF
     // reads not x and not y).
     for (const auto& conjunct : action.dnf_condition()) {
-      auto& disjunct = r.disjuncts.emplace_back();
       for (Node* atom : conjunct) {
-        disjunct.push_back(atom_id(atom));
-        list_under(disjunct.back(), a);
+        AtomId id = atom_id(atom);
+        dnf_atoms.push_back(id);
+        list_under(id, a);
       }
+      dnf_atoms.end_row();
     }
-    for (Node* atom : action.predicates_added(false)) r.adds.push_back(atom_id(atom));
+    disjunct_begin.push_back(static_cast<std::uint32_t>(dnf_atoms.size()));
+    for (Node* atom : action.predicates_added(false)) adds.push_back(atom_id(atom));
+    adds.end_row();
   }
   for (const auto& conjunct : goal_dnf) {
     auto& disjunct = goal_disjuncts.emplace_back();
@@ -101,6 +106,19 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
   }
   actions_by_atom.resize(atoms.size());
   for (const auto& listed : actions_by_atom) wake_actions.add_row(listed);
+  // An atom no condition and no goal reads (not x, where only x is ever
+  // needed) decides no cost: evaluations neither seed it nor price it.
+  atom_read.assign(atoms.size(), 0);
+  for (AtomId atom = 0; atom < atoms.size(); ++atom) atom_read[atom] = !wake_actions[atom].empty();
+  for (const auto& disjunct : goal_disjuncts) {
+    for (AtomId atom : disjunct) atom_read[atom] = 1;
+  }
+  for (std::uint32_t a = 0; a < adds.size(); ++a) {
+    for (AtomId atom : adds[a]) {
+      if (atom_read[atom]) add_atoms.push_back(atom);
+    }
+    add_atoms.end_row();
+  }
 
   // Every atom a condition or the goal reads whose cost the state does not
   // give by itself is evaluated afresh on each state.
@@ -126,17 +144,22 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
   }
   for (Node* atom : complex_atoms) complex_ids.push_back(find_atom(atom));
   literal_ids.reserve(literals.size());
+  auto read_atom = [&](Node* atom) {
+    AtomId id = atom ? find_atom(atom) : kNoAtom;
+    return id != kNoAtom && atom_read[id] ? id : kNoAtom;
+  };
   for (const auto& [reference, negation] : literals) {
-    literal_ids.emplace_back(reference ? find_atom(reference) : kNoAtom,
-                             reference ? find_atom(negation) : kNoAtom);
+    literal_ids.emplace_back(read_atom(reference), read_atom(negation));
   }
 
-  costs.assign(atoms.size(), kUnpriced);
+  // One more entry: the atom of cost 0 that pads short rows (four_wide.hpp).
+  costs.assign(atoms.size() + 1, kUnpriced);
+  costs.back() = 0.0;
   priced.resize(atoms.size());
   improved.assign(atoms.size(), kUnpriced);
   supporters.assign(atoms.size(), Supporter{kNoAction, 0});
-  candidate.assign(this->actions.size(), 0);
   compile_settle_once();
+  compile_passes();
 }
 
 HAdd::~HAdd() = default;
@@ -222,6 +245,10 @@ void HAdd::reset(bool keep_standing) {
     for (AtomId atom : standing_atoms) costs[atom] = kUnpriced;
     standing_set = false;
   }
+  if (counts_copied) {
+    std::copy(base_unsettled.begin(), base_unsettled.end(), unsettled.begin());
+    counts_copied = false;
+  }
   for (std::size_t i = 0; i < opened_count; ++i) unsettled[opened[i]] = base_unsettled[opened[i]];
   opened_count = 0;
 }
@@ -250,8 +277,8 @@ void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
     }
     costs[id] = value;
   };
-  Node* yes = f.make_boolean_constant(true);
-  Node* no = f.make_boolean_constant(false);
+  Node* const yes = true_node;
+  Node* const no = false_node;
   for (std::size_t slot = 0; slot < literals.size(); ++slot) {
     Node* reference = literals[slot].first;
     if (reference == nullptr) continue;
@@ -263,63 +290,14 @@ void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
       const auto& [holds, fails] = literal_ids[slot];
       set(f.get_boolean_constant(value) ? holds : fails, 0.0);
     } else if (f.is_instance_reference(value)) {
-      set(find_atom(f.make_equals(reference, value)), 0.0);
+      AtomId id = find_atom(f.make_equals(reference, value));
+      if (id != kNoAtom && atom_read[id]) set(id, 0.0);
     }
   }
   for (std::size_t i = 0; i < complex_atoms.size(); ++i) {
     set(complex_ids[i], f.get_boolean_constant(evaluator(complex_atoms[i])) ? 0.0 : 1.0);
   }
   for (AtomId id : held_atoms) set(id, 0.0);
-}
-
-void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
-  supporters_set = true;
-  // Locals: members of an exported class are neither inlined nor kept in
-  // registers across the stores below.
-  double* cost = costs.data();
-  double* better = improved.data();
-  char* listed = candidate.data();
-  const auto wakes = wake_actions.view();
-  auto wake = [&](AtomId atom) {
-    for (std::uint32_t a : wakes[atom]) {
-      if (!listed[a]) {
-        listed[a] = 1;
-        candidates.push_back(a);
-      }
-    }
-  };
-  while (true) {
-    candidates.clear();
-    wake(true_atom);
-    for (AtomId atom : frontier) wake(atom);
-    frontier.clear();
-
-    for (std::uint32_t a : candidates) {
-      listed[a] = 0;
-      auto [k, c] = cheapest(cost, relaxed[a].disjuncts);
-      if (c == kUnpriced) continue;
-      if (collect) reachable_actions.insert(actions[a].action());
-      double v = actions[a].cost() + c;
-      for (AtomId p : relaxed[a].adds) {
-        if (better[p] != kUnpriced) {
-          if (better[p] <= v) continue;
-        } else if (cost[p] <= v) {
-          continue;
-        } else {
-          touched.push_back(p);
-        }
-        better[p] = v;
-        supporters[p] = {a, static_cast<std::uint32_t>(k)};
-        frontier.push_back(p);
-      }
-    }
-    for (AtomId p : touched) {
-      set_cost(p, better[p]);
-      better[p] = kUnpriced;
-    }
-    touched.clear();
-    if (frontier.empty()) return;
-  }
 }
 
 double HAdd::operator()(const SearchState& state, bool collect) {
@@ -352,31 +330,6 @@ std::optional<std::pair<const ClassicalAction*, unsigned long>> HAdd::best_suppo
   }
   return std::make_pair(&actions[supporters[id].action],
                         static_cast<unsigned long>(supporters[id].disjunct));
-}
-
-double HAdd::relaxed_plan_cost() const {
-  if (goal_disjuncts.empty()) return 0.0;
-  std::vector<AtomId> stack = goal_disjuncts[best_goal_disjunct];
-  std::vector<char> expanded(atoms.size(), 0);
-  std::vector<char> in_plan(actions.size(), 0);
-  double total = 0.0;
-  while (!stack.empty()) {
-    AtomId atom = stack.back();
-    stack.pop_back();
-    if (expanded[atom]) continue;
-    expanded[atom] = 1;
-    const Supporter& s = supporters[atom];
-    if (s.action == kNoAction) continue;
-    if (!in_plan[s.action]) {
-      in_plan[s.action] = 1;
-      total += actions[s.action].cost();
-    }
-    const auto& disjuncts = relaxed[s.action].disjuncts;
-    if (!disjuncts.empty()) {
-      stack.insert(stack.end(), disjuncts[s.disjunct].begin(), disjuncts[s.disjunct].end());
-    }
-  }
-  return total;
 }
 
 }  // namespace dravo

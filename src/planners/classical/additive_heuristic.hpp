@@ -56,6 +56,7 @@
 
 #include "planners/classical/classical_action.hpp"
 #include "planners/classical/flat_lists.hpp"
+#include "planners/classical/four_wide.hpp"
 #include "planners/classical/heuristic.hpp"
 
 namespace dravo {
@@ -111,7 +112,7 @@ class HAdd : public Heuristic {
   std::optional<std::pair<const ClassicalAction*, unsigned long>> best_supporter(Node* atom) const;
   // The cost of the distinct best supporters met walking back from the
   // cheapest goal disjunct of the last evaluation; each atom expanded once.
-  double relaxed_plan_cost() const;
+  double relaxed_plan_cost();
   // Whether evaluations record best supporters (they then propagate in
   // passes). The FF heuristics need them; the additive value does not.
   virtual bool needs_supporters() const { return false; }
@@ -136,10 +137,6 @@ class HAdd : public Heuristic {
                                  std::vector<AtomId>& dropped);
 
  private:
-  struct RelaxedAction {
-    std::vector<std::vector<AtomId>> disjuncts;
-    std::vector<AtomId> adds;
-  };
   struct Supporter {
     std::uint32_t action;
     std::uint32_t disjunct;
@@ -164,6 +161,11 @@ class HAdd : public Heuristic {
   // atoms cost 0, only the others and those the state dropped are summed.
   std::pair<unsigned long, double> cheapest_goal();
   void propagate(std::vector<AtomId>& frontier, bool collect);
+  // Whether, after `passes` passes, the cheapest goal disjunct and the
+  // costs of its atoms are final (with whole action costs of at least 1).
+  bool goal_final(std::uint32_t passes) const;
+  // The pass form's tables (additive_passes.cpp).
+  void compile_passes();
   // Numbers the disjuncts for settle-once propagation, and decides whether
   // the action costs allow it (settle_once).
   void compile_settle_once();
@@ -183,12 +185,25 @@ class HAdd : public Heuristic {
   // are dense, and a large task numbers hundreds of thousands of atoms.
   std::vector<AtomId> atom_by_node;
   std::vector<Node*> atoms;
-  std::vector<RelaxedAction> relaxed;
+  // Per action: its cost; its DNF, every disjunct (empty ones too) a row of
+  // dnf_atoms, those of action a from row disjunct_begin[a] to
+  // disjunct_begin[a + 1]; its adds that something reads, row a of
+  // add_atoms.
+  std::vector<double> action_costs;
+  std::vector<std::uint32_t> disjunct_begin;
+  FlatLists<AtomId> dnf_atoms;
+  FlatLists<AtomId> add_atoms;
   std::vector<std::vector<AtomId>> goal_disjuncts;
+  // Per atom, whether a condition or the goal reads it; add_atoms and the
+  // seeds of the state's values hold only those.
+  std::vector<char> atom_read;
   std::vector<std::vector<std::uint32_t>> actions_by_atom;
   // The same lists, flat.
   FlatLists<std::uint32_t> wake_actions;
   AtomId true_atom;
+  // The shared truth values, which most state values are.
+  Node* true_node;
+  Node* false_node;
   std::vector<Node*> complex_atoms;
   std::vector<AtomId> complex_ids;
   // Per slot of the index: the reference and its negation, and their numbers.
@@ -202,7 +217,8 @@ class HAdd : public Heuristic {
   std::vector<std::uint32_t> disjunct_action;
   FlatLists<AtomId> disjunct_atoms;
   FlatLists<std::uint32_t> occurrences;
-  FlatLists<AtomId> add_atoms;
+  // The disjuncts again, padded for their sums.
+  FourWide disjunct_sums;
   // Actions needing no atom, priced 0 from the start.
   std::vector<std::uint32_t> free_actions;
   // The standing atoms; per disjunct, how many of its atoms are not
@@ -222,18 +238,31 @@ class HAdd : public Heuristic {
 
   // Per evaluation. Atoms not in `priced` cost kUnpriced (standing ones 0
   // while standing_set) and have no supporter; disjuncts not in `opened`
-  // count base_unsettled; `improved` and `candidate` are clear between
-  // passes.
+  // count base_unsettled (unless counts_copied); `improved` is clear
+  // between passes.
   std::vector<double> costs;
   std::vector<AtomId> priced;  // the first priced_count, each atom once
   std::size_t priced_count = 0;
   std::vector<double> improved;
+  // A pass's improvements in order, and the atoms it lowered (each once).
+  std::vector<AtomId> pass_frontier;
   std::vector<AtomId> touched;
   std::vector<Supporter> supporters;
-  std::vector<char> candidate;
   std::vector<AtomId> held_atoms;
   std::vector<AtomId> frontier;
+  // The candidates of a pass (room for every action), whether each action
+  // is among them, and what each candidate of one conjunction offers.
   std::vector<std::uint32_t> candidates;
+  std::vector<char> listed;
+  std::vector<double> offers;
+  // Per action, its condition when that is one conjunction.
+  FourWide conjunctions;
+  // relaxed_plan_cost's walk; the marks are clear between walks.
+  std::vector<AtomId> walk_stack;
+  std::vector<AtomId> walked;
+  std::vector<std::uint32_t> planned;
+  std::vector<char> atom_walked;
+  std::vector<char> action_planned;
   std::vector<std::uint32_t> unsettled;
   // The last evaluation gave the standing atoms their cost; the standing
   // atoms the evaluated state does not hold.
@@ -243,6 +272,9 @@ class HAdd : public Heuristic {
   std::vector<AtomId> dropped_atoms;
   std::vector<std::uint32_t> opened;  // the first opened_count
   std::size_t opened_count = 0;
+  // The last settle-once evaluation opened disjuncts without noting them
+  // (few disjuncts: the reset copies every count).
+  bool counts_copied = false;
   // The atoms waiting at each cost: singly linked lists through the pool
   // of entries, from bucket_head[level]; a bit per non-empty bucket.
   std::vector<std::uint32_t> bucket_head;

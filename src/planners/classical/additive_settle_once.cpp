@@ -7,10 +7,10 @@
 // settled (action costs are whole and at least 1), so a bucket never grows
 // while it is emptied.
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "planners/classical/additive_heuristic.hpp"
 
@@ -23,6 +23,8 @@ constexpr double kUnpriced = std::numeric_limits<double>::infinity();
 // starts over in passes.
 constexpr double kBucketLevels = 1 << 16;
 constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+// Up to this many disjuncts, a reset copies all their counts.
+constexpr std::size_t kCopiedCounts = 4096;
 
 }  // namespace
 
@@ -31,23 +33,19 @@ void HAdd::compile_settle_once() {
   // in order, each price landing in a later bucket than the one being
   // emptied (the unit costs are); otherwise every evaluation runs in passes.
   settle_once = true;
-  for (std::uint32_t a = 0; a < relaxed.size(); ++a) {
-    double cost = actions[a].cost();
+  for (std::uint32_t a = 0; a < action_costs.size(); ++a) {
+    double cost = action_costs[a];
     if (!(cost >= 1.0) || cost != std::floor(cost) || cost >= kBucketLevels) settle_once = false;
-    const auto& disjuncts = relaxed[a].disjuncts;
-    if (disjuncts.empty() || std::any_of(disjuncts.begin(), disjuncts.end(),
-                                         [](const std::vector<AtomId>& d) { return d.empty(); })) {
-      free_actions.push_back(a);
-    }
-    add_atoms.add_row(relaxed[a].adds);
-  }
-
-  for (std::uint32_t a = 0; a < relaxed.size(); ++a) {
-    for (const auto& disjunct : relaxed[a].disjuncts) {
-      if (disjunct.empty()) continue;
+    bool free = disjunct_begin[a] == disjunct_begin[a + 1];
+    for (std::uint32_t d = disjunct_begin[a]; d < disjunct_begin[a + 1]; ++d) {
+      if (dnf_atoms[d].empty()) {
+        free = true;
+        continue;
+      }
       disjunct_action.push_back(a);
-      disjunct_atoms.add_row(disjunct);
+      disjunct_atoms.add_row(dnf_atoms[d]);
     }
+    if (free) free_actions.push_back(a);
   }
   occurrences = FlatLists<std::uint32_t>::gather(atoms.size(), [&](auto put) {
     for (std::uint32_t d = 0; d < disjunct_action.size(); ++d) {
@@ -70,7 +68,10 @@ void HAdd::compile_settle_once() {
   }
   for (std::uint32_t a : free_actions) entries += add_atoms[a].size();
   bucket_pool.resize(entries);
-  opened.resize(2 * occurrences.values().size());
+  // (One more: an entry is written before it is known to be kept.)
+  opened.resize(2 * occurrences.values().size() + 1);
+  disjunct_sums.build(disjunct_action.size(), static_cast<AtomId>(atoms.size()),
+                      [&](std::size_t d) { return std::optional(disjunct_atoms[d]); });
   bucket_head.assign(static_cast<std::size_t>(kBucketLevels), kEmpty);
   level_bits.assign(static_cast<std::size_t>(kBucketLevels) / 64, 0);
   goal_atom.assign(atoms.size(), 0);
@@ -147,6 +148,7 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
   const auto disjunct_atom = disjunct_atoms.view();
   const std::uint32_t* action_of = disjunct_action.data();
   const auto added = add_atoms.view();
+  const auto short_sum = disjunct_sums.view();
   // A bit per level with a non-empty bucket: costs climb to hundreds with
   // few levels in use.
   std::uint64_t* used = level_bits.data();
@@ -158,6 +160,10 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
   std::size_t n_priced = priced_count;
   std::uint32_t* opened_out = opened.data();
   std::size_t n_opened = opened_count;
+  // Few disjuncts: the reset copies every count back, cheaper than noting
+  // the ones opened.
+  const bool note_opened = unsettled.size() > kCopiedCounts;
+  counts_copied = !note_opened;
   std::size_t words_end = 0;
   bool in_range = true;
   auto enqueue = [&](AtomId atom, double value) {
@@ -172,8 +178,9 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
     used[level >> 6] |= std::uint64_t{1} << (level & 63);
     if (words_end <= (level >> 6)) words_end = (level >> 6) + 1;
   };
+  const double* action_cost = action_costs.data();
   auto add = [&](std::uint32_t a, double price) {
-    double v = actions[a].cost() + price;
+    double v = action_cost[a] + price;
     for (AtomId p : added[a]) {
       if (v < cost[p]) {
         if (cost[p] == kUnpriced) priced_out[n_priced++] = p;
@@ -191,7 +198,7 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
     for (AtomId atom : dropped_atoms) {
       if (is_goal[atom]) ++goals_left;
       for (std::uint32_t d : occurrence[atom]) {
-        if (left[d] == base[d]) opened_out[n_opened++] = d;
+        if (note_opened && left[d] == base[d]) opened_out[n_opened++] = d;
         ++left[d];
       }
     }
@@ -201,11 +208,18 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
   auto settle_atom = [&](AtomId atom) __attribute__((always_inline)) {
     if (is_goal[atom] && --goals_left == 0) return true;
     for (std::uint32_t d : occurrence[atom]) {
-      const auto read = disjunct_atom[d];
-      if (left[d] == base[d]) opened_out[n_opened++] = d;
+      if (note_opened) {
+        // Noted for the reset when first opened, without a branch.
+        opened_out[n_opened] = d;
+        n_opened += left[d] == base[d];
+      }
       if (--left[d] != 0) continue;
       double sum = 0.0;
-      for (AtomId p : read) sum += cost[p];
+      if (short_sum.wide(d)) {
+        sum = short_sum.sum(cost, d);
+      } else {
+        for (AtomId p : disjunct_atom[d]) sum += cost[p];
+      }
       add(action_of[d], sum);
     }
     return false;

@@ -100,16 +100,6 @@ void DIdororPlanner::view_directly() {
   for (Node* landmark : landmarks) direct_landmarks.push_back(view({landmark}));
 }
 
-const DIdororPlanner::DirectAction* DIdororPlanner::direct_view(
-    const ClassicalAction& action) const {
-  std::less<const ClassicalAction*> before;
-  if (actions.empty() || before(&action, actions.data()) ||
-      !before(&action, actions.data() + actions.size())) {
-    return nullptr;
-  }
-  return &direct_actions[static_cast<std::size_t>(&action - actions.data())];
-}
-
 void DIdororPlanner::build_actions(const Heuristic* reachability) {
   const auto* h = dynamic_cast<const HAdd*>(reachability);
   if (h == nullptr) {

@@ -117,9 +117,10 @@ class DIdororPlanner : public Planner {
   bool write_effects(ClassicalAction& action, ExpressionEvaluator& evaluator,
                      SearchState& successor);
   // apply() into `successor`, a state of any content with as many values;
-  // false when there is no successor.
+  // false when there is no successor. Without `count`, the goals and
+  // landmarks the successor achieves are left for the caller to count.
   bool fill_successor(ClassicalAction& action, SearchState* state, ExpressionEvaluator& evaluator,
-                      SearchState& successor);
+                      SearchState& successor, bool count);
 
   // A condition as slot tests, when it has that form (see slot_literals.hpp).
   struct DirectCondition {
@@ -135,7 +136,15 @@ class DIdororPlanner : public Planner {
     std::vector<SlotWrite> writes;
   };
   // The direct view of one of this planner's own actions, or null.
-  const DirectAction* direct_view(const ClassicalAction& action) const;
+  // (Inline: successor generation asks once per action and state.)
+  const DirectAction* direct_view(const ClassicalAction& action) const {
+    std::less<const ClassicalAction*> before;
+    if (actions.empty() || before(&action, actions.data()) ||
+        !before(&action, actions.data() + actions.size())) {
+      return nullptr;
+    }
+    return &direct_actions[static_cast<std::size_t>(&action - actions.data())];
+  }
 
   std::vector<Node*> goals;
   std::vector<Node*> landmarks;

@@ -140,11 +140,14 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
     }
     ExpressionEvaluator evaluator(env_, fluent_index, current);
     for (std::size_t a = 0; a < actions.size(); ++a) {
-      if (!fill_successor(actions[a], &current, evaluator, successor)) continue;
+      // Goals and landmarks are counted only for a successor kept, unless
+      // the novelty test runs first as it always has.
+      if (!fill_successor(actions[a], &current, evaluator, successor, width > 0)) continue;
       store.pack_from(id);
       for (std::size_t slot : changed) store.change(slot, successor.value(slot));
       for (std::size_t slot : simulated_changes) store.change(slot, successor.value(slot));
       if (store.find() != StateStore::kNone) continue;
+      if (width == 0) count_goals_and_landmarks(successor);
       successor.set_stored_number(static_cast<std::uint32_t>(store.size()));
       double h = heuristic ? (*heuristic)(successor) : 0.0;
       if (!(h >= 0)) continue;

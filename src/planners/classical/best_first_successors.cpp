@@ -179,12 +179,13 @@ std::optional<bool> DIdororPlanner::add_small_tuples(SearchState* state, std::si
 SearchState* DIdororPlanner::apply(ClassicalAction& action, SearchState* state,
                                    ExpressionEvaluator& evaluator) {
   auto successor = std::make_unique<SearchState>(state->assignments().size());
-  if (!fill_successor(action, state, evaluator, *successor)) return nullptr;
+  if (!fill_successor(action, state, evaluator, *successor, true)) return nullptr;
   return successor.release();
 }
 
 bool DIdororPlanner::fill_successor(ClassicalAction& action, SearchState* state,
-                                    ExpressionEvaluator& evaluator, SearchState& successor) {
+                                    ExpressionEvaluator& evaluator, SearchState& successor,
+                                    bool count) {
   const DirectAction* direct = direct_view(action);
   if (direct != nullptr && direct->conditions.direct) {
     if (!all_hold(direct->conditions.tests, *state)) return false;
@@ -212,7 +213,7 @@ bool DIdororPlanner::fill_successor(ClassicalAction& action, SearchState* state,
   successor.set_last_action(action.action());
   successor.set_parent(state);
   successor.set_g(state->g() + 1);
-  count_goals_and_landmarks(successor);
+  if (count) count_goals_and_landmarks(successor);
   if (width > 0) {
     bool novel = false;
     for (std::size_t j : changed) {

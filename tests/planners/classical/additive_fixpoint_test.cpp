@@ -3,7 +3,8 @@
 // Both of its propagations (settle-once for the value, passes for the
 // reachability analysis and FF) must give exactly the fixpoint's goal price,
 // on hand-made tasks with ties and cycles and on generated ones, evaluation
-// after evaluation on one heuristic object.
+// after evaluation on one heuristic object; FF's passes, which stop early,
+// the relaxed plan of all of them.
 
 #include "classical_test_support.hpp"
 
@@ -14,6 +15,17 @@
 
 namespace dravo::testing {
 namespace {
+
+// FF whose relaxed plan can also be read after an evaluation that runs every
+// pass (one that collects the reachable actions never stops early).
+class FullFF : public HFF {
+ public:
+  using HFF::HFF;
+  double after_every_pass(const SearchState& state) {
+    double h = HAdd::operator()(state, true);
+    return h == 0.0 || h == kDeadEnd ? h : relaxed_plan_cost();
+  }
+};
 
 class AdditiveFixpointTest : public ClassicalTest {
  protected:
@@ -47,6 +59,7 @@ class AdditiveFixpointTest : public ClassicalTest {
     HAdd settled(env, index, goal, classical_actions());
     HAdd passes(env, index, goal, classical_actions());
     HFF ff(env, index, goal, classical_actions());
+    FullFF full(env, index, goal, classical_actions());
     for (std::size_t i = 0; i < states.size(); ++i) {
       double expected = reference(settled, goal, states[i]);
       double value = settled(states[i]);
@@ -58,6 +71,9 @@ class AdditiveFixpointTest : public ClassicalTest {
       EXPECT_EQ(relaxed_plan == Heuristic::kDeadEnd, expected == Heuristic::kDeadEnd)
           << what << ", state " << i;
       EXPECT_LE(relaxed_plan, expected) << what << ", state " << i;
+      // FF stops its passes once the goal's costs are final: the relaxed
+      // plan is the one every pass gives.
+      EXPECT_EQ(relaxed_plan, full.after_every_pass(states[i])) << what << ", state " << i;
     }
   }
 
@@ -110,6 +126,36 @@ TEST_F(AdditiveFixpointTest, HandMadeTasks) {
     HAdd h(env, index, c.goal, classical_actions());
     EXPECT_EQ(h(none), c.values[0]) << c.what;
     EXPECT_EQ(h(some), c.values[1]) << c.what;
+  }
+}
+
+// FF's passes stop once the chosen goal disjunct's costs can fall no more.
+// Here g costs 4 after two passes (through three atoms each made by its own
+// action) and 3 after the third (a chain of three actions), and the
+// disjunct p and q is final at 4 after two passes: stopping at the second
+// pass would give relaxed plans of 4 actions.
+TEST_F(AdditiveFixpointTest, FFStopsOnlyOnceTheGoalCostsAreFinal) {
+  Node* a = boolean_fluent("a");
+  Node* b = boolean_fluent("b");
+  Node* c = boolean_fluent("c");
+  Node* e = boolean_fluent("e");
+  Node* g = boolean_fluent("g");
+  Node* p = boolean_fluent("p");
+  Node* q = boolean_fluent("q");
+  action("make_a", {set_true(a)});
+  action("make_b", {set_true(b)});
+  action("make_e", {set_true(e)});
+  action("expensive_g", {at_start(a), at_start(b), at_start(e), set_true(g)});
+  action("make_c", {at_start(a), set_true(c)});
+  action("cheap_g", {at_start(c), set_true(g)});
+  action("make_p", {at_start(a), set_true(p)});
+  action("make_q", {at_start(b), set_true(q)});
+  auto none = state({{a, no()}, {b, no()}, {c, no()}, {e, no()}, {g, no()}, {p, no()}, {q, no()}});
+  for (const DnfCondition& goal : {DnfCondition{{g}}, DnfCondition{{p, q}, {g}}}) {
+    HFF ff(env, index, goal, classical_actions());
+    EXPECT_EQ(ff(none), 3.0);
+    EXPECT_EQ(ff(none), 3.0) << "evaluated again";
+    check(goal, {none}, "goal of " + std::to_string(goal.size()) + " disjuncts");
   }
 }
 

@@ -1,0 +1,191 @@
+// The additive heuristic's propagation in passes, and the relaxed plan its
+// best supporters give (see additive_heuristic.hpp).
+//
+// A pass prices its candidates with the costs as they stood when it began
+// and keeps, for each atom, the first candidate to offer the lowest cost:
+// the candidates' order decides the supporters. An atom priced or lowered
+// wakes the actions listed under it; most of those (all, in the first pass,
+// but the applicable ones) still read an unpriced atom and offer nothing.
+// Costs do not move between the wake and the pass, so an action whose
+// condition is one short conjunction is priced as it wakes, and left out
+// when unpriced: the others keep their order.
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "planners/classical/additive_heuristic.hpp"
+
+namespace dravo {
+
+namespace {
+
+constexpr double kUnpriced = std::numeric_limits<double>::infinity();
+constexpr std::uint32_t kNoAction = ~std::uint32_t{0};
+
+}  // namespace
+
+void HAdd::compile_passes() {
+  candidates.resize(actions.size());
+  offers.resize(actions.size());
+  pass_frontier.resize(add_atoms.values().size());
+  touched.resize(atoms.size());
+  listed.assign(actions.size(), 0);
+  // An action whose condition is one conjunction is priced as it wakes.
+  conjunctions.build(actions.size(), static_cast<AtomId>(atoms.size()), [&](std::size_t a) {
+    std::optional<std::span<const AtomId>> row;
+    if (disjunct_begin[a + 1] == disjunct_begin[a] + 1) row = dnf_atoms[disjunct_begin[a]];
+    return row;
+  });
+  atom_walked.assign(atoms.size(), 0);
+  action_planned.assign(actions.size(), 0);
+}
+
+void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
+  supporters_set = true;
+  // Locals: members of an exported class are neither inlined nor kept in
+  // registers across the stores below.
+  double* cost = costs.data();
+  double* better = improved.data();
+  char* in_queue = listed.data();
+  Supporter* supporter = supporters.data();
+  std::uint32_t* queue = candidates.data();
+  double* offer = offers.data();
+  const double* action_cost = action_costs.data();
+  const std::uint32_t* first_disjunct = disjunct_begin.data();
+  const auto dnf = dnf_atoms.view();
+  const auto added = add_atoms.view();
+  const auto wakes = wake_actions.view();
+  const auto conjunction = conjunctions.view();
+  // Raw arrays with counts: room for every add of every action, and for
+  // every atom.
+  AtomId* improved_atoms = pass_frontier.data();
+  AtomId* lowered = touched.data();
+
+  std::size_t queued = 0;
+  auto wake = [&](AtomId atom) {
+    for (std::uint32_t a : wakes[atom]) {
+      if (in_queue[a]) continue;
+      if (conjunction.wide(a)) {
+        double price = conjunction.sum(cost, a);
+        if (price == kUnpriced) continue;
+        offer[queued] = price;
+      }
+      in_queue[a] = 1;
+      queue[queued++] = a;
+    }
+  };
+  // The cheapest disjunct of `a` under the costs of the pass (ties: the
+  // lower index); (0, 0) for an action without disjuncts. An unpriced atom
+  // makes its disjunct's sum infinite, never the cheapest.
+  auto cheapest_disjunct = [&](std::uint32_t a) {
+    const std::uint32_t begin = first_disjunct[a], end = first_disjunct[a + 1];
+    std::pair<std::uint32_t, double> best{0, begin == end ? 0.0 : kUnpriced};
+    for (std::uint32_t d = begin; d < end; ++d) {
+      double sum = 0.0;
+      for (AtomId atom : dnf[d]) sum += cost[atom];
+      if (sum < best.second) best = {d - begin, sum};
+    }
+    return best;
+  };
+
+  wake(true_atom);
+  for (AtomId atom : frontier) wake(atom);
+  frontier.clear();
+  const bool may_stop = settle_once && !collect;
+  for (std::uint32_t pass = 1;; ++pass) {
+    std::size_t n_improved = 0, n_lowered = 0;
+    for (std::size_t i = 0; i < queued; ++i) {
+      const std::uint32_t a = queue[i];
+      in_queue[a] = 0;
+      auto [k, c] = conjunction.wide(a) ? std::pair<std::uint32_t, double>{0, offer[i]}
+                                        : cheapest_disjunct(a);
+      if (c == kUnpriced) continue;
+      if (collect) reachable_actions.insert(actions[a].action());
+      double v = action_cost[a] + c;
+      for (AtomId p : added[a]) {
+        // What this pass offers so far is below the cost it began with.
+        if (!(v < std::min(better[p], cost[p]))) continue;
+        if (better[p] == kUnpriced) lowered[n_lowered++] = p;
+        better[p] = v;
+        supporter[p] = {a, k};
+        improved_atoms[n_improved++] = p;
+      }
+    }
+    for (std::size_t i = 0; i < n_lowered; ++i) {
+      set_cost(lowered[i], better[lowered[i]]);
+      better[lowered[i]] = kUnpriced;
+    }
+    if (n_improved == 0 || (may_stop && goal_final(pass))) return;
+    queued = 0;
+    wake(true_atom);
+    for (std::size_t i = 0; i < n_improved; ++i) wake(improved_atoms[i]);
+  }
+}
+
+bool HAdd::goal_final(std::uint32_t passes) const {
+  // Costs are whole and every action costs at least 1, so an atom whose
+  // cheapest derivation costs c is derived in at most c steps: after n
+  // passes every atom costing at most n has its final cost. One costing
+  // n + 1 then has it too (it would otherwise cost at most n, and be final
+  // at that), and any other will cost at least n + 1.
+  const double last = passes + 1.0;
+  std::size_t best = goal_disjuncts.size();
+  double best_sum = kUnpriced;
+  for (std::size_t k = 0; k < goal_disjuncts.size(); ++k) {
+    double sum = 0.0;
+    bool final = true;
+    for (AtomId atom : goal_disjuncts[k]) {
+      sum += costs[atom];
+      final = final && costs[atom] <= last;
+    }
+    if (final && sum < best_sum) {
+      best = k;
+      best_sum = sum;
+    }
+  }
+  if (best == goal_disjuncts.size()) return false;
+  // No other disjunct may end up cheaper, or as cheap with a lower index.
+  for (std::size_t k = 0; k < goal_disjuncts.size(); ++k) {
+    double least = 0.0;
+    for (AtomId atom : goal_disjuncts[k]) least += std::min(costs[atom], last);
+    if (least < best_sum || (least == best_sum && k < best)) {
+      if (k != best) return false;
+    }
+  }
+  return true;
+}
+
+double HAdd::relaxed_plan_cost() {
+  if (goal_disjuncts.empty()) return 0.0;
+  const auto& goal_atoms = goal_disjuncts[best_goal_disjunct];
+  walk_stack.assign(goal_atoms.begin(), goal_atoms.end());
+  double total = 0.0;
+  while (!walk_stack.empty()) {
+    AtomId atom = walk_stack.back();
+    walk_stack.pop_back();
+    if (atom_walked[atom]) continue;
+    atom_walked[atom] = 1;
+    walked.push_back(atom);
+    const Supporter& s = supporters[atom];
+    if (s.action == kNoAction) continue;
+    if (!action_planned[s.action]) {
+      action_planned[s.action] = 1;
+      planned.push_back(s.action);
+      total += action_costs[s.action];
+    }
+    if (disjunct_begin[s.action] != disjunct_begin[s.action + 1]) {
+      const auto read = dnf_atoms[disjunct_begin[s.action] + s.disjunct];
+      walk_stack.insert(walk_stack.end(), read.begin(), read.end());
+    }
+  }
+  for (AtomId atom : walked) atom_walked[atom] = 0;
+  for (std::uint32_t a : planned) action_planned[a] = 0;
+  walked.clear();
+  planned.clear();
+  return total;
+}
+
+}  // namespace dravo
