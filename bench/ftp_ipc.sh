@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Runs the forward temporal planner over competition instances and prints one
 # table row per instance: solved, wall time, makespan of the plan, states
-# expanded (from the search's INFO lines) and the validator's verdict on the
-# plan, which the plan command prints after every plan it finds.
+# expanded (from the search's INFO lines), peak resident size, the open-list
+# size of the last progress line, processor time (user + system) and the
+# validator's verdict on the plan, which the plan command prints after every
+# plan it finds. Peak size over open size is the memory per open state;
+# expanded over processor time the expansion rate.
 #
 #   bench/ftp_ipc.sh [OPTIONS] [-- PLANNER OPTIONS...]
 #
@@ -36,7 +39,7 @@ while [ $# -gt 0 ]; do
     --data) data=$2; shift 2 ;;
     --keep) keep=$2; shift 2 ;;
     --) shift; planner_options=("$@"); break ;;
-    -h|--help) sed -n '2,19p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -58,7 +61,7 @@ trap 'rm -rf "$work"' EXIT
 [ -n "$keep" ] && mkdir -p "$keep"
 # GNU time, when installed, gives the peak resident size.
 measure=()
-[ -x /usr/bin/time ] && measure=(/usr/bin/time -f "%M" -o "$work/usage")
+[ -x /usr/bin/time ] && measure=(/usr/bin/time -f "%M %U %S" -o "$work/usage")
 memory_kib=$(awk -v g="$memory_gib" 'BEGIN { printf "%d", g * 1024 * 1024 }')
 
 # The latest end of a step: "t: name(args) [d]", t and d decimals or a/b.
@@ -78,7 +81,8 @@ makespan() {
     END { if (seen) printf "%g", latest; else printf "-" }' "$1"
 }
 
-printf '%-28s %-8s %9s %10s %12s %9s  %s\n' instance solved "time (s)" makespan expanded "peak MB" verdict
+printf '%-28s %-8s %9s %10s %12s %9s %9s %8s  %s\n' instance solved "time (s)" makespan expanded \
+  "peak MB" open "cpu (s)" verdict
 for domain in $domains; do
   dir="$data/$domain"
   [ -f "$dir/domain.pddl" ] || { echo "missing $dir/domain.pddl" >&2; continue; }
@@ -103,7 +107,10 @@ for domain in $domains; do
     set -e
     seconds=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
     expanded=$(grep -o 'States expanded: [0-9]*' "$err" | tail -1 | awk '{ print $3 }' || true)
-    peak=$(awk '/^[0-9]+$/ { printf "%.0f", $1 / 1024 }' "$usage" 2>/dev/null || true)
+    # GNU time writes a line on the exit status first when it is not 0.
+    peak=$(awk 'NF == 3 && $1 ~ /^[0-9]+$/ { printf "%.0f", $1 / 1024 }' "$usage" 2>/dev/null || true)
+    cpu=$(awk 'NF == 3 && $1 ~ /^[0-9]+$/ { printf "%.2f", $2 + $3 }' "$usage" 2>/dev/null || true)
+    open=$(grep -o 'Open size: [0-9]*' "$err" | tail -1 | awk '{ print $3 }' || true)
     verdict="-"
     case $status in
       0) solved=yes; verdict=valid ;;
@@ -115,8 +122,8 @@ for domain in $domains; do
     esac
     [ "$solved" = yes ] && span=$(makespan "$out") || span="-"
     [ "$solved" = yes ] || expanded="${expanded:+>}${expanded}"
-    printf '%-28s %-8s %9s %10s %12s %9s  %s\n' "$domain/$n" "$solved" "$seconds" "$span" \
-      "${expanded:--}" "${peak:--}" "$verdict"
+    printf '%-28s %-8s %9s %10s %12s %9s %9s %8s  %s\n' "$domain/$n" "$solved" "$seconds" "$span" \
+      "${expanded:--}" "${peak:--}" "${open:--}" "${cpu:--}" "$verdict"
     if [ -n "$keep" ]; then
       cp "$out" "$keep/$domain-$n.out"
       cp "$err" "$keep/$domain-$n.err"

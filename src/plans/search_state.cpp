@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "core/errors.hpp"
-#include "core/hash.hpp"
 #include "core/numbers.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/print_expression.hpp"
@@ -48,11 +47,7 @@ void SearchState::override_value(const FluentIndex& index, Node* fluent, Node* v
 }
 
 std::uint64_t SearchState::hash() const {
-  std::uint64_t hash = 0;
-  for (const Node* value : values_.vector()) {
-    hash = hash_combine(hash, value == nullptr ? 0 : value->id);
-  }
-  return hash;
+  return hash_values(values_.vector());
 }
 
 Node* SearchState::as_expression(const FluentIndex& index, model::ExpressionFactory& factory,

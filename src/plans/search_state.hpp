@@ -68,6 +68,9 @@ class SearchState {
   // constant reference too.
   void override_f(double value, unsigned long i) const { f_[i] = value; }
 
+  // Shares the values with the states whose equal values entered `pool`.
+  void share_equal_values(StateValuesPool& pool) { values_.share_equal(pool); }
+
   // Over the values only; 0 for a state without values.
   std::uint64_t hash() const;
   // Same length and the same node in every slot.

@@ -2,8 +2,13 @@
 
 #include "plans/temporal_network.hpp"
 
+#include "core/hash.hpp"
+
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -47,6 +52,24 @@ void TNNodePool::deallocate(void* block, std::size_t bytes) noexcept {
   free_blocks = free;
 }
 
+std::uint32_t TNWeights<double>::add(double value, std::size_t at) {
+  values.push_back(value);
+  const auto number = static_cast<std::uint32_t>(values.size() - 1);
+  slots[at] = number + 1;
+  if (values.size() * 2 <= slots.size()) return number;
+  // At most half full: every probe ends at a free slot.
+  slots.assign(slots.size() * 2, 0);
+  const std::size_t mask = slots.size() - 1;
+  for (std::uint32_t n = 0; n < values.size(); ++n) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &values[n], sizeof bits);
+    std::size_t i = home(bits);
+    while (slots[i & mask] != 0) ++i;
+    slots[i & mask] = n + 1;
+  }
+  return number;
+}
+
 template <typename T>
 void TNFamily<T>::record(std::uint32_t id, std::uint32_t position) {
   if (id >= first_position.size()) first_position.resize(std::size_t{id} + 1, kNone);
@@ -61,12 +84,23 @@ void TNFamily<T>::record(std::uint32_t id, std::uint32_t position) {
 }
 
 template <typename T>
-TNNeighbors<T>* TNFamily<T>::make_node(std::uint8_t size_class, TNNeighbors<T>* next) {
+TNNeighbors<T>* TNFamily<T>::make_node(std::uint16_t capacity, TNNeighbors<T>* next) {
   static_assert(alignof(TNStoredEdge<T>) <= alignof(TNNeighbors<T>));
   static_assert(alignof(TNNeighbors<T>) <= TNNodePool::kBlockAlignment);
   static_assert(alignof(TNTimes<T>) <= TNNodePool::kBlockAlignment);
-  void* block = edge_pools[size_class].allocate(TNNeighbors<T>::bytes(size_class));
-  return new (block) TNNeighbors<T>{1, 0, size_class, next};
+  void* block = edge_pools[capacity].allocate(TNNeighbors<T>::bytes(capacity));
+  return new (block) TNNeighbors<T>{1, 0, static_cast<std::uint8_t>(capacity), false, next};
+}
+
+template <typename T>
+TNNeighbors<T>* TNFamily<T>::move_node(TNNeighbors<T>* node, std::uint16_t capacity) {
+  if (node->pooled) unpool(node);
+  TNNeighbors<T>* moved = make_node(capacity, node->next);
+  std::uninitialized_move_n(node->edges(), node->size, moved->edges());
+  moved->size = node->size;
+  node->next = nullptr;
+  release(node);
+  return moved;
 }
 
 // One node at a time: left to recursion, a long list would take one nested
@@ -74,11 +108,12 @@ TNNeighbors<T>* TNFamily<T>::make_node(std::uint8_t size_class, TNNeighbors<T>* 
 template <typename T>
 void TNFamily<T>::release(TNNeighbors<T>* node) noexcept {
   while (node != nullptr && --node->references == 0) {
+    if (node->pooled) unpool(node);
     TNNeighbors<T>* rest = node->next;
     std::destroy_n(node->edges(), node->size);
-    const std::uint8_t size_class = node->size_class;
+    const std::uint16_t capacity = node->capacity;
     node->~TNNeighbors();
-    edge_pools[size_class].deallocate(node, TNNeighbors<T>::bytes(size_class));
+    edge_pools[capacity].deallocate(node, TNNeighbors<T>::bytes(capacity));
     node = rest;
   }
 }
@@ -175,16 +210,89 @@ void release_block(Block* block, TNNodePool& pool) noexcept {
 }  // namespace
 
 template <typename T>
+bool TNTimes<T>::same_as(const TNTimes& other) const {
+  if (!std::equal(std::begin(ids), std::end(ids), std::begin(other.ids))) return false;
+  if constexpr (std::is_same_v<T, double>) {
+    return std::memcmp(potentials, other.potentials, sizeof potentials) == 0;
+  } else {
+    return std::equal(std::begin(potentials), std::end(potentials), std::begin(other.potentials));
+  }
+}
+
+template <typename T>
+std::size_t TNTimes<T>::content_hash() const {
+  std::uint64_t hash = 0;
+  for (const std::uint32_t id : ids) hash = hash_combine(hash, id);
+  for (const T& potential : potentials) {
+    if constexpr (std::is_same_v<T, double>) {
+      std::uint64_t bits;
+      std::memcpy(&bits, &potential, sizeof bits);
+      hash = hash_combine(hash, bits);
+    }
+    // Exact times differ from their ids' blocks rarely enough to go unhashed.
+  }
+  return hash;
+}
+
+template <typename T>
+std::size_t TNNeighbors<T>::ByContent::operator()(const TNNeighbors* node) const {
+  std::uint64_t hash = hash_combine(reinterpret_cast<std::uintptr_t>(node->next), node->size);
+  for (std::uint32_t i = 0; i < node->size; ++i) hash = hash_combine(hash, node->edges()[i].hash());
+  return hash;
+}
+
+template <typename T>
+bool TNNeighbors<T>::ByContent::operator()(const TNNeighbors* a, const TNNeighbors* b) const {
+  return a->next == b->next && a->size == b->size &&
+         std::equal(a->edges(), a->edges() + a->size, b->edges());
+}
+
+template <typename V>
+std::size_t TNBlock<V>::ByContent::operator()(const TNBlock* block) const {
+  std::uint64_t hash = 0;
+  for (const V& value : block->values) {
+    hash = hash_combine(hash, reinterpret_cast<std::uintptr_t>(value));
+  }
+  return hash;
+}
+
+template <typename T>
+void TNFamily<T>::release(TNTimes<T>* block) noexcept {
+  if (block->references == 1 && block->pooled) unpool(block);
+  release_block(block, time_pool);
+}
+
+template <typename T>
+void TNFamily<T>::release(TNBlock<TNNeighbors<T>*>* block) noexcept {
+  if (block->references == 1) {
+    if (block->pooled) unpool(block);
+    for (TNNeighbors<T>* head : block->values) release(head);
+  }
+  release_block(block, head_pool);
+}
+
+template <typename T>
+template <typename Block>
+Block* TNFamily<T>::share(Block* block, SharedSet<Block>& set) {
+  const auto [entered, added] = set.insert(block);
+  if (added) {
+    block->pooled = true;
+    return block;
+  }
+  Block* equal = *entered;
+  ++equal->references;
+  release(block);
+  return equal;
+}
+
+template <typename T>
 void TNPoints<T>::release_rows() noexcept {
   TNFamily<T>& f = *family;
   const std::uint32_t length = row_count();
   for (std::uint32_t i = 0; i < length; ++i) {
     const Row& row = rows[i];
-    release_block(row.times, f.time_pool);
-    if (row.heads->references == 1) {
-      for (Node* head : row.heads->values) f.release(head);
-    }
-    release_block(row.heads, f.head_pool);
+    f.release(row.times);
+    f.release(row.heads);
   }
   f.free_rows(rows, capacity);
   rows = nullptr;
@@ -252,9 +360,13 @@ std::uint32_t TNPoints<T>::add(std::uint32_t id) {
 template <typename T>
 template <typename Block>
 Block* TNPoints<T>::own(Block*& block, TNNodePool& pool) {
-  if (block->references == 1) return block;
+  if (block->references == 1) {
+    if (block->pooled) family->unpool(block);
+    return block;
+  }
   auto* copy = new (pool.allocate(sizeof(Block))) Block(*block);
   copy->references = 1;
+  copy->pooled = false;
   if constexpr (std::is_same_v<Block, TNBlock<Node*>>) {
     for (Node* head : copy->values) {
       if (head != nullptr) ++head->references;
@@ -279,29 +391,47 @@ template <typename T>
 bool TNPoints<T>::add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bound) {
   // The first edge to b is the tightest; keep it unless the new one is tighter.
   if (const TNStoredEdge<T>* old = first_edge(a, b)) {
-    if (!bound.is_tighter_than(Bound<T>{old->value(), old->strict()})) return false;
+    const T& value = family->weights.value(old->weight());
+    if (!bound.is_tighter_than(Bound<T>{value, old->strict()})) return false;
   }
   TNFamily<T>& f = *family;
   Node*& head = own(rows[a / kPoints].heads, f.head_pool)->values[a % kPoints];
   // With its block ours, a head node held once is held by this network alone.
   if (head == nullptr || head->references != 1) {
-    head = f.make_node(0, head);  // takes over the list's reference to the old head
-  } else if (head->size == head->capacity()) {
-    if (head->size_class + 1 < Node::kSizeClasses) {
+    head = f.make_node(1, head);  // takes over the list's reference to the old head
+  } else if (head->pooled) {
+    f.unpool(head);
+  }
+  if (head->size == head->capacity) {
+    if (head->capacity < Node::kMaxCapacity) {
       // Moved into a node twice as large, which no one else can have seen.
-      Node* larger = f.make_node(static_cast<std::uint8_t>(head->size_class + 1), head->next);
-      std::uninitialized_move_n(head->edges(), head->size, larger->edges());
-      larger->size = head->size;
-      head->next = nullptr;
-      f.release(head);
-      head = larger;
+      head = f.move_node(head, std::min<std::uint16_t>(2 * head->capacity, Node::kMaxCapacity));
     } else {
-      head = f.make_node(0, head);
+      head = f.make_node(1, head);
     }
   }
-  new (head->edges() + head->size) TNStoredEdge<T>(bound.value, b, bound.strict);
+  new (head->edges() + head->size) TNStoredEdge<T>(f.weights.store(bound.value), b, bound.strict);
   ++head->size;
   return true;
+}
+
+template <typename T>
+void TNPoints<T>::compact() {
+  TNFamily<T>& f = *family;
+  const std::uint32_t length = row_count();
+  for (std::uint32_t i = 0; i < length; ++i) {
+    TNBlock<Node*>*& heads = rows[i].heads;
+    if (heads->references == 1 && !heads->pooled) {
+      for (Node*& head : heads->values) {
+        if (head == nullptr || head->references != 1 || head->pooled) continue;
+        if (head->size < head->capacity) head = f.move_node(head, head->size);
+        head = f.share(head, f.pooled_nodes);
+      }
+      heads = f.share(heads, f.pooled_heads);
+    }
+    TNTimes<T>*& times = rows[i].times;
+    if (times->references == 1 && !times->pooled) times = f.share(times, f.pooled_times);
+  }
 }
 
 template <typename T>
@@ -328,7 +458,7 @@ bool TNPoints<T>::propagate(std::uint32_t a, std::uint32_t b, const Bound<T>& bo
       for (std::uint32_t i = node->size; i-- > 0;) {
         const TNStoredEdge<T>& edge = node->edges()[i];
         const std::uint32_t t = edge.target();
-        const T& v = edge.value();
+        const T& v = f.weights.value(edge.weight());
         // g's time and path are read afresh: a self-edge may have raised it.
         T pushed = potential_at(g) - v;
         if (!(pushed - potential_at(t) > tolerance)) continue;
@@ -345,6 +475,8 @@ bool TNPoints<T>::propagate(std::uint32_t a, std::uint32_t b, const Bound<T>& bo
   return true;
 }
 
+template struct TNTimes<double>;
+template struct TNTimes<rational>;
 template struct TNFamily<double>;
 template struct TNFamily<rational>;
 template class TNPoints<double>;

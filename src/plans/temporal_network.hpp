@@ -33,6 +33,14 @@
 // head node. An edge that a tighter one to the same target supersedes stays in
 // the list behind it: the first edge met for a target is the tightest.
 //
+// Sharing by content. The successors of one search state mostly make the same
+// writes to what they copied: each opening adds the same edge out of the
+// plan's start to the same new position, raises the plan's end to the same
+// time, and so on. So a network done growing (shrink_to_fit) gives its own
+// edge nodes, head blocks and time blocks to its family's sets of shared ones,
+// and takes an equal one where the set has it. A shared block is written as
+// any other: copied while others hold it, else taken out of its set first.
+//
 // From id to position. Every network copied from one another (a family) shares
 // a table of the positions each id has had in any of them; an id is at one of
 // its recorded positions in a network if the id table there names it. In search
@@ -60,6 +68,7 @@
 #include <iterator>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -110,67 +119,107 @@ struct TNEdge {
   bool strict;
 };
 
-// An edge as an edge list holds it. The search's networks hold millions of
-// edges: with double distances the flag goes into the top bit of the target
-// (positions stay below 2^31) and the distance is kept at 4-byte alignment,
-// 12 bytes in all instead of 16.
+// The distances of a family's edges. An exact distance is kept in its edge.
+// The search's networks hold millions of edges over a few distinct double
+// distances (durations, the time quantum, 0): those are numbered once per
+// family, and an edge keeps the 4-byte number.
 template <typename T>
-class TNStoredEdge {
+class TNWeights {
  public:
-  TNStoredEdge(const T& value, std::uint32_t target, bool strict) : edge{value, target, strict} {}
-  const T& value() const { return edge.value; }
-  std::uint32_t target() const { return edge.target; }
-  bool strict() const { return edge.strict; }
-  TNEdge<T> unpacked() const { return edge; }
-
- private:
-  TNEdge<T> edge;
+  using Stored = T;
+  static const T& store(const T& value) { return value; }
+  static const T& value(const Stored& stored) { return stored; }
 };
 
 template <>
-class TNStoredEdge<double> {
+class TNWeights<double> {
  public:
-  TNStoredEdge(double value, std::uint32_t target, bool strict)
-      : target_and_flag(target | (strict ? kStrict : 0)) {
-    std::memcpy(bits, &value, sizeof value);
+  using Stored = std::uint32_t;
+  // The number of the distance, bit for bit (0.0 and -0.0 apart).
+  std::uint32_t store(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = home(bits);; ++i) {
+      const std::uint32_t slot = slots[i & mask];
+      if (slot == 0) return add(value, i & mask);
+      if (std::memcmp(&values[slot - 1], &value, sizeof value) == 0) return slot - 1;
+    }
   }
-  double value() const {
-    double value;
-    std::memcpy(&value, bits, sizeof value);
-    return value;
+  const double& value(std::uint32_t stored) const { return values[stored]; }
+
+ private:
+  static std::size_t home(std::uint64_t bits) {
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 40);
   }
+  // Numbers a new distance, which goes into the free slot `at`.
+  std::uint32_t add(double value, std::size_t at);
+
+  std::vector<double> values;
+  // Open addressing over the bit patterns: numbers + 1, 0 for a free slot.
+  std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(16, 0);
+};
+
+// An edge as an edge list holds it: its distance as the family's weights
+// store it, its target with the strictness flag in the top bit (positions
+// stay below 2^31). With double distances, 8 bytes.
+template <typename T>
+class TNStoredEdge {
+ public:
+  using Weight = typename TNWeights<T>::Stored;
+  TNStoredEdge(const Weight& weight, std::uint32_t target, bool strict)
+      : weight_(weight), target_and_flag(target | (strict ? kStrict : 0)) {}
+  const Weight& weight() const { return weight_; }
   std::uint32_t target() const { return target_and_flag & ~kStrict; }
   bool strict() const { return (target_and_flag & kStrict) != 0; }
-  TNEdge<double> unpacked() const { return {value(), target(), strict()}; }
+  bool operator==(const TNStoredEdge& other) const {
+    return target_and_flag == other.target_and_flag && weight_ == other.weight_;
+  }
+  // Of the target and flag, and of a numbered distance.
+  std::uint64_t hash() const {
+    if constexpr (std::is_same_v<Weight, std::uint32_t>) {
+      return (std::uint64_t{weight_} << 32) | target_and_flag;
+    } else {
+      return target_and_flag;
+    }
+  }
 
  private:
   static constexpr std::uint32_t kStrict = std::uint32_t{1} << 31;
-  std::uint32_t bits[2];
+  Weight weight_;
   std::uint32_t target_and_flag;
 };
-static_assert(sizeof(TNStoredEdge<double>) == 12);
+static_assert(sizeof(TNStoredEdge<double>) == 8);
 
-// Up to `capacity()` edges out of one point, newest last, and the older rest
-// of the list. Counted without atomic operations (a family of networks is used
-// by one thread at a time); lives in its family's pool of its size class.
+// Up to `capacity` edges out of one point, newest last, and the older rest
+// of the list. A node grows by doubling while its network fills it; once the
+// network's step is done it may be cut to its size. Counted without atomic
+// operations (a family of networks is used by one thread at a time); lives in
+// its family's pool of its capacity.
 template <typename T>
 struct TNNeighbors {
-  static constexpr std::uint8_t kSizeClasses = 6;  // capacities 1, 2, 4, ... 32
+  static constexpr std::uint16_t kMaxCapacity = 32;
 
   std::uint32_t references;
   std::uint16_t size;
-  std::uint8_t size_class;
+  std::uint8_t capacity;
+  bool pooled;        // entered in its family's set of shared nodes
   TNNeighbors* next;  // owned by this node; null at the end
 
-  std::uint32_t capacity() const { return std::uint32_t{1} << size_class; }
   // The edges follow the node in its block.
   TNStoredEdge<T>* edges() { return reinterpret_cast<TNStoredEdge<T>*>(this + 1); }
   const TNStoredEdge<T>* edges() const {
     return reinterpret_cast<const TNStoredEdge<T>*>(this + 1);
   }
-  static std::size_t bytes(std::uint8_t size_class) {
-    return sizeof(TNNeighbors) + (std::size_t{1} << size_class) * sizeof(TNStoredEdge<T>);
+  static std::size_t bytes(std::uint16_t capacity) {
+    return sizeof(TNNeighbors) + std::size_t{capacity} * sizeof(TNStoredEdge<T>);
   }
+
+  // The same edges in front of the same rest.
+  struct ByContent {
+    std::size_t operator()(const TNNeighbors* node) const;
+    bool operator()(const TNNeighbors* a, const TNNeighbors* b) const;
+  };
 };
 
 // The values of one table at positions kPoints * i ... kPoints * (i + 1) - 1.
@@ -178,7 +227,15 @@ template <typename V>
 struct TNBlock {
   static constexpr std::uint32_t kPoints = 8;
   std::uint32_t references = 1;
+  bool pooled = false;  // entered in its family's set of shared blocks
   V values[kPoints]{};
+
+  struct ByContent {
+    std::size_t operator()(const TNBlock* block) const;
+    bool operator()(const TNBlock* a, const TNBlock* b) const {
+      return std::equal(std::begin(a->values), std::end(a->values), std::begin(b->values));
+    }
+  };
 };
 
 // The ids and earliest times of kPoints positions: written together, as a
@@ -187,8 +244,17 @@ template <typename T>
 struct TNTimes {
   static constexpr std::uint32_t kPoints = TNBlock<T>::kPoints;
   std::uint32_t references = 1;
+  bool pooled = false;  // entered in its family's set of blocks by content
   std::uint32_t ids[kPoints]{};
   T potentials[kPoints]{};
+
+  // Equal ids and times, bit for bit.
+  bool same_as(const TNTimes& other) const;
+  std::size_t content_hash() const;
+  struct ByContent {
+    std::size_t operator()(const TNTimes* block) const { return block->content_hash(); }
+    bool operator()(const TNTimes* a, const TNTimes* b) const { return a->same_as(*b); }
+  };
 };
 
 // The two blocks of kPoints positions of a network.
@@ -206,9 +272,19 @@ struct TNFamily {
   // Row arrays up to this length come from pools, one per length.
   static constexpr std::uint32_t kPooledRows = 32;
 
-  TNNodePool edge_pools[TNNeighbors<T>::kSizeClasses];
+  TNNodePool edge_pools[TNNeighbors<T>::kMaxCapacity + 1];  // by capacity
+  TNWeights<T> weights;
   TNNodePool time_pool;
   TNNodePool head_pool;
+  // What networks done growing share by content: the states of a search
+  // that come from one state mostly make the same changes to the blocks they
+  // share (the same new edges out of older points, the same raised times).
+  template <typename Block>
+  using SharedSet =
+      std::unordered_set<Block*, typename Block::ByContent, typename Block::ByContent>;
+  SharedSet<TNTimes<T>> pooled_times;
+  SharedSet<TNBlock<TNNeighbors<T>*>> pooled_heads;
+  SharedSet<TNNeighbors<T>> pooled_nodes;
   TNNodePool row_pools[kPooledRows + 1];
   // By id: a position the id had, kNone if none; other positions it had.
   std::vector<std::uint32_t> first_position;
@@ -225,8 +301,27 @@ struct TNFamily {
   // An array of `length` rows, null for none; freed with the same length.
   TNRow<T>* allocate_rows(std::uint32_t length);
   void free_rows(TNRow<T>* rows, std::uint32_t length) noexcept;
-  TNNeighbors<T>* make_node(std::uint8_t size_class, TNNeighbors<T>* next);
+  TNNeighbors<T>* make_node(std::uint16_t capacity, TNNeighbors<T>* next);
+  // A node held once moved into a new one of `capacity`, which takes its place.
+  TNNeighbors<T>* move_node(TNNeighbors<T>* node, std::uint16_t capacity);
   void release(TNNeighbors<T>* node) noexcept;
+  void release(TNTimes<T>* block) noexcept;
+  void release(TNBlock<TNNeighbors<T>*>* block) noexcept;
+  // Takes a block out of its set of shared ones before it is written or freed.
+  void unpool(TNTimes<T>* block) noexcept { unpool(block, pooled_times); }
+  void unpool(TNBlock<TNNeighbors<T>*>* block) noexcept { unpool(block, pooled_heads); }
+  void unpool(TNNeighbors<T>* node) noexcept { unpool(node, pooled_nodes); }
+  // An equal block of the set, which the caller's block gives way to, or the
+  // block itself, entered in the set. The block is held by the caller alone.
+  template <typename Block>
+  Block* share(Block* block, SharedSet<Block>& set);
+
+ private:
+  template <typename Block>
+  static void unpool(Block* block, SharedSet<Block>& set) noexcept {
+    set.erase(block);
+    block->pooled = false;
+  }
 };
 
 // The points of one network by position, with the map-like reading of
@@ -306,11 +401,17 @@ class TNPoints {
     return rows[position / kPoints].heads->values[position % kPoints];
   }
 
+  TNEdge<T> unpacked(const TNStoredEdge<T>& edge) const {
+    return {family->weights.value(edge.weight()), edge.target(), edge.strict()};
+  }
   // The newest edge a -> b (positions), null if none.
   const TNStoredEdge<T>* first_edge(std::uint32_t a, std::uint32_t b) const;
   // Records the edge a -> b (positions) unless an edge a -> b at least as
   // tight exists; true if it was recorded.
   bool add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bound);
+  // Cuts the edge nodes this network alone holds to their sizes, and shares
+  // its blocks of times with equal ones of its family.
+  void compact();
   // Spreads the edge a -> b just recorded through the potentials; false if it
   // closed a negative cycle. Requires potentials consistent before the edge.
   bool propagate(std::uint32_t a, std::uint32_t b, const Bound<T>& bound, const T& tolerance);
@@ -380,6 +481,12 @@ class TemporalNetwork {
   // States t(a) - t(b) <= w: a is at most w after b.
   void add_le(Interpreter& interpreter, const L& a, const L& b, const T& w);
 
+  // Frees the room edge lists of this network alone keep for more edges, and
+  // shares the times of its points with equal ones of other networks of its
+  // family: for a network that is done growing, such as a search state's once
+  // made.
+  void shrink_to_fit() { potentials.compact(); }
+
   // The newest node of a point's edge list, null if it has none.
   const Neighbors* neighbors(std::uint32_t id) const {
     const std::uint32_t position = potentials.position_of(id);
@@ -390,7 +497,8 @@ class TemporalNetwork {
   std::vector<TNEdge<T>> edges(std::uint32_t id) const {
     std::vector<TNEdge<T>> result;
     for (const Neighbors* node = neighbors(id); node != nullptr; node = node->next) {
-      for (std::uint32_t i = node->size; i-- > 0;) result.push_back(node->edges()[i].unpacked());
+      for (std::uint32_t i = node->size; i-- > 0;)
+        result.push_back(potentials.unpacked(node->edges()[i]));
     }
     return result;
   }

@@ -1,5 +1,6 @@
 #include "plans/search_state.hpp"
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -107,6 +108,43 @@ TEST_F(SearchStateTest, CopiesShareValuesUntilOneWrites) {
   SearchState moved = std::move(c);
   EXPECT_EQ(moved.value(1), yes);
   EXPECT_EQ(SearchState(0, 1).assignments().size(), 0u);
+}
+
+// States done with writing share one block of equal values through a pool; a
+// state that writes again takes its own copy or, held alone, takes its block
+// out of the pool first, so the pool never hands out values that changed.
+TEST_F(SearchStateTest, EqualValuesShareOneBlockOfThePool) {
+  auto state = [&](Node* truck, Node* pkg) {
+    SearchState s(2, 1);
+    s.set_value(index, at_ref("truck1"), truck);
+    s.set_value(index, at_ref("pkg1"), pkg);
+    return s;
+  };
+  std::optional<SearchState> kept;
+  {
+    StateValuesPool pool;
+    SearchState a = state(yes, no), b = state(yes, no), c = state(no, no);
+    for (SearchState* s : {&a, &b, &c}) s->share_equal_values(pool);
+    EXPECT_EQ(&a.assignments(), &b.assignments());
+    EXPECT_NE(&a.assignments(), &c.assignments());
+    EXPECT_EQ(pool.size(), 2u);
+
+    b.override_value(index, at_ref("pkg1"), yes);  // shared: b copies
+    EXPECT_EQ(a.assignments(), (std::vector<Node*>{yes, no}));
+    c.override_value(index, at_ref("truck1"), yes);  // held alone: leaves the pool
+    EXPECT_EQ(pool.size(), 1u);
+    SearchState d = state(no, no);
+    d.share_equal_values(pool);
+    EXPECT_EQ(d.assignments(), (std::vector<Node*>{no, no}));
+    EXPECT_NE(&d.assignments(), &c.assignments());
+    c.share_equal_values(pool);  // now equal to a
+    EXPECT_EQ(&a.assignments(), &c.assignments());
+    kept = a;
+  }
+  // The pool went first; the values it knew live on.
+  EXPECT_EQ(kept->assignments(), (std::vector<Node*>{yes, no}));
+  kept->override_value(index, at_ref("pkg1"), yes);
+  EXPECT_EQ(kept->value(1), yes);
 }
 
 TEST_F(SearchStateTest, AsExpression) {

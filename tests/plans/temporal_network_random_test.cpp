@@ -252,9 +252,11 @@ void expect_as_built_afresh(const Lineage<T>& lineage, TNInterpreter<int>& inter
 // of a random earlier network, some networks dropped on the way. Copies share
 // their blocks and edges, and the same label may sit at different positions
 // in different branches; each network must still be exactly the one its
-// constraints build alone.
+// constraints build alone. With `shrink`, some children have their edge lists
+// cut to size once their constraints are in, as the search does, and later
+// copies grow them again.
 template <typename T>
-void check_tree_of_copies(std::uint32_t seed) {
+void check_tree_of_copies(std::uint32_t seed, bool shrink = false) {
   std::mt19937 random(seed);
   for (int trial = 0; trial < 40; ++trial) {
     SCOPED_TRACE(testing::Message() << "tree " << trial);
@@ -275,6 +277,7 @@ void check_tree_of_copies(std::uint32_t seed) {
         child->network.add_le(interpreter, c.a, c.b, static_cast<T>(rational(c.weight) / 4));
         child->constraints.push_back(c);
       }
+      if (shrink && random_int(random, 0, 1) == 0) child->network.shrink_to_fit();
       tree.push_back(std::move(child));
       if (tree.size() > 2 && random_int(random, 0, 3) == 0) {
         tree.erase(tree.begin() + random_int(random, 0, static_cast<int>(tree.size()) - 1));
@@ -287,6 +290,11 @@ void check_tree_of_copies(std::uint32_t seed) {
 TEST(TemporalNetworkRandom, CopiesAreTheNetworksTheirConstraintsBuild) {
   check_tree_of_copies<double>(11);
   check_tree_of_copies<rational>(12);
+}
+
+TEST(TemporalNetworkRandom, EdgeListsCutToSizeKeepTheirEdges) {
+  check_tree_of_copies<double>(13, true);
+  check_tree_of_copies<rational>(14, true);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -186,6 +187,94 @@ TYPED_TEST(TemporalNetworkTest, CopiesShareEdgesAndEvolveApart) {
     EXPECT_FALSE(network->potentials.contains(this->interpreter.get_id("x")));
     EXPECT_EQ(network->potentials.at(this->interpreter.get_id("c")), this->number(5));
   }
+}
+
+// Double distances are numbered once per family of networks: each edge must
+// still give back its own distance bit for bit, across the growth of the
+// numbering and for the two zeros.
+TEST(TemporalNetworkDistances, EdgesKeepTheirExactDistances) {
+  TNInterpreter<int> interpreter;
+  TemporalNetwork<int, double> network{rational(1) / 100};
+  std::vector<double> distances{0.0, -0.0, 1e-300, -1.0 / 3, 2.5};
+  for (int i = 0; i < 2000; ++i) distances.push_back(1000.0 + i / 7.0);
+  auto copy = network;
+  for (std::size_t i = 0; i < distances.size(); ++i) {
+    copy.add_le(interpreter, static_cast<int>(i + 1), 0, distances[i]);
+    copy.add_le(interpreter, static_cast<int>(i + 1), -1, distances[i % 5]);
+  }
+  ASSERT_TRUE(copy.consistent);
+  for (std::size_t i = 0; i < distances.size(); ++i) {
+    const auto edges = copy.edges(interpreter.get_id(static_cast<int>(i + 1)));
+    ASSERT_EQ(edges.size(), 2u);
+    for (const auto& [edge, expected] :
+         {std::pair{edges[0], distances[i % 5]}, std::pair{edges[1], distances[i]}}) {
+      EXPECT_EQ(edge.value, expected) << i;
+      EXPECT_EQ(std::signbit(edge.value), std::signbit(expected)) << i;
+    }
+  }
+}
+
+// Cutting edge lists to size leaves the lists other networks share alone and
+// keeps every edge in its order; the network goes on growing afterwards.
+TYPED_TEST(TemporalNetworkTest, ShrinkToFitKeepsEdgesAndSharedLists) {
+  for (int i = 0; i < 5; ++i) this->add_le("a", "p" + std::to_string(i), this->number(-i));
+  auto copy = this->network;
+  const auto a = this->interpreter.get_id("a");
+  const auto* shared = copy.neighbors(a);
+  copy.add_le(this->interpreter, "b", "a", this->number(-1));
+  for (int i = 0; i < 3; ++i)
+    copy.add_le(this->interpreter, "b", "q" + std::to_string(i), this->number(0));
+  const auto before = this->targets(copy, "b");
+
+  copy.shrink_to_fit();
+  this->network.shrink_to_fit();
+  EXPECT_EQ(copy.neighbors(a), shared);
+  EXPECT_EQ(this->network.neighbors(a), shared);
+  EXPECT_EQ(this->targets(copy, "b"), before);
+
+  for (int i = 3; i < 40; ++i)
+    copy.add_le(this->interpreter, "b", "q" + std::to_string(i), this->number(-i));
+  copy.add_le(this->interpreter, "c", "b", this->number(-2));
+  ASSERT_TRUE(copy.consistent);
+  EXPECT_EQ(this->targets(copy, "b").size(), before.size() + 37);
+  EXPECT_EQ(copy.potentials.at(this->interpreter.get_id("q39")), this->number(41));
+  EXPECT_EQ(this->targets(this->network, "a").size(), 5u);
+}
+
+// Networks done growing share equal blocks of times and equal edge lists; a
+// later write to one of them, by a holder or by the last one left, never
+// shows in the others.
+TYPED_TEST(TemporalNetworkTest, EqualTimesAndEdgesAreSharedAndStayApartOnWrite) {
+  this->add_le("a", "b", this->number(-1));
+  auto first = this->network, second = this->network;
+  for (auto* network : {&first, &second}) {
+    network->add_le(this->interpreter, "x", "a", this->number(-5));
+    network->add_le(this->interpreter, "b", "x", this->number(10));
+    network->shrink_to_fit();
+  }
+  const auto a = this->interpreter.get_id("a"), b = this->interpreter.get_id("b");
+  const auto x = this->interpreter.get_id("x");
+  EXPECT_EQ(&first.potentials.at(a), &second.potentials.at(a));
+  EXPECT_EQ(first.neighbors(b), second.neighbors(b));
+  EXPECT_EQ(first.neighbors(x), second.neighbors(x));
+
+  first.add_le(this->interpreter, "y", "b", this->number(-9));
+  first.add_le(this->interpreter, "b", "y", this->number(20));
+  EXPECT_EQ(first.potentials.at(b), this->number(9));
+  EXPECT_EQ(second.potentials.at(b), this->number(6));
+  EXPECT_EQ(this->targets(first, "b").size(), 2u);
+  EXPECT_EQ(this->targets(second, "b").size(), 1u);
+  {
+    auto third = second;
+    third.shrink_to_fit();
+  }
+  second.add_le(this->interpreter, "x", "b", this->number(-7));  // held alone now
+  auto fourth = this->network;
+  fourth.add_le(this->interpreter, "x", "a", this->number(-5));
+  fourth.shrink_to_fit();
+  EXPECT_EQ(second.potentials.at(b), this->number(7));
+  EXPECT_EQ(fourth.potentials.at(b), this->number(6));
+  EXPECT_EQ(this->network.potentials.at(b), this->number(1));
 }
 
 // Edge nodes live in memory their family of networks shares: a copy keeps its

@@ -8,7 +8,6 @@
 #include <unordered_set>
 
 #include "core/environment.hpp"
-#include "core/hash.hpp"
 #include "core/log.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
@@ -23,11 +22,7 @@ using State = SearchState<double>;
 using StatePtr = std::unique_ptr<State>;
 
 struct ValuesHash {
-  std::size_t operator()(const std::vector<Node*>& values) const {
-    std::uint64_t hash = 0;
-    for (const Node* value : values) hash = hash_combine(hash, value ? value->id : 0);
-    return hash;
-  }
+  std::size_t operator()(const std::vector<Node*>& values) const { return hash_values(values); }
 };
 
 // Holds the options fixed while the search loop runs, and lets go on every
@@ -138,9 +133,15 @@ class FtpPlanner::SearchLoop {
     depth_sum = 0;
   }
 
-  // Pushes the successors: every todo head applied, then every opening.
+  // Pushes the successors: every todo head applied, then every opening. A
+  // successor is done growing: it waits in the open list with its edge lists
+  // cut to size and its values shared with equal ones.
   void expand(State* state) {
-    auto push = [&](StatePtr next) { open.push(std::move(next)); };
+    auto push = [&](StatePtr next) {
+      next->tn.shrink_to_fit();
+      next->share_equal_values(values);
+      open.push(std::move(next));
+    };
     planner.expand_todo_heads(state, free_vars, push);
     if (diamond) {
       planner.expand_openings(state, planner.tables->openable_sets, free_vars, push);
@@ -157,6 +158,7 @@ class FtpPlanner::SearchLoop {
   FtpPlanner& planner;
   const bool weak_equality;
   bool diamond = false;
+  StateValuesPool values;
   OpenLists open;
   ClosedSet closed;
   std::unordered_set<std::vector<Node*>, ValuesHash> waiting_for_end;

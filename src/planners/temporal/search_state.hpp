@@ -22,7 +22,9 @@
 // values are copied on their first write (plans/state_values.hpp), the todo
 // lists share their chunks (todo_lists.hpp), the conditions in force their
 // array (active_conditions.hpp), the network its blocks of points and its
-// edge lists, and the path its older nodes.
+// edge lists, and the path its older nodes. Once made, a successor also
+// shares its values and the blocks and edge lists of its network with equal
+// ones of other states of the search (the search loop's push).
 // T is double during the search and rational in the exact replay of a plan.
 // The closed set compares values and the lengths of the first todo list
 // only; the open lists (open_lists.hpp) order by one f-value, fewer todo

@@ -23,7 +23,6 @@ TodoLists& TodoLists::operator=(TodoLists&& other) noexcept {
   if (this != &other) {
     release();
     ranges = std::move(other.ranges);
-    other.ranges.clear();
   }
   return *this;
 }
@@ -76,6 +75,7 @@ void TodoLists::push_to_last(const EventInstance& instance) {
 
 void TodoLists::assign_without(const TodoLists& other, const Event* event) {
   release();
+  ranges.reserve(other.size());
   for (std::size_t i = 0; i < other.size(); ++i) {
     const Range& range = other.ranges[i];
     const List list = other[i];

@@ -15,14 +15,13 @@
 // Lists are read through List, a view of one list that stays valid until the
 // lists change.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <boost/container/small_vector.hpp>
 
 namespace dravo::tp {
 class Event;
@@ -73,7 +72,7 @@ class TodoLists {
   }
   // Shares the chunks.
   TodoLists(const TodoLists& other);
-  TodoLists(TodoLists&& other) noexcept : ranges(std::move(other.ranges)) { other.ranges.clear(); }
+  TodoLists(TodoLists&& other) noexcept : ranges(std::move(other.ranges)) {}
   TodoLists& operator=(const TodoLists& other);
   TodoLists& operator=(TodoLists&& other) noexcept;
   ~TodoLists() { release(); }
@@ -135,8 +134,58 @@ class TodoLists {
   static void release(Chunk* chunk) noexcept;
   void release() noexcept;
 
-  // The problem's own list and a running action or two: few ranges.
-  boost::container::small_vector<Range, 2> ranges;
+  // The ranges in an array of just the room asked for: a search holds its
+  // open states' lists for long, and a vector's spare room or inline slots
+  // would cost every one of them.
+  class Ranges {
+   public:
+    Ranges() = default;
+    Ranges(const Ranges& other) : Ranges() {
+      reserve(other.count);
+      std::copy_n(other.items, other.count, items);
+      count = other.count;
+    }
+    Ranges(Ranges&& other) noexcept
+        : items(std::exchange(other.items, nullptr)),
+          count(std::exchange(other.count, 0)),
+          room(std::exchange(other.room, 0)) {}
+    Ranges& operator=(Ranges other) noexcept {
+      std::swap(items, other.items);
+      std::swap(count, other.count);
+      std::swap(room, other.room);
+      return *this;
+    }
+    ~Ranges() { delete[] items; }
+
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    Range& operator[](std::size_t i) { return items[i]; }
+    const Range& operator[](std::size_t i) const { return items[i]; }
+    Range& back() { return items[count - 1]; }
+    const Range* begin() const { return items; }
+    const Range* end() const { return items + count; }
+    // Room for `n` ranges in all.
+    void reserve(std::size_t n) {
+      if (n <= room) return;
+      auto* larger = new Range[n];
+      std::copy_n(items, count, larger);
+      delete[] items;
+      items = larger;
+      room = static_cast<std::uint32_t>(n);
+    }
+    void push_back(const Range& range) {
+      reserve(count + std::size_t{1});
+      items[count++] = range;
+    }
+    void clear() { count = 0; }
+
+   private:
+    Range* items = nullptr;
+    std::uint32_t count = 0;
+    std::uint32_t room = 0;
+  };
+
+  Ranges ranges;
 };
 
 }  // namespace dravo::tp::ftp
