@@ -114,6 +114,7 @@ class DIdororPlanner : public Planner {
   std::shared_ptr<Plan> plan_to(const StateStore& store, std::uint32_t goal);
   void view_directly();
   std::optional<bool> add_small_tuples(SearchState* state, std::size_t k, std::size_t j, Node* v);
+  const std::vector<std::size_t>& tuple_variables();
   bool write_effects(ClassicalAction& action, ExpressionEvaluator& evaluator,
                      SearchState& successor);
   // apply() into `successor`, a state of any content with as many values;
@@ -164,8 +165,12 @@ class DIdororPlanner : public Planner {
   // simulated effects wrote.
   std::vector<std::size_t> changed;
   std::vector<std::size_t> simulated_changes;
-  // add_small_tuples: the pair numbers of the state.
+  // add_small_tuples: the pair numbers of the state, by place in
+  // `tuple_variables()`.
   std::vector<NoveltyTable::Atom> pair_atoms;
+  // The variables novelty tuples are made of, ascending; filled on first use.
+  std::vector<std::size_t> novelty_variables;
+  bool novelty_variables_known = false;
 };
 
 }  // namespace didoror

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 #include "compilers/effect.hpp"
 #include "core/environment.hpp"
@@ -127,11 +128,18 @@ bool DIdororPlanner::write_effects(ClassicalAction& action, ExpressionEvaluator&
 // result when the pair numbers are too large to pack.
 std::optional<bool> DIdororPlanner::add_small_tuples(SearchState* state, std::size_t k,
                                                      std::size_t j, Node* v) {
-  const std::size_t n = state->assignments().size();
+  // Places in the variable list stand for the variables (same order).
+  const std::vector<std::size_t>& variables = tuple_variables();
+  const std::size_t n = variables.size();
   pair_atoms.resize(n);
+  std::size_t place_of_j = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    pair_atoms[i] = novelty_table.atom(i, v != nullptr && i == j ? v : state->value(i));
+    const std::size_t variable = variables[i];
+    if (v != nullptr && variable == j) place_of_j = i;
+    pair_atoms[i] =
+        novelty_table.atom(variable, v != nullptr && variable == j ? v : state->value(variable));
   }
+  j = place_of_j;
   if (!novelty_table.small()) return std::nullopt;
   const auto& a = pair_atoms;
   bool novel = false;
@@ -226,8 +234,8 @@ bool DIdororPlanner::fill_successor(ClassicalAction& action, SearchState* state,
 
 bool DIdororPlanner::add_all_tuple_combinations(SearchState* state, std::size_t k, std::size_t j,
                                                 Node* v) {
-  const std::size_t n = state->assignments().size();
-  k = std::min(k, n);
+  const std::vector<std::size_t>& variables = tuple_variables();
+  k = std::min(k, variables.size());
   if (k == 0) return false;
   if (k <= 3) {
     if (auto novel = add_small_tuples(state, k, j, v)) return *novel;
@@ -236,7 +244,7 @@ bool DIdororPlanner::add_all_tuple_combinations(SearchState* state, std::size_t 
   // each with the number of its pair in the state.
   std::vector<std::size_t> pool;
   std::vector<NoveltyTable::Atom> atoms;
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i : variables) {
     if (v != nullptr && i == j) continue;
     pool.push_back(i);
     atoms.push_back(novelty_table.atom(i, state->value(i)));
@@ -270,6 +278,48 @@ bool DIdororPlanner::add_all_tuple_combinations(SearchState* state, std::size_t 
     for (std::size_t r = p; r < q; ++r) positions[r] = positions[r - 1] + 1;
   }
   return novel;
+}
+
+}  // namespace dravo::didoror
+
+namespace dravo::didoror {
+
+// Tuples are registered for the initial state (all of them) and, for a
+// successor, those holding a variable its action changed. A variable no
+// action can change keeps its initial value in every state and is never the
+// changed one, so every tuple that holds it is registered exactly when the
+// same tuple with another such variable in its place is: k of them (enough
+// to fill a tuple) decide every novelty test the others would. Without
+// this, width 2 on a problem with tens of thousands of static facts makes
+// hundreds of millions of tuples for the initial state alone.
+const std::vector<std::size_t>& DIdororPlanner::tuple_variables() {
+  if (novelty_variables_known) return novelty_variables;
+  auto& f = env_.expression_factory;
+  std::unordered_set<const model::FluentImpl*> changing;
+  for (const ClassicalAction& action : actions) {
+    for (const auto& [target, effect] : action.effects()) changing.insert(effect->fluent.get());
+    for (const auto& simulated : action.simulated_effects()) {
+      for (Node* reference : simulated->fluents) {
+        changing.insert(f.get_fluent_from_reference(reference).get());
+      }
+    }
+  }
+  std::vector<bool> kept(fluent_index.size(), false);
+  std::vector<std::size_t> unchanging;
+  for (const auto& [reference, slot] : fluent_index) {
+    if (changing.count(f.get_fluent_from_reference(reference).get()) != 0) {
+      kept[slot] = true;
+    } else {
+      unchanging.push_back(slot);
+    }
+  }
+  std::sort(unchanging.begin(), unchanging.end());
+  for (std::size_t i = 0; i < unchanging.size() && i < width; ++i) kept[unchanging[i]] = true;
+  for (std::size_t slot = 0; slot < kept.size(); ++slot) {
+    if (kept[slot]) novelty_variables.push_back(slot);
+  }
+  novelty_variables_known = true;
+  return novelty_variables;
 }
 
 }  // namespace dravo::didoror

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -76,6 +78,48 @@ TEST(IteratedWidth, QuantifiedProblemIsCompiledOnceAndPlannedInTheCallersTerms) 
     EXPECT_NE(problem->actions.count(step->action->name()), 0u);
     EXPECT_EQ(step->action, problem->actions.at(step->action->name()));
   }
+  const ValidationResult verdict =
+      TTValidator(env, problem).validate(std::make_shared<TimeTriggeredPlan>(plan));
+  EXPECT_TRUE(verdict.valid) << verdict.violation;
+}
+
+// A corridor of cells joined by a static link relation: the closed world
+// makes one fact per pair of cells (22,500 here), none of which an action
+// changes. Novelty tuples over all of them would number hundreds of millions
+// at width 2 for the initial state alone; the search must not build them.
+TEST(IteratedWidth, StaticFactsDoNotMultiplyTheNoveltyTuples) {
+  const int cells = 150;
+  auto dir = std::filesystem::temp_directory_path() / "dravo_iw_corridor";
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream domain(dir / "domain.pddl");
+    domain << "(define (domain corridor)\n (:requirements :typing :durative-actions)\n"
+              " (:types cell)\n (:predicates (link ?a ?b - cell) (robot ?c - cell)"
+              " (seen ?c - cell))\n"
+              " (:durative-action walk :parameters (?from ?to - cell)\n"
+              "  :duration (= ?duration 1)\n"
+              "  :condition (and (at start (robot ?from)) (over all (link ?from ?to)))\n"
+              "  :effect (and (at start (not (robot ?from))) (at end (robot ?to))"
+              " (at end (seen ?to)))))\n";
+    std::ofstream instance(dir / "instance.pddl");
+    instance << "(define (problem walk-far) (:domain corridor)\n (:objects";
+    for (int i = 0; i < cells; ++i) instance << " c" << i;
+    instance << " - cell)\n (:init (robot c0)";
+    for (int i = 0; i + 1 < cells; ++i) {
+      instance << " (link c" << i << " c" << i + 1 << ") (link c" << i + 1 << " c" << i << ")";
+    }
+    instance << ")\n (:goal (and (seen c2) (robot c0))))\n";
+  }
+  Environment env;
+  auto problem =
+      parse_pddl_files(env, (dir / "domain.pddl").string(), (dir / "instance.pddl").string());
+  iw::IWPlanner planner(env, problem);
+  LogCapture log(3);
+  std::shared_ptr<Plan> plan = planner.solve();
+  std::filesystem::remove_all(dir);
+  // Back to the start through cells seen already: width 1 prunes the way.
+  EXPECT_EQ(started_widths(log.text()), (std::vector<std::string>{"1", "2"}));
+  ASSERT_NE(plan, nullptr);
   const ValidationResult verdict =
       TTValidator(env, problem).validate(std::make_shared<TimeTriggeredPlan>(plan));
   EXPECT_TRUE(verdict.valid) << verdict.violation;
