@@ -24,9 +24,9 @@ class Layer {
 };
 
 // A layer kind and its parameters, as read from the file.
-struct LayerSpec;
+struct LayerDescription;
 
-std::unique_ptr<Layer> make_layer(const LayerSpec& spec);
+std::unique_ptr<Layer> make_layer(const LayerDescription& description);
 
 // Element-wise activation by its name in the file ("relu", "tanh", ...).
 class Activation {

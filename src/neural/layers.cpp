@@ -7,23 +7,23 @@
 #include <limits>
 
 #include "neural/layer.hpp"
-#include "neural/layer_spec.hpp"
+#include "neural/layer_description.hpp"
 
 namespace dravo::neural {
 
-const std::vector<float>& LayerSpec::param(const std::string& key) const {
+const std::vector<float>& LayerDescription::param(const std::string& key) const {
   auto found = params.find(key);
   if (found == params.end()) fail("layer '" + name + "' has no parameter '" + key + "'");
   return found->second;
 }
 
-double LayerSpec::number(const std::string& key, double fallback) const {
+double LayerDescription::number(const std::string& key, double fallback) const {
   if (!config.is_object() || !config.contains(key) || config[key].is_null()) return fallback;
   if (!config[key].is_number()) fail("layer '" + name + "': '" + key + "' is not a number");
   return config[key].get<double>();
 }
 
-bool LayerSpec::flag(const std::string& key, bool fallback) const {
+bool LayerDescription::flag(const std::string& key, bool fallback) const {
   if (!config.is_object() || !config.contains(key) || config[key].is_null()) return fallback;
   if (!config[key].is_boolean()) fail("layer '" + name + "': '" + key + "' is not a Boolean");
   return config[key].get<bool>();
@@ -80,21 +80,23 @@ class ActivationLayer : public UnaryLayer {
 // y = f(W x + b), W of inputs x units as the file stores it (row-major).
 class Dense : public Layer {
  public:
-  explicit Dense(const LayerSpec& spec)
-      : name_(spec.name), activation_(spec.config.value("activation", std::string("linear"))) {
-    double units = spec.number("units", -1);
+  explicit Dense(const LayerDescription& description)
+      : name_(description.name),
+        activation_(description.config.value("activation", std::string("linear"))) {
+    double units = description.number("units", -1);
     if (!(units >= 1 && units <= 1 << 24) || units != std::floor(units)) {
       fail("layer '" + name_ + "': bad number of units");
     }
     units_ = static_cast<std::size_t>(units);
-    kernel_ = spec.param("weights");
+    kernel_ = description.param("weights");
     if (kernel_.size() % units_ != 0) {
       fail("layer '" + name_ + "': " + text(kernel_.size()) + " weights for " + text(units_) +
            " units");
     }
     inputs_ = kernel_.size() / units_;
-    if (spec.flag("use_bias", true)) {
-      bias_ = Eigen::Map<const Vector>(spec.param("bias").data(), spec.param("bias").size());
+    if (description.flag("use_bias", true)) {
+      bias_ = Eigen::Map<const Vector>(description.param("bias").data(),
+                                       description.param("bias").size());
       if (static_cast<std::size_t>(bias_.size()) != units_) {
         fail("layer '" + name_ + "': " + text(bias_.size()) + " biases for " + text(units_) +
              " units");
@@ -132,11 +134,12 @@ class Dense : public Layer {
 
 class ReLULayer : public UnaryLayer {
  public:
-  explicit ReLULayer(const LayerSpec& spec)
-      : UnaryLayer(spec.name),
-        max_(static_cast<float>(spec.number("max_value", std::numeric_limits<float>::infinity()))),
-        slope_(static_cast<float>(spec.number("negative_slope", 0))),
-        threshold_(static_cast<float>(spec.number("threshold", 0))) {}
+  explicit ReLULayer(const LayerDescription& description)
+      : UnaryLayer(description.name),
+        max_(static_cast<float>(
+            description.number("max_value", std::numeric_limits<float>::infinity()))),
+        slope_(static_cast<float>(description.number("negative_slope", 0))),
+        threshold_(static_cast<float>(description.number("threshold", 0))) {}
   void transform(Vector& v) const override {
     v = v.unaryExpr([this](float x) {
       if (x >= max_) return max_;
@@ -150,9 +153,10 @@ class ReLULayer : public UnaryLayer {
 
 class LeakyReLU : public UnaryLayer {
  public:
-  explicit LeakyReLU(const LayerSpec& spec)
-      : UnaryLayer(spec.name),
-        alpha_(static_cast<float>(spec.number("alpha", spec.number("negative_slope", 0.3)))) {}
+  explicit LeakyReLU(const LayerDescription& description)
+      : UnaryLayer(description.name),
+        alpha_(static_cast<float>(
+            description.number("alpha", description.number("negative_slope", 0.3)))) {}
   void transform(Vector& v) const override {
     v = v.unaryExpr([this](float x) { return x > 0 ? x : alpha_ * x; });
   }
@@ -163,8 +167,8 @@ class LeakyReLU : public UnaryLayer {
 
 class ELU : public UnaryLayer {
  public:
-  explicit ELU(const LayerSpec& spec)
-      : UnaryLayer(spec.name), alpha_(static_cast<float>(spec.number("alpha", 1))) {}
+  explicit ELU(const LayerDescription& description)
+      : UnaryLayer(description.name), alpha_(static_cast<float>(description.number("alpha", 1))) {}
   void transform(Vector& v) const override {
     v = v.unaryExpr([this](float x) { return x > 0 ? x : alpha_ * (std::exp(x) - 1); });
   }
@@ -175,8 +179,8 @@ class ELU : public UnaryLayer {
 
 class PReLU : public UnaryLayer {
  public:
-  explicit PReLU(const LayerSpec& spec) : UnaryLayer(spec.name) {
-    const auto& alpha = spec.param("alpha");
+  explicit PReLU(const LayerDescription& description) : UnaryLayer(description.name) {
+    const auto& alpha = description.param("alpha");
     alpha_ = Eigen::Map<const Vector>(alpha.data(), alpha.size());
   }
   void check_size(std::size_t size) const override {
@@ -198,18 +202,18 @@ class PReLU : public UnaryLayer {
 // y = gamma (x - mean) / sqrt(variance + epsilon) + beta, folded into y = a x + c.
 class BatchNormalization : public UnaryLayer {
  public:
-  explicit BatchNormalization(const LayerSpec& spec) : UnaryLayer(spec.name) {
-    const auto& mean = spec.param("moving_mean");
-    const auto& variance = spec.param("moving_variance");
+  explicit BatchNormalization(const LayerDescription& description) : UnaryLayer(description.name) {
+    const auto& mean = description.param("moving_mean");
+    const auto& variance = description.param("moving_variance");
     std::size_t n = mean.size();
     require(variance.size(), n, "moving_variance");
     std::vector<float> gamma =
-        spec.flag("scale", true) ? spec.param("gamma") : std::vector<float>(n, 1.0f);
+        description.flag("scale", true) ? description.param("gamma") : std::vector<float>(n, 1.0f);
     std::vector<float> beta =
-        spec.flag("center", true) ? spec.param("beta") : std::vector<float>(n, 0.0f);
+        description.flag("center", true) ? description.param("beta") : std::vector<float>(n, 0.0f);
     require(gamma.size(), n, "gamma");
     require(beta.size(), n, "beta");
-    float epsilon = static_cast<float>(spec.number("epsilon", 1e-3));
+    float epsilon = static_cast<float>(description.number("epsilon", 1e-3));
     scale_.resize(n);
     shift_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -227,9 +231,10 @@ class BatchNormalization : public UnaryLayer {
 // Reshape of a vector: the target's size must be the input's.
 class Reshape : public UnaryLayer {
  public:
-  explicit Reshape(const LayerSpec& spec) : UnaryLayer(spec.name) {
-    const auto& shape = spec.config.contains("target_shape") ? spec.config["target_shape"]
-                                                             : nlohmann::json::array();
+  explicit Reshape(const LayerDescription& description) : UnaryLayer(description.name) {
+    const auto& shape = description.config.contains("target_shape")
+                            ? description.config["target_shape"]
+                            : nlohmann::json::array();
     if (!shape.is_array()) fail("layer '" + name_ + "': bad target shape");
     for (const auto& dim : shape) {
       if (!dim.is_number_integer()) fail("layer '" + name_ + "': bad target shape");
@@ -317,41 +322,42 @@ bool is_identity(const std::string& kind) {
 
 }  // namespace
 
-std::unique_ptr<Layer> make_layer(const LayerSpec& spec) {
-  const std::string& kind = spec.kind;
-  if (kind == "InputLayer" || is_identity(kind)) return std::make_unique<Identity>(spec.name);
-  if (kind == "Dense") return std::make_unique<Dense>(spec);
+std::unique_ptr<Layer> make_layer(const LayerDescription& description) {
+  const std::string& kind = description.kind;
+  if (kind == "InputLayer" || is_identity(kind))
+    return std::make_unique<Identity>(description.name);
+  if (kind == "Dense") return std::make_unique<Dense>(description);
   if (kind == "Activation") {
-    return std::make_unique<ActivationLayer>(spec.name,
-                                             spec.config.value("activation", std::string()));
+    return std::make_unique<ActivationLayer>(description.name,
+                                             description.config.value("activation", std::string()));
   }
-  if (kind == "ReLU") return std::make_unique<ReLULayer>(spec);
-  if (kind == "LeakyReLU") return std::make_unique<LeakyReLU>(spec);
-  if (kind == "ELU") return std::make_unique<ELU>(spec);
-  if (kind == "PReLU") return std::make_unique<PReLU>(spec);
-  if (kind == "BatchNormalization") return std::make_unique<BatchNormalization>(spec);
-  if (kind == "Reshape") return std::make_unique<Reshape>(spec);
-  if (kind == "Concatenate") return std::make_unique<Concatenate>(spec.name);
+  if (kind == "ReLU") return std::make_unique<ReLULayer>(description);
+  if (kind == "LeakyReLU") return std::make_unique<LeakyReLU>(description);
+  if (kind == "ELU") return std::make_unique<ELU>(description);
+  if (kind == "PReLU") return std::make_unique<PReLU>(description);
+  if (kind == "BatchNormalization") return std::make_unique<BatchNormalization>(description);
+  if (kind == "Reshape") return std::make_unique<Reshape>(description);
+  if (kind == "Concatenate") return std::make_unique<Concatenate>(description.name);
   if (kind == "Add")
-    return std::make_unique<Merge>(spec.name, [](Vector& v, const Vector& x) { v += x; });
+    return std::make_unique<Merge>(description.name, [](Vector& v, const Vector& x) { v += x; });
   if (kind == "Subtract") {
     return std::make_unique<Merge>(
-        spec.name, [](Vector& v, const Vector& x) { v -= x; }, false, true);
+        description.name, [](Vector& v, const Vector& x) { v -= x; }, false, true);
   }
   if (kind == "Multiply") {
-    return std::make_unique<Merge>(spec.name,
+    return std::make_unique<Merge>(description.name,
                                    [](Vector& v, const Vector& x) { v = v.cwiseProduct(x); });
   }
   if (kind == "Average") {
     return std::make_unique<Merge>(
-        spec.name, [](Vector& v, const Vector& x) { v += x; }, true);
+        description.name, [](Vector& v, const Vector& x) { v += x; }, true);
   }
   if (kind == "Maximum") {
-    return std::make_unique<Merge>(spec.name,
+    return std::make_unique<Merge>(description.name,
                                    [](Vector& v, const Vector& x) { v = v.cwiseMax(x); });
   }
   if (kind == "Minimum") {
-    return std::make_unique<Merge>(spec.name,
+    return std::make_unique<Merge>(description.name,
                                    [](Vector& v, const Vector& x) { v = v.cwiseMin(x); });
   }
   fail("unknown layer type: " + kind);

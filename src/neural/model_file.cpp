@@ -8,7 +8,7 @@
 
 #include "neural/float_data.hpp"
 #include "neural/graph.hpp"
-#include "neural/layer_spec.hpp"
+#include "neural/layer_description.hpp"
 
 namespace dravo::neural {
 
@@ -80,7 +80,7 @@ std::vector<std::string> layer_names(const json& list, const char* what) {
 }
 
 struct ParsedLayer {
-  LayerSpec spec;
+  LayerDescription description;
   std::vector<std::string> inbound;
   bool has_inbound = false;
 };
@@ -90,45 +90,47 @@ ParsedLayer parse_layer(const json& layer, const json& params) {
   if (!layer.is_object()) fail("a layer is not an object");
   const json& kind = member(layer, "class_name", "a layer");
   if (!kind.is_string()) fail("a layer's class name is not a text");
-  parsed.spec.kind = kind.get<std::string>();
-  parsed.spec.config = layer.value("config", json::object());
+  parsed.description.kind = kind.get<std::string>();
+  parsed.description.config = layer.value("config", json::object());
   if (layer.contains("name") && layer["name"].is_string()) {
-    parsed.spec.name = layer["name"].get<std::string>();
-  } else if (parsed.spec.config.is_object() && parsed.spec.config.contains("name") &&
-             parsed.spec.config["name"].is_string()) {
-    parsed.spec.name = parsed.spec.config["name"].get<std::string>();
+    parsed.description.name = layer["name"].get<std::string>();
+  } else if (parsed.description.config.is_object() && parsed.description.config.contains("name") &&
+             parsed.description.config["name"].is_string()) {
+    parsed.description.name = parsed.description.config["name"].get<std::string>();
   } else {
-    fail("a layer of type " + parsed.spec.kind + " has no name");
+    fail("a layer of type " + parsed.description.kind + " has no name");
   }
   if (layer.contains("inbound_nodes") && !layer["inbound_nodes"].empty()) {
     const json& nodes = layer["inbound_nodes"];
-    if (!nodes.is_array()) fail("layer '" + parsed.spec.name + "': bad inbound nodes");
+    if (!nodes.is_array()) fail("layer '" + parsed.description.name + "': bad inbound nodes");
     if (nodes.size() > 1)
-      fail("layer '" + parsed.spec.name + "' is shared, which is not supported");
+      fail("layer '" + parsed.description.name + "' is shared, which is not supported");
     collect_inbound(nodes, parsed.inbound);
     parsed.has_inbound = true;
   }
-  if (params.is_object() && params.contains(parsed.spec.name)) {
-    const json& own = params[parsed.spec.name];
-    if (!own.is_object()) fail("parameters of layer '" + parsed.spec.name + "' are not an object");
+  if (params.is_object() && params.contains(parsed.description.name)) {
+    const json& own = params[parsed.description.name];
+    if (!own.is_object())
+      fail("parameters of layer '" + parsed.description.name + "' are not an object");
     for (const auto& [key, data] : own.items()) {
-      parsed.spec.params[key] =
-          read_floats(data, "parameter '" + key + "' of layer '" + parsed.spec.name + "'");
+      parsed.description.params[key] =
+          read_floats(data, "parameter '" + key + "' of layer '" + parsed.description.name + "'");
     }
   }
   return parsed;
 }
 
 // Input size of an input layer, from the file's input shapes or its own config.
-std::size_t input_size(const json& shapes, std::size_t index, const LayerSpec& spec) {
+std::size_t input_size(const json& shapes, std::size_t index, const LayerDescription& description) {
   if (shapes.is_array()) {
     if (index >= shapes.size()) fail("the model declares too few input shapes");
     return shape_size(shapes[index]);
   }
   for (const char* key : {"batch_input_shape", "batch_shape"}) {
-    if (spec.config.is_object() && spec.config.contains(key)) return shape_size(spec.config[key]);
+    if (description.config.is_object() && description.config.contains(key))
+      return shape_size(description.config[key]);
   }
-  fail("input layer '" + spec.name + "' has no shape");
+  fail("input layer '" + description.name + "' has no shape");
 }
 
 class GraphBuilder {
@@ -151,9 +153,9 @@ class GraphBuilder {
     std::vector<std::string> inputs = body.contains("input_layers")
                                           ? layer_names(body["input_layers"], "input_layers")
                                           : first_inputs();
-    std::vector<std::string> outputs = body.contains("output_layers")
-                                           ? layer_names(body["output_layers"], "output_layers")
-                                           : std::vector<std::string>{parsed_.back().spec.name};
+    std::vector<std::string> outputs =
+        body.contains("output_layers") ? layer_names(body["output_layers"], "output_layers")
+                                       : std::vector<std::string>{parsed_.back().description.name};
     order(inputs, outputs);
     check_output_shapes();
     return std::move(graph_);
@@ -161,31 +163,31 @@ class GraphBuilder {
 
  private:
   void add(ParsedLayer layer) {
-    if (!index_.emplace(layer.spec.name, parsed_.size()).second) {
-      fail("two layers are named '" + layer.spec.name + "'");
+    if (!index_.emplace(layer.description.name, parsed_.size()).second) {
+      fail("two layers are named '" + layer.description.name + "'");
     }
     parsed_.push_back(std::move(layer));
   }
 
   // A model listed without connections reads each layer from the one before.
   void chain_sequentially() {
-    if (parsed_.front().spec.kind != "InputLayer") {
+    if (parsed_.front().description.kind != "InputLayer") {
       ParsedLayer input;
-      input.spec.kind = "InputLayer";
-      input.spec.name = "input (implicit)";
-      input.spec.config = parsed_.front().spec.config;  // may hold batch_input_shape
+      input.description.kind = "InputLayer";
+      input.description.name = "input (implicit)";
+      input.description.config = parsed_.front().description.config;  // may hold batch_input_shape
       parsed_.insert(parsed_.begin(), std::move(input));
       index_.clear();
-      for (std::size_t i = 0; i < parsed_.size(); ++i) index_[parsed_[i].spec.name] = i;
+      for (std::size_t i = 0; i < parsed_.size(); ++i) index_[parsed_[i].description.name] = i;
     }
     for (std::size_t i = 1; i < parsed_.size(); ++i) {
-      parsed_[i].inbound = {parsed_[i - 1].spec.name};
+      parsed_[i].inbound = {parsed_[i - 1].description.name};
     }
   }
 
   std::vector<std::string> first_inputs() const {
     for (const auto& layer : parsed_) {
-      if (layer.spec.kind == "InputLayer") return {layer.spec.name};
+      if (layer.description.kind == "InputLayer") return {layer.description.name};
     }
     fail("the model has no input layer");
   }
@@ -205,12 +207,14 @@ class GraphBuilder {
     std::vector<char> open(parsed_.size(), 0);
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       std::size_t at = find(inputs[i]);
-      if (parsed_[at].spec.kind != "InputLayer") fail("layer '" + inputs[i] + "' is not an input");
+      if (parsed_[at].description.kind != "InputLayer")
+        fail("layer '" + inputs[i] + "' is not an input");
       if (placed[at] >= 0) fail("input '" + inputs[i] + "' is listed twice");
       placed[at] = static_cast<long>(graph_->nodes.size());
       graph_->input_nodes.push_back(graph_->nodes.size());
-      graph_->nodes.push_back(
-          {make_layer(parsed_[at].spec), {}, input_size(shapes, i, parsed_[at].spec)});
+      graph_->nodes.push_back({make_layer(parsed_[at].description),
+                               {},
+                               input_size(shapes, i, parsed_[at].description)});
     }
     for (const auto& name : outputs) {
       std::vector<std::pair<std::size_t, std::size_t>> stack{{find(name), 0}};
@@ -221,11 +225,12 @@ class GraphBuilder {
           stack.pop_back();
           continue;
         }
-        if (layer.inbound.empty()) fail("layer '" + layer.spec.name + "' has no input");
+        if (layer.inbound.empty()) fail("layer '" + layer.description.name + "' has no input");
         open[at] = 1;
         if (next < layer.inbound.size()) {
           std::size_t from = find(layer.inbound[next++]);
-          if (open[from]) fail("the layers form a cycle at '" + parsed_[from].spec.name + "'");
+          if (open[from])
+            fail("the layers form a cycle at '" + parsed_[from].description.name + "'");
           if (placed[from] < 0) stack.push_back({from, 0});
           continue;
         }
@@ -239,8 +244,8 @@ class GraphBuilder {
 
   void place(std::size_t at, std::vector<long>& placed) {
     const ParsedLayer& layer = parsed_[at];
-    if (layer.spec.kind == "InputLayer")
-      fail("input layer '" + layer.spec.name + "' is not listed as an input");
+    if (layer.description.kind == "InputLayer")
+      fail("input layer '" + layer.description.name + "' is not listed as an input");
     Graph::Node node;
     std::vector<std::size_t> sizes;
     for (const auto& from : layer.inbound) {
@@ -248,7 +253,7 @@ class GraphBuilder {
       node.inputs.push_back(n);
       sizes.push_back(graph_->nodes[n].size);
     }
-    node.layer = make_layer(layer.spec);
+    node.layer = make_layer(layer.description);
     node.size = node.layer->output_size(sizes);
     placed[at] = static_cast<long>(graph_->nodes.size());
     graph_->nodes.push_back(std::move(node));

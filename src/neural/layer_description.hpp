@@ -10,7 +10,7 @@
 
 namespace dravo::neural {
 
-struct LayerSpec {
+struct LayerDescription {
   std::string kind;
   std::string name;
   nlohmann::json config;
