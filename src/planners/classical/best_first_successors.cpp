@@ -280,10 +280,6 @@ bool DIdororPlanner::add_all_tuple_combinations(SearchState* state, std::size_t 
   return novel;
 }
 
-}  // namespace dravo::didoror
-
-namespace dravo::didoror {
-
 // Tuples are registered for the initial state (all of them) and, for a
 // successor, those holding a variable its action changed. A variable no
 // action can change keeps its initial value in every state and is never the
