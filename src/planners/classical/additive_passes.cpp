@@ -28,8 +28,9 @@ constexpr std::uint32_t kNoAction = ~std::uint32_t{0};
 }  // namespace
 
 void HAdd::compile_passes() {
-  candidates.resize(actions.size());
-  offers.resize(actions.size());
+  // One more entry: a wake writes past the candidates before it decides.
+  candidates.resize(actions.size() + 1);
+  offers.resize(actions.size() + 1);
   pass_frontier.resize(add_atoms.values().size());
   touched.resize(atoms.size());
   listed.assign(actions.size(), 0);
@@ -59,22 +60,25 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
   const auto added = add_atoms.view();
   const auto wakes = wake_actions.view();
   const auto conjunction = conjunctions.view();
-  // Raw arrays with counts: room for every add of every action, and for
-  // every atom.
-  AtomId* improved_atoms = pass_frontier.data();
+  // Room for every atom.
   AtomId* lowered = touched.data();
 
   std::size_t queued = 0;
+  // A wide action is written to the queue whatever its price and kept only
+  // when priced and not queued yet: no branch on either.
   auto wake = [&](AtomId atom) {
     for (std::uint32_t a : wakes[atom]) {
-      if (in_queue[a]) continue;
       if (conjunction.wide(a)) {
         double price = conjunction.sum(cost, a);
-        if (price == kUnpriced) continue;
+        bool take = (in_queue[a] == 0) & (price != kUnpriced);
+        queue[queued] = a;
         offer[queued] = price;
+        in_queue[a] |= static_cast<char>(take);
+        queued += take;
+      } else if (!in_queue[a]) {
+        in_queue[a] = 1;
+        queue[queued++] = a;
       }
-      in_queue[a] = 1;
-      queue[queued++] = a;
     }
   };
   // The cheapest disjunct of `a` under the costs of the pass (ties: the
@@ -91,12 +95,19 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
     return best;
   };
 
+  // Within a pass, better[p] is the least of p's cost when the pass began
+  // and what the pass offered so far; it equals the cost until the first
+  // offer below it, which marks p lowered.
+  AtomId* priced_atoms = priced.data();
+  std::size_t n_priced = priced_count;
+  for (std::size_t i = 0; i < n_priced; ++i) better[priced_atoms[i]] = cost[priced_atoms[i]];
+
   wake(true_atom);
   for (AtomId atom : frontier) wake(atom);
   frontier.clear();
   const bool may_stop = settle_once && !collect;
   for (std::uint32_t pass = 1;; ++pass) {
-    std::size_t n_improved = 0, n_lowered = 0;
+    std::size_t n_lowered = 0;
     for (std::size_t i = 0; i < queued; ++i) {
       const std::uint32_t a = queue[i];
       in_queue[a] = 0;
@@ -106,23 +117,26 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
       if (collect) reachable_actions.insert(actions[a].action());
       double v = action_cost[a] + c;
       for (AtomId p : added[a]) {
-        // What this pass offers so far is below the cost it began with.
-        if (!(v < std::min(better[p], cost[p]))) continue;
-        if (better[p] == kUnpriced) lowered[n_lowered++] = p;
+        if (!(v < better[p])) continue;
+        if (better[p] == cost[p]) lowered[n_lowered++] = p;
         better[p] = v;
         supporter[p] = {a, k};
-        improved_atoms[n_improved++] = p;
       }
     }
     for (std::size_t i = 0; i < n_lowered; ++i) {
-      set_cost(lowered[i], better[lowered[i]]);
-      better[lowered[i]] = kUnpriced;
+      AtomId p = lowered[i];
+      if (cost[p] == kUnpriced) priced_atoms[n_priced++] = p;
+      cost[p] = better[p];
     }
-    if (n_improved == 0 || (may_stop && goal_final(pass))) return;
+    if (n_lowered == 0 || (may_stop && goal_final(pass))) break;
     queued = 0;
     wake(true_atom);
-    for (std::size_t i = 0; i < n_improved; ++i) wake(improved_atoms[i]);
+    // Waking each lowered atom once, in the order of its first improvement,
+    // queues what waking every improvement in order would.
+    for (std::size_t i = 0; i < n_lowered; ++i) wake(lowered[i]);
   }
+  priced_count = n_priced;
+  for (std::size_t i = 0; i < n_priced; ++i) better[priced_atoms[i]] = kUnpriced;
 }
 
 bool HAdd::goal_final(std::uint32_t passes) const {
