@@ -161,9 +161,10 @@ class HAdd : public Heuristic {
   // atoms cost 0, only the others and those the state dropped are summed.
   std::pair<unsigned long, double> cheapest_goal();
   void propagate(std::vector<AtomId>& frontier, bool collect);
-  // Whether, after `passes` passes, the cheapest goal disjunct and the
-  // costs of its atoms are final (with whole action costs of at least 1).
-  bool goal_final(std::uint32_t passes) const;
+  // Whether, after a pass whose least new cost was `least_lowered`, the
+  // cheapest goal disjunct and the costs of its atoms are final (with whole
+  // action costs of at least 1).
+  bool goal_final(double least_lowered) const;
   // The pass form's tables (additive_passes.cpp).
   void compile_passes();
   // Numbers the disjuncts for settle-once propagation, and decides whether
@@ -240,13 +241,12 @@ class HAdd : public Heuristic {
   // Per evaluation. Atoms not in `priced` cost kUnpriced (standing ones 0
   // while standing_set) and have no supporter; disjuncts not in `opened`
   // count base_unsettled (unless counts_copied); `improved` is clear
-  // between passes.
+  // between evaluations.
   std::vector<double> costs;
   std::vector<AtomId> priced;  // the first priced_count, each atom once
   std::size_t priced_count = 0;
   std::vector<double> improved;
-  // A pass's improvements in order, and the atoms it lowered (each once).
-  std::vector<AtomId> pass_frontier;
+  // The atoms a pass lowered, each once.
   std::vector<AtomId> touched;
   std::vector<Supporter> supporters;
   std::vector<AtomId> held_atoms;

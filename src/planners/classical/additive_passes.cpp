@@ -31,7 +31,6 @@ void HAdd::compile_passes() {
   // One more entry: a wake writes past the candidates before it decides.
   candidates.resize(actions.size() + 1);
   offers.resize(actions.size() + 1);
-  pass_frontier.resize(add_atoms.values().size());
   touched.resize(atoms.size());
   listed.assign(actions.size(), 0);
   // An action whose condition is one conjunction is priced as it wakes.
@@ -106,7 +105,7 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
   for (AtomId atom : frontier) wake(atom);
   frontier.clear();
   const bool may_stop = settle_once && !collect;
-  for (std::uint32_t pass = 1;; ++pass) {
+  for (;;) {
     std::size_t n_lowered = 0;
     for (std::size_t i = 0; i < queued; ++i) {
       const std::uint32_t a = queue[i];
@@ -123,12 +122,14 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
         supporter[p] = {a, k};
       }
     }
+    double least_lowered = kUnpriced;
     for (std::size_t i = 0; i < n_lowered; ++i) {
       AtomId p = lowered[i];
       if (cost[p] == kUnpriced) priced_atoms[n_priced++] = p;
       cost[p] = better[p];
+      least_lowered = std::min(least_lowered, better[p]);
     }
-    if (n_lowered == 0 || (may_stop && goal_final(pass))) break;
+    if (n_lowered == 0 || (may_stop && goal_final(least_lowered))) break;
     queued = 0;
     wake(true_atom);
     // Waking each lowered atom once, in the order of its first improvement,
@@ -139,13 +140,15 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
   for (std::size_t i = 0; i < n_priced; ++i) better[priced_atoms[i]] = kUnpriced;
 }
 
-bool HAdd::goal_final(std::uint32_t passes) const {
-  // Costs are whole and every action costs at least 1, so an atom whose
-  // cheapest derivation costs c is derived in at most c steps: after n
-  // passes every atom costing at most n has its final cost. One costing
-  // n + 1 then has it too (it would otherwise cost at most n, and be final
-  // at that), and any other will cost at least n + 1.
-  const double last = passes + 1.0;
+bool HAdd::goal_final(double least_lowered) const {
+  // Costs are whole and every action costs at least 1. An improvement in a
+  // pass comes from a disjunct holding an atom the previous pass lowered, so
+  // it costs at least 1 more than the least cost that pass gave: after this
+  // pass, no atom will cost less than least_lowered + 1 any more than it
+  // does now. An atom costing at most that is final, and any other will cost
+  // at least that. (Each pass's least new cost is at least the number of
+  // passes run.)
+  const double last = least_lowered + 1.0;
   std::size_t best = goal_disjuncts.size();
   double best_sum = kUnpriced;
   for (std::size_t k = 0; k < goal_disjuncts.size(); ++k) {
