@@ -44,6 +44,7 @@
 #include "planners/classical/novelty_table.hpp"
 #include "planners/classical/planner.hpp"
 #include "planners/classical/slot_literals.hpp"
+#include "planners/classical/successor_generator.hpp"
 
 namespace dravo {
 
@@ -161,6 +162,9 @@ class DIdororPlanner : public Planner {
   std::vector<DirectAction> direct_actions;
   std::vector<DirectCondition> direct_goals;
   std::vector<DirectCondition> direct_landmarks;
+  // The actions worth trying in a state, from their direct conditions.
+  SuccessorGenerator successor_generator;
+  std::vector<std::uint32_t> candidates;
   // The variables the last successor's ordinary effects wrote, and those its
   // simulated effects wrote.
   std::vector<std::size_t> changed;

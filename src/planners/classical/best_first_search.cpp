@@ -7,10 +7,14 @@
 // values, a state popped from the heap simply stays in the table as a closed
 // one, and a duplicate test is one lookup.
 //
-// The state being expanded is unpacked into one reused SearchState, and each
-// successor is built in another (fill_successor), which the heuristic reads;
-// the successor is packed from its parent's record and the slots its action
-// wrote. A goal's path is unpacked into states of its own for build_plan.
+// The state being expanded is unpacked into one reused SearchState; the
+// successor generator (successor_generator.hpp) names the actions that may
+// apply, in action order. Each successor is packed from its parent's record
+// and the slots its action writes, and is built in another reused state
+// (fill_successor), which the heuristic reads, only when it is new; a
+// successor whose writes need evaluating, or that has novelty to register, is
+// built first. A goal's path is unpacked into states of its own for
+// build_plan.
 
 #include <memory>
 
@@ -139,14 +143,28 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
       }
     }
     ExpressionEvaluator evaluator(env_, fluent_index, current);
-    for (std::size_t a = 0; a < actions.size(); ++a) {
+    successor_generator.candidates(current, candidates);
+    for (std::uint32_t a : candidates) {
+      // Without novelty to register, a successor whose writes are known
+      // without evaluating is looked up before it is built: most successors
+      // are states met before.
+      const DirectAction& direct = direct_actions[a];
+      const bool known_writes =
+          width == 0 && direct.direct_effects && actions[a].simulated_effects().empty();
+      if (known_writes) {
+        store.pack_from(id);
+        for (const SlotWrite& write : direct.writes) store.change(write.slot, write.value);
+        if (store.find() != StateStore::kNone) continue;
+      }
       // Goals and landmarks are counted only for a successor kept, unless
       // the novelty test runs first as it always has.
       if (!fill_successor(actions[a], &current, evaluator, successor, width > 0)) continue;
-      store.pack_from(id);
-      for (std::size_t slot : changed) store.change(slot, successor.value(slot));
-      for (std::size_t slot : simulated_changes) store.change(slot, successor.value(slot));
-      if (store.find() != StateStore::kNone) continue;
+      if (!known_writes) {
+        store.pack_from(id);
+        for (std::size_t slot : changed) store.change(slot, successor.value(slot));
+        for (std::size_t slot : simulated_changes) store.change(slot, successor.value(slot));
+        if (store.find() != StateStore::kNone) continue;
+      }
       if (width == 0) count_goals_and_landmarks(successor);
       successor.set_stored_number(static_cast<std::uint32_t>(store.size()));
       double h = heuristic ? (*heuristic)(successor) : 0.0;
@@ -155,7 +173,7 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
           successor.g(),
           h * w + (1 - w) * successor.g(),
           id,
-          static_cast<std::uint32_t>(a),
+          a,
           static_cast<std::uint32_t>(successor.achieved_goals()),
           store.landmark_set(info.landmarks, successor.achieved_landmarks())};
       open.push(next.f, store.add(next));
