@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/environment.hpp"
@@ -26,11 +27,6 @@
 namespace dravo::didoror {
 
 namespace {
-
-struct Footprint {
-  std::unordered_set<const model::FluentImpl*> writes;
-  std::unordered_set<Node*> reads;
-};
 
 // The value of a number constant; nothing for any other node.
 std::optional<rational> number_of(model::ExpressionFactory& f, Node* value) {
@@ -99,13 +95,16 @@ std::shared_ptr<Plan> DIdororPlanner::build_plan(SearchState& goal) {
   auto plan = std::make_shared<POTPlan>(env_);
   model::ExpressionFreeVars free_vars(env_);
   std::vector<POTPlan::StepPtr> steps;
-  std::vector<Footprint> footprints;
+  // The earlier steps by what they touched: the latest writer of each
+  // fluent, and the readers of each reference in step order.
+  std::unordered_map<const model::FluentImpl*, std::size_t> latest_writer;
+  std::unordered_map<Node*, std::vector<std::size_t>> readers;
   const dravo::SearchState* before = start;
   for (std::size_t k = 0; k < path.size(); ++k) {
     SearchState* state = path[k];
     auto action = state->last_action();
-    Footprint own;
-    rational duration = step_duration(env_, fluent_index, *action, *before, free_vars, own.reads);
+    std::unordered_set<Node*> reads;
+    rational duration = step_duration(env_, fluent_index, *action, *before, free_vars, reads);
     auto step = plan->add_step(rational(0), action, {}, duration,
                                state->as_expression(fluent_index, f, static_cast<int>(k)), nullptr);
     // The search's own view of the action when it has one: building a view
@@ -120,37 +119,33 @@ std::shared_ptr<Plan> DIdororPlanner::build_plan(SearchState& goal) {
     }
     if (found == nullptr) found = &fresh.emplace(problem(), action);
     const ClassicalAction& view = *found;
-    for (Node* r : free_vars(f.make_and(view.conditions()))) own.reads.insert(r);
+    for (Node* r : free_vars(f.make_and(view.conditions()))) reads.insert(r);
 
-    auto latest_writer = [&](const model::FluentImpl* fluent) -> std::ptrdiff_t {
-      for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(footprints.size()) - 1; i >= 0; --i) {
-        if (footprints[i].writes.count(fluent) != 0) return i;
-      }
-      return -1;
+    auto after_writer = [&](const model::FluentImpl* fluent) {
+      auto writer = latest_writer.find(fluent);
+      if (writer != latest_writer.end()) plan->add_precedence(steps[writer->second], step);
     };
+    std::vector<const model::FluentImpl*> writes;
     auto write = [&](Node* reference) {
       const auto* fluent = f.get_fluent_from_reference(reference).get();
-      own.writes.insert(fluent);
-      std::ptrdiff_t j = latest_writer(fluent);
-      if (j >= 0) plan->add_precedence(steps[j], step);
-      // Every earlier reader of the reference, not only those after j.
-      for (std::size_t i = 0; i < footprints.size(); ++i) {
-        if (footprints[i].reads.count(reference) != 0) plan->add_precedence(steps[i], step);
-      }
+      writes.push_back(fluent);
+      after_writer(fluent);
+      // Every earlier reader of the reference, not only those after the writer.
+      auto earlier = readers.find(reference);
+      if (earlier == readers.end()) return;
+      for (std::size_t i : earlier->second) plan->add_precedence(steps[i], step);
     };
     for (const auto& [reference, effect] : view.effects()) {
       write(reference);
-      for (Node* r : free_vars(effect->value)) own.reads.insert(r);
+      for (Node* r : free_vars(effect->value)) reads.insert(r);
     }
     for (const auto& simulated : view.simulated_effects()) {
       for (Node* reference : simulated->fluents) write(reference);
     }
-    for (Node* reference : own.reads) {
-      std::ptrdiff_t j = latest_writer(f.get_fluent_from_reference(reference).get());
-      if (j >= 0) plan->add_precedence(steps[j], step);
-    }
+    for (Node* reference : reads) after_writer(f.get_fluent_from_reference(reference).get());
     steps.push_back(step);
-    footprints.push_back(std::move(own));
+    for (const auto* fluent : writes) latest_writer[fluent] = k;
+    for (Node* reference : reads) readers[reference].push_back(k);
     before = state;
   }
   return plan;

@@ -144,8 +144,11 @@ void StateStore::relayout(std::size_t slot) {
 void StateStore::unpack(Id id, SearchState& state) const {
   const Word* packed = words(id);
   const auto& places = layout.places();
-  for (std::size_t slot = 0; slot < places.size(); ++slot) {
-    state.set_slot(slot, layout.value(slot, PackedLayout::get(packed, places[slot])));
+  if (!places.empty()) {
+    Node** slots = state.own_slots();
+    for (std::size_t slot = 0; slot < places.size(); ++slot) {
+      slots[slot] = layout.value(slot, PackedLayout::get(packed, places[slot]));
+    }
   }
   const Info& i = info(id);
   state.set_g(i.g);

@@ -12,6 +12,10 @@ namespace {
 
 using Pair = std::pair<unsigned long, Node*>;
 
+// Most slots are Boolean, with a key or two: comparing each key is quicker
+// than finding the slot's value among them, up to this many keys.
+constexpr std::size_t kScannedKeys = 8;
+
 // By slot, then by value (std::less: a total order on pointers).
 struct BySlotThenValue {
   bool operator()(const Pair& a, const Pair& b) const {
@@ -45,38 +49,52 @@ SuccessorGenerator::SuccessorGenerator(const ActionTests& actions) {
     }
     filed[{key->slot, key->value}].push_back(a);
   }
-  for (const auto& [pair, filed_actions] : filed) {
-    if (keyed_slots.empty() || keyed_slots.back().slot != pair.first) {
-      const auto at = static_cast<std::uint32_t>(keys.size());
-      keyed_slots.push_back({pair.first, at, at});
+  for (auto at = filed.begin(); at != filed.end();) {
+    // The keys of one slot.
+    std::vector<Key> slot_keys;
+    const unsigned long slot = at->first.first;
+    for (; at != filed.end() && at->first.first == slot; ++at) {
+      const auto first = static_cast<std::uint32_t>(action_list.size());
+      action_list.insert(action_list.end(), at->second.begin(), at->second.end());
+      slot_keys.push_back(
+          {slot, at->first.second, first, static_cast<std::uint32_t>(action_list.size())});
     }
-    const auto first = static_cast<std::uint32_t>(action_list.size());
-    action_list.insert(action_list.end(), filed_actions.begin(), filed_actions.end());
-    keys.push_back({pair.second, first, static_cast<std::uint32_t>(action_list.size())});
-    keyed_slots.back().last = static_cast<std::uint32_t>(keys.size());
+    if (slot_keys.size() <= kScannedKeys) {
+      scanned_keys.insert(scanned_keys.end(), slot_keys.begin(), slot_keys.end());
+      continue;
+    }
+    const auto first = static_cast<std::uint32_t>(wide_keys.size());
+    wide_keys.insert(wide_keys.end(), slot_keys.begin(), slot_keys.end());
+    wide_slots.push_back({slot, first, static_cast<std::uint32_t>(wide_keys.size())});
   }
 }
 
-bool SuccessorGenerator::all_hold(std::uint32_t action, const dravo::SearchState& state) const {
+bool SuccessorGenerator::all_hold(std::uint32_t action, const std::vector<Node*>& values) const {
   for (std::uint32_t t = test_begin[action]; t < test_begin[action + 1]; ++t) {
-    if (state.value(tests[t].slot) != tests[t].value) return false;
+    if (values[tests[t].slot] != tests[t].value) return false;
   }
   return true;
 }
 
 void SuccessorGenerator::candidates(const dravo::SearchState& state,
                                     std::vector<std::uint32_t>& out) {
+  const std::vector<Node*>& values = state.assignments();
   found.clear();
-  for (const KeyedSlot& slot : keyed_slots) {
-    Node* value = state.value(slot.slot);
-    const Key* first = keys.data() + slot.first;
-    const Key* last = keys.data() + slot.last;
+  auto visit = [&](const Key& key) {
+    for (std::uint32_t i = key.first; i < key.last; ++i) {
+      if (all_hold(action_list[i], values)) found.push_back(action_list[i]);
+    }
+  };
+  for (const Key& key : scanned_keys) {
+    if (values[key.slot] == key.value) visit(key);
+  }
+  for (const WideSlot& slot : wide_slots) {
+    Node* value = values[slot.slot];
+    const Key* first = wide_keys.data() + slot.first;
+    const Key* last = wide_keys.data() + slot.last;
     const Key* key = std::lower_bound(
         first, last, value, [](const Key& k, Node* v) { return std::less<Node*>()(k.value, v); });
-    if (key == last || key->value != value) continue;
-    for (std::uint32_t i = key->first; i < key->last; ++i) {
-      if (all_hold(action_list[i], state)) found.push_back(action_list[i]);
-    }
+    if (key != last && key->value == value) visit(*key);
   }
   std::sort(found.begin(), found.end());
   out.clear();

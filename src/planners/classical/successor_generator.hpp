@@ -38,21 +38,25 @@ class SuccessorGenerator {
   void candidates(const dravo::SearchState& state, std::vector<std::uint32_t>& out);
 
  private:
-  // The actions filed under `value` of a slot: action_list[first, last).
+  // The actions filed under `value` of the slot: action_list[first, last).
   struct Key {
+    unsigned long slot;
     Node* value;
     std::uint32_t first, last;
   };
-  // A slot some key tests, with its keys (by value) keys[first, last).
-  struct KeyedSlot {
+  // A slot with many keys, wide_keys[first, last) (by value), found by
+  // bisection.
+  struct WideSlot {
     unsigned long slot;
     std::uint32_t first, last;
   };
 
-  bool all_hold(std::uint32_t action, const dravo::SearchState& state) const;
+  bool all_hold(std::uint32_t action, const std::vector<Node*>& values) const;
 
-  std::vector<KeyedSlot> keyed_slots;
-  std::vector<Key> keys;
+  // The keys of slots with few keys, each compared in turn.
+  std::vector<Key> scanned_keys;
+  std::vector<WideSlot> wide_slots;
+  std::vector<Key> wide_keys;
   std::vector<std::uint32_t> action_list;
   // Per action with slot tests, its tests: tests[test_begin[a], test_begin[a + 1]).
   std::vector<std::uint32_t> test_begin;

@@ -5,6 +5,7 @@
 #include "classical_test_support.hpp"
 
 #include <optional>
+#include <string>
 
 #include "planners/classical/best_first_state.hpp"
 #include "planners/classical/successor_generator.hpp"
@@ -18,13 +19,16 @@ class SuccessorGeneratorTest : public ClassicalTest {};
 
 TEST_F(SuccessorGeneratorTest, YieldsTheApplicableActionsInActionOrder) {
   auto t = mf.make_user_type("t");
-  Node* a = ref(mf.make_instance("a", t));
-  Node* b = ref(mf.make_instance("b", t));
-  Node* c = ref(mf.make_instance("c", t));
-  // Slots 0 and 1 Boolean, slot 2 an object. Keys shared by several actions,
+  std::vector<Node*> objects;
+  for (int i = 0; i < 12; ++i) objects.push_back(ref(mf.make_instance("o" + std::to_string(i), t)));
+  Node* a = objects[0];
+  Node* b = objects[1];
+  Node* c = objects[2];
+  // Slots 0 and 1 Boolean, slot 2 an object of three values, slot 3 one of
+  // twelve (more keys than are scanned). Keys shared by several actions,
   // tests of one slot for two values, no tests, and actions left to the
   // caller (nothing).
-  const SuccessorGenerator::ActionTests actions = {
+  SuccessorGenerator::ActionTests actions = {
       std::vector<SlotTest>{{0, yes()}, {1, yes()}},
       std::nullopt,
       std::vector<SlotTest>{{2, a}},
@@ -36,25 +40,33 @@ TEST_F(SuccessorGeneratorTest, YieldsTheApplicableActionsInActionOrder) {
       std::nullopt,
       std::vector<SlotTest>{{2, c}, {1, no()}, {0, no()}},
   };
-  SuccessorGenerator generator(actions);
-  std::vector<std::uint32_t> found;
-  const std::vector<std::vector<Node*>> values = {{yes(), no()}, {yes(), no()}, {a, b, c}};
-  for (std::size_t i0 = 0; i0 < 2; ++i0) {
-    for (std::size_t i1 = 0; i1 < 2; ++i1) {
-      for (std::size_t i2 = 0; i2 < 3; ++i2) {
-        didoror::SearchState s(3);
-        s.set_slot(0, values[0][i0]);
-        s.set_slot(1, values[1][i1]);
-        s.set_slot(2, values[2][i2]);
-        std::vector<std::uint32_t> expected;
-        for (std::uint32_t i = 0; i < actions.size(); ++i) {
-          if (!actions[i] || all_hold(*actions[i], s)) expected.push_back(i);
-        }
-        generator.candidates(s, found);
-        EXPECT_EQ(found, expected) << "state " << i0 << i1 << i2;
-      }
-    }
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    actions.emplace_back(std::vector<SlotTest>{{3, objects[i]}});
+    if (i % 3 == 0) actions.emplace_back(std::vector<SlotTest>{{1, no()}, {3, objects[i]}});
+    if (i % 4 == 0) actions.emplace_back(std::vector<SlotTest>{{2, c}});
   }
+  SuccessorGenerator generator(actions);
+  const std::vector<std::vector<Node*>> values = {{yes(), no()}, {yes(), no()}, {a, b, c}, objects};
+  // Every state, as the value number of each slot.
+  std::vector<std::size_t> at(values.size(), 0);
+  std::vector<std::uint32_t> found;
+  std::size_t states = 0;
+  do {
+    didoror::SearchState s(values.size());
+    for (std::size_t slot = 0; slot < values.size(); ++slot)
+      s.set_slot(slot, values[slot][at[slot]]);
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t i = 0; i < actions.size(); ++i) {
+      if (!actions[i] || all_hold(*actions[i], s)) expected.push_back(i);
+    }
+    generator.candidates(s, found);
+    EXPECT_EQ(found, expected) << "state " << at[0] << at[1] << at[2] << " " << at[3];
+    ++states;
+    std::size_t slot = 0;
+    while (slot < at.size() && ++at[slot] == values[slot].size()) at[slot++] = 0;
+    if (slot == at.size()) break;
+  } while (true);
+  EXPECT_EQ(states, 2u * 2 * 3 * 12);
 }
 
 }  // namespace
