@@ -155,7 +155,7 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
   // One more entry: the atom of cost 0 that pads short rows (four_wide.hpp).
   costs.assign(atoms.size() + 1, kUnpriced);
   costs.back() = 0.0;
-  priced.resize(atoms.size() + 1);  // (one more: see settle())
+  priced.resize(atoms.size());
   improved.assign(atoms.size(), kUnpriced);
   supporters.assign(atoms.size(), Supporter{kNoAction, 0});
   compile_settle_once();

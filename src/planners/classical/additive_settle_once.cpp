@@ -77,7 +77,7 @@ void HAdd::compile_settle_once() {
     entries += add_atoms[disjunct_action[d]].size();
   }
   for (std::uint32_t a : free_actions) entries += add_atoms[a].size();
-  bucket_pool.resize(entries + 1);
+  bucket_pool.resize(entries);
   std::size_t most_occurrences = 0;
   for (AtomId atom = 0; atom < atoms.size(); ++atom) {
     most_occurrences = std::max(most_occurrences, occurrences[atom].size());
@@ -168,8 +168,7 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
   std::uint32_t* head = bucket_head.data();
   std::pair<AtomId, std::uint32_t>* pool = bucket_pool.data();
   std::size_t pool_used = 0;
-  // (The last entry is room for an offer that lowers nothing.)
-  const std::size_t pool_size = bucket_pool.size() - 1;
+  const std::size_t pool_size = bucket_pool.size();
   AtomId* priced_out = priced.data();
   std::size_t n_priced = priced_count;
   std::uint32_t* opened_out = opened.data();
@@ -219,8 +218,8 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
     done = goals_left == 0;
   }
   // Settles an atom at its cost; true once every goal atom is settled.
-  // The disjuncts it completes are gathered first, without a branch, and
-  // priced after.
+  // The disjuncts it completes are gathered first, without a branch (whether
+  // one completes is as good as random), and priced after.
   std::uint32_t* completed = completed_disjuncts.data();
   auto settle_atom = [&](AtomId atom, std::uint64_t settled_cost) __attribute__((always_inline)) {
     if (is_goal[atom] && --goals_left == 0) return true;
