@@ -35,7 +35,9 @@ using Id = StateStore::Id;
 
 }  // namespace
 
-void DIdororPlanner::expect_values(StateStore& store, const SearchState& initial) const {
+void DIdororPlanner::expect_values(StateStore& store, const SearchState& initial,
+                                   std::vector<std::uint32_t>& first_code,
+                                   std::vector<std::uint32_t>& write_codes) const {
   for (std::size_t slot = 0; slot < initial.assignments().size(); ++slot) {
     store.expect(slot, initial.value(slot));
   }
@@ -43,10 +45,21 @@ void DIdororPlanner::expect_values(StateStore& store, const SearchState& initial
     for (const SlotWrite& write : action.writes) store.expect(write.slot, write.value);
   }
   store.lay_out();
+  for (const DirectAction& action : direct_actions) {
+    first_code.push_back(static_cast<std::uint32_t>(write_codes.size()));
+    for (const SlotWrite& write : action.writes) {
+      write_codes.push_back(store.code(write.slot, write.value));
+    }
+  }
 }
 
-void DIdororPlanner::restore(const StateStore& store, std::uint32_t id, SearchState& state) const {
-  store.unpack(id, state);
+void DIdororPlanner::restore(const StateStore& store, std::uint32_t id, SearchState& state,
+                             std::uint32_t shown) const {
+  if (shown == StateStore::kNone) {
+    store.unpack(id, state);
+  } else {
+    store.unpack_over(shown, id, state);
+  }
   const StateStore::Info& info = store.info(id);
   state.set_parent(nullptr);
   state.set_last_action(info.parent == StateStore::kNone ? nullptr : actions[info.action].action());
@@ -58,7 +71,7 @@ std::shared_ptr<Plan> DIdororPlanner::plan_to(const StateStore& store, std::uint
   std::vector<std::unique_ptr<SearchState>> path;
   for (Id id = goal; id != StateStore::kNone; id = store.info(id).parent) {
     path.push_back(std::make_unique<SearchState>(fluent_index.size()));
-    restore(store, id, *path.back());
+    restore(store, id, *path.back(), StateStore::kNone);
     if (path.size() > 1) path[path.size() - 2]->set_parent(path.back().get());
   }
   return build_plan(*path.front());
@@ -72,6 +85,7 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
   OpenHeap open;
   auto note_storage = [&] { stored = {store.size(), store.bytes() + open.bytes()}; };
   double w = 0.0;
+  std::vector<std::uint32_t> first_code, write_codes;
   {
     std::unique_ptr<SearchState> first(initial_state());
     // It becomes record 0: the heuristic files it under that number, which
@@ -82,7 +96,7 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
     w = heuristic ? heuristic->weight() : 0.0;
     first->set_f(h0 * w, 0);
     DRAVO_LOG(LogLevel::INFO) << "Initial H=" << h0;
-    expect_values(store, *first);
+    expect_values(store, *first, first_code, write_codes);
     store.pack_empty();
     for (std::size_t slot = 0; slot < fluent_index.size(); ++slot) {
       store.change(slot, first->value(slot));
@@ -109,12 +123,14 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
   const bool serialise = env_.configuration.get_boolean_value("didoror-goals-serialization");
   auto& f = env_.expression_factory;
   SearchState current(fluent_index.size()), successor(fluent_index.size());
+  Id shown = StateStore::kNone;  // the record `current` holds
   while (!open.empty()) {
     // No closed state equals it: successors equal to a stored state are
     // never stored.
     const Id id = open.pop();
     ++count;
-    restore(store, id, current);
+    restore(store, id, current, shown);
+    shown = id;
     if (count % 1000 == 0) {
       progress("Current depth: ", current);
       DRAVO_LOG(LogLevel::TRACE) << "Current state:\n"
@@ -153,7 +169,8 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
           width == 0 && direct.direct_effects && actions[a].simulated_effects().empty();
       if (known_writes) {
         store.pack_from(id);
-        for (const SlotWrite& write : direct.writes) store.change(write.slot, write.value);
+        const std::uint32_t* code = write_codes.data() + first_code[a];
+        for (const SlotWrite& write : direct.writes) store.change_code(write.slot, *code++);
         if (store.find() != StateStore::kNone) continue;
       }
       // Goals and landmarks are counted only for a successor kept, unless

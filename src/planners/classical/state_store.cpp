@@ -150,6 +150,28 @@ void StateStore::unpack(Id id, SearchState& state) const {
       slots[slot] = layout.value(slot, PackedLayout::get(packed, places[slot]));
     }
   }
+  unpack_bookkeeping(id, state);
+}
+
+void StateStore::unpack_over(Id from, Id id, SearchState& state) const {
+  const Word* before = words(from);
+  const Word* packed = words(id);
+  const auto& places = layout.places();
+  Node** slots = nullptr;
+  for (std::size_t w = 0; w < layout.words(); ++w) {
+    for (Word differ = before[w] ^ packed[w]; differ != 0;) {
+      const std::size_t slot =
+          layout.slot_at(w, static_cast<std::uint32_t>(__builtin_ctzll(differ)));
+      const PackedLayout::Place& place = places[slot];
+      if (slots == nullptr) slots = state.own_slots();
+      slots[slot] = layout.value(slot, PackedLayout::get(packed, place));
+      differ &= ~(place.mask << place.shift);
+    }
+  }
+  unpack_bookkeeping(id, state);
+}
+
+void StateStore::unpack_bookkeeping(Id id, SearchState& state) const {
   const Info& i = info(id);
   state.set_g(i.g);
   state.set_f(i.f, 0);
