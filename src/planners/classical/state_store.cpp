@@ -160,12 +160,13 @@ void StateStore::unpack_over(Id from, Id id, SearchState& state) const {
   Node** slots = nullptr;
   for (std::size_t w = 0; w < layout.words(); ++w) {
     for (Word differ = before[w] ^ packed[w]; differ != 0;) {
-      const std::size_t slot =
-          layout.slot_at(w, static_cast<std::uint32_t>(__builtin_ctzll(differ)));
+      const auto bit = static_cast<std::uint32_t>(__builtin_ctzll(differ));
+      const std::size_t slot = layout.slot_at(w, bit);
       const PackedLayout::Place& place = places[slot];
       if (slots == nullptr) slots = state.own_slots();
       slots[slot] = layout.value(slot, PackedLayout::get(packed, place));
-      differ &= ~(place.mask << place.shift);
+      // The slot's other bits need no second look.
+      differ &= ~(place.mask << place.shift) & ~(Word{1} << bit);
     }
   }
   unpack_bookkeeping(id, state);
