@@ -13,6 +13,7 @@
 
 #include "core/environment.hpp"
 #include "core/errors.hpp"
+#include "core/numbers.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
 #include "expressions/expression_simplifier.hpp"
@@ -77,6 +78,40 @@ rational step_duration(Environment& env, const FluentIndex& index, model::Action
   throw InternalError("Actions duration not specified!");
 }
 
+// SearchState::as_expression for the states of a path in turn. Consecutive
+// states differ in a few slots, so the equality of every other slot is kept
+// from the state before instead of being looked up again.
+class PathStateExpressions {
+ public:
+  PathStateExpressions(const FluentIndex& index, model::ExpressionFactory& f) : f_(f) {
+    for (const auto& [fluent, slot] : index) fluents_.emplace_back(fluent, slot);
+    values_.resize(fluents_.size());
+    conjuncts_.resize(fluents_.size() + 1);
+  }
+
+  // The state as the conjunction of its slots' equalities and the step
+  // counter `n`, as SearchState::as_expression gives it.
+  Node* operator()(const dravo::SearchState& state, int n) {
+    for (std::size_t i = 0; i < fluents_.size(); ++i) {
+      Node* value = state.value(fluents_[i].second);
+      if (built_ && value == values_[i]) continue;
+      values_[i] = value;
+      conjuncts_[i] = f_.make_equals(fluents_[i].first, value);
+    }
+    built_ = true;
+    Node* counter = f_.make_integer_constant(integer(n));
+    conjuncts_.back() = f_.make_equals(counter, counter);
+    return f_.make_and(conjuncts_);
+  }
+
+ private:
+  model::ExpressionFactory& f_;
+  std::vector<std::pair<Node*, std::size_t>> fluents_;  // in the index's order
+  std::vector<Node*> values_;
+  std::vector<Node*> conjuncts_;
+  bool built_ = false;
+};
+
 }  // namespace
 
 void DIdororPlanner::refuse_actions_without_duration() {
@@ -100,13 +135,14 @@ std::shared_ptr<Plan> DIdororPlanner::build_plan(SearchState& goal) {
   std::unordered_map<const model::FluentImpl*, std::size_t> latest_writer;
   std::unordered_map<Node*, std::vector<std::size_t>> readers;
   const dravo::SearchState* before = start;
+  PathStateExpressions state_expression(fluent_index, f);
   for (std::size_t k = 0; k < path.size(); ++k) {
     SearchState* state = path[k];
     auto action = state->last_action();
     std::unordered_set<Node*> reads;
     rational duration = step_duration(env_, fluent_index, *action, *before, free_vars, reads);
     auto step = plan->add_step(rational(0), action, {}, duration,
-                               state->as_expression(fluent_index, f, static_cast<int>(k)), nullptr);
+                               state_expression(*state, static_cast<int>(k)), nullptr);
     // The search's own view of the action when it has one: building a view
     // afresh costs more than the rest of the step.
     std::optional<ClassicalAction> fresh;
