@@ -214,6 +214,7 @@ void iterated_width(benchmark::State& state, bool serialised) {
   state.counters["solved"] = solved ? 1 : 0;
   state.counters["total_ms"] = 1000 * total;
   state.counters["expansions_per_s"] = static_cast<double>(expanded) / searching;
+  state.counters["expanded"] = static_cast<double>(expanded) / state.iterations();
   state.counters["peak_kb"] = peak / 1024;
 }
 

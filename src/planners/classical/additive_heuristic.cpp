@@ -246,10 +246,10 @@ void HAdd::reset(bool keep_standing) {
     standing_set = false;
   }
   if (counts_copied) {
-    std::copy(base_unsettled.begin(), base_unsettled.end(), unsettled.begin());
+    std::copy(base_tallies.begin(), base_tallies.end(), tallies.begin());
     counts_copied = false;
   }
-  for (std::size_t i = 0; i < opened_count; ++i) unsettled[opened[i]] = base_unsettled[opened[i]];
+  for (std::size_t i = 0; i < opened_count; ++i) tallies[opened[i]] = base_tallies[opened[i]];
   opened_count = 0;
 }
 

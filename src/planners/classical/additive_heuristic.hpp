@@ -218,15 +218,14 @@ class HAdd : public Heuristic {
   std::vector<std::uint32_t> disjunct_action;
   FlatLists<AtomId> disjunct_atoms;
   FlatLists<std::uint32_t> occurrences;
-  // The disjuncts again, padded for their sums.
-  FourWide disjunct_sums;
   // Actions needing no atom, priced 0 from the start.
   std::vector<std::uint32_t> free_actions;
-  // The standing atoms; per disjunct, how many of its atoms are not
-  // standing; the disjuncts made of standing atoms only; the goal atoms
-  // among them.
+  // The standing atoms; per disjunct, its tally before an evaluation (how
+  // many of its atoms are not standing, in the upper half; see
+  // additive_settle_once.cpp); the disjuncts made of standing atoms only;
+  // the goal atoms among them.
   std::vector<AtomId> standing_atoms;
-  std::vector<std::uint32_t> base_unsettled;
+  std::vector<std::uint64_t> base_tallies;
   std::vector<std::uint32_t> standing_disjuncts;
   std::size_t standing_goals = 0;
   // Per goal disjunct, its atoms that do not stand; per atom, the goal
@@ -240,7 +239,7 @@ class HAdd : public Heuristic {
 
   // Per evaluation. Atoms not in `priced` cost kUnpriced (standing ones 0
   // while standing_set) and have no supporter; disjuncts not in `opened`
-  // count base_unsettled (unless counts_copied); `improved` is clear
+  // hold base_tallies (unless counts_copied); `improved` is clear
   // between evaluations.
   std::vector<double> costs;
   std::vector<AtomId> priced;  // the first priced_count, each atom once
@@ -264,7 +263,11 @@ class HAdd : public Heuristic {
   std::vector<std::uint32_t> planned;
   std::vector<char> atom_walked;
   std::vector<char> action_planned;
-  std::vector<std::uint32_t> unsettled;
+  // Per disjunct, its atoms not yet settled and the sum of the costs of
+  // those settled.
+  std::vector<std::uint64_t> tallies;
+  // The disjuncts the atom being settled completes.
+  std::vector<std::uint32_t> completed_disjuncts;
   // The last evaluation gave the standing atoms their cost; the standing
   // atoms the evaluated state does not hold.
   bool standing_set = false;

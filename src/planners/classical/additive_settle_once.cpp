@@ -7,10 +7,10 @@
 // settled (action costs are whole and at least 1), so a bucket never grows
 // while it is emptied.
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 #include "planners/classical/additive_heuristic.hpp"
 
@@ -23,8 +23,16 @@ constexpr double kUnpriced = std::numeric_limits<double>::infinity();
 // starts over in passes.
 constexpr double kBucketLevels = 1 << 16;
 constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
-// Up to this many disjuncts, a reset copies all their counts.
+// Up to this many disjuncts, a reset copies all their tallies.
 constexpr std::size_t kCopiedCounts = 4096;
+// A disjunct's tally: the number of its atoms not yet settled in the upper
+// half, the sum of the costs of those settled in the lower. Settled costs
+// stay below kBucketLevels, so the sum of fewer than kMaxDisjunctAtoms of
+// them fits the lower half.
+constexpr unsigned kCountShift = 32;
+constexpr std::uint64_t kOneAtom = std::uint64_t{1} << kCountShift;
+constexpr std::size_t kMaxDisjunctAtoms = std::size_t{1} << 16;
+static_assert(kBucketLevels * kMaxDisjunctAtoms <= double(kOneAtom));
 
 }  // namespace
 
@@ -52,11 +60,13 @@ void HAdd::compile_settle_once() {
       for (AtomId atom : disjunct_atoms[d]) put(atom, d);
     }
   });
-  base_unsettled.resize(disjunct_action.size());
+  base_tallies.resize(disjunct_action.size());
   for (std::uint32_t d = 0; d < disjunct_action.size(); ++d) {
-    base_unsettled[d] = static_cast<std::uint32_t>(disjunct_atoms[d].size());
+    // Its partial sum stays below a whole count of the upper half.
+    if (disjunct_atoms[d].size() >= kMaxDisjunctAtoms) settle_once = false;
+    base_tallies[d] = disjunct_atoms[d].size() << kCountShift;
   }
-  unsettled = base_unsettled;
+  tallies = base_tallies;
 
   // An evaluation enqueues each seed at most once and each atom a priced
   // disjunct adds (each disjunct is priced at most once); opens a disjunct
@@ -68,10 +78,13 @@ void HAdd::compile_settle_once() {
   }
   for (std::uint32_t a : free_actions) entries += add_atoms[a].size();
   bucket_pool.resize(entries);
+  std::size_t most_occurrences = 0;
+  for (AtomId atom = 0; atom < atoms.size(); ++atom) {
+    most_occurrences = std::max(most_occurrences, occurrences[atom].size());
+  }
+  completed_disjuncts.resize(most_occurrences);
   // (One more: an entry is written before it is known to be kept.)
   opened.resize(2 * occurrences.values().size() + 1);
-  disjunct_sums.build(disjunct_action.size(), static_cast<AtomId>(atoms.size()),
-                      [&](std::size_t d) { return std::optional(disjunct_atoms[d]); });
   bucket_head.assign(static_cast<std::size_t>(kBucketLevels), kEmpty);
   level_bits.assign(static_cast<std::size_t>(kBucketLevels) / 64, 0);
   goal_atom.assign(atoms.size(), 0);
@@ -95,13 +108,13 @@ void HAdd::set_standing_atoms(std::span<const AtomId> standing) {
     is_standing[atom] = 1;
     standing_atoms.push_back(atom);
     if (goal_atom[atom]) ++standing_goals;
-    for (std::uint32_t d : occurrences[atom]) --base_unsettled[d];
+    for (std::uint32_t d : occurrences[atom]) base_tallies[d] -= kOneAtom;
   }
   standing_disjuncts.clear();
-  for (std::uint32_t d = 0; d < base_unsettled.size(); ++d) {
-    if (base_unsettled[d] == 0) standing_disjuncts.push_back(d);
+  for (std::uint32_t d = 0; d < base_tallies.size(); ++d) {
+    if (base_tallies[d] == 0) standing_disjuncts.push_back(d);
   }
-  unsettled = base_unsettled;
+  tallies = base_tallies;
 
   goal_rest.clear();
   for (const auto& disjunct : goal_disjuncts) {
@@ -144,13 +157,11 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
   // reload them.
   double* cost = costs.data();
   const char* is_goal = goal_atom.data();
-  std::uint32_t* left = unsettled.data();
-  const std::uint32_t* base = base_unsettled.data();
+  std::uint64_t* tally = tallies.data();
+  const std::uint64_t* base = base_tallies.data();
   const auto occurrence = occurrences.view();
-  const auto disjunct_atom = disjunct_atoms.view();
   const std::uint32_t* action_of = disjunct_action.data();
   const auto added = add_atoms.view();
-  const auto short_sum = disjunct_sums.view();
   // A bit per level with a non-empty bucket: costs climb to hundreds with
   // few levels in use.
   std::uint64_t* used = level_bits.data();
@@ -164,7 +175,7 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
   std::size_t n_opened = opened_count;
   // Few disjuncts: the reset copies every count back, cheaper than noting
   // the ones opened.
-  const bool note_opened = unsettled.size() > kCopiedCounts;
+  const bool note_opened = tallies.size() > kCopiedCounts;
   counts_copied = !note_opened;
   std::size_t words_end = 0;
   bool in_range = true;
@@ -200,29 +211,34 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
     for (AtomId atom : dropped_atoms) {
       if (is_goal[atom]) ++goals_left;
       for (std::uint32_t d : occurrence[atom]) {
-        if (note_opened && left[d] == base[d]) opened_out[n_opened++] = d;
-        ++left[d];
+        if (note_opened && tally[d] == base[d]) opened_out[n_opened++] = d;
+        tally[d] += kOneAtom;
       }
     }
     done = goals_left == 0;
   }
   // Settles an atom at its cost; true once every goal atom is settled.
-  auto settle_atom = [&](AtomId atom) __attribute__((always_inline)) {
+  // The disjuncts it completes are gathered first, without a branch (whether
+  // one completes is as good as random), and priced after.
+  std::uint32_t* completed = completed_disjuncts.data();
+  auto settle_atom = [&](AtomId atom, std::uint64_t settled_cost) __attribute__((always_inline)) {
     if (is_goal[atom] && --goals_left == 0) return true;
+    std::size_t n_completed = 0;
     for (std::uint32_t d : occurrence[atom]) {
       if (note_opened) {
-        // Noted for the reset when first opened, without a branch.
+        // Noted for the reset when first opened.
         opened_out[n_opened] = d;
-        n_opened += left[d] == base[d];
+        n_opened += tally[d] == base[d];
       }
-      if (--left[d] != 0) continue;
-      double sum = 0.0;
-      if (short_sum.wide(d)) {
-        sum = short_sum.sum(cost, d);
-      } else {
-        for (AtomId p : disjunct_atom[d]) sum += cost[p];
-      }
-      add(action_of[d], sum);
+      // One atom fewer to wait for, its cost added to the sum.
+      const std::uint64_t t = tally[d] + settled_cost - kOneAtom;
+      tally[d] = t;
+      completed[n_completed] = d;
+      n_completed += (t >> kCountShift) == 0;
+    }
+    for (std::size_t i = 0; i < n_completed; ++i) {
+      const std::uint32_t d = completed[i];
+      add(action_of[d], static_cast<double>(static_cast<std::uint32_t>(tally[d])));
     }
     return false;
   };
@@ -233,14 +249,14 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
     if (cost[atom] != 0.0) {
       enqueue(atom, cost[atom]);
     } else if (!done) {
-      done = settle_atom(atom);
+      done = settle_atom(atom, 0);
     }
   }
   if (!done) {
     for (std::uint32_t a : free_actions) add(a, 0.0);
     if (standing_set) {
       for (std::uint32_t d : standing_disjuncts) {
-        if (left[d] == 0) add(action_of[d], 0.0);
+        if ((tally[d] >> kCountShift) == 0) add(action_of[d], 0.0);
       }
     }
   }
@@ -267,7 +283,7 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
         // Costs only fall, each time to a higher bucket than the one being
         // emptied: an atom whose cost is not this level was settled lower.
         AtomId atom = pool[e].first;
-        if (cost[atom] == static_cast<double>(level)) done = settle_atom(atom);
+        if (cost[atom] == static_cast<double>(level)) done = settle_atom(atom, level);
       }
       head[level] = kEmpty;
       used[word] &= ~(std::uint64_t{1} << (level & 63));

@@ -8,10 +8,12 @@
 
 #include <deque>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/environment.hpp"
 #include "core/errors.hpp"
+#include "core/numbers.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
 #include "expressions/expression_simplifier.hpp"
@@ -26,11 +28,6 @@
 namespace dravo::didoror {
 
 namespace {
-
-struct Footprint {
-  std::unordered_set<const model::FluentImpl*> writes;
-  std::unordered_set<Node*> reads;
-};
 
 // The value of a number constant; nothing for any other node.
 std::optional<rational> number_of(model::ExpressionFactory& f, Node* value) {
@@ -81,6 +78,40 @@ rational step_duration(Environment& env, const FluentIndex& index, model::Action
   throw InternalError("Actions duration not specified!");
 }
 
+// SearchState::as_expression for the states of a path in turn. Consecutive
+// states differ in a few slots, so the equality of every other slot is kept
+// from the state before instead of being looked up again.
+class PathStateExpressions {
+ public:
+  PathStateExpressions(const FluentIndex& index, model::ExpressionFactory& f) : f_(f) {
+    for (const auto& [fluent, slot] : index) fluents_.emplace_back(fluent, slot);
+    values_.resize(fluents_.size());
+    conjuncts_.resize(fluents_.size() + 1);
+  }
+
+  // The state as the conjunction of its slots' equalities and the step
+  // counter `n`, as SearchState::as_expression gives it.
+  Node* operator()(const dravo::SearchState& state, int n) {
+    for (std::size_t i = 0; i < fluents_.size(); ++i) {
+      Node* value = state.value(fluents_[i].second);
+      if (built_ && value == values_[i]) continue;
+      values_[i] = value;
+      conjuncts_[i] = f_.make_equals(fluents_[i].first, value);
+    }
+    built_ = true;
+    Node* counter = f_.make_integer_constant(integer(n));
+    conjuncts_.back() = f_.make_equals(counter, counter);
+    return f_.make_and(conjuncts_);
+  }
+
+ private:
+  model::ExpressionFactory& f_;
+  std::vector<std::pair<Node*, std::size_t>> fluents_;  // in the index's order
+  std::vector<Node*> values_;
+  std::vector<Node*> conjuncts_;
+  bool built_ = false;
+};
+
 }  // namespace
 
 void DIdororPlanner::refuse_actions_without_duration() {
@@ -99,15 +130,19 @@ std::shared_ptr<Plan> DIdororPlanner::build_plan(SearchState& goal) {
   auto plan = std::make_shared<POTPlan>(env_);
   model::ExpressionFreeVars free_vars(env_);
   std::vector<POTPlan::StepPtr> steps;
-  std::vector<Footprint> footprints;
+  // The earlier steps by what they touched: the latest writer of each
+  // fluent, and the readers of each reference in step order.
+  std::unordered_map<const model::FluentImpl*, std::size_t> latest_writer;
+  std::unordered_map<Node*, std::vector<std::size_t>> readers;
   const dravo::SearchState* before = start;
+  PathStateExpressions state_expression(fluent_index, f);
   for (std::size_t k = 0; k < path.size(); ++k) {
     SearchState* state = path[k];
     auto action = state->last_action();
-    Footprint own;
-    rational duration = step_duration(env_, fluent_index, *action, *before, free_vars, own.reads);
+    std::unordered_set<Node*> reads;
+    rational duration = step_duration(env_, fluent_index, *action, *before, free_vars, reads);
     auto step = plan->add_step(rational(0), action, {}, duration,
-                               state->as_expression(fluent_index, f, static_cast<int>(k)), nullptr);
+                               state_expression(*state, static_cast<int>(k)), nullptr);
     // The search's own view of the action when it has one: building a view
     // afresh costs more than the rest of the step.
     std::optional<ClassicalAction> fresh;
@@ -120,37 +155,33 @@ std::shared_ptr<Plan> DIdororPlanner::build_plan(SearchState& goal) {
     }
     if (found == nullptr) found = &fresh.emplace(problem(), action);
     const ClassicalAction& view = *found;
-    for (Node* r : free_vars(f.make_and(view.conditions()))) own.reads.insert(r);
+    for (Node* r : free_vars(f.make_and(view.conditions()))) reads.insert(r);
 
-    auto latest_writer = [&](const model::FluentImpl* fluent) -> std::ptrdiff_t {
-      for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(footprints.size()) - 1; i >= 0; --i) {
-        if (footprints[i].writes.count(fluent) != 0) return i;
-      }
-      return -1;
+    auto after_writer = [&](const model::FluentImpl* fluent) {
+      auto writer = latest_writer.find(fluent);
+      if (writer != latest_writer.end()) plan->add_precedence(steps[writer->second], step);
     };
+    std::vector<const model::FluentImpl*> writes;
     auto write = [&](Node* reference) {
       const auto* fluent = f.get_fluent_from_reference(reference).get();
-      own.writes.insert(fluent);
-      std::ptrdiff_t j = latest_writer(fluent);
-      if (j >= 0) plan->add_precedence(steps[j], step);
-      // Every earlier reader of the reference, not only those after j.
-      for (std::size_t i = 0; i < footprints.size(); ++i) {
-        if (footprints[i].reads.count(reference) != 0) plan->add_precedence(steps[i], step);
-      }
+      writes.push_back(fluent);
+      after_writer(fluent);
+      // Every earlier reader of the reference, not only those after the writer.
+      auto earlier = readers.find(reference);
+      if (earlier == readers.end()) return;
+      for (std::size_t i : earlier->second) plan->add_precedence(steps[i], step);
     };
     for (const auto& [reference, effect] : view.effects()) {
       write(reference);
-      for (Node* r : free_vars(effect->value)) own.reads.insert(r);
+      for (Node* r : free_vars(effect->value)) reads.insert(r);
     }
     for (const auto& simulated : view.simulated_effects()) {
       for (Node* reference : simulated->fluents) write(reference);
     }
-    for (Node* reference : own.reads) {
-      std::ptrdiff_t j = latest_writer(f.get_fluent_from_reference(reference).get());
-      if (j >= 0) plan->add_precedence(steps[j], step);
-    }
+    for (Node* reference : reads) after_writer(f.get_fluent_from_reference(reference).get());
     steps.push_back(step);
-    footprints.push_back(std::move(own));
+    for (const auto* fluent : writes) latest_writer[fluent] = k;
+    for (Node* reference : reads) readers[reference].push_back(k);
     before = state;
   }
   return plan;

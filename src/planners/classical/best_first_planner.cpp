@@ -96,6 +96,15 @@ void DIdororPlanner::view_directly() {
       d.writes.push_back(write);
     }
   }
+  SuccessorGenerator::ActionTests tests;
+  for (const DirectAction& d : direct_actions) {
+    if (d.conditions.direct) {
+      tests.emplace_back(d.conditions.tests);
+    } else {
+      tests.emplace_back();
+    }
+  }
+  successor_generator = SuccessorGenerator(tests);
   for (Node* goal : goals) direct_goals.push_back(view({goal}));
   for (Node* landmark : landmarks) direct_landmarks.push_back(view({landmark}));
 }

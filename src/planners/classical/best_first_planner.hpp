@@ -44,6 +44,7 @@
 #include "planners/classical/novelty_table.hpp"
 #include "planners/classical/planner.hpp"
 #include "planners/classical/slot_literals.hpp"
+#include "planners/classical/successor_generator.hpp"
 
 namespace dravo {
 
@@ -109,8 +110,14 @@ class DIdororPlanner : public Planner {
   // The search's storage (best_first_search.cpp): sizes the slots for the
   // initial values and those the actions write; a stored state as a view;
   // the plan of a stored goal's path.
-  void expect_values(StateStore& store, const SearchState& initial) const;
-  void restore(const StateStore& store, std::uint32_t id, SearchState& state) const;
+  // `write_codes` gets the codes of the actions' direct writes, action after
+  // action, those of action a from `first_code[a]` on.
+  void expect_values(StateStore& store, const SearchState& initial,
+                     std::vector<std::uint32_t>& first_code,
+                     std::vector<std::uint32_t>& write_codes) const;
+  // `shown`: a record whose values `state` holds already, if any.
+  void restore(const StateStore& store, std::uint32_t id, SearchState& state,
+               std::uint32_t shown) const;
   std::shared_ptr<Plan> plan_to(const StateStore& store, std::uint32_t goal);
   void view_directly();
   std::optional<bool> add_small_tuples(SearchState* state, std::size_t k, std::size_t j, Node* v);
@@ -161,6 +168,9 @@ class DIdororPlanner : public Planner {
   std::vector<DirectAction> direct_actions;
   std::vector<DirectCondition> direct_goals;
   std::vector<DirectCondition> direct_landmarks;
+  // The actions worth trying in a state, from their direct conditions.
+  SuccessorGenerator successor_generator;
+  std::vector<std::uint32_t> candidates;
   // The variables the last successor's ordinary effects wrote, and those its
   // simulated effects wrote.
   std::vector<std::size_t> changed;

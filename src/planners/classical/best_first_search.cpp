@@ -7,10 +7,14 @@
 // values, a state popped from the heap simply stays in the table as a closed
 // one, and a duplicate test is one lookup.
 //
-// The state being expanded is unpacked into one reused SearchState, and each
-// successor is built in another (fill_successor), which the heuristic reads;
-// the successor is packed from its parent's record and the slots its action
-// wrote. A goal's path is unpacked into states of its own for build_plan.
+// The state being expanded is unpacked into one reused SearchState; the
+// successor generator (successor_generator.hpp) names the actions that may
+// apply, in action order. Each successor is packed from its parent's record
+// and the slots its action writes, and is built in another reused state
+// (fill_successor), which the heuristic reads, only when it is new; a
+// successor whose writes need evaluating, or that has novelty to register, is
+// built first. A goal's path is unpacked into states of its own for
+// build_plan.
 
 #include <memory>
 
@@ -31,7 +35,9 @@ using Id = StateStore::Id;
 
 }  // namespace
 
-void DIdororPlanner::expect_values(StateStore& store, const SearchState& initial) const {
+void DIdororPlanner::expect_values(StateStore& store, const SearchState& initial,
+                                   std::vector<std::uint32_t>& first_code,
+                                   std::vector<std::uint32_t>& write_codes) const {
   for (std::size_t slot = 0; slot < initial.assignments().size(); ++slot) {
     store.expect(slot, initial.value(slot));
   }
@@ -39,10 +45,21 @@ void DIdororPlanner::expect_values(StateStore& store, const SearchState& initial
     for (const SlotWrite& write : action.writes) store.expect(write.slot, write.value);
   }
   store.lay_out();
+  for (const DirectAction& action : direct_actions) {
+    first_code.push_back(static_cast<std::uint32_t>(write_codes.size()));
+    for (const SlotWrite& write : action.writes) {
+      write_codes.push_back(store.code(write.slot, write.value));
+    }
+  }
 }
 
-void DIdororPlanner::restore(const StateStore& store, std::uint32_t id, SearchState& state) const {
-  store.unpack(id, state);
+void DIdororPlanner::restore(const StateStore& store, std::uint32_t id, SearchState& state,
+                             std::uint32_t shown) const {
+  if (shown == StateStore::kNone) {
+    store.unpack(id, state);
+  } else {
+    store.unpack_over(shown, id, state);
+  }
   const StateStore::Info& info = store.info(id);
   state.set_parent(nullptr);
   state.set_last_action(info.parent == StateStore::kNone ? nullptr : actions[info.action].action());
@@ -54,7 +71,7 @@ std::shared_ptr<Plan> DIdororPlanner::plan_to(const StateStore& store, std::uint
   std::vector<std::unique_ptr<SearchState>> path;
   for (Id id = goal; id != StateStore::kNone; id = store.info(id).parent) {
     path.push_back(std::make_unique<SearchState>(fluent_index.size()));
-    restore(store, id, *path.back());
+    restore(store, id, *path.back(), StateStore::kNone);
     if (path.size() > 1) path[path.size() - 2]->set_parent(path.back().get());
   }
   return build_plan(*path.front());
@@ -68,6 +85,7 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
   OpenHeap open;
   auto note_storage = [&] { stored = {store.size(), store.bytes() + open.bytes()}; };
   double w = 0.0;
+  std::vector<std::uint32_t> first_code, write_codes;
   {
     std::unique_ptr<SearchState> first(initial_state());
     // It becomes record 0: the heuristic files it under that number, which
@@ -78,7 +96,7 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
     w = heuristic ? heuristic->weight() : 0.0;
     first->set_f(h0 * w, 0);
     DRAVO_LOG(LogLevel::INFO) << "Initial H=" << h0;
-    expect_values(store, *first);
+    expect_values(store, *first, first_code, write_codes);
     store.pack_empty();
     for (std::size_t slot = 0; slot < fluent_index.size(); ++slot) {
       store.change(slot, first->value(slot));
@@ -105,12 +123,14 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
   const bool serialise = env_.configuration.get_boolean_value("didoror-goals-serialization");
   auto& f = env_.expression_factory;
   SearchState current(fluent_index.size()), successor(fluent_index.size());
+  Id shown = StateStore::kNone;  // the record `current` holds
   while (!open.empty()) {
     // No closed state equals it: successors equal to a stored state are
     // never stored.
     const Id id = open.pop();
     ++count;
-    restore(store, id, current);
+    restore(store, id, current, shown);
+    shown = id;
     if (count % 1000 == 0) {
       progress("Current depth: ", current);
       DRAVO_LOG(LogLevel::TRACE) << "Current state:\n"
@@ -139,14 +159,29 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
       }
     }
     ExpressionEvaluator evaluator(env_, fluent_index, current);
-    for (std::size_t a = 0; a < actions.size(); ++a) {
+    successor_generator.candidates(current, candidates);
+    for (std::uint32_t a : candidates) {
+      // Without novelty to register, a successor whose writes are known
+      // without evaluating is looked up before it is built: most successors
+      // are states met before.
+      const DirectAction& direct = direct_actions[a];
+      const bool known_writes =
+          width == 0 && direct.direct_effects && actions[a].simulated_effects().empty();
+      if (known_writes) {
+        store.pack_from(id);
+        const std::uint32_t* code = write_codes.data() + first_code[a];
+        for (const SlotWrite& write : direct.writes) store.change_code(write.slot, *code++);
+        if (store.find() != StateStore::kNone) continue;
+      }
       // Goals and landmarks are counted only for a successor kept, unless
       // the novelty test runs first as it always has.
       if (!fill_successor(actions[a], &current, evaluator, successor, width > 0)) continue;
-      store.pack_from(id);
-      for (std::size_t slot : changed) store.change(slot, successor.value(slot));
-      for (std::size_t slot : simulated_changes) store.change(slot, successor.value(slot));
-      if (store.find() != StateStore::kNone) continue;
+      if (!known_writes) {
+        store.pack_from(id);
+        for (std::size_t slot : changed) store.change(slot, successor.value(slot));
+        for (std::size_t slot : simulated_changes) store.change(slot, successor.value(slot));
+        if (store.find() != StateStore::kNone) continue;
+      }
       if (width == 0) count_goals_and_landmarks(successor);
       successor.set_stored_number(static_cast<std::uint32_t>(store.size()));
       double h = heuristic ? (*heuristic)(successor) : 0.0;
@@ -155,7 +190,7 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
           successor.g(),
           h * w + (1 - w) * successor.g(),
           id,
-          static_cast<std::uint32_t>(a),
+          a,
           static_cast<std::uint32_t>(successor.achieved_goals()),
           store.landmark_set(info.landmarks, successor.achieved_landmarks())};
       open.push(next.f, store.add(next));

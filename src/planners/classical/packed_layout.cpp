@@ -76,6 +76,13 @@ void PackedLayout::place_slots() {
     used += width;
   }
   words_ = word + 1;
+  slot_at_bit_.assign(64 * words_, 0);
+  for (std::size_t slot = 0; slot < places_.size(); ++slot) {
+    const Place& p = places_[slot];
+    for (std::uint32_t bit = 0; bit < widths_[slot]; ++bit) {
+      slot_at_bit_[64 * p.word + p.shift + bit] = static_cast<std::uint32_t>(slot);
+    }
+  }
 }
 
 void PackedLayout::move_codes(const Places& before, const Word* from, Word* to) const {

@@ -53,6 +53,11 @@ class PackedLayout {
   void fit_all();
 
   Node* value(std::size_t slot, Code code) const { return values_[slot][code]; }
+  // The slot whose code holds bit `bit` of word `word` (a bit no slot uses
+  // gives any slot).
+  std::size_t slot_at(std::size_t word, std::uint32_t bit) const {
+    return slot_at_bit_[64 * word + bit];
+  }
 
   static Code get(const Word* packed, const Place& place) {
     return static_cast<Code>((packed[place.word] >> place.shift) & place.mask);
@@ -76,6 +81,7 @@ class PackedLayout {
   std::vector<std::unordered_map<Node*, Code>> codes_;
   std::vector<std::uint32_t> widths_;
   Places places_;
+  std::vector<std::uint32_t> slot_at_bit_;  // 64 per word
   std::size_t words_ = 1;
 };
 

@@ -144,9 +144,35 @@ void StateStore::relayout(std::size_t slot) {
 void StateStore::unpack(Id id, SearchState& state) const {
   const Word* packed = words(id);
   const auto& places = layout.places();
-  for (std::size_t slot = 0; slot < places.size(); ++slot) {
-    state.set_slot(slot, layout.value(slot, PackedLayout::get(packed, places[slot])));
+  if (!places.empty()) {
+    Node** slots = state.own_slots();
+    for (std::size_t slot = 0; slot < places.size(); ++slot) {
+      slots[slot] = layout.value(slot, PackedLayout::get(packed, places[slot]));
+    }
   }
+  unpack_bookkeeping(id, state);
+}
+
+void StateStore::unpack_over(Id from, Id id, SearchState& state) const {
+  const Word* before = words(from);
+  const Word* packed = words(id);
+  const auto& places = layout.places();
+  Node** slots = nullptr;
+  for (std::size_t w = 0; w < layout.words(); ++w) {
+    for (Word differ = before[w] ^ packed[w]; differ != 0;) {
+      const auto bit = static_cast<std::uint32_t>(__builtin_ctzll(differ));
+      const std::size_t slot = layout.slot_at(w, bit);
+      const PackedLayout::Place& place = places[slot];
+      if (slots == nullptr) slots = state.own_slots();
+      slots[slot] = layout.value(slot, PackedLayout::get(packed, place));
+      // The slot's other bits need no second look.
+      differ &= ~(place.mask << place.shift) & ~(Word{1} << bit);
+    }
+  }
+  unpack_bookkeeping(id, state);
+}
+
+void StateStore::unpack_bookkeeping(Id id, SearchState& state) const {
   const Info& i = info(id);
   state.set_g(i.g);
   state.set_f(i.f, 0);

@@ -67,6 +67,12 @@ class StateStore {
   void pack_empty();
   // The scratch's slot gets `value`.
   void change(std::size_t slot, Node* value);
+  // The code of a value expect() gave the slot, which stays its code: a
+  // caller that writes the same values often changes the scratch by code.
+  PackedLayout::Code code(std::size_t slot, Node* value) const { return *layout.find(slot, value); }
+  void change_code(std::size_t slot, PackedLayout::Code code) {
+    layout.set(scratch.data(), slot, code);
+  }
 
   // The record with the scratch's values, or kNone.
   Id find();
@@ -80,6 +86,10 @@ class StateStore {
   // Values, g, f, goal count and landmarks of the record, into a state of as
   // many slots.
   void unpack(Id id, SearchState& state) const;
+  // As unpack(), into a state that holds the values of record `from`: only
+  // the slots whose codes differ are written (a greedy search mostly expands
+  // a state close to the one before).
+  void unpack_over(Id from, Id id, SearchState& state) const;
 
   // The number of `set`, the landmarks of a state generated from one whose
   // set has number `from` (0 is the empty set).
@@ -111,6 +121,8 @@ class StateStore {
   void place(std::uint64_t e);
   void grow_table();
   void relayout(std::size_t slot);
+  // What unpack() gives beside the values.
+  void unpack_bookkeeping(Id id, SearchState& state) const;
 
   PackedLayout layout;
   std::vector<Chunk> chunks;

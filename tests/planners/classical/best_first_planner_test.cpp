@@ -84,6 +84,13 @@ TEST_F(BestFirstTest, EveryEarlierReaderPrecedesTheWriter) {
   ASSERT_EQ(plan->size(), 3u);
   EXPECT_EQ(predecessor_ids(*plan, 2), (std::set<unsigned long>{}));
   EXPECT_EQ(predecessor_ids(*plan, 3), (std::set<unsigned long>{1, 2}));
+  // Each step (ids from 1) carries the state it leads to, numbered by its
+  // place.
+  for (const auto& step : plan->get_steps()) {
+    const int k = static_cast<int>(step->id) - 1;
+    EXPECT_EQ(step->post_condition, path[k + 1]->as_expression(search.state_variables(), ef, k))
+        << k;
+  }
 }
 
 // Successors of literal actions (read and written slot by slot) and of

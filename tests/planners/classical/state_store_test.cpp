@@ -105,6 +105,47 @@ TEST_F(StateStoreTest, SlotsWidenWithoutLosingStoredStates) {
   }
 }
 
+// A state unpacked over another, from before and after a widening, is the
+// state unpacked afresh: 70 Boolean slots over two words, a slot of one value
+// and a counter whose bits grow.
+TEST_F(StateStoreTest, UnpackingOverAnotherStateWritesEveryDifferingSlot) {
+  const std::size_t n = 72;
+  StateStore store(n);
+  for (std::size_t slot = 0; slot < 70; ++slot) {
+    store.expect(slot, no());
+    store.expect(slot, yes());
+  }
+  store.expect(70, yes());
+  store.expect(71, number(0));
+  store.lay_out();
+  auto values = [&](long i) {
+    std::vector<Node*> v;
+    for (long slot = 0; slot < 70; ++slot) {
+      v.push_back((i * slot + slot * slot) % 5 < 2 ? yes() : no());
+    }
+    v.push_back(yes());
+    v.push_back(number(i));
+    return v;
+  };
+  std::vector<StateStore::Id> ids;
+  for (long i = 0; i < 8; ++i) ids.push_back(add(store, values(i)));
+  auto over = [&](std::size_t from, std::size_t to, didoror::SearchState& state) {
+    store.unpack_over(ids[from], ids[to], state);
+    EXPECT_EQ(state.assignments(), values(static_cast<long>(to))) << from << " to " << to;
+  };
+  didoror::SearchState early(n);
+  store.unpack(ids[1], early);
+  for (long i = 8; i < 40; ++i) ids.push_back(add(store, values(i)));  // widens slot 71
+  over(1, 39, early);
+  for (std::size_t from = 0; from < ids.size(); from += 3) {
+    for (std::size_t to = 0; to < ids.size(); to += 2) {
+      didoror::SearchState state(n);
+      store.unpack(ids[from], state);
+      over(from, to, state);
+    }
+  }
+}
+
 TEST_F(StateStoreTest, ForgottenStatesAreNoLongerDuplicates) {
   StateStore store(2);
   store.lay_out();
