@@ -257,12 +257,11 @@ class HAdd : public Heuristic {
   std::vector<double> offers;
   // Per action, its condition when that is one conjunction.
   FourWide conjunctions;
-  // relaxed_plan_cost's walk; the marks are clear between walks.
+  // relaxed_plan_cost's walk: what it met is marked with its number.
   std::vector<AtomId> walk_stack;
-  std::vector<AtomId> walked;
-  std::vector<std::uint32_t> planned;
-  std::vector<char> atom_walked;
-  std::vector<char> action_planned;
+  std::vector<std::uint32_t> atom_walked;
+  std::vector<std::uint32_t> action_planned;
+  std::uint32_t walk_mark = 0;
   // Per disjunct, its atoms not yet settled and the sum of the costs of
   // those settled.
   std::vector<std::uint64_t> tallies;

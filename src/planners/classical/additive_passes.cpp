@@ -39,6 +39,7 @@ void HAdd::compile_passes() {
     if (disjunct_begin[a + 1] == disjunct_begin[a] + 1) row = dnf_atoms[disjunct_begin[a]];
     return row;
   });
+  walk_stack.resize(atoms.size());
   atom_walked.assign(atoms.size(), 0);
   action_planned.assign(actions.size(), 0);
 }
@@ -177,31 +178,39 @@ bool HAdd::goal_final(double least_lowered) const {
 
 double HAdd::relaxed_plan_cost() {
   if (goal_disjuncts.empty()) return 0.0;
-  const auto& goal_atoms = goal_disjuncts[best_goal_disjunct];
-  walk_stack.assign(goal_atoms.begin(), goal_atoms.end());
+  // The value is a sum over a set, so the walk may go in any order. Atoms
+  // and actions met are marked with this walk's number, which spares
+  // clearing the marks; each atom is stacked at most once.
+  if (++walk_mark == 0) {
+    std::fill(atom_walked.begin(), atom_walked.end(), 0);
+    std::fill(action_planned.begin(), action_planned.end(), 0);
+    walk_mark = 1;
+  }
+  const std::uint32_t mark = walk_mark;
+  std::uint32_t* atom_mark = atom_walked.data();
+  std::uint32_t* action_mark = action_planned.data();
+  AtomId* stack = walk_stack.data();
+  std::size_t depth = 0;
+  auto visit = [&](AtomId atom) {
+    if (atom_mark[atom] == mark) return;
+    atom_mark[atom] = mark;
+    stack[depth++] = atom;
+  };
+  for (AtomId atom : goal_disjuncts[best_goal_disjunct]) visit(atom);
+  const Supporter* supporter = supporters.data();
+  const auto dnf = dnf_atoms.view();
   double total = 0.0;
-  while (!walk_stack.empty()) {
-    AtomId atom = walk_stack.back();
-    walk_stack.pop_back();
-    if (atom_walked[atom]) continue;
-    atom_walked[atom] = 1;
-    walked.push_back(atom);
-    const Supporter& s = supporters[atom];
+  while (depth > 0) {
+    const Supporter s = supporter[stack[--depth]];
     if (s.action == kNoAction) continue;
-    if (!action_planned[s.action]) {
-      action_planned[s.action] = 1;
-      planned.push_back(s.action);
+    if (action_mark[s.action] != mark) {
+      action_mark[s.action] = mark;
       total += action_costs[s.action];
     }
     if (disjunct_begin[s.action] != disjunct_begin[s.action + 1]) {
-      const auto read = dnf_atoms[disjunct_begin[s.action] + s.disjunct];
-      walk_stack.insert(walk_stack.end(), read.begin(), read.end());
+      for (AtomId atom : dnf[disjunct_begin[s.action] + s.disjunct]) visit(atom);
     }
   }
-  for (AtomId atom : walked) atom_walked[atom] = 0;
-  for (std::uint32_t a : planned) action_planned[a] = 0;
-  walked.clear();
-  planned.clear();
   return total;
 }
 
