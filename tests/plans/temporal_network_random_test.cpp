@@ -254,10 +254,10 @@ void expect_as_built_afresh(const Lineage<T>& lineage, TNInterpreter<int>& inter
 // in different branches; each network must still be exactly the one its
 // constraints build alone. With `shrink`, some children have their edge lists
 // cut to size once their constraints are in, as the search does, and later
-// copies grow them again.
+// copies grow them again. `stream` picks the random draws.
 template <typename T>
-void check_tree_of_copies(std::uint32_t seed, bool shrink = false) {
-  std::mt19937 random(seed);
+void check_tree_of_copies(std::uint32_t stream, bool shrink = false) {
+  std::mt19937 random(stream);
   for (int trial = 0; trial < 40; ++trial) {
     SCOPED_TRACE(testing::Message() << "tree " << trial);
     const int points = random_int(random, 3, 40);
