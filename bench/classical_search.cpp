@@ -6,11 +6,13 @@
 // the memory of the states held at the peak.
 //
 // Expansions are read from the planner's own "Explored N states" line, the
-// memory of the states from the planner.
+// memory of the states from the planner. The search rows also count the page
+// faults of the timed search: the first touches that the warm rows avoid.
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -64,6 +66,14 @@ double cpu_seconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
+// Page faults of the process so far: on this sandbox's virtual machine each
+// first touch of a page costs about 13 microseconds.
+long page_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
 // What the planner's last search held per stored state (packed values,
 // bookkeeping, duplicate table, open list).
 double bytes_per_state(const didoror::DIdororPlanner& planner) {
@@ -104,6 +114,7 @@ void search(benchmark::State& state, const char* heuristic, bool warm = false) {
   }
   long expanded = 0;
   double searching = 0, setting_up = 0, searching_cpu = 0, bytes = 0;
+  long faults = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     didoror::DIdororPlanner planner(task.env, task.problem, 0, nullptr);
@@ -111,7 +122,9 @@ void search(benchmark::State& state, const char* heuristic, bool warm = false) {
     setting_up += seconds_since(t0);
     auto t1 = std::chrono::steady_clock::now();
     double c1 = cpu_seconds();
+    long f1 = page_faults();
     std::string log = logged([&] { benchmark::DoNotOptimize(planner.solve()); });
+    faults += page_faults() - f1;
     searching_cpu += cpu_seconds() - c1;
     searching += seconds_since(t1);
     expanded += last_number(log, R"(Explored (\d+) states)");
@@ -123,6 +136,7 @@ void search(benchmark::State& state, const char* heuristic, bool warm = false) {
   state.counters["setup_ms"] = 1000 * setting_up / state.iterations();
   state.counters["fluents"] = static_cast<double>(task.index.size());
   state.counters["bytes_per_state"] = bytes;
+  state.counters["page_faults"] = static_cast<double>(faults) / state.iterations();
 }
 
 void BM_BlindBlocksworld(benchmark::State& s) {

@@ -119,14 +119,20 @@ void DIdororPlanner::refuse_actions_without_duration() {
 }
 
 std::shared_ptr<Plan> DIdororPlanner::build_plan(SearchState& goal) {
-  auto& f = env_.expression_factory;
   std::deque<SearchState*> path;
   SearchState* start = &goal;
   while (start->last_action() != nullptr) {
     path.push_front(start);
     start = start->parent();
   }
+  return build_plan(path.size(), [&](std::size_t k) -> const SearchState& {
+    return k == 0 ? *start : *path[k - 1];
+  });
+}
 
+std::shared_ptr<Plan> DIdororPlanner::build_plan(
+    std::size_t length, const std::function<const SearchState&(std::size_t)>& state_at) {
+  auto& f = env_.expression_factory;
   auto plan = std::make_shared<POTPlan>(env_);
   model::ExpressionFreeVars free_vars(env_);
   std::vector<POTPlan::StepPtr> steps;
@@ -134,10 +140,14 @@ std::shared_ptr<Plan> DIdororPlanner::build_plan(SearchState& goal) {
   // fluent, and the readers of each reference in step order.
   std::unordered_map<const model::FluentImpl*, std::size_t> latest_writer;
   std::unordered_map<Node*, std::vector<std::size_t>> readers;
-  const dravo::SearchState* before = start;
+  std::unordered_map<const model::ActionImpl*, const ClassicalAction*> view_of;
+  if (length > 0) {
+    for (const ClassicalAction& view : actions) view_of.emplace(view.action().get(), &view);
+  }
   PathStateExpressions state_expression(fluent_index, f);
-  for (std::size_t k = 0; k < path.size(); ++k) {
-    SearchState* state = path[k];
+  const SearchState* before = &state_at(0);
+  for (std::size_t k = 0; k < length; ++k) {
+    const SearchState* state = &state_at(k + 1);
     auto action = state->last_action();
     std::unordered_set<Node*> reads;
     rational duration = step_duration(env_, fluent_index, *action, *before, free_vars, reads);
@@ -146,16 +156,10 @@ std::shared_ptr<Plan> DIdororPlanner::build_plan(SearchState& goal) {
     // The search's own view of the action when it has one: building a view
     // afresh costs more than the rest of the step.
     std::optional<ClassicalAction> fresh;
-    const ClassicalAction* found = nullptr;
-    for (const ClassicalAction& candidate : actions) {
-      if (candidate.action() == action) {
-        found = &candidate;
-        break;
-      }
-    }
-    if (found == nullptr) found = &fresh.emplace(problem(), action);
-    const ClassicalAction& view = *found;
-    for (Node* r : free_vars(f.make_and(view.conditions()))) reads.insert(r);
+    auto known = view_of.find(action.get());
+    const ClassicalAction& view =
+        known != view_of.end() ? *known->second : fresh.emplace(problem(), action);
+    for (Node* r : free_vars(view.condition())) reads.insert(r);
 
     auto after_writer = [&](const model::FluentImpl* fluent) {
       auto writer = latest_writer.find(fluent);

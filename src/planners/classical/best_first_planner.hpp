@@ -119,6 +119,11 @@ class DIdororPlanner : public Planner {
   void restore(const StateStore& store, std::uint32_t id, SearchState& state,
                std::uint32_t shown) const;
   std::shared_ptr<Plan> plan_to(const StateStore& store, std::uint32_t goal);
+  // build_plan() over a path of `length` steps: `state_at(k)` is the state
+  // after step k (the start for 0), asked for k = 0, 1, ... in turn; the
+  // state it gave for k - 1 must stay as it was until it is asked for k + 1.
+  std::shared_ptr<Plan> build_plan(std::size_t length,
+                                   const std::function<const SearchState&(std::size_t)>& state_at);
   void view_directly();
   std::optional<bool> add_small_tuples(SearchState* state, std::size_t k, std::size_t j, Node* v);
   const std::vector<std::size_t>& tuple_variables();

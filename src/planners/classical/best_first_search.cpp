@@ -67,14 +67,18 @@ void DIdororPlanner::restore(const StateStore& store, std::uint32_t id, SearchSt
 }
 
 std::shared_ptr<Plan> DIdororPlanner::plan_to(const StateStore& store, std::uint32_t goal) {
-  // Goal first; each state's parent is the next.
-  std::vector<std::unique_ptr<SearchState>> path;
-  for (Id id = goal; id != StateStore::kNone; id = store.info(id).parent) {
-    path.push_back(std::make_unique<SearchState>(fluent_index.size()));
-    restore(store, id, *path.back(), StateStore::kNone);
-    if (path.size() > 1) path[path.size() - 2]->set_parent(path.back().get());
-  }
-  return build_plan(*path.front());
+  // The records of the path, goal first.
+  std::vector<Id> records;
+  for (Id id = goal; id != StateStore::kNone; id = store.info(id).parent) records.push_back(id);
+  const std::size_t steps = records.size() - 1;
+  // A step reads its own state and the one before: two states taken in turn
+  // hold the whole path, each written over the state two steps back.
+  SearchState states[2] = {SearchState(fluent_index.size()), SearchState(fluent_index.size())};
+  return build_plan(steps, [&](std::size_t k) -> const SearchState& {
+    SearchState& state = states[k % 2];
+    restore(store, records[steps - k], state, k >= 2 ? records[steps - k + 2] : StateStore::kNone);
+    return state;
+  });
 }
 
 std::shared_ptr<Plan> DIdororPlanner::solve() {
