@@ -93,6 +93,38 @@ TEST_F(BestFirstTest, EveryEarlierReaderPrecedesTheWriter) {
   }
 }
 
+// A solved plan of five steps: the search walks its stored path to build
+// it. Replaying the steps in order from the initial state must meet, at
+// every step, the state the step carries.
+TEST_F(BestFirstTest, SolvedStepsCarryTheStatesOfTheirReplay) {
+  std::vector<Node*> chain;
+  for (const char* name : {"c0", "c1", "c2", "c3", "c4", "c5"})
+    chain.push_back(boolean_fluent(name));
+  std::vector<Node*> statements = {assign(chain[0], yes())};
+  for (std::size_t i = 1; i < chain.size(); ++i) {
+    // Each link takes the token one place on, so no two states are alike.
+    action("move_" + std::to_string(i), {duration(), at_start(chain[i - 1]),
+                                         at_end(assign(chain[i - 1], no())), set_true(chain[i])});
+    statements.push_back(assign(chain[i], no()));
+  }
+  statements.push_back(at_end(chain.back()));
+  auto search = planner(with(statements));
+  auto plan = std::dynamic_pointer_cast<POTPlan>(search.solve());
+  ASSERT_NE(plan, nullptr);
+  ASSERT_EQ(plan->size(), 5u);
+  std::unique_ptr<didoror::SearchState> state(search.initial_state());
+  for (const auto& step : plan->steps_by_id()) {
+    ExpressionEvaluator evaluator(env, search.state_variables(), *state);
+    std::unique_ptr<didoror::SearchState> next(
+        search.apply(named(search, step->action->name()), state.get(), evaluator));
+    ASSERT_NE(next, nullptr) << step->action->name();
+    const int k = static_cast<int>(step->id) - 1;
+    EXPECT_EQ(step->post_condition, next->as_expression(search.state_variables(), ef, k)) << k;
+    state = std::move(next);
+  }
+  EXPECT_EQ(state->value(search.state_variables(), chain.back()), yes());
+}
+
 // Successors of literal actions (read and written slot by slot) and of
 // actions the evaluator must handle: effects that read the state before the
 // action, a bounded integer, a disjunctive condition.
