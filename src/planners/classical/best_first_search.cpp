@@ -13,8 +13,8 @@
 // and the slots its action writes, and is built in another reused state
 // (fill_successor), which the heuristic reads, only when it is new; a
 // successor whose writes need evaluating, or that has novelty to register, is
-// built first. A goal's path is unpacked into states of its own for
-// build_plan.
+// built first. A goal's path is unpacked step by step, into two states taken
+// in turn, for build_plan.
 
 #include <memory>
 
