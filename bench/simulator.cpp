@@ -64,8 +64,8 @@ struct Episodes {
   }
 
   // What step asks of the planner for (state, index), without the cache.
-  SimState* planner_successor(SimState* state, std::size_t index,
-                              dravo::model::ExpressionFreeVars& free_vars) {
+  std::unique_ptr<SimState> planner_successor(SimState* state, std::size_t index,
+                                              dravo::model::ExpressionFreeVars& free_vars) {
     const auto& actions = sim->action_list;
     if (index >= actions.size()) {
       return sim->get_new_state<double>(state, state->todo[index - actions.size()].front(),
@@ -116,7 +116,7 @@ void BM_PlannerSuccessor(benchmark::State& bench) {
   std::size_t i = 0;
   for (auto _ : bench) {
     const auto& [state, index] = episodes.pairs[i];
-    std::unique_ptr<SimState> next(episodes.planner_successor(state.get(), index, free_vars));
+    std::unique_ptr<SimState> next = episodes.planner_successor(state.get(), index, free_vars);
     benchmark::DoNotOptimize(next.get());
     if (++i == episodes.pairs.size()) i = 0;
   }

@@ -84,7 +84,7 @@ struct Instance {
     states.emplace_back(planner->initial_state<double>());
     for (std::size_t next = 0; next < states.size() && states.size() < 400; ++next) {
       SearchState<double>* s = states[next].get();
-      std::vector<SearchState<double>*> children;
+      std::vector<std::unique_ptr<SearchState<double>>> children;
       for (const auto& list : s->todo) {
         if (!list.empty())
           children.push_back(planner->get_new_state(s, list.front(), free_vars, false));
@@ -92,8 +92,8 @@ struct Instance {
       for (const auto& action : actions) {
         children.push_back(planner->get_new_state(s, action, free_vars, false));
       }
-      for (auto* child : children) {
-        if (child) states.emplace_back(child);
+      for (auto& child : children) {
+        if (child) states.push_back(std::move(child));
       }
     }
   }

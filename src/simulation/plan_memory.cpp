@@ -148,8 +148,7 @@ void RLSimulator::replay_path(const SimState& state, TrainingMemory& memory) {
     const Event* event = applied.first;
     std::unique_ptr<SimState> next;
     std::vector<MemorySuccessor> successors;
-    auto record = [&](SimState* successor, bool matches) {
-      std::unique_ptr<SimState> kept(successor);
+    auto record = [&](std::unique_ptr<SimState> kept, bool matches) {
       if (!kept) {
         successors.emplace_back(-1.0, std::vector<float>());
         return;

@@ -54,11 +54,8 @@ void RLSimulator::get_memory_from_a_ftp_run(std::uint64_t max_expansions, std::u
                                             TrainingMemory& other_memory) {
   initialize_heuristic();
   std::unique_ptr<SimState> initial(FtpPlanner::initial_state<double>());
-  if (!initial) return;  // a condition at the plan's start fails: no memory
-  if (!set_heuristics(initial.get())) {
-    initial.release();  // deleted as a dead end
-    return;
-  }
+  if (!initial) return;                        // a condition at the plan's start fails: no memory
+  if (!set_heuristics(initial.get())) return;  // a dead end
   // Every container gets all n f-values, whichever lists are left.
   OpenLists open(std::max<std::size_t>(heuristics.size(), 1));
   model::ExpressionFreeVars free_vars(environment());

@@ -34,7 +34,7 @@ SimStatePtr RLSimulator::step(const SimStatePtr& state, std::size_t index,
   }
 
   model::ExpressionFreeVars free_vars(environment());
-  SimState* next = nullptr;
+  OwnedState<double> next;
   if (index < action_list.size()) {
     const ActionPtr& action = action_list[index];
     const long running = todo_of(*state, action);
@@ -51,7 +51,7 @@ SimStatePtr RLSimulator::step(const SimStatePtr& state, std::size_t index,
       next = get_new_state<double>(state.get(), list.front(), free_vars, compute_heuristics);
     }
   }
-  SimStatePtr successor = adopt(next, scores);
+  SimStatePtr successor = adopt(next.release(), scores);
   successor_cache.put(key, successor);
   return successor;
 }

@@ -95,9 +95,9 @@ std::shared_ptr<TimeTriggeredPlan> FtpPlanner::get_plan_from_event_list(
   auto lost = [] { return InternalError("Plan extraction could not replay the search path"); };
   std::unique_ptr<SearchState<rational>> state(initial_state<rational>());
   if (!state) throw lost();
-  auto step = [&](SearchState<rational>* next) {
+  auto step = [&](OwnedState<rational> next) {
     if (!next) throw lost();
-    state.reset(next);
+    state = std::move(next);
   };
   for (const auto& [event, number] : path) {
     if (event->kind() == START_ACTION) {

@@ -59,17 +59,27 @@ class FtpPlanner : public TpPlanner {
   template <typename T>
   EventInstance add_action(SearchState<T>* state, const ActionPtr& action,
                            const dravo::SearchState& values);
+  // A successor is owned by one pointer from its making until the caller
+  // takes it; a refused one (null returned) is freed on the way out.
   template <typename T>
-  SearchState<T>* get_new_state(SearchState<T>* parent, const EventInstance& instance,
-                                model::ExpressionFreeVars& free_vars, bool compute_heuristics);
+  using OwnedState = std::unique_ptr<SearchState<T>>;
+  // `parent` after applying `instance` (and, with simultaneity, the heads
+  // of the same action due at the same time); null when refused.
   template <typename T>
-  SearchState<T>* get_new_state(SearchState<T>* parent, const ActionPtr& action,
-                                model::ExpressionFreeVars& free_vars, bool compute_heuristics);
-  SearchState<double>* get_new_state(SearchState<double>* parent, const ActionSet& actions,
-                                     model::ExpressionFreeVars& free_vars, bool compute_heuristics);
-  // `state` after checking or applying `event`, or null after deleting it.
+  OwnedState<T> get_new_state(SearchState<T>* parent, const EventInstance& instance,
+                              model::ExpressionFreeVars& free_vars, bool compute_heuristics);
+  // `parent` after opening `action`; null when refused.
   template <typename T>
-  SearchState<T>* check_and_apply(SearchState<T>* state, Event* event);
+  OwnedState<T> get_new_state(SearchState<T>* parent, const ActionPtr& action,
+                              model::ExpressionFreeVars& free_vars, bool compute_heuristics);
+  // `parent` after opening every action of `actions` and applying the effects
+  // at their start; null when refused or when the set is empty.
+  OwnedState<double> get_new_state(SearchState<double>* parent, const ActionSet& actions,
+                                   model::ExpressionFreeVars& free_vars, bool compute_heuristics);
+  // Checks or applies `event` in `state`; false when it is refused, leaving
+  // `state` of no further use.
+  template <typename T>
+  bool check_and_apply(SearchState<T>* state, Event* event);
   // Whether a CONDITION event holds where it is due: a point condition, the
   // closing of an interval, or the opening of one closed on the left.
   template <typename T>
@@ -107,9 +117,7 @@ class FtpPlanner : public TpPlanner {
     for (std::size_t i = 0; i < state->todo.size(); ++i) {
       if (state->todo[i].empty()) continue;
       EventInstance head = state->todo[i].front();
-      if (auto* next = get_new_state(state, head, free_vars, true)) {
-        take(std::unique_ptr<SearchState<double>>(next));
-      }
+      if (auto next = get_new_state(state, head, free_vars, true)) take(std::move(next));
     }
   }
   // Hands `take` each successor of `state` that opens one of `openable`
@@ -118,9 +126,7 @@ class FtpPlanner : public TpPlanner {
   void expand_openings(SearchState<double>* state, const Openable& openable,
                        model::ExpressionFreeVars& free_vars, Take&& take) {
     for (const auto& opened : openable) {
-      if (auto* next = get_new_state(state, opened, free_vars, true)) {
-        take(std::unique_ptr<SearchState<double>>(next));
-      }
+      if (auto next = get_new_state(state, opened, free_vars, true)) take(std::move(next));
     }
   }
 
@@ -181,6 +187,23 @@ class FtpPlanner : public TpPlanner {
   bool apply_simulated(SearchState<T>* state, const Event& event, const std::vector<Node*>& values);
   template <typename T>
   std::vector<Node*> simulated_values(SearchState<T>* state, const Event& event);
+  // Every durative condition in force holds.
+  template <typename T>
+  bool active_conditions_hold(const SearchState<T>* state);
+  // Applies an EFFECT or SIMULATED_EFFECT event; false when a value is refused.
+  template <typename T>
+  bool apply_effects(SearchState<T>* state, const Event& event);
+  // Whether a todo list of `state` waits for an event of `action`.
+  template <typename T>
+  static bool is_running(const SearchState<T>* state, const ActionPtr& action);
+  // After `applied`: the head of a todo list of the same action due at the
+  // same time is applied with it, when there is one.
+  template <typename T>
+  OwnedState<T> with_simultaneous_head(OwnedState<T> child, const EventInstance& applied,
+                                       model::ExpressionFreeVars& free_vars,
+                                       bool compute_heuristics);
+  // The heads of the todo lists that are effects at an action's start.
+  std::vector<EventInstance> effects_at_start(const SearchState<double>& state) const;
 
   // The search gives every fluent it reads or writes a value from the start:
   // InternalError "Found a fluent without an initial value: " names the

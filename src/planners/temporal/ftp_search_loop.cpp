@@ -175,11 +175,7 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
   {
     StatePtr initial(initial_state<double>());
     if (!initial) return nullptr;
-    // A dead end is deleted by set_heuristics.
-    if (!set_heuristics(initial.get())) {
-      initial.release();
-      return nullptr;
-    }
+    if (!set_heuristics(initial.get())) return nullptr;
     // The loop's states are let go before the replay.
     goal = SearchLoop(*this, weak_equality).run(std::move(initial));
   }

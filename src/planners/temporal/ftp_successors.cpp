@@ -307,35 +307,37 @@ void FtpPlanner::record_condition(SearchState<T>* state, Event* event) {
 }
 
 template <typename T>
-SearchState<T>* FtpPlanner::check_and_apply(SearchState<T>* state, Event* event) {
+bool FtpPlanner::active_conditions_hold(const SearchState<T>* state) {
   Environment& env = environment();
-  auto holds = [&](Event* e) {
-    return check(env, *state, e->expression()->children[1], fluent_index);
-  };
-  auto fail = [&] {
-    delete state;
-    return static_cast<SearchState<T>*>(nullptr);
-  };
-  if (event->kind() == CONDITION) {
-    if (!condition_holds(state, event)) return fail();
-    record_condition(state, event);
-    return state;
-  }
   for (Event* active : state->active_conditions) {
-    if (!holds(active)) return fail();
+    if (!check(env, *state, active->expression()->children[1], fluent_index)) return false;
   }
-  if (event->kind() == EFFECT) {
+  return true;
+}
+
+template <typename T>
+bool FtpPlanner::apply_effects(SearchState<T>* state, const Event& event) {
+  if (event.kind() == EFFECT) {
     std::vector<Node*> values;
-    if (event->simulated_effect()) values = simulated_values(state, *event);
-    if (!apply(env, *state, event->expression()->children[1], fluent_index)) return fail();
-    if (event->simulated_effect() && !apply_simulated(state, *event, values)) return fail();
-  } else if (event->kind() == SIMULATED_EFFECT) {
-    if (!apply_simulated(state, *event, simulated_values(state, *event))) return fail();
+    if (event.simulated_effect()) values = simulated_values(state, event);
+    if (!apply(environment(), *state, event.expression()->children[1], fluent_index)) return false;
+    return !event.simulated_effect() || apply_simulated(state, event, values);
   }
-  for (Event* active : state->active_conditions) {
-    if (!holds(active)) return fail();
+  if (event.kind() == SIMULATED_EFFECT) {
+    return apply_simulated(state, event, simulated_values(state, event));
   }
-  return state;
+  return true;
+}
+
+template <typename T>
+bool FtpPlanner::check_and_apply(SearchState<T>* state, Event* event) {
+  if (event->kind() == CONDITION) {
+    if (!condition_holds(state, event)) return false;
+    record_condition(state, event);
+    return true;
+  }
+  return active_conditions_hold(state) && apply_effects(state, *event) &&
+         active_conditions_hold(state);
 }
 
 template <typename T>
@@ -345,60 +347,63 @@ bool FtpPlanner::is_applicable(const SearchState<T>* state, const ActionPtr& act
 }
 
 template <typename T>
-SearchState<T>* FtpPlanner::get_new_state(SearchState<T>* parent, const EventInstance& instance,
-                                          model::ExpressionFreeVars& free_vars,
-                                          bool compute_heuristics) {
+FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent,
+                                                    const EventInstance& instance,
+                                                    model::ExpressionFreeVars& free_vars,
+                                                    bool compute_heuristics) {
   // A condition reads the values only: one that fails spares the copy.
   const bool condition = instance.first->kind() == CONDITION;
   if (condition && !condition_holds(parent, instance.first)) return nullptr;
-  auto* child = new SearchState<T>(*parent, instance.first);
-  // Whatever throws on the way (a callback, a heuristic) frees the copy.
-  try {
-    if (condition) {
-      record_condition(child, instance.first);
-    } else {
-      child = check_and_apply(child, instance.first);
-      if (!child) return nullptr;
-    }
-    add_temporal_constraints(child, instance, free_vars);
-    if (!child->tn.consistent) {
-      delete child;
-      return nullptr;
-    }
-    child->add_to_path(instance);
-    child->set_g(parent->g() + 1);
-    if (compute_heuristics && !set_heuristics(child)) return nullptr;
-  } catch (...) {
-    delete child;
-    throw;
+  auto child = std::make_unique<SearchState<T>>(*parent, instance.first);
+  if (condition) {
+    record_condition(child.get(), instance.first);
+  } else if (!check_and_apply(child.get(), instance.first)) {
+    return nullptr;
   }
+  add_temporal_constraints(child.get(), instance, free_vars);
+  if (!child->tn.consistent) return nullptr;
+  child->add_to_path(instance);
+  child->set_g(parent->g() + 1);
+  if (compute_heuristics && !set_heuristics(child.get())) return nullptr;
   if (replaying || !simultaneity()) return child;
-  Node* when = time_expression(*instance.first);
-  auto same_action = instance.first->action();
+  return with_simultaneous_head(std::move(child), instance, free_vars, compute_heuristics);
+}
+
+template <typename T>
+FtpPlanner::OwnedState<T> FtpPlanner::with_simultaneous_head(OwnedState<T> child,
+                                                             const EventInstance& applied,
+                                                             model::ExpressionFreeVars& free_vars,
+                                                             bool compute_heuristics) {
+  Node* when = time_expression(*applied.first);
+  auto same_action = applied.first->action();
   for (const auto& list : child->todo) {
     if (list.empty()) continue;
     const EventInstance& head = list.front();
     if (head.first->action() != same_action) continue;
     if (time_expression(*head.first) != when) break;
     EventInstance next = head;
-    std::unique_ptr<SearchState<T>> done(child);
-    return get_new_state(child, next, free_vars, compute_heuristics);
+    return get_new_state(child.get(), next, free_vars, compute_heuristics);
   }
   return child;
 }
 
 template <typename T>
-SearchState<T>* FtpPlanner::get_new_state(SearchState<T>* parent, const ActionPtr& action,
-                                          model::ExpressionFreeVars& free_vars,
-                                          bool compute_heuristics) {
-  for (const auto& list : parent->todo) {
+bool FtpPlanner::is_running(const SearchState<T>* state, const ActionPtr& action) {
+  for (const auto& list : state->todo) {
     for (const auto& [event, number] : list) {
       if (!event->action()) continue;
-      if (event->action() == action) return nullptr;
+      if (event->action() == action) return true;
       break;
     }
   }
-  if (!is_applicable(parent, action)) return nullptr;
+  return false;
+}
+
+template <typename T>
+FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent, const ActionPtr& action,
+                                                    model::ExpressionFreeVars& free_vars,
+                                                    bool compute_heuristics) {
+  if (is_running(parent, action) || !is_applicable(parent, action)) return nullptr;
   // Most openings the network refuses: they are tried on a copy on the
   // stack without values, made a state of its own once the network agrees.
   SearchState<T> trial(*parent, opening(*parent, action).events.size() + 2,
@@ -410,80 +415,64 @@ SearchState<T>* FtpPlanner::get_new_state(SearchState<T>* parent, const ActionPt
       (!together && tables->to_prune_for_temporal_reason(&trial, tn_interpreter, free_vars))) {
     return nullptr;
   }
-  auto* child = new SearchState<T>(std::move(trial), *parent);
-  // Whatever throws on the way (a heuristic) frees the state.
-  try {
-    child->add_to_path(start);
-    child->set_g(parent->g() + 1);
-    if (compute_heuristics && !set_heuristics(child)) return nullptr;
-  } catch (...) {
-    delete child;
-    throw;
-  }
+  auto child = std::make_unique<SearchState<T>>(std::move(trial), *parent);
+  child->add_to_path(start);
+  child->set_g(parent->g() + 1);
+  if (compute_heuristics && !set_heuristics(child.get())) return nullptr;
   if (replaying || !together || child->todo.back().empty()) return child;
   EventInstance first = child->todo.back().front();
   if (!environment().expression_factory.is_start_anchor(time_expression(*first.first))) {
     return child;
   }
-  std::unique_ptr<SearchState<T>> done(child);
-  return get_new_state(child, first, free_vars, compute_heuristics);
+  return get_new_state(child.get(), first, free_vars, compute_heuristics);
 }
 
-SearchState<double>* FtpPlanner::get_new_state(SearchState<double>* parent,
-                                               const ActionSet& actions,
-                                               model::ExpressionFreeVars& free_vars,
-                                               bool compute_heuristics) {
-  SearchState<double>* current = parent;
-  auto advance = [&](SearchState<double>* next) {
-    if (current != parent) delete current;
-    current = next;
-    return next != nullptr;
-  };
-  // An intermediate state is freed when a later step throws.
-  struct Intermediate {
-    SearchState<double>*& state;
-    SearchState<double>* parent;
-    bool handed_out = false;
-    ~Intermediate() {
-      if (!handed_out && state != parent) delete state;
-    }
-  } intermediate{current, parent};
+FtpPlanner::OwnedState<double> FtpPlanner::get_new_state(SearchState<double>* parent,
+                                                         const ActionSet& actions,
+                                                         model::ExpressionFreeVars& free_vars,
+                                                         bool compute_heuristics) {
+  // Each step replaces the state before it, freed once its successor is made.
+  OwnedState<double> current;
   std::size_t k = 0;
   for (const auto& action : actions) {
     bool last = ++k == actions.size();
-    if (!advance(get_new_state(current, action, free_vars, compute_heuristics && last))) {
-      return nullptr;
-    }
+    current = get_new_state(current ? current.get() : parent, action, free_vars,
+                            compute_heuristics && last);
+    if (!current) return nullptr;
   }
-  // The effects at the start of the opened actions; end effects of running
-  // actions are not at an action's start.
+  // An empty set opens nothing: no successor.
+  if (!current) return nullptr;
+  std::vector<EventInstance> at_start = effects_at_start(*current);
+  for (std::size_t i = 0; i < at_start.size(); ++i) {
+    bool last = i + 1 == at_start.size();
+    current = get_new_state(current.get(), at_start[i], free_vars, compute_heuristics && last);
+    if (!current) return nullptr;
+  }
+  return current;
+}
+
+std::vector<EventInstance> FtpPlanner::effects_at_start(const SearchState<double>& state) const {
+  // End effects of running actions are not at an action's start.
   model::ExpressionFactory& f = environment().expression_factory;
   std::vector<EventInstance> at_start;
-  for (const auto& list : current->todo) {
+  for (const auto& list : state.todo) {
     if (list.empty() || list.front().first->kind() != EFFECT) continue;
     auto at = timing(f, time_expression(*list.front().first));
     if (at.first && at.second == rational(0)) at_start.push_back(list.front());
   }
-  for (std::size_t i = 0; i < at_start.size(); ++i) {
-    bool last = i + 1 == at_start.size();
-    if (!advance(get_new_state(current, at_start[i], free_vars, compute_heuristics && last))) {
-      return nullptr;
-    }
-  }
-  intermediate.handed_out = true;
-  return current;
+  return at_start;
 }
 
-#define DRAVO_FTP_SUCCESSORS(T)                                                                \
-  template SearchState<T>* FtpPlanner::initial_state<T>();                                     \
-  template EventInstance FtpPlanner::add_action<T>(SearchState<T>*, const ActionPtr&);         \
-  template EventInstance FtpPlanner::add_action<T>(SearchState<T>*, const ActionPtr&,          \
-                                                   const dravo::SearchState&);                 \
-  template SearchState<T>* FtpPlanner::get_new_state<T>(SearchState<T>*, const EventInstance&, \
-                                                        model::ExpressionFreeVars&, bool);     \
-  template SearchState<T>* FtpPlanner::get_new_state<T>(SearchState<T>*, const ActionPtr&,     \
-                                                        model::ExpressionFreeVars&, bool);     \
-  template SearchState<T>* FtpPlanner::check_and_apply<T>(SearchState<T>*, Event*);            \
+#define DRAVO_FTP_SUCCESSORS(T)                                                        \
+  template SearchState<T>* FtpPlanner::initial_state<T>();                             \
+  template EventInstance FtpPlanner::add_action<T>(SearchState<T>*, const ActionPtr&); \
+  template EventInstance FtpPlanner::add_action<T>(SearchState<T>*, const ActionPtr&,  \
+                                                   const dravo::SearchState&);         \
+  template FtpPlanner::OwnedState<T> FtpPlanner::get_new_state<T>(                     \
+      SearchState<T>*, const EventInstance&, model::ExpressionFreeVars&, bool);        \
+  template FtpPlanner::OwnedState<T> FtpPlanner::get_new_state<T>(                     \
+      SearchState<T>*, const ActionPtr&, model::ExpressionFreeVars&, bool);            \
+  template bool FtpPlanner::check_and_apply<T>(SearchState<T>*, Event*);               \
   template bool FtpPlanner::is_applicable<T>(const SearchState<T>*, const ActionPtr&);
 DRAVO_FTP_SUCCESSORS(double)
 DRAVO_FTP_SUCCESSORS(rational)

@@ -41,10 +41,7 @@ bool TpPlanner::set_heuristics(SearchState* state) {
       continue;
     }
     double h = (*heuristics[i])(*state);
-    if (h == Heuristic::kDeadEnd) {
-      delete state;
-      return false;
-    }
+    if (h == Heuristic::kDeadEnd) return false;
     double w = heuristics[i]->weight();
     state->set_f((1 - w) * g + w * h, i);
   }

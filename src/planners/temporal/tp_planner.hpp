@@ -8,7 +8,7 @@
 // solve() sets up the heuristics from "ftp-heuristic" and runs the derived
 // planner's search; with "weak-equality" a search that found nothing is
 // repeated once without its closed set. set_heuristics() scores a new state
-// with every heuristic, f = (1 - w) g + w h, or deletes it as a dead end.
+// with every heuristic, f = (1 - w) g + w h, or finds it a dead end.
 
 #include <functional>
 #include <memory>
@@ -34,7 +34,8 @@ class TpPlanner : public Planner {
 
   std::shared_ptr<Plan> solve() override;
 
-  // False when a heuristic found the state a dead end: it is deleted then.
+  // False when a heuristic found the state a dead end (its scores are then
+  // incomplete); the caller keeps owning the state.
   bool set_heuristics(SearchState* state);
 
  protected:

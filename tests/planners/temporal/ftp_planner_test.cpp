@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "compilers/compilers_test_support.hpp"
+#include "expressions/expression_free_vars.hpp"
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
 #include "parsers/anml_parser.hpp"
@@ -266,6 +267,23 @@ TEST_F(FtpPlannerPartsTest, OpeningNumbersStartEndAndEvents) {
   auto times = state->tn.get_min_makespan_solution(planner.tn_interpreter);
   EXPECT_EQ(times.at({planner.events().action_start_end.at(compiled).second, 8}) - times.at(start),
             2.0);
+}
+
+TEST_F(FtpPlannerPartsTest, OpeningASetOfActions) {
+  Node* yes = ef.make_boolean_constant(true);
+  FtpPlanner planner(env, simulated_problem([&](auto...) { return std::vector<Node*>{yes}; }), {});
+  std::unique_ptr<tp::ftp::SearchState<double>> state(planner.initial_state<double>());
+  ASSERT_TRUE(state);
+  model::ExpressionFreeVars free_vars(env);
+  // Opening nothing makes no successor: the parent is not one.
+  EXPECT_EQ(planner.get_new_state(state.get(), tp::ftp::ActionSet{}, free_vars, false), nullptr);
+  auto a = planner.problem()->actions.begin()->second;
+  auto opened = planner.get_new_state(state.get(), tp::ftp::ActionSet{a}, free_vars, false);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->g(), 1.0);
+  EXPECT_EQ(state->g(), 0.0);
+  // A running action is not opened again.
+  EXPECT_EQ(planner.get_new_state(opened.get(), tp::ftp::ActionSet{a}, free_vars, false), nullptr);
 }
 
 }  // namespace

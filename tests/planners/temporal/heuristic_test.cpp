@@ -198,10 +198,10 @@ TEST_F(HeuristicTest, LandmarksSkipUnevaluatedStates) {
   ASSERT_TRUE(landmarks.is_initial_state(*s0));
   double h0 = landmarks(*s0);
   const ActionPtr& b = *p->sorted_actions.rbegin();
-  std::unique_ptr<SearchState<double>> s1(p->get_new_state(s0.get(), b, free_vars, false));
+  std::unique_ptr<SearchState<double>> s1 = p->get_new_state(s0.get(), b, free_vars, false);
   ASSERT_TRUE(s1);
-  std::unique_ptr<SearchState<double>> s2(
-      p->get_new_state(s1.get(), s1->todo.back().front(), free_vars, false));
+  std::unique_ptr<SearchState<double>> s2 =
+      p->get_new_state(s1.get(), s1->todo.back().front(), free_vars, false);
   ASSERT_TRUE(s2);
   EXPECT_EQ(&landmarks.parent_reached(*s2), &landmarks.parent_reached(*s1));
   EXPECT_EQ(landmarks(*s2), h0);  // c1 holds, but what it needs was never seen
@@ -286,7 +286,7 @@ TEST(HeuristicStatesTest, AdditiveSettleOnceEqualsPassesOnCompetitionStates) {
     std::size_t running = 0;
     for (std::size_t next = 0; next < states.size() && states.size() < 150; ++next) {
       SearchState<double>* s = states[next].get();
-      std::vector<SearchState<double>*> children;
+      std::vector<std::unique_ptr<SearchState<double>>> children;
       for (const auto& list : s->todo) {
         if (!list.empty())
           children.push_back(planner.get_new_state(s, list.front(), free_vars, false));
@@ -294,8 +294,8 @@ TEST(HeuristicStatesTest, AdditiveSettleOnceEqualsPassesOnCompetitionStates) {
       for (const auto& [name, action] : planner.problem()->actions) {
         children.push_back(planner.get_new_state(s, action, free_vars, false));
       }
-      for (auto* child : children) {
-        if (child) states.emplace_back(child);
+      for (auto& child : children) {
+        if (child) states.push_back(std::move(child));
       }
     }
     // All settle-once evaluations first: each starts from what the previous

@@ -105,11 +105,13 @@ TEST_F(TpPlannerTest, ScoresWeighGAgainstH) {
   EXPECT_EQ(score(10, 0), std::make_pair(4.0, 4.0));
   EXPECT_EQ(score(-1.0000001, 1), std::make_pair(-1.0000001, 4.0));
 
-  // A dead end deletes the state before the next heuristic is asked.
+  // A dead end stops before the next heuristic is asked; the state stays
+  // the caller's.
   auto dead = std::make_shared<FixedHeuristic>(env, -1, 0.5);
   auto next = std::make_shared<FixedHeuristic>(env, 3, 0.5);
   planner.heuristics = {dead, next};
-  EXPECT_FALSE(planner.set_heuristics(new ValuesOnly(0, 2)));
+  ValuesOnly refused(0, 2);
+  EXPECT_FALSE(planner.set_heuristics(&refused));
   EXPECT_EQ(next->calls, 0);
 
   planner.heuristics.clear();
