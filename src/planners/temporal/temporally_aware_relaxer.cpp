@@ -46,35 +46,60 @@ const std::string& TemporallyAwareRelaxer::get_action_fresh_name(
   return *used_names.insert(name).first;
 }
 
-void TemporallyAwareRelaxer::do_computation() {
-  if (!is_flat(*input)) throw InternalError("This phase can be only applied to flattened models!");
-  Environment& env = input->environment();
-  ExpressionFactory& f = env.expression_factory;
-  ModelFactory& models = *env.model_factory;
-  rational epsilon = plan_epsilon(env.configuration);
-  ToNNF nnf(env);
-  ExpressionSimplifier simplify(env);
-  Node* at_start = f.make_point_interval(f.make_start_anchor());
-  Node* at_end = f.make_point_interval(f.make_end_anchor());
-  Node* yes = f.make_boolean_constant(true);
-  Node* no = f.make_boolean_constant(false);
+// One do_computation(): the relaxed problem's contents as they are made,
+// with the chaining fluents and snap actions of every action.
+class TemporallyAwareRelaxer::Relaxing {
+ public:
+  explicit Relaxing(TemporallyAwareRelaxer& relaxer)
+      : relaxer(relaxer),
+        env(relaxer.input->environment()),
+        f(env.expression_factory),
+        models(*env.model_factory),
+        epsilon(plan_epsilon(env.configuration)),
+        nnf(env),
+        simplify(env),
+        at_start(f.make_point_interval(f.make_start_anchor())),
+        at_end(f.make_point_interval(f.make_end_anchor())),
+        yes(f.make_boolean_constant(true)),
+        no(f.make_boolean_constant(false)) {}
 
-  ProblemContents out;
-  for (const auto& [name, fluent] : input->fluents) out.fluents.push_back(fluent);
-  for (const auto& [name, constant] : input->constants) out.constants.push_back(constant);
-  for (const auto& [name, instance] : input->instances_by_name) out.instances.push_back(instance);
-  for (const auto& [name, type] : input->user_types) out.user_types.push_back(type);
-  ChainingFluents chains;
-  SnapActions snaps;
+  void run() {
+    const ProblemInstanceImpl& input = *relaxer.input;
+    for (const auto& [name, fluent] : input.fluents) out.fluents.push_back(fluent);
+    for (const auto& [name, constant] : input.constants) out.constants.push_back(constant);
+    for (const auto& [name, instance] : input.instances_by_name) out.instances.push_back(instance);
+    for (const auto& [name, type] : input.user_types) out.user_types.push_back(type);
+    for (const auto& [action_name, action] : input.actions) relax_action(action_name, action);
+    relax_statements();
+    for (const auto& ordering : input.labels_ordering) out.label_orderings.push_back(ordering);
+    auto relaxed = out.make_problem(models);
+    relaxer.chaining_fluents = std::move(chains);
+    relaxer.snap_actions = std::move(snaps);
+    relaxer.result = relaxed;
+  }
 
-  for (const auto& [action_name, action] : input->actions) {
+ private:
+  // A chaining fluent per stage and a snap action advancing each stage to
+  // the next (the last back to the first).
+  void relax_action(const std::string& action_name, const std::shared_ptr<ActionImpl>& action) {
     tp::ActionEventLayout layout = tp::lay_out_action_events(env, *action, epsilon);
     // The start, then one stage per happening the planner schedules.
     std::vector<const tp::PlannedEvent*> stages{nullptr};
     for (const auto& event : layout.events) {
       if (!event.held_from_start) stages.push_back(&event);
     }
-    const std::size_t n = stages.size();
+    const std::vector<Node*> chain = make_chain(action_name, action, stages.size());
+    for (std::size_t k = 1; k <= stages.size(); ++k) {
+      std::vector<Node*> body = snap_body(layout, stages[k - 1], chain, k);
+      auto snap = models.make_action(relaxer.get_action_fresh_name(action), {},
+                                     action->is_process(), {}, body, {});
+      out.actions.push_back(snap);
+      snaps[action].push_back(snap);
+    }
+  }
+
+  std::vector<Node*> make_chain(const std::string& action_name,
+                                const std::shared_ptr<ActionImpl>& action, std::size_t n) {
     std::vector<Node*> chain;
     for (std::size_t k = 1; k <= n; ++k) {
       auto fluent = models.make_fluent("_f_" + std::to_string(k) + "_" + action_name,
@@ -83,67 +108,88 @@ void TemporallyAwareRelaxer::do_computation() {
       chain.push_back(f.make_fluent_reference(fluent, {}));
       chains[action][k] = chain.back();
     }
+    return chain;
+  }
 
-    for (std::size_t k = 1; k <= n; ++k) {
-      const tp::PlannedEvent* event = stages[k - 1];
-      Node* condition = chain[k - 1];
-      std::vector<Node*> effects;
-      if (event == nullptr) {
-        if (layout.start_expression) {
-          condition = simplify(nnf(f.make_and(condition, layout.start_expression->children[1])));
-        }
-      } else if (event->kind == tp::CONDITION) {
-        condition = simplify(nnf(f.make_and(condition, event->expression->children[1])));
-      } else {
-        // An assignment over an interval is not relaxed: the stage only advances.
-        if (event->expression && f.is_point_interval(event->expression->children[0])) {
-          effects = assignments(f, event->expression->children[1]);
-        }
-        if (event->simulated_effect) {
-          // What the callback writes, each reference once and none an
-          // assignment of the group already writes.
-          std::unordered_set<Node*> written;
-          for (Node* effect : effects) written.insert(effect->children[0]);
-          for (Node* reference : event->simulated_effect->fluents) {
-            if (written.insert(reference).second) {
-              effects.push_back(f.make_assign(reference, reference));
-            }
-          }
+  // Stage k: its chaining fluent and what its happening needs, then its
+  // effects and the chaining fluents moved on to stage k % n + 1.
+  std::vector<Node*> snap_body(const tp::ActionEventLayout& layout, const tp::PlannedEvent* event,
+                               const std::vector<Node*>& chain, std::size_t k) {
+    Node* condition = chain[k - 1];
+    std::vector<Node*> effects;
+    if (event == nullptr) {
+      if (layout.start_expression) {
+        condition = simplify(nnf(f.make_and(condition, layout.start_expression->children[1])));
+      }
+    } else if (event->kind == tp::CONDITION) {
+      condition = simplify(nnf(f.make_and(condition, event->expression->children[1])));
+    } else {
+      effects = stage_effects(*event);
+    }
+    const std::size_t n = chain.size();
+    std::vector<Node*> body{f.make_temporal_expression(at_start, condition)};
+    for (Node* effect : effects) body.push_back(f.make_temporal_expression(at_end, effect));
+    for (std::size_t j = 1; j <= n; ++j) {
+      body.push_back(f.make_temporal_expression(
+          at_end, f.make_assign(chain[j - 1], j == k % n + 1 ? yes : no)));
+    }
+    return body;
+  }
+
+  std::vector<Node*> stage_effects(const tp::PlannedEvent& event) {
+    std::vector<Node*> effects;
+    // An assignment over an interval is not relaxed: the stage only advances.
+    if (event.expression && f.is_point_interval(event.expression->children[0])) {
+      effects = assignments(f, event.expression->children[1]);
+    }
+    if (!event.simulated_effect) return effects;
+    // What the callback writes, each reference once and none an assignment
+    // of the group already writes.
+    std::unordered_set<Node*> written;
+    for (Node* effect : effects) written.insert(effect->children[0]);
+    for (Node* reference : event.simulated_effect->fluents) {
+      if (written.insert(reference).second) effects.push_back(f.make_assign(reference, reference));
+    }
+    return effects;
+  }
+
+  // A timed initial literal becomes an action; other statements are kept.
+  void relax_statements() {
+    int til = 0;
+    for (Node* statement : relaxer.input->expressions) {
+      if (f.is_temporal_expression(statement) && f.is_assign(statement->children[1])) {
+        Node* interval = statement->children[0];
+        if (f.is_point_interval(interval) && !f.is_start_anchor(interval->children[0]) &&
+            !f.is_zero(simplify(interval->children[0]))) {
+          out.actions.push_back(
+              models.make_action("_action_til_" + std::to_string(til++), {}, false, {},
+                                 {f.make_temporal_expression(at_end, statement->children[1])}, {}));
+          continue;
         }
       }
-      std::vector<Node*> body{f.make_temporal_expression(at_start, condition)};
-      for (Node* effect : effects) body.push_back(f.make_temporal_expression(at_end, effect));
-      for (std::size_t j = 1; j <= n; ++j) {
-        body.push_back(f.make_temporal_expression(
-            at_end, f.make_assign(chain[j - 1], j == k % n + 1 ? yes : no)));
-      }
-      auto snap =
-          models.make_action(get_action_fresh_name(action), {}, action->is_process(), {}, body, {});
-      out.actions.push_back(snap);
-      snaps[action].push_back(snap);
+      out.statements.push_back(statement);
     }
   }
 
-  int til = 0;
-  for (Node* statement : input->expressions) {
-    if (f.is_temporal_expression(statement) && f.is_assign(statement->children[1])) {
-      Node* interval = statement->children[0];
-      if (f.is_point_interval(interval) && !f.is_start_anchor(interval->children[0]) &&
-          !f.is_zero(simplify(interval->children[0]))) {
-        out.actions.push_back(
-            models.make_action("_action_til_" + std::to_string(til++), {}, false, {},
-                               {f.make_temporal_expression(at_end, statement->children[1])}, {}));
-        continue;
-      }
-    }
-    out.statements.push_back(statement);
-  }
-  for (const auto& ordering : input->labels_ordering) out.label_orderings.push_back(ordering);
+  TemporallyAwareRelaxer& relaxer;
+  Environment& env;
+  ExpressionFactory& f;
+  ModelFactory& models;
+  rational epsilon;
+  ToNNF nnf;
+  ExpressionSimplifier simplify;
+  Node* at_start;
+  Node* at_end;
+  Node* yes;
+  Node* no;
+  ProblemContents out;
+  ChainingFluents chains;
+  SnapActions snaps;
+};
 
-  auto relaxed = out.make_problem(models);
-  chaining_fluents = std::move(chains);
-  snap_actions = std::move(snaps);
-  result = relaxed;
+void TemporallyAwareRelaxer::do_computation() {
+  if (!is_flat(*input)) throw InternalError("This phase can be only applied to flattened models!");
+  Relaxing(*this).run();
 }
 
 std::shared_ptr<Plan> TemporallyAwareRelaxer::map_back(const std::shared_ptr<Plan>&) const {

@@ -73,6 +73,9 @@ class TemporallyAwareRelaxer : public BasicTransformer {
   void do_computation() override;
 
  private:
+  // The steps of do_computation (temporally_aware_relaxer.cpp).
+  class Relaxing;
+
   int name_counter = 0;
   std::unordered_set<std::string> used_names;
   ChainingFluents chaining_fluents;

@@ -109,29 +109,40 @@ class SharedActions {
   std::size_t users;
 };
 
+// The names "ftp-heuristic" lists, each once. A misspelt name must not plan
+// with another heuristic than asked.
+std::set<std::string> heuristic_names(Configuration& options) {
+  const auto listed = options.get_vector_string_value("ftp-heuristic");
+  std::set<std::string> names(listed.begin(), listed.end());
+  // The learned heuristics add nothing here: the simulator adds them itself.
+  static const std::set<std::string> kKnown{"blind",      "hsize", "hff",     "hadd",
+                                            "hlandmarks", "hmax",  "rlvalue", "rldistance"};
+  for (const auto& name : names) {
+    if (kKnown.count(name) == 0) throw InternalError("Heuristic not implemented!");
+  }
+  return names;
+}
+
 }  // namespace
 
 void TpPlanner::initialize_heuristic() {
   heuristics.clear();
   Environment& env = environment();
-  const auto listed = env.configuration.get_vector_string_value("ftp-heuristic");
-  const std::set<std::string> names(listed.begin(), listed.end());
-  // The learned heuristics add nothing here: the simulator adds them itself.
-  static const std::set<std::string> kKnown{"blind",      "hsize", "hff",     "hadd",
-                                            "hlandmarks", "hmax",  "rlvalue", "rldistance"};
-  for (const auto& name : names) {
-    // A misspelt name must not plan with another heuristic than asked.
-    if (kKnown.count(name) == 0) throw InternalError("Heuristic not implemented!");
-  }
+  const std::set<std::string> names = heuristic_names(env.configuration);
   auto named = [&](const char* name) { return names.count(name) != 0; };
-
   if (custom_heuristic) {
     heuristics.push_back(std::make_shared<HCustom>(env, fluent_index, custom_heuristic));
   }
   if (named("blind")) heuristics.push_back(nullptr);
   if (named("hsize")) heuristics.push_back(std::make_shared<HSize>(env));
-  if (!named("hadd") && !named("hff") && !named("hmax") && !named("hlandmarks")) return;
+  if (named("hadd") || named("hff") || named("hmax") || named("hlandmarks")) {
+    add_relaxed_heuristics(names);
+  }
+}
 
+void TpPlanner::add_relaxed_heuristics(const std::set<std::string>& names) {
+  Environment& env = environment();
+  auto named = [&](const char* name) { return names.count(name) != 0; };
   model::TemporallyAwareRelaxer relaxer(problem());
   auto relaxed = relaxer.get_problem();
   const auto& chains = relaxer.get_new_fluent();
@@ -155,21 +166,7 @@ void TpPlanner::initialize_heuristic() {
     }
     // Only actions whose snap actions are all reachable, and one of them
     // useful for the goals, are worth opening.
-    if (std::unique_ptr<SearchState> initial{_initial_state()}) {
-      (*reachability)(*initial, true);
-      const auto& reachable = reachability->reachable();
-      const auto useful = reachability->useful_actions();
-      sorted_actions.clear();
-      for (const auto& [name, action] : problem()->actions) {
-        const auto& snaps = relaxer.get_new_action().at(action);
-        bool all_reachable = std::all_of(snaps.begin(), snaps.end(), [&](const auto& snap) {
-          return reachable.count(snap) != 0;
-        });
-        bool some_useful = std::any_of(snaps.begin(), snaps.end(),
-                                       [&](const auto& snap) { return useful.count(snap) != 0; });
-        if (all_reachable && some_useful) sorted_actions.insert(action);
-      }
-    }
+    keep_reachable_useful_actions(relaxer, *reachability);
   }
   if (named("hlandmarks")) {
     const auto& landmark_actions = actions.read();
@@ -184,6 +181,24 @@ void TpPlanner::initialize_heuristic() {
   if (named("hmax")) {
     heuristics.push_back(
         std::make_shared<HMax>(env, chains, fluent_index, goals.all(), actions.read()));
+  }
+}
+
+void TpPlanner::keep_reachable_useful_actions(const model::TemporallyAwareRelaxer& relaxer,
+                                              HAdd& reachability) {
+  std::unique_ptr<SearchState> initial{_initial_state()};
+  if (!initial) return;
+  reachability(*initial, true);
+  const auto& reachable = reachability.reachable();
+  const auto useful = reachability.useful_actions();
+  sorted_actions.clear();
+  for (const auto& [name, action] : problem()->actions) {
+    const auto& snaps = relaxer.get_new_action().at(action);
+    bool all_reachable = std::all_of(snaps.begin(), snaps.end(),
+                                     [&](const auto& snap) { return reachable.count(snap) != 0; });
+    bool some_useful = std::any_of(snaps.begin(), snaps.end(),
+                                   [&](const auto& snap) { return useful.count(snap) != 0; });
+    if (all_reachable && some_useful) sorted_actions.insert(action);
   }
 }
 

@@ -21,7 +21,13 @@
 #include "planners/classical/planner.hpp"
 #include "planners/temporal/state_operations.hpp"
 
+namespace dravo::model {
+class TemporallyAwareRelaxer;
+}  // namespace dravo::model
+
 namespace dravo::tp {
+
+class HAdd;
 
 class TpPlanner : public Planner {
  public:
@@ -56,6 +62,14 @@ class TpPlanner : public Planner {
   std::vector<std::shared_ptr<Heuristic>> heuristics;
   std::set<std::shared_ptr<model::ActionImpl>, model::ActionLt> sorted_actions;
   CustomHeuristic custom_heuristic;
+
+ private:
+  // The steps of initialize_heuristic() that build on the relaxed problem:
+  // the heuristics `names` asks for, and the narrowing of `sorted_actions`
+  // by what `reachability` finds from the initial state.
+  void add_relaxed_heuristics(const std::set<std::string>& names);
+  void keep_reachable_useful_actions(const model::TemporallyAwareRelaxer& relaxer,
+                                     HAdd& reachability);
 };
 
 }  // namespace dravo::tp
