@@ -107,6 +107,8 @@ class DIdororPlanner : public Planner {
   void choose_heuristic(CustomHeuristic custom);
   void build_actions(const Heuristic* reachability);
   void count_goals_and_landmarks(SearchState& state) const;
+  // The storage and loop of one solve() (best_first_search.cpp).
+  class Search;
   // The search's storage (best_first_search.cpp): sizes the slots for the
   // initial values and those the actions write; a stored state as a view;
   // the plan of a stored goal's path.

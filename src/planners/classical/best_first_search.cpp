@@ -81,28 +81,51 @@ std::shared_ptr<Plan> DIdororPlanner::plan_to(const StateStore& store, std::uint
   });
 }
 
-std::shared_ptr<Plan> DIdororPlanner::solve() {
-  DRAVO_LOG(LogLevel::DEBUG) << "Start Didoror";
-  DRAVO_LOG(LogLevel::DEBUG) << "Goals " << goals.size();
-  DRAVO_LOG(LogLevel::DEBUG) << "Landmarks " << landmarks.size();
-  StateStore store(fluent_index.size());
-  OpenHeap open;
-  auto note_storage = [&] { stored = {store.size(), store.bytes() + open.bytes()}; };
-  double w = 0.0;
-  std::vector<std::uint32_t> first_code, write_codes;
-  {
-    std::unique_ptr<SearchState> first(initial_state());
-    // It becomes record 0: the heuristic files it under that number, which
-    // its children's parent will carry.
+// One solve(): the storage, the open heap, the number of states expanded and
+// the two states reused, the one being expanded and a successor.
+class DIdororPlanner::Search {
+ public:
+  explicit Search(DIdororPlanner& planner)
+      : planner(planner),
+        store(planner.fluent_index.size()),
+        current(planner.fluent_index.size()),
+        successor(planner.fluent_index.size()) {}
+
+  std::shared_ptr<Plan> run() {
+    push_initial();
+    serialise = planner.env_.configuration.get_boolean_value("didoror-goals-serialization");
+    while (!open.empty()) {
+      // No closed state equals it: successors equal to a stored state are
+      // never stored.
+      const Id id = open.pop();
+      ++count;
+      unpack_current(id);
+      if (planner.check(current)) return found(id);
+      if (count >= planner.expansion_limit) {
+        DRAVO_LOG(LogLevel::DEBUG) << "Expansion limit reached";
+        break;
+      }
+      if (serialise && achieves_a_goal(id)) start_over_from_current();
+      push_successors(id);
+    }
+    return exhausted();
+  }
+
+ private:
+  // The initial state becomes record 0: the heuristic files it under that
+  // number, which its children's parent will carry.
+  void push_initial() {
+    std::unique_ptr<SearchState> first(planner.initial_state());
     first->set_stored_number(0);
+    Heuristic* heuristic = planner.heuristic.get();
     double h0 = 0.0;
     if (heuristic) h0 = (*heuristic)(*first);
     w = heuristic ? heuristic->weight() : 0.0;
     first->set_f(h0 * w, 0);
     DRAVO_LOG(LogLevel::INFO) << "Initial H=" << h0;
-    expect_values(store, *first, first_code, write_codes);
+    planner.expect_values(store, *first, first_code, write_codes);
     store.pack_empty();
-    for (std::size_t slot = 0; slot < fluent_index.size(); ++slot) {
+    for (std::size_t slot = 0; slot < planner.fluent_index.size(); ++slot) {
       store.change(slot, first->value(slot));
     }
     const StateStore::Info info{first->g(),
@@ -115,97 +138,141 @@ std::shared_ptr<Plan> DIdororPlanner::solve() {
     open.push(info.f, store.add(info));
   }
 
-  // States moved into the closed set (which never loses one).
-  std::uint64_t count = 0;
-  auto progress = [&](const char* head, const SearchState& s) {
+  // `current` becomes record `id`; progress is logged every thousand.
+  void unpack_current(Id id) {
+    planner.restore(store, id, current, shown);
+    shown = id;
+    if (count % 1000 != 0) return;
+    progress("Current depth: ", current);
+    DRAVO_LOG(LogLevel::TRACE) << "Current state:\n"
+                               << print_expression(current.as_expression(
+                                      planner.fluent_index, planner.env_.expression_factory, 0));
+  }
+
+  void progress(const char* head, const SearchState& s) const {
     double open_size = static_cast<double>(open.size());
     double closed = static_cast<double>(count);
     DRAVO_LOG(LogLevel::INFO) << head << s.g() << ", Open size: " << open.size()
                               << ", Closed size: " << count << ", Ratio: " << open_size / closed
                               << ", H: " << (s.f(0) - (1 - w) * s.g()) / w;
-  };
-  const bool serialise = env_.configuration.get_boolean_value("didoror-goals-serialization");
-  auto& f = env_.expression_factory;
-  SearchState current(fluent_index.size()), successor(fluent_index.size());
-  Id shown = StateStore::kNone;  // the record `current` holds
-  while (!open.empty()) {
-    // No closed state equals it: successors equal to a stored state are
-    // never stored.
-    const Id id = open.pop();
-    ++count;
-    restore(store, id, current, shown);
-    shown = id;
-    if (count % 1000 == 0) {
-      progress("Current depth: ", current);
-      DRAVO_LOG(LogLevel::TRACE) << "Current state:\n"
-                                 << print_expression(current.as_expression(fluent_index, f, 0));
+  }
+
+  std::shared_ptr<Plan> found(Id goal) {
+    progress("Final depth: ", current);
+    DRAVO_LOG(LogLevel::DEBUG) << "Plan Found!";
+    DRAVO_LOG(LogLevel::DEBUG) << "Explored " << count << " states";
+    note_storage();
+    return planner.map_back(planner.plan_to(store, goal));
+  }
+
+  std::shared_ptr<Plan> exhausted() {
+    if (count < planner.expansion_limit) {
+      DRAVO_LOG(LogLevel::DEBUG) << "No Plan Exists!";
     }
-    if (check(current)) {
-      progress("Final depth: ", current);
-      DRAVO_LOG(LogLevel::DEBUG) << "Plan Found!";
-      DRAVO_LOG(LogLevel::DEBUG) << "Explored " << count << " states";
-      note_storage();
-      return map_back(plan_to(store, id));
-    }
-    if (count >= expansion_limit) {
-      DRAVO_LOG(LogLevel::DEBUG) << "Expansion limit reached";
-      break;
-    }
+    DRAVO_LOG(LogLevel::DEBUG) << "Explored " << count << " states";
+    note_storage();
+    return nullptr;
+  }
+
+  void note_storage() { planner.stored = {store.size(), store.bytes() + open.bytes()}; }
+
+  // With goals serialised: the state achieves more goals than its parent.
+  bool achieves_a_goal(Id id) const {
     const StateStore::Info& info = store.info(id);
-    if (serialise && info.parent != StateStore::kNone &&
-        info.goals > store.info(info.parent).goals) {
-      novelty_table.clear();
-      open.for_each([&](Id dropped) { store.forget(dropped); });
-      open.clear();
-      if (width > 0 &&
-          !env_.configuration.get_boolean_value("iw-disable-tuple-computation-in-initial-states")) {
-        add_all_tuple_combinations(&current, width, 0, nullptr);
-      }
+    return info.parent != StateStore::kNone && info.goals > store.info(info.parent).goals;
+  }
+
+  // The open states are dropped and the novelty tuples forgotten: the search
+  // goes on from `current` alone.
+  void start_over_from_current() {
+    planner.novelty_table.clear();
+    open.for_each([&](Id dropped) { store.forget(dropped); });
+    open.clear();
+    if (planner.width > 0 && !planner.env_.configuration.get_boolean_value(
+                                 "iw-disable-tuple-computation-in-initial-states")) {
+      planner.add_all_tuple_combinations(&current, planner.width, 0, nullptr);
     }
-    ExpressionEvaluator evaluator(env_, fluent_index, current);
-    successor_generator.candidates(current, candidates);
-    for (std::uint32_t a : candidates) {
+  }
+
+  void push_successors(Id id) {
+    ExpressionEvaluator evaluator(planner.env_, planner.fluent_index, current);
+    planner.successor_generator.candidates(current, planner.candidates);
+    const std::uint32_t landmarks = store.info(id).landmarks;
+    const bool novelty = planner.width > 0;
+    for (std::uint32_t a : planner.candidates) {
       // Without novelty to register, a successor whose writes are known
       // without evaluating is looked up before it is built: most successors
       // are states met before.
-      const DirectAction& direct = direct_actions[a];
-      const bool known_writes =
-          width == 0 && direct.direct_effects && actions[a].simulated_effects().empty();
-      if (known_writes) {
-        store.pack_from(id);
-        const std::uint32_t* code = write_codes.data() + first_code[a];
-        for (const SlotWrite& write : direct.writes) store.change_code(write.slot, *code++);
-        if (store.find() != StateStore::kNone) continue;
-      }
+      const bool known_writes = !novelty && writes_known(a);
+      if (known_writes && stored_with_direct_writes(id, a)) continue;
       // Goals and landmarks are counted only for a successor kept, unless
       // the novelty test runs first as it always has.
-      if (!fill_successor(actions[a], &current, evaluator, successor, width > 0)) continue;
-      if (!known_writes) {
-        store.pack_from(id);
-        for (std::size_t slot : changed) store.change(slot, successor.value(slot));
-        for (std::size_t slot : simulated_changes) store.change(slot, successor.value(slot));
-        if (store.find() != StateStore::kNone) continue;
+      if (!planner.fill_successor(planner.actions[a], &current, evaluator, successor, novelty)) {
+        continue;
       }
-      if (width == 0) count_goals_and_landmarks(successor);
-      successor.set_stored_number(static_cast<std::uint32_t>(store.size()));
-      double h = heuristic ? (*heuristic)(successor) : 0.0;
-      if (!(h >= 0)) continue;
-      const StateStore::Info next{
-          successor.g(),
-          h * w + (1 - w) * successor.g(),
-          id,
-          a,
-          static_cast<std::uint32_t>(successor.achieved_goals()),
-          store.landmark_set(info.landmarks, successor.achieved_landmarks())};
-      open.push(next.f, store.add(next));
+      if (!known_writes && stored_with_successor_writes(id)) continue;
+      push_successor(id, a, landmarks);
     }
   }
-  if (count < expansion_limit) {
-    DRAVO_LOG(LogLevel::DEBUG) << "No Plan Exists!";
+
+  bool writes_known(std::uint32_t a) const {
+    return planner.direct_actions[a].direct_effects &&
+           planner.actions[a].simulated_effects().empty();
   }
-  DRAVO_LOG(LogLevel::DEBUG) << "Explored " << count << " states";
-  note_storage();
-  return nullptr;
+
+  // Packs the child of `id` by action `a`'s direct writes; whether it is
+  // stored already.
+  bool stored_with_direct_writes(Id id, std::uint32_t a) {
+    store.pack_from(id);
+    const std::uint32_t* code = write_codes.data() + first_code[a];
+    for (const SlotWrite& write : planner.direct_actions[a].writes) {
+      store.change_code(write.slot, *code++);
+    }
+    return store.find() != StateStore::kNone;
+  }
+
+  // Packs `successor` as a child of `id`; whether it is stored already.
+  bool stored_with_successor_writes(Id id) {
+    store.pack_from(id);
+    for (std::size_t slot : planner.changed) store.change(slot, successor.value(slot));
+    for (std::size_t slot : planner.simulated_changes) store.change(slot, successor.value(slot));
+    return store.find() != StateStore::kNone;
+  }
+
+  // Stores the packed `successor` and opens it, unless its value is not >= 0.
+  void push_successor(Id parent, std::uint32_t a, std::uint32_t parent_landmarks) {
+    if (planner.width == 0) planner.count_goals_and_landmarks(successor);
+    successor.set_stored_number(static_cast<std::uint32_t>(store.size()));
+    double h = planner.heuristic ? (*planner.heuristic)(successor) : 0.0;
+    if (!(h >= 0)) return;
+    const StateStore::Info next{
+        successor.g(),
+        h * w + (1 - w) * successor.g(),
+        parent,
+        a,
+        static_cast<std::uint32_t>(successor.achieved_goals()),
+        store.landmark_set(parent_landmarks, successor.achieved_landmarks())};
+    open.push(next.f, store.add(next));
+  }
+
+  DIdororPlanner& planner;
+  StateStore store;
+  OpenHeap open;
+  double w = 0.0;
+  // The codes of the actions' direct writes (expect_values).
+  std::vector<std::uint32_t> first_code, write_codes;
+  bool serialise = false;
+  // States moved into the closed set (which never loses one).
+  std::uint64_t count = 0;
+  SearchState current, successor;
+  Id shown = StateStore::kNone;  // the record `current` holds
+};
+
+std::shared_ptr<Plan> DIdororPlanner::solve() {
+  DRAVO_LOG(LogLevel::DEBUG) << "Start Didoror";
+  DRAVO_LOG(LogLevel::DEBUG) << "Goals " << goals.size();
+  DRAVO_LOG(LogLevel::DEBUG) << "Landmarks " << landmarks.size();
+  return Search(*this).run();
 }
 
 }  // namespace dravo::didoror
