@@ -61,20 +61,34 @@ std::pair<unsigned long, double> cheapest(const double* costs,
 HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition& goal_dnf,
            std::vector<ClassicalAction> actions)
     : Heuristic(env), goal_dnf(goal_dnf), fluent_index(fluent_index), actions(std::move(actions)) {
-  auto& f = env.expression_factory;
-  true_node = f.make_boolean_constant(true);
-  false_node = f.make_boolean_constant(false);
+  true_node = env.expression_factory.make_boolean_constant(true);
+  false_node = env.expression_factory.make_boolean_constant(false);
   true_atom = atom_id(true_node);
+  FlatLists<AtomId> adds = compile_actions();
+  compile_reads(adds);
+  list_complex_atoms();
+  number_literals();
+  // One more entry: the atom of cost 0 that pads short rows (four_wide.hpp).
+  costs.assign(atoms.size() + 1, kUnpriced);
+  costs.back() = 0.0;
+  priced.resize(atoms.size());
+  improved.assign(atoms.size(), kUnpriced);
+  supporters.assign(atoms.size(), Supporter{kNoAction, 0});
+  compile_settle_once();
+  compile_passes();
+}
 
+void HAdd::list_under(AtomId atom, std::uint32_t action) {
+  if (actions_by_atom.size() <= atom) actions_by_atom.resize(atom + 1);
+  auto& entry = actions_by_atom[atom];
+  if (entry.empty() || entry.back() != action) entry.push_back(action);
+}
+
+FlatLists<HAdd::AtomId> HAdd::compile_actions() {
   disjunct_begin.push_back(0);
   FlatLists<AtomId> adds;
-  auto list_under = [&](AtomId atom, std::uint32_t action) {
-    if (actions_by_atom.size() <= atom) actions_by_atom.resize(atom + 1);
-    auto& entry = actions_by_atom[atom];
-    if (entry.empty() || entry.back() != action) entry.push_back(action);
-  };
-  for (std::uint32_t a = 0; a < this->actions.size(); ++a) {
-    ClassicalAction& action = this->actions[a];
+  for (std::uint32_t a = 0; a < actions.size(); ++a) {
+    ClassicalAction& action = actions[a];
     action_costs.push_back(action.cost());
     if (action.predicates_conditions().empty()) list_under(atom_id(action.condition()), a);
     // An action that needs no atom (a condition like (or x (and))) is priced
@@ -100,6 +114,10 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
     for (Node* atom : action.predicates_added(false)) adds.push_back(atom_id(atom));
     adds.end_row();
   }
+  return adds;
+}
+
+void HAdd::compile_reads(const FlatLists<AtomId>& adds) {
   for (const auto& conjunct : goal_dnf) {
     auto& disjunct = goal_disjuncts.emplace_back();
     for (Node* atom : conjunct) disjunct.push_back(atom_id(atom));
@@ -119,15 +137,18 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
     }
     add_atoms.end_row();
   }
+}
 
+void HAdd::list_complex_atoms() {
   // Every atom a condition or the goal reads whose cost the state does not
   // give by itself is evaluated afresh on each state.
-  model::ExpressionFreeVars free_vars(env);
+  model::ExpressionFactory& f = env_.expression_factory;
+  model::ExpressionFreeVars free_vars(env_);
   std::unordered_set<Node*> seen;
   auto note = [&](Node* atom) {
     if (seen.insert(atom).second && !is_simple(f, free_vars, atom)) complex_atoms.push_back(atom);
   };
-  for (const auto& action : this->actions) {
+  for (const auto& action : actions) {
     for (Node* atom : action.predicates_conditions()) note(atom);
     for (const auto& conjunct : action.dnf_condition()) {
       for (Node* atom : conjunct) note(atom);
@@ -136,13 +157,15 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
   for (const auto& conjunct : goal_dnf) {
     for (Node* atom : conjunct) note(atom);
   }
+  for (Node* atom : complex_atoms) complex_ids.push_back(find_atom(atom));
+}
 
+void HAdd::number_literals() {
   literals.resize(fluent_index.size());
   for (const auto& [reference, slot] : fluent_index) {
     if (slot >= literals.size()) literals.resize(slot + 1);
-    literals[slot] = {reference, f.make_not(reference)};
+    literals[slot] = {reference, env_.expression_factory.make_not(reference)};
   }
-  for (Node* atom : complex_atoms) complex_ids.push_back(find_atom(atom));
   literal_ids.reserve(literals.size());
   auto read_atom = [&](Node* atom) {
     AtomId id = atom ? find_atom(atom) : kNoAtom;
@@ -151,15 +174,6 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
   for (const auto& [reference, negation] : literals) {
     literal_ids.emplace_back(read_atom(reference), read_atom(negation));
   }
-
-  // One more entry: the atom of cost 0 that pads short rows (four_wide.hpp).
-  costs.assign(atoms.size() + 1, kUnpriced);
-  costs.back() = 0.0;
-  priced.resize(atoms.size());
-  improved.assign(atoms.size(), kUnpriced);
-  supporters.assign(atoms.size(), Supporter{kNoAction, 0});
-  compile_settle_once();
-  compile_passes();
 }
 
 HAdd::~HAdd() = default;

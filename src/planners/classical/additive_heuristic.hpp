@@ -143,6 +143,15 @@ class HAdd : public Heuristic {
   };
 
   AtomId atom_id(Node* atom);
+  // The steps of construction: the actions' costs, DNF atoms and adds (those
+  // returned: all of them) with the actions listed under the atoms they
+  // read; the goal, the wake lists and the adds something reads; the complex
+  // atoms; the literals of the index's slots.
+  void list_under(AtomId atom, std::uint32_t action);
+  FlatLists<AtomId> compile_actions();
+  void compile_reads(const FlatLists<AtomId>& adds);
+  void list_complex_atoms();
+  void number_literals();
   // Seeds the costs of an evaluation straight from the state's values, by
   // atom number: the same costs initial_predicates_cost gives the task's atoms.
   // With `from_standing`, the standing atoms are set at once and only the
@@ -161,6 +170,8 @@ class HAdd : public Heuristic {
   // atoms cost 0, only the others and those the state dropped are summed.
   std::pair<unsigned long, double> cheapest_goal();
   void propagate(std::vector<AtomId>& frontier, bool collect);
+  // The state of one propagate() (additive_passes.cpp).
+  class Passes;
   // Whether, after a pass whose least new cost was `least_lowered`, the
   // cheapest goal disjunct and the costs of its atoms are final (with whole
   // action costs of at least 1).
@@ -174,6 +185,8 @@ class HAdd : public Heuristic {
   // goal atom is settled or nothing is left. False, leaving the costs
   // incomplete, when a cost outgrows the buckets.
   bool settle(const std::vector<AtomId>& frontier);
+  // The state of one settle() (additive_settle_once.cpp).
+  class Settling;
 
   DnfCondition goal_dnf;
   FluentIndex fluent_index;

@@ -44,29 +44,57 @@ void HAdd::compile_passes() {
   action_planned.assign(actions.size(), 0);
 }
 
-void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
-  supporters_set = true;
-  // Locals: members of an exported class are neither inlined nor kept in
-  // registers across the stores below.
-  double* cost = costs.data();
-  double* better = improved.data();
-  char* in_queue = listed.data();
-  Supporter* supporter = supporters.data();
-  std::uint32_t* queue = candidates.data();
-  double* offer = offers.data();
-  const double* action_cost = action_costs.data();
-  const std::uint32_t* first_disjunct = disjunct_begin.data();
-  const auto dnf = dnf_atoms.view();
-  const auto added = add_atoms.view();
-  const auto wakes = wake_actions.view();
-  const auto conjunction = conjunctions.view();
-  // Room for every atom.
-  AtomId* lowered = touched.data();
+// One propagation in passes. The tables are held as raw pointers in members
+// of an object that lives in propagate() only and whose steps are all
+// inlined there: members of an exported class are neither inlined nor kept
+// in registers across the stores below.
+class HAdd::Passes {
+ public:
+  explicit Passes(HAdd& heuristic)
+      : heuristic(heuristic),
+        cost(heuristic.costs.data()),
+        better(heuristic.improved.data()),
+        in_queue(heuristic.listed.data()),
+        supporter(heuristic.supporters.data()),
+        queue(heuristic.candidates.data()),
+        offer(heuristic.offers.data()),
+        action_cost(heuristic.action_costs.data()),
+        first_disjunct(heuristic.disjunct_begin.data()),
+        dnf(heuristic.dnf_atoms.view()),
+        added(heuristic.add_atoms.view()),
+        wakes(heuristic.wake_actions.view()),
+        conjunction(heuristic.conjunctions.view()),
+        lowered(heuristic.touched.data()),
+        priced_atoms(heuristic.priced.data()),
+        n_priced(heuristic.priced_count) {}
 
-  std::size_t queued = 0;
+  // Within a pass, better[p] is the least of p's cost when the pass began
+  // and what the pass offered so far; it equals the cost until the first
+  // offer below it, which marks p lowered.
+  void run(std::vector<AtomId>& frontier, bool collect) {
+    for (std::size_t i = 0; i < n_priced; ++i) better[priced_atoms[i]] = cost[priced_atoms[i]];
+    wake(heuristic.true_atom);
+    for (AtomId atom : frontier) wake(atom);
+    frontier.clear();
+    const bool may_stop = heuristic.settle_once && !collect;
+    for (;;) {
+      const std::size_t n_lowered = price_queued(collect);
+      const double least_lowered = lower_costs(n_lowered);
+      if (n_lowered == 0 || (may_stop && heuristic.goal_final(least_lowered))) break;
+      queued = 0;
+      wake(heuristic.true_atom);
+      // Waking each lowered atom once, in the order of its first improvement,
+      // queues what waking every improvement in order would.
+      for (std::size_t i = 0; i < n_lowered; ++i) wake(lowered[i]);
+    }
+    heuristic.priced_count = n_priced;
+    for (std::size_t i = 0; i < n_priced; ++i) better[priced_atoms[i]] = kUnpriced;
+  }
+
+ private:
   // A wide action is written to the queue whatever its price and kept only
   // when priced and not queued yet: no branch on either.
-  auto wake = [&](AtomId atom) {
+  __attribute__((always_inline)) void wake(AtomId atom) {
     for (std::uint32_t a : wakes[atom]) {
       if (conjunction.wide(a)) {
         double price = conjunction.sum(cost, a);
@@ -80,11 +108,13 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
         queue[queued++] = a;
       }
     }
-  };
+  }
+
   // The cheapest disjunct of `a` under the costs of the pass (ties: the
   // lower index); (0, 0) for an action without disjuncts. An unpriced atom
   // makes its disjunct's sum infinite, never the cheapest.
-  auto cheapest_disjunct = [&](std::uint32_t a) {
+  __attribute__((always_inline)) std::pair<std::uint32_t, double> cheapest_disjunct(
+      std::uint32_t a) const {
     const std::uint32_t begin = first_disjunct[a], end = first_disjunct[a + 1];
     std::pair<std::uint32_t, double> best{0, begin == end ? 0.0 : kUnpriced};
     for (std::uint32_t d = begin; d < end; ++d) {
@@ -93,20 +123,11 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
       if (sum < best.second) best = {d - begin, sum};
     }
     return best;
-  };
+  }
 
-  // Within a pass, better[p] is the least of p's cost when the pass began
-  // and what the pass offered so far; it equals the cost until the first
-  // offer below it, which marks p lowered.
-  AtomId* priced_atoms = priced.data();
-  std::size_t n_priced = priced_count;
-  for (std::size_t i = 0; i < n_priced; ++i) better[priced_atoms[i]] = cost[priced_atoms[i]];
-
-  wake(true_atom);
-  for (AtomId atom : frontier) wake(atom);
-  frontier.clear();
-  const bool may_stop = settle_once && !collect;
-  for (;;) {
+  // Prices the queued actions and offers their adds; the number of atoms
+  // the pass lowered.
+  __attribute__((always_inline)) std::size_t price_queued(bool collect) {
     std::size_t n_lowered = 0;
     for (std::size_t i = 0; i < queued; ++i) {
       const std::uint32_t a = queue[i];
@@ -114,7 +135,7 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
       auto [k, c] = conjunction.wide(a) ? std::pair<std::uint32_t, double>{0, offer[i]}
                                         : cheapest_disjunct(a);
       if (c == kUnpriced) continue;
-      if (collect) reachable_actions.insert(actions[a].action());
+      if (collect) heuristic.reachable_actions.insert(heuristic.actions[a].action());
       double v = action_cost[a] + c;
       for (AtomId p : added[a]) {
         if (!(v < better[p])) continue;
@@ -123,6 +144,11 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
         supporter[p] = {a, k};
       }
     }
+    return n_lowered;
+  }
+
+  // The lowered atoms take their new costs; the least of them.
+  __attribute__((always_inline)) double lower_costs(std::size_t n_lowered) {
     double least_lowered = kUnpriced;
     for (std::size_t i = 0; i < n_lowered; ++i) {
       AtomId p = lowered[i];
@@ -130,15 +156,32 @@ void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
       cost[p] = better[p];
       least_lowered = std::min(least_lowered, better[p]);
     }
-    if (n_lowered == 0 || (may_stop && goal_final(least_lowered))) break;
-    queued = 0;
-    wake(true_atom);
-    // Waking each lowered atom once, in the order of its first improvement,
-    // queues what waking every improvement in order would.
-    for (std::size_t i = 0; i < n_lowered; ++i) wake(lowered[i]);
+    return least_lowered;
   }
-  priced_count = n_priced;
-  for (std::size_t i = 0; i < n_priced; ++i) better[priced_atoms[i]] = kUnpriced;
+
+  HAdd& heuristic;
+  double* cost;
+  double* better;
+  char* in_queue;
+  Supporter* supporter;
+  std::uint32_t* queue;
+  double* offer;
+  const double* action_cost;
+  const std::uint32_t* first_disjunct;
+  const FlatLists<AtomId>::View dnf;
+  const FlatLists<AtomId>::View added;
+  const FlatLists<std::uint32_t>::View wakes;
+  const FourWide::View conjunction;
+  // Room for every atom.
+  AtomId* lowered;
+  AtomId* priced_atoms;
+  std::size_t n_priced;
+  std::size_t queued = 0;
+};
+
+void HAdd::propagate(std::vector<AtomId>& frontier, bool collect) {
+  supporters_set = true;
+  Passes(*this).run(frontier, collect);
 }
 
 bool HAdd::goal_final(double least_lowered) const {

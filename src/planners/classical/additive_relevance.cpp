@@ -31,22 +31,30 @@ std::vector<std::shared_ptr<model::FluentImpl>> HAdd::subgoals(
   return result;
 }
 
-HAdd::ActionSet HAdd::useful_actions() {
-  auto& f = env_.expression_factory;
-  model::ExpressionFreeVars free_vars(env_);
-  auto worklist = subgoals(free_vars);
+namespace {
 
-  // Fluents numbered as they are met; the actions writing fluent i, in
-  // action order, in writers[i]. A large task writes hundreds of thousands
-  // of fluents: one flat table, not a list per fluent.
-  std::unordered_map<const model::FluentImpl*, std::uint32_t> fluent_ids;
-  auto id_of = [&](const model::FluentImpl* fluent) {
-    return fluent_ids.emplace(fluent, static_cast<std::uint32_t>(fluent_ids.size())).first->second;
-  };
+// Fluents numbered as they are met.
+class FluentNumbers {
+ public:
+  std::uint32_t operator()(const model::FluentImpl* fluent) {
+    return ids.emplace(fluent, static_cast<std::uint32_t>(ids.size())).first->second;
+  }
+  std::size_t size() const { return ids.size(); }
+
+ private:
+  std::unordered_map<const model::FluentImpl*, std::uint32_t> ids;
+};
+
+// The actions writing fluent i, in action order, in row i; the fluents
+// written are numbered first. A large task writes hundreds of thousands of
+// fluents: one flat table, not a list per fluent.
+FlatLists<std::uint32_t> writers_by_fluent(model::ExpressionFactory& f,
+                                           const std::vector<ClassicalAction>& actions,
+                                           FluentNumbers& number) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> writes;  // (fluent, action)
   std::vector<std::uint32_t> written;                           // an action's, each once
   auto write = [&](Node* reference) {
-    std::uint32_t id = id_of(f.get_fluent_from_reference(reference).get());
+    std::uint32_t id = number(f.get_fluent_from_reference(reference).get());
     if (std::find(written.begin(), written.end(), id) == written.end()) written.push_back(id);
   };
   for (std::size_t a = 0; a < actions.size(); ++a) {
@@ -57,21 +65,46 @@ HAdd::ActionSet HAdd::useful_actions() {
     }
     for (std::uint32_t id : written) writes.emplace_back(id, static_cast<std::uint32_t>(a));
   }
-  const std::size_t written_fluents = fluent_ids.size();
-  const auto writers = FlatLists<std::uint32_t>::gather(written_fluents, [&](auto put) {
+  return FlatLists<std::uint32_t>::gather(number.size(), [&](auto put) {
     for (const auto& [id, a] : writes) put(id, a);
   });
+}
+
+}  // namespace
+
+HAdd::ActionSet HAdd::useful_actions() {
+  auto& f = env_.expression_factory;
+  model::ExpressionFreeVars free_vars(env_);
+  auto worklist = subgoals(free_vars);
+  FluentNumbers fluent_number;
+  const auto writers = writers_by_fluent(f, actions, fluent_number);
+  const std::size_t written_fluents = fluent_number.size();
 
   // By fluent number (fluents no action writes are numbered on the way).
   std::vector<char> expanded;
   std::vector<char> queued;
   auto number = [&](const model::FluentImpl* fluent) {
-    std::uint32_t id = id_of(fluent);
+    std::uint32_t id = fluent_number(fluent);
     if (expanded.size() <= id) {
-      expanded.resize(fluent_ids.size(), 0);
-      queued.resize(fluent_ids.size(), 0);
+      expanded.resize(fluent_number.size(), 0);
+      queued.resize(fluent_number.size(), 0);
     }
     return id;
+  };
+  // Every fluent the action's condition reads joins the worklist once.
+  auto queue_needed = [&](const ClassicalAction& action) {
+    for (const auto& conjunct : action.dnf_condition()) {
+      for (Node* atom : conjunct) {
+        for (Node* node : free_vars(atom)) {
+          if (!f.is_fluent_reference(node)) continue;
+          auto needed = f.get_fluent_from_reference(node);
+          std::uint32_t id = number(needed.get());
+          if (queued[id] != 0) continue;
+          queued[id] = 1;
+          worklist.push_back(std::move(needed));
+        }
+      }
+    }
   };
   ActionSet result;
   for (std::size_t next = 0; next < worklist.size(); ++next) {
@@ -82,19 +115,7 @@ HAdd::ActionSet HAdd::useful_actions() {
     for (const std::uint32_t a : writers[fluent]) {
       auto action = actions[a].action();
       if (result.count(action) != 0) continue;
-      for (const auto& conjunct : actions[a].dnf_condition()) {
-        for (Node* atom : conjunct) {
-          for (Node* node : free_vars(atom)) {
-            if (!f.is_fluent_reference(node)) continue;
-            auto needed = f.get_fluent_from_reference(node);
-            std::uint32_t id = number(needed.get());
-            if (queued[id] == 0) {
-              queued[id] = 1;
-              worklist.push_back(std::move(needed));
-            }
-          }
-        }
-      }
+      queue_needed(actions[a]);
       result.insert(std::move(action));
     }
   }

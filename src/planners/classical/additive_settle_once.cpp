@@ -151,35 +151,86 @@ std::pair<unsigned long, double> HAdd::cheapest_goal() {
   return best;
 }
 
-bool HAdd::settle(const std::vector<AtomId>& seeds) {
-  if (goal_atom_count == 0) return true;
-  // Raw pointers in locals: the stores below cannot make the compiler
-  // reload them.
-  double* cost = costs.data();
-  const char* is_goal = goal_atom.data();
-  std::uint64_t* tally = tallies.data();
-  const std::uint64_t* base = base_tallies.data();
-  const auto occurrence = occurrences.view();
-  const std::uint32_t* action_of = disjunct_action.data();
-  const auto added = add_atoms.view();
-  // A bit per level with a non-empty bucket: costs climb to hundreds with
-  // few levels in use.
-  std::uint64_t* used = level_bits.data();
-  std::uint32_t* head = bucket_head.data();
-  std::pair<AtomId, std::uint32_t>* pool = bucket_pool.data();
-  std::size_t pool_used = 0;
-  const std::size_t pool_size = bucket_pool.size();
-  AtomId* priced_out = priced.data();
-  std::size_t n_priced = priced_count;
-  std::uint32_t* opened_out = opened.data();
-  std::size_t n_opened = opened_count;
-  // Few disjuncts: the reset copies every count back, cheaper than noting
-  // the ones opened.
-  const bool note_opened = tallies.size() > kCopiedCounts;
-  counts_copied = !note_opened;
-  std::size_t words_end = 0;
-  bool in_range = true;
-  auto enqueue = [&](AtomId atom, double value) {
+// One settle-once evaluation. The tables are held as raw pointers in members
+// of an object that lives in settle() only and whose steps are all inlined
+// there: the compiler keeps them in registers, and the stores below cannot
+// make it reload them.
+class HAdd::Settling {
+ public:
+  explicit Settling(HAdd& heuristic)
+      : heuristic(heuristic),
+        cost(heuristic.costs.data()),
+        is_goal(heuristic.goal_atom.data()),
+        tally(heuristic.tallies.data()),
+        base(heuristic.base_tallies.data()),
+        occurrence(heuristic.occurrences.view()),
+        action_of(heuristic.disjunct_action.data()),
+        added(heuristic.add_atoms.view()),
+        action_cost(heuristic.action_costs.data()),
+        used(heuristic.level_bits.data()),
+        head(heuristic.bucket_head.data()),
+        pool(heuristic.bucket_pool.data()),
+        pool_size(heuristic.bucket_pool.size()),
+        priced_out(heuristic.priced.data()),
+        n_priced(heuristic.priced_count),
+        opened_out(heuristic.opened.data()),
+        n_opened(heuristic.opened_count),
+        note_opened(heuristic.tallies.size() > kCopiedCounts),
+        completed(heuristic.completed_disjuncts.data()),
+        goal_list(heuristic.goal_atom_list.data()),
+        goal_count(heuristic.goal_atom_count),
+        goals_left(heuristic.goal_atom_count) {}
+
+  // False, leaving the costs incomplete, when a cost outgrows the buckets.
+  bool run(const std::vector<AtomId>& seeds) {
+    if (heuristic.standing_set) reopen_dropped();
+    settle_seeds(seeds);
+    if (!done) price_free_actions();
+    settle_buckets();
+    clear_buckets();
+    heuristic.priced_count = n_priced;
+    heuristic.opened_count = n_opened;
+    // Few disjuncts: the reset copies every count back, cheaper than noting
+    // the ones opened.
+    heuristic.counts_copied = !note_opened;
+    return in_range;
+  }
+
+ private:
+  // The standing atoms are settled, those the state drops are not.
+  void reopen_dropped() {
+    goals_left -= heuristic.standing_goals;
+    for (AtomId atom : heuristic.dropped_atoms) {
+      if (is_goal[atom]) ++goals_left;
+      for (std::uint32_t d : occurrence[atom]) {
+        if (note_opened && tally[d] == base[d]) opened_out[n_opened++] = d;
+        tally[d] += kOneAtom;
+      }
+    }
+    done = goals_left == 0;
+  }
+
+  // Seeds are listed once each and cost 0 or 1, and every price adds at
+  // least 1 to the costs it reads: the seeds at 0 settle first, as listed.
+  void settle_seeds(const std::vector<AtomId>& seeds) {
+    for (AtomId atom : seeds) {
+      if (cost[atom] != 0.0) {
+        enqueue(atom, cost[atom]);
+      } else if (!done) {
+        done = settle_atom(atom, 0);
+      }
+    }
+  }
+
+  void price_free_actions() {
+    for (std::uint32_t a : heuristic.free_actions) add(a, 0.0);
+    if (!heuristic.standing_set) return;
+    for (std::uint32_t d : heuristic.standing_disjuncts) {
+      if ((tally[d] >> kCountShift) == 0) add(action_of[d], 0.0);
+    }
+  }
+
+  __attribute__((always_inline)) void enqueue(AtomId atom, double value) {
     // (The pool cannot run out; should it, the passes take over.)
     if (value >= kBucketLevels || pool_used == pool_size) {
       in_range = false;
@@ -190,9 +241,10 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
     head[level] = static_cast<std::uint32_t>(pool_used++);
     used[level >> 6] |= std::uint64_t{1} << (level & 63);
     if (words_end <= (level >> 6)) words_end = (level >> 6) + 1;
-  };
-  const double* action_cost = action_costs.data();
-  auto add = [&](std::uint32_t a, double price) {
+  }
+
+  // Offers what action `a` adds its cost plus `price`.
+  __attribute__((always_inline)) void add(std::uint32_t a, double price) {
     double v = action_cost[a] + price;
     for (AtomId p : added[a]) {
       if (v < cost[p]) {
@@ -201,27 +253,12 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
         enqueue(p, v);
       }
     }
-  };
-
-  // The standing atoms are settled, those the state drops are not.
-  std::size_t goals_left = goal_atom_count;
-  bool done = false;
-  if (standing_set) {
-    goals_left -= standing_goals;
-    for (AtomId atom : dropped_atoms) {
-      if (is_goal[atom]) ++goals_left;
-      for (std::uint32_t d : occurrence[atom]) {
-        if (note_opened && tally[d] == base[d]) opened_out[n_opened++] = d;
-        tally[d] += kOneAtom;
-      }
-    }
-    done = goals_left == 0;
   }
+
   // Settles an atom at its cost; true once every goal atom is settled.
   // The disjuncts it completes are gathered first, without a branch (whether
   // one completes is as good as random), and priced after.
-  std::uint32_t* completed = completed_disjuncts.data();
-  auto settle_atom = [&](AtomId atom, std::uint64_t settled_cost) __attribute__((always_inline)) {
+  __attribute__((always_inline)) bool settle_atom(AtomId atom, std::uint64_t settled_cost) {
     if (is_goal[atom] && --goals_left == 0) return true;
     std::size_t n_completed = 0;
     for (std::uint32_t d : occurrence[atom]) {
@@ -241,63 +278,86 @@ bool HAdd::settle(const std::vector<AtomId>& seeds) {
       add(action_of[d], static_cast<double>(static_cast<std::uint32_t>(tally[d])));
     }
     return false;
-  };
+  }
 
-  // Seeds are listed once each and cost 0 or 1, and every price adds at
-  // least 1 to the costs it reads: the seeds at 0 settle first, as listed.
-  for (AtomId atom : seeds) {
-    if (cost[atom] != 0.0) {
-      enqueue(atom, cost[atom]);
-    } else if (!done) {
-      done = settle_atom(atom, 0);
-    }
-  }
-  if (!done) {
-    for (std::uint32_t a : free_actions) add(a, 0.0);
-    if (standing_set) {
-      for (std::uint32_t d : standing_disjuncts) {
-        if ((tally[d] >> kCountShift) == 0) add(action_of[d], 0.0);
-      }
-    }
-  }
   // Emptying a level L prices atoms at L + 1 or more: as it starts, every
   // cost up to L + 1 is final, and once all goal atoms are there the goal's
   // sums are too. The goal atoms before the cursor are known to be there
   // (costs only fall and L only climbs).
-  const AtomId* goal_list = goal_atom_list.data();
-  std::size_t goals_final = 0;
-  auto goal_costs_final = [&](std::size_t level) {
+  bool goal_costs_final(std::size_t level) {
     const double bound = static_cast<double>(level) + 1.0;
-    while (goals_final < goal_atom_count && cost[goal_list[goals_final]] <= bound) ++goals_final;
-    return goals_final == goal_atom_count;
-  };
-  for (std::size_t word = 0; word < words_end && !done && in_range; ++word) {
-    // Settling a level only fills higher ones, here or in later words.
-    while (used[word] != 0 && !done && in_range) {
-      std::size_t level = word * 64 + static_cast<std::size_t>(std::countr_zero(used[word]));
-      if (goal_costs_final(level)) {
-        done = true;
-        break;
+    while (goals_final < goal_count && cost[goal_list[goals_final]] <= bound) ++goals_final;
+    return goals_final == goal_count;
+  }
+
+  void settle_buckets() {
+    for (std::size_t word = 0; word < words_end && !done && in_range; ++word) {
+      // Settling a level only fills higher ones, here or in later words.
+      while (used[word] != 0 && !done && in_range) {
+        std::size_t level = word * 64 + static_cast<std::size_t>(std::countr_zero(used[word]));
+        if (goal_costs_final(level)) {
+          done = true;
+          break;
+        }
+        settle_level(level);
+        head[level] = kEmpty;
+        used[word] &= ~(std::uint64_t{1} << (level & 63));
       }
-      for (std::uint32_t e = head[level]; e != kEmpty && !done; e = pool[e].second) {
-        // Costs only fall, each time to a higher bucket than the one being
-        // emptied: an atom whose cost is not this level was settled lower.
-        AtomId atom = pool[e].first;
-        if (cost[atom] == static_cast<double>(level)) done = settle_atom(atom, level);
-      }
-      head[level] = kEmpty;
-      used[word] &= ~(std::uint64_t{1} << (level & 63));
     }
   }
+
+  __attribute__((always_inline)) void settle_level(std::size_t level) {
+    for (std::uint32_t e = head[level]; e != kEmpty && !done; e = pool[e].second) {
+      // Costs only fall, each time to a higher bucket than the one being
+      // emptied: an atom whose cost is not this level was settled lower.
+      AtomId atom = pool[e].first;
+      if (cost[atom] == static_cast<double>(level)) done = settle_atom(atom, level);
+    }
+  }
+
   // What an early stop left behind.
-  for (std::size_t word = 0; word < words_end; ++word) {
-    for (; used[word] != 0; used[word] &= used[word] - 1) {
-      head[word * 64 + static_cast<std::size_t>(std::countr_zero(used[word]))] = kEmpty;
+  void clear_buckets() {
+    for (std::size_t word = 0; word < words_end; ++word) {
+      for (; used[word] != 0; used[word] &= used[word] - 1) {
+        head[word * 64 + static_cast<std::size_t>(std::countr_zero(used[word]))] = kEmpty;
+      }
     }
   }
-  priced_count = n_priced;
-  opened_count = n_opened;
-  return in_range;
+
+  HAdd& heuristic;
+  double* cost;
+  const char* is_goal;
+  std::uint64_t* tally;
+  const std::uint64_t* base;
+  const FlatLists<std::uint32_t>::View occurrence;
+  const std::uint32_t* action_of;
+  const FlatLists<AtomId>::View added;
+  const double* action_cost;
+  // A bit per level with a non-empty bucket: costs climb to hundreds with
+  // few levels in use.
+  std::uint64_t* used;
+  std::uint32_t* head;
+  std::pair<AtomId, std::uint32_t>* pool;
+  std::size_t pool_used = 0;
+  const std::size_t pool_size;
+  AtomId* priced_out;
+  std::size_t n_priced;
+  std::uint32_t* opened_out;
+  std::size_t n_opened;
+  const bool note_opened;
+  std::uint32_t* completed;
+  const AtomId* goal_list;
+  const std::size_t goal_count;
+  std::size_t goals_left;
+  std::size_t goals_final = 0;
+  std::size_t words_end = 0;
+  bool in_range = true;
+  bool done = false;
+};
+
+bool HAdd::settle(const std::vector<AtomId>& seeds) {
+  if (goal_atom_count == 0) return true;
+  return Settling(*this).run(seeds);
 }
 
 }  // namespace dravo
