@@ -51,26 +51,44 @@ bool after_start_effects(model::ExpressionFactory& f, Node* statement) {
 
 }  // namespace
 
+// What reading the action's statements gathers beyond the members: the
+// fluents its ordinary effects assign (only with simulated effects, checked
+// against them), the values its start effects give by assigned reference,
+// and the conditions that see them.
+struct ClassicalAction::Reading {
+  explicit Reading(model::ExpressionFactory& f)
+      : start(f.make_start_anchor()), end(f.make_end_anchor()) {}
+  Node* start;
+  Node* end;
+  std::unordered_set<const model::FluentImpl*> assigned_fluents;
+  model::ExpressionSubstituter::NodeMap start_values;
+  std::vector<Node*> later_conditions;
+};
+
 ClassicalAction::ClassicalAction(std::shared_ptr<model::ProblemInstanceImpl> problem,
                                  std::shared_ptr<model::ActionImpl> action)
     : problem(std::move(problem)), ground_action(std::move(action)) {
-  const auto& name = ground_action->name();
   if (ground_action->has_parameters()) {
     throw InternalError("The ftp-based planner assumes a grounded model");
   }
   Environment& env = ground_action->environment();
   auto& f = env.expression_factory;
-  model::CheckContainsWalker uses_duration(env, DURATION_ANCHOR);
-  // Only simulated effects are checked against the assigned fluents.
-  const bool has_simulated_effects = !ground_action->simulated_effects().empty();
-  std::unordered_set<const model::FluentImpl*> assigned_fluents;
-  Node* start = f.make_start_anchor();
-  Node* end = f.make_end_anchor();
-  // The values the start effects give, by assigned reference, and the
-  // conditions that see them.
-  model::ExpressionSubstituter::NodeMap start_values;
-  std::vector<Node*> later_conditions;
+  Reading reading(f);
+  read_statements(reading);
+  refuse_simulated_writes_of_assigned(reading);
+  add_conditions_after_start(reading);
+  if (condition_list.empty()) {
+    precondition = f.make_boolean_constant(true);
+    return;
+  }
+  precondition = condition_list.size() == 1 ? condition_list.front() : f.make_and(condition_list);
+  dnf = model::ToDNF(env)(model::ToNNF(env)(precondition));
+}
 
+void ClassicalAction::read_statements(Reading& reading) {
+  Environment& env = ground_action->environment();
+  auto& f = env.expression_factory;
+  model::CheckContainsWalker uses_duration(env, DURATION_ANCHOR);
   for (Node* statement : ground_action->expressions) {
     if (uses_duration(statement)) {
       if (f.is_temporal_expression(statement)) {
@@ -81,66 +99,72 @@ ClassicalAction::ClassicalAction(std::shared_ptr<model::ProblemInstanceImpl> pro
     }
     auto effect = get_effect(f, statement, ground_action);
     Node* body = f.is_temporal_expression(statement) ? statement->children[1] : statement;
-    if (!effect) {
-      condition_list.push_back(body);
-      collect_atoms(f, body, precondition_atoms);
-      if (after_start_effects(f, statement)) later_conditions.push_back(body);
+    if (effect) {
+      add_effect(statement, body, std::move(effect), reading);
       continue;
     }
-    if (has_simulated_effects) assigned_fluents.insert(effect->fluent.get());
-    // The assigned reference itself: nodes are unique per structure.
-    Node* key = body->children[0];
-    if (effect->time == start) start_values.emplace(key, effect->value);
-    auto [entry, inserted] = effect_map.emplace(key, effect);
-    if (inserted) continue;
-    Node* earlier = entry->second->time;
-    if (earlier == effect->time) {
-      throw InternalError(
-          "Found two contradicting effects of the same action at the same time: in action ")
-          << name;
-    }
-    if (earlier == start && effect->time == end) {
-      entry->second = effect;
-    } else if (!(earlier == end && effect->time == start)) {
-      throw InternalError("Actions with complex self-interfering effects are not supported: ")
-          << "in action " << name << " effect " << print_expression(statement);
-    }
+    condition_list.push_back(body);
+    collect_atoms(f, body, precondition_atoms);
+    if (after_start_effects(f, statement)) reading.later_conditions.push_back(body);
   }
+}
 
+void ClassicalAction::add_effect(Node* statement, Node* body, std::shared_ptr<Effect> effect,
+                                 Reading& reading) {
+  if (!ground_action->simulated_effects().empty()) {
+    reading.assigned_fluents.insert(effect->fluent.get());
+  }
+  // The assigned reference itself: nodes are unique per structure.
+  Node* key = body->children[0];
+  if (effect->time == reading.start) reading.start_values.emplace(key, effect->value);
+  auto [entry, inserted] = effect_map.emplace(key, effect);
+  if (inserted) return;
+  Node* earlier = entry->second->time;
+  if (earlier == effect->time) {
+    throw InternalError(
+        "Found two contradicting effects of the same action at the same time: in action ")
+        << ground_action->name();
+  }
+  if (earlier == reading.start && effect->time == reading.end) {
+    entry->second = effect;
+  } else if (!(earlier == reading.end && effect->time == reading.start)) {
+    throw InternalError("Actions with complex self-interfering effects are not supported: ")
+        << "in action " << ground_action->name() << " effect " << print_expression(statement);
+  }
+}
+
+void ClassicalAction::refuse_simulated_writes_of_assigned(const Reading& reading) {
+  auto& f = ground_action->environment().expression_factory;
   for (const auto& simulated : ground_action->simulated_effects()) {
     for (Node* reference : simulated->fluents) {
-      if (assigned_fluents.count(f.get_fluent_from_reference(reference).get()) != 0) {
+      if (reading.assigned_fluents.count(f.get_fluent_from_reference(reference).get()) != 0) {
         throw InternalError(
             "Actions with multiple normal and simulated effects on the same fluent are not "
             "supported in the didoror algorithm: in action ")
-            << name;
+            << ground_action->name();
       }
     }
   }
+}
 
-  // A condition checked after the action's own start effects must also hold
-  // in the state they leave: as a precondition, it reads the start values in
-  // place of the references they assign. One that can never hold becomes the
-  // false constant, and the action never applies.
-  if (!start_values.empty() && !later_conditions.empty()) {
-    model::ExpressionSubstituter after_start(env, start_values, {}, true);
-    model::ExpressionSimplifier simplifier(env);
-    for (Node* condition : later_conditions) {
-      Node* regressed = after_start(condition);
-      if (regressed == condition) continue;
-      regressed = simplifier(regressed);
-      if (regressed == f.make_boolean_constant(true)) continue;
-      condition_list.push_back(regressed);
-      collect_atoms(f, regressed, precondition_atoms);
-    }
+// A condition checked after the action's own start effects must also hold
+// in the state they leave: as a precondition, it reads the start values in
+// place of the references they assign. One that can never hold becomes the
+// false constant, and the action never applies.
+void ClassicalAction::add_conditions_after_start(const Reading& reading) {
+  if (reading.start_values.empty() || reading.later_conditions.empty()) return;
+  Environment& env = ground_action->environment();
+  auto& f = env.expression_factory;
+  model::ExpressionSubstituter after_start(env, reading.start_values, {}, true);
+  model::ExpressionSimplifier simplifier(env);
+  for (Node* condition : reading.later_conditions) {
+    Node* regressed = after_start(condition);
+    if (regressed == condition) continue;
+    regressed = simplifier(regressed);
+    if (regressed == f.make_boolean_constant(true)) continue;
+    condition_list.push_back(regressed);
+    collect_atoms(f, regressed, precondition_atoms);
   }
-
-  if (condition_list.empty()) {
-    precondition = f.make_boolean_constant(true);
-    return;
-  }
-  precondition = condition_list.size() == 1 ? condition_list.front() : f.make_and(condition_list);
-  dnf = model::ToDNF(env)(model::ToNNF(env)(precondition));
 }
 
 const std::vector<std::shared_ptr<model::SimulatedEffectImpl>>& ClassicalAction::simulated_effects()

@@ -62,6 +62,13 @@ class ClassicalAction {
   const std::unordered_set<Node*>& predicates_added(bool with_numeric);
 
  private:
+  // The steps of construction (classical_action.cpp).
+  struct Reading;
+  void read_statements(Reading& reading);
+  void add_effect(Node* statement, Node* body, std::shared_ptr<Effect> effect, Reading& reading);
+  void refuse_simulated_writes_of_assigned(const Reading& reading);
+  void add_conditions_after_start(const Reading& reading);
+
   std::shared_ptr<model::ProblemInstanceImpl> problem;
   std::shared_ptr<model::ActionImpl> ground_action;
   Node* precondition = nullptr;
