@@ -6,6 +6,7 @@
 #include "core/log.hpp"
 #include "model/problem_instance.hpp"
 #include "planners/classical/best_first_planner.hpp"
+#include "planners/classical/step_duration_source.hpp"
 #include "plans/plan.hpp"
 
 namespace dravo::iw {
@@ -13,6 +14,8 @@ namespace dravo::iw {
 IWPlanner::IWPlanner(Environment& env, std::shared_ptr<model::ProblemInstanceImpl> problem)
     : Planner(env, problem) {
   compile(model::iterated_width_planner_chain(problem));
+  // Before any width, and naming the action as the caller's problem does.
+  didoror::refuse_actions_without_duration(env_, *this->problem(), transformers());
 }
 
 IWPlanner::~IWPlanner() = default;
