@@ -14,13 +14,13 @@ namespace dravo::iw {
 IWPlanner::IWPlanner(Environment& env, std::shared_ptr<model::ProblemInstanceImpl> problem)
     : Planner(env, problem) {
   compile(model::iterated_width_planner_chain(problem));
-  // Before any width, and naming the action as the caller's problem does.
-  didoror::refuse_actions_without_duration(env_, *this->problem(), transformers());
 }
 
 IWPlanner::~IWPlanner() = default;
 
 std::shared_ptr<Plan> IWPlanner::solve() {
+  // Before any width, naming the action as the caller's problem does.
+  didoror::refuse_actions_without_duration(env_, *problem(), transformers());
   std::size_t widths = problem()->all_ground_fluents(false).size();
   for (std::size_t width = 1; width <= widths; ++width) {
     DRAVO_LOG(LogLevel::INFO) << "Start IW(" << width << ")";
