@@ -15,7 +15,8 @@
 // plan is validated as the time-triggered plan it schedules to, which is
 // printed after it ("Scheduled as:"), or instead of it with "-T". It exits as the verdict on the
 // plan found, or 3 after "No plan found" on standard error. A refused command line, unreadable
-// input and any error exit 2 with one line on standard error.
+// input and any error exit 2 with one line on standard error (an error that names what it
+// refused, as the best-first planners' refusal of a duration, adds a second).
 #include <exception>
 #include <fstream>
 #include <iostream>

@@ -15,7 +15,8 @@
 //
 // A condition of a plan step that folds to false before anything is simulated
 // (a duration constraint the step's duration breaks, say) prints only as
-// "false"; its `cause` tells which step and which of its statements.
+// "false", and a duration bound that reads fluents prints folded with the
+// step's numbers; their `cause` tells which step and which of its statements.
 
 #include <memory>
 #include <string>

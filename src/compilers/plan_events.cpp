@@ -69,9 +69,15 @@ Event point_condition(const rational& t, Node* condition) {
 class StepEvents {
  public:
   StepEvents(Environment& env, unsigned long digits, std::vector<Event>& events)
-      : env(env), f(env.expression_factory), digits(digits), events(events) {}
+      : env(env),
+        f(env.expression_factory),
+        digits(digits),
+        events(events),
+        bounds_duration(env, DURATION_ANCHOR) {}
 
-  void add(const rational& key, const TimeTriggeredStep& step) {
+  // `written`: the step as the caller's plan gives it, which the texts of
+  // broken statements name.
+  void add(const rational& key, const TimeTriggeredStep& step, const TimeTriggeredStep& written) {
     const model::ActionImpl& action = *step.action;
     const auto& parameters = action.parameters();
     if (step.parameters.size() < parameters.size()) {
@@ -91,7 +97,7 @@ class StepEvents {
       values[f.make_parameter_reference(parameters[i])] = step.parameters[i];
     }
     const DurSimplifier simplify(env, values);
-    for (Node* statement : action.expressions) add_statement(simplify, statement, step, start);
+    for (Node* statement : action.expressions) add_statement(simplify, statement, written, start);
     for (const auto& effect : action.simulated_effects()) {
       add_simulated_effect(simplify, effect, step.parameters);
     }
@@ -100,8 +106,8 @@ class StepEvents {
   const rational& latest_time() const { return latest; }
 
  private:
-  void add_statement(const DurSimplifier& simplify, Node* statement, const TimeTriggeredStep& step,
-                     const rational& start) {
+  void add_statement(const DurSimplifier& simplify, Node* statement,
+                     const TimeTriggeredStep& written, const rational& start) {
     if (const auto effect = get_effect(f, statement, nullptr)) {
       std::vector<Node*> args;
       for (Node* arg : effect->args) args.push_back(simplify(arg));
@@ -118,22 +124,48 @@ class StepEvents {
       events.push_back(condition_event(f, walked, digits));
       raise_latest(latest, events.back().end);
     }
-    if (events.back().expression == f.make_boolean_constant(false))
-      events.back().cause = broken(statement, step);
+    // A duration bound that reads fluents folds no further before the
+    // simulation; whatever it folds to, its text would hide the step.
+    if (events.back().expression == f.make_boolean_constant(false) || bounds_duration(statement))
+      events.back().cause = broken(statement, written);
   }
 
-  // Why a statement of the step folded to false.
-  std::shared_ptr<const std::string> broken(Node* statement, const TimeTriggeredStep& step) const {
+  // Why a statement of the step fails: it folded to false, or it bounds the
+  // duration and the simulation found it false.
+  std::shared_ptr<const std::string> broken(Node* statement,
+                                            const TimeTriggeredStep& written) const {
     std::ostringstream text;
     text << "The step ";
-    write_step_line(text, step, true);
-    if (!model::CheckContainsWalker(env, DURATION_ANCHOR)(statement)) {
+    write_step_line(text, written, true);
+    if (!bounds_duration(statement)) {
       text << " breaks its condition " << print_expression(statement);
     } else {
-      text << (step.has_duration ? "" : " has no duration, which") << " breaks its duration bound "
-           << print_expression(statement);
+      text << (written.has_duration ? "" : " has no duration, which")
+           << " breaks its duration bound ";
+      write_duration_bound(text, statement, *written.action);
     }
     return std::make_shared<const std::string>(text.str());
+  }
+
+  // The bound as the caller's action states it: the statement itself, else
+  // every duration statement of the caller's action (a compiler rewrote the
+  // bound). An uncertain duration is planned for as its upper bound, which
+  // a step within the interval can still break, so that bound is named too.
+  void write_duration_bound(std::ostream& out, Node* statement,
+                            const model::ActionImpl& written) const {
+    if (written.expressions.count(statement) != 0) {
+      out << print_expression(statement);
+      return;
+    }
+    const char* separator = "";
+    for (Node* stated : written.expressions) {
+      if (!bounds_duration(stated)) continue;
+      out << separator << print_expression(stated);
+      separator = " and ";
+    }
+    if (written.is_temporally_uncertain(true)) {
+      out << ", planned for as " << print_expression(statement);
+    }
   }
 
   void add_simulated_effect(const DurSimplifier& simplify,
@@ -154,15 +186,27 @@ class StepEvents {
   unsigned long digits;
   std::vector<Event>& events;
   rational latest = 0;
+  model::CheckContainsWalker bounds_duration;
 };
+
+std::vector<const TimeTriggeredStep*> steps_in_order(const TimeTriggeredPlan& plan) {
+  std::vector<const TimeTriggeredStep*> steps;
+  for (const auto& [key, at_key] : plan.get_steps()) {
+    for (const auto& step : at_key) steps.push_back(step.get());
+  }
+  return steps;
+}
 
 }  // namespace
 
 rational step_events(Environment& env, const TimeTriggeredPlan& plan, unsigned long digits,
-                     std::vector<Event>& events) {
+                     std::vector<Event>& events, const TimeTriggeredPlan* as_written) {
   StepEvents steps(env, digits, events);
+  std::vector<const TimeTriggeredStep*> written = steps_in_order(as_written ? *as_written : plan);
+  if (written.size() != plan.size()) written = steps_in_order(plan);
+  std::size_t next = 0;
   for (const auto& [key, at_key] : plan.get_steps()) {
-    for (const auto& step : at_key) steps.add(key, *step);
+    for (const auto& step : at_key) steps.add(key, *step, *written[next++]);
   }
   return steps.latest_time();
 }

@@ -8,6 +8,10 @@
 //   parameter values. Start times and event times are rounded to `digits`
 //   decimal places; durations are not. Returns the latest time reached: the
 //   largest step end, effect time and durative-condition upper bound, or 0.
+//   A step's condition that folds to false, and every duration bound (it may
+//   read fluents), carry the text naming the step; with `as_written`, the
+//   caller's plan that `plan` was carried forward from step for step, the
+//   text names the caller's step and quotes its action's bound.
 // - fill_initial_state: the problem's own statements. Assignments at time 0
 //   become the initial values (a later statement for one fluent wins), later
 //   assignments become events; conditions become events, with the problem's
@@ -40,7 +44,7 @@ using FluentValues = std::unordered_map<Node*, Node*>;
 constexpr unsigned long kEventTimeDigits = 5;
 
 rational step_events(Environment& env, const TimeTriggeredPlan& plan, unsigned long digits,
-                     std::vector<Event>& events);
+                     std::vector<Event>& events, const TimeTriggeredPlan* as_written = nullptr);
 
 void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& problem, rational latest,
                         unsigned long digits, FluentValues& initial_values,

@@ -15,9 +15,10 @@
 // plan invalid.
 //
 // The first violation ends the replay; its text is logged at DEBUG level and
-// returned (for a condition that a step's values alone made false, with a
-// second line naming the step and the statement it breaks). Each event time is logged at DEBUG
-// level, the state at TRACE level.
+// returned (for a condition that a step's values alone made false, and for
+// a step's duration bound, with a second line naming the step and the
+// statement it breaks). Each event time is logged at DEBUG level, the state
+// at TRACE level.
 
 #include <memory>
 #include <string>

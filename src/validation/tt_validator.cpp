@@ -54,7 +54,7 @@ ValidationResult TTValidator::validate(const std::shared_ptr<TimeTriggeredPlan>&
 
   std::vector<Event> events;
   FluentValues initial_values;
-  const rational latest = step_events(env_, *forward, kTimeDigits, events);
+  const rational latest = step_events(env_, *forward, kTimeDigits, events, plan.get());
   fill_initial_state(problem, latest, kTimeDigits, initial_values, events);
   return PlanSimulation(env_, std::move(initial_values)).run(std::move(events));
 }

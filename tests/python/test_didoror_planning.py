@@ -144,9 +144,14 @@ def test_a_duration_given_by_a_function_is_refused_before_the_search(env, tmp_pa
     run = m._dravo_do_didoror_planning if planner == "didoror" else m.dravo_do_iw_planning
     m.dravo_set_logging_level(4)
     try:
-        with pytest.raises(rivoded.DravoError,
-                           match="^InternalError: Actions duration not specified!$"):
+        with pytest.raises(rivoded.DravoError) as refused:
             run(problem)
     finally:
         m.dravo_set_logging_level(1)
+    # The specified text, then the action in the caller's terms and why.
+    assert str(refused.value).splitlines() == [
+        "InternalError: Actions duration not specified!",
+        "The duration of action_move(l1, l2) is given by a function, len(l1, l2): this planner "
+        "does not take a duration given by a function."]
+    assert last_error_message() == str(refused.value)
     assert "Start Didoror" not in capfd.readouterr().err

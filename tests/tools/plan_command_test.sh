@@ -48,6 +48,15 @@ expect "a refusal of the best-first planner" 2 \
   "$fixtures/planning/timed_fact.anml" -a didoror -A hff
 expect "no plan with the best-first planner" 3 "No plan found" \
   "$fixtures/planning/unreachable.anml" -a didoror -A hff
+# A duration given by a function: the refusal's text, then the action and why.
+function_duration="$fixtures/planning/function_duration_domain.pddl \
+  $fixtures/planning/function_duration_problem.pddl"
+for algorithm in "didoror -A hff" iw; do
+  expect "a duration given by a function with $algorithm" 2 \
+    "InternalError: Actions duration not specified!
+The duration of action_ac1(a00) is given by a function, fu0: this planner does not take a \
+duration given by a function." $function_duration -a $algorithm
+done
 
 # A time quantum that is no positive number.
 for epsilon in 0 -0.5 abc; do

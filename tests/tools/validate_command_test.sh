@@ -45,10 +45,22 @@ expect 1 "Plan invalid: Argument p1 of the step 0: action_go(p1, p1) [2] is not 
   --validate "$v/typed_go_robot_is_place.plan" $typed
 expect 1 "Plan invalid: Argument r1 of the step 0: action_go(r1, r1) [2] is not of type place" \
   --validate "$v/typed_go_place_is_robot.plan" $typed
-# A bad duration names the step on the line after the verdict.
-line=$("$tool" --validate "$v/end_goal_long.plan" "$v/end_goal.anml" 2>&1 | sed -n 2p)
-[ "$line" = "The step 1: a() [6] breaks its duration bound (duration := 5)" ] ||
-  { echo "FAILED: the step of a broken duration bound: $line"; failed=1; }
+# A bad duration names the step on the line after the verdict, with the bound
+# as the problem states it: a number, a function, an interval.
+second_line() {  # expected_line args...
+  want=$1
+  shift
+  line=$("$tool" --validate "$@" 2>&1 | sed -n 2p)
+  [ "$line" = "$want" ] || { echo "FAILED: the step of a broken duration bound: $line"; failed=1; }
+}
+second_line "The step 1: a() [6] breaks its duration bound (duration := 5)" \
+  "$v/end_goal_long.plan" "$v/end_goal.anml"
+second_line "The step 0: action_ac1(a00) [9/2] breaks its duration bound (duration == fu0)" \
+  "$v/function_duration_wrong.plan" "$fixtures/planning/function_duration_domain.pddl" \
+  "$fixtures/planning/function_duration_problem.pddl"
+second_line "The step 0: a() [6] breaks its duration bound (duration :in [2, 5]), \
+planned for as (duration := 5)" \
+  "$v/uncertain_end_long.plan" "$v/uncertain_end.anml"
 # A plan found for an action of uncertain duration is valid, and so is its
 # text read back.
 found=$(mktemp)

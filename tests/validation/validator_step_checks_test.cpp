@@ -31,6 +31,14 @@ action b() { duration := 1; [start] f; [end] g := true; };
 goal [end] g;
 )";
 
+// The duration of a equals a fluent: the bound folds only in the simulation.
+const char* const kFunctionDuration = R"(
+fluent integer[0, 9] length := 4;
+fluent boolean g := false;
+action a() { duration == length; [end] g := true; };
+goal [end] g;
+)";
+
 const char* const kEndGoal = R"(
 type thing;
 instance thing t1, t2;
@@ -112,6 +120,26 @@ TEST_F(ValidatorStepChecks, FalseConditionsNameTheStep) {
        "Condition false is violated!\n"
        "The step 1: swap(t1, t1) [1] breaks its condition [start] (not (x == y))"},
       {kEndGoal, "0: a() [5]\n1: swap(t1, t2) [1]", true, ""},
+  });
+}
+
+// A duration bound names the step whatever it folds to, and quotes the bound
+// as the caller's action states it, not as a compiler rewrote it.
+TEST_F(ValidatorStepChecks, DurationBoundsNameTheStepAndTheBoundAsStated) {
+  expect_verdicts({
+      {kFunctionDuration, "0: a() [4]", true, ""},
+      {kFunctionDuration, "0: a() [4.5]", false,
+       "Condition ((9/2 < (length + 5902958103587057/590295810358705651712)) and "
+       "(9/2 > (length - 5902958103587057/590295810358705651712))) is violated!\n"
+       "The step 0: a() [9/2] breaks its duration bound (duration == length)"},
+      {kUncertain, "0: a() [6]", false,
+       "Condition false is violated!\n"
+       "The step 0: a() [6] breaks its duration bound (duration :in [2, 5]), planned for as "
+       "(duration := 5)"},
+      {kUncertain, "0: a() [4]", false,
+       "Condition false is violated!\n"
+       "The step 0: a() [4] breaks its duration bound (duration :in [2, 5]), planned for as "
+       "(duration := 5)"},
   });
 }
 

@@ -16,12 +16,12 @@
 #include "core/numbers.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
-#include "expressions/expression_simplifier.hpp"
 #include "model/action.hpp"
 #include "model/fluent.hpp"
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
 #include "planners/classical/best_first_planner.hpp"
+#include "planners/classical/step_duration_source.hpp"
 #include "plans/expression_evaluator.hpp"
 #include "plans/pot_plan.hpp"
 
@@ -29,53 +29,20 @@ namespace dravo::didoror {
 
 namespace {
 
-// The value of a number constant; nothing for any other node.
-std::optional<rational> number_of(model::ExpressionFactory& f, Node* value) {
-  if (f.is_rational_constant(value)) return f.get_rational_constant(value);
-  if (f.is_integer_constant(value)) return rational(f.get_integer_constant(value));
-  return std::nullopt;
-}
-
-// Where a step's duration comes from: the number the action fixes, else the
-// value of its duration assignment in the state the step starts from.
-struct DurationSource {
-  std::optional<rational> fixed;
-  Node* assigned = nullptr;
-};
-
-// InternalError when the action gives neither.
-DurationSource duration_source(Environment& env, model::ActionImpl& action) {
-  auto& f = env.expression_factory;
-  for (Node* statement : action.expressions) {
-    if ((f.is_assign(statement) || f.is_equals(statement)) &&
-        f.is_duration_anchor(statement->children[0])) {
-      if (auto fixed = number_of(f, model::ExpressionSimplifier(env)(statement->children[1]))) {
-        return {fixed, nullptr};
-      }
-      break;
-    }
-  }
-  for (Node* statement : action.expressions) {
-    if (f.is_assign(statement) && f.is_duration_anchor(statement->children[0])) {
-      return {std::nullopt, statement->children[1]};
-    }
-  }
-  throw InternalError("Actions duration not specified!");
-}
-
 // The duration of a step of `action` starting in `state`; the fluents the
 // duration reads join `reads`.
 rational step_duration(Environment& env, const FluentIndex& index, model::ActionImpl& action,
                        const dravo::SearchState& state, model::ExpressionFreeVars& free_vars,
                        std::unordered_set<Node*>& reads) {
-  DurationSource source = duration_source(env, action);
+  DurationSource source = find_duration_source(env, action);
   if (source.fixed) return *source.fixed;
+  if (!source.assigned) throw InternalError(kNoDuration);
   for (Node* r : free_vars(source.assigned)) reads.insert(r);
   ExpressionEvaluator evaluator(env, index, state);
   if (auto evaluated = number_of(env.expression_factory, evaluator(source.assigned))) {
     return *evaluated;
   }
-  throw InternalError("Actions duration not specified!");
+  throw InternalError(kNoDuration);
 }
 
 // SearchState::as_expression for the states of a path in turn. Consecutive
@@ -115,7 +82,7 @@ class PathStateExpressions {
 }  // namespace
 
 void DIdororPlanner::refuse_actions_without_duration() {
-  for (const auto& [name, action] : problem()->actions) duration_source(env_, *action);
+  didoror::refuse_actions_without_duration(env_, *problem(), transformers());
 }
 
 std::shared_ptr<Plan> DIdororPlanner::build_plan(SearchState& goal) {

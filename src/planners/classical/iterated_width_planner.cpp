@@ -6,6 +6,7 @@
 #include "core/log.hpp"
 #include "model/problem_instance.hpp"
 #include "planners/classical/best_first_planner.hpp"
+#include "planners/classical/step_duration_source.hpp"
 #include "plans/plan.hpp"
 
 namespace dravo::iw {
@@ -18,6 +19,8 @@ IWPlanner::IWPlanner(Environment& env, std::shared_ptr<model::ProblemInstanceImp
 IWPlanner::~IWPlanner() = default;
 
 std::shared_ptr<Plan> IWPlanner::solve() {
+  // Before any width, naming the action as the caller's problem does.
+  didoror::refuse_actions_without_duration(env_, *problem(), transformers());
   std::size_t widths = problem()->all_ground_fluents(false).size();
   for (std::size_t width = 1; width <= widths; ++width) {
     DRAVO_LOG(LogLevel::INFO) << "Start IW(" << width << ")";

@@ -7,7 +7,9 @@
 //
 // Widths go up to the number of ground fluents of the compiled problem, and
 // no further than the inner planner's number of state variables: a wider
-// width would repeat the same search (the inner planner clamps it).
+// width would repeat the same search (the inner planner clamps it). An
+// action the inner planner could not time is refused before the first
+// width, named in the caller's terms (step_duration_source.hpp).
 
 #include <memory>
 #include <string>
