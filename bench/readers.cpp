@@ -1,10 +1,10 @@
 // Reading problems and plans through the C interface, on inputs this file
 // generates: PDDL initial facts, objects and closed-world statements, ANML
-// statements, fluents, objects and actions over objects, a plan of many steps
-// and one very long identifier. Each run reports its time and how much the
-// peak resident memory of the process rose while it ran ("peak_bytes", from
-// the kernel's high-water mark, reset before each run); bench/fit_exponents.py
-// fits the growth exponent of every series from the JSON output.
+// statements, fluents, objects and actions over objects, flat sums and
+// conjunctions, a plan of many steps and one very long identifier. Each run reports its time and
+// how much the peak resident memory of the process rose while it ran ("peak_bytes", from the
+// kernel's high-water mark, reset before each run); bench/fit_exponents.py fits the growth exponent
+// of every series from the JSON output.
 //
 // Each iteration reads into a fresh environment and destroys it, so the time
 // includes the teardown; BM_TeardownShare reports teardown apart.
@@ -197,6 +197,16 @@ std::string anml_actions(long count) {
   return text + "goal [end] at(t0) == q1;\n";
 }
 
+// One statement over a flat chain of `terms` operands joined by `op`: a sum
+// of ones, or a conjunction of one fluent. The reader makes one node per
+// operator, each the operand of the next.
+std::string anml_flat_chain(long terms, const std::string& op) {
+  const bool sum = op == " + ";
+  std::string text = sum ? "fluent integer x;\n[start] x := 1" : "fluent boolean g;\n[start] g";
+  for (long i = 1; i < terms; ++i) text += cat(op, sum ? "1" : "g");
+  return text + ";\n";
+}
+
 // ---------------------------------------------------------------- running
 
 void report_peak(benchmark::State& state, long long peak, std::size_t text_bytes) {
@@ -313,6 +323,24 @@ BENCHMARK(BM_AnmlActionsTimesObjects)
     ->Arg(1000)
     ->Arg(3000)
     ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void BM_AnmlFlatSum(benchmark::State& state) {
+  read_anml(state, anml_flat_chain(state.range(0), " + "));
+}
+BENCHMARK(BM_AnmlFlatSum)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void BM_AnmlFlatConjunction(benchmark::State& state) {
+  read_anml(state, anml_flat_chain(state.range(0), " and "));
+}
+BENCHMARK(BM_AnmlFlatConjunction)
+    ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

@@ -1,5 +1,8 @@
 #include "compilers/static_facts.hpp"
 
+#include <iterator>
+#include <vector>
+
 #include "expressions/expression_factory.hpp"
 #include "model/action.hpp"
 #include "model/fluent.hpp"
@@ -109,19 +112,29 @@ StaticConditions::StaticConditions(ExpressionFactory& factory, const StaticFacts
   for (Node* statement : action.expressions) {
     Node* condition = statement;
     if (factory.is_temporal_expression(statement)) condition = statement->children[1];
-    collect(condition, true);
+    collect(condition);
   }
 }
 
-void StaticConditions::collect(Node* condition, bool truth) {
-  if (factory.is_and(condition) && truth) {
-    for (std::uint64_t i = 0; i < condition->n; ++i) collect(condition->children[i], truth);
-    return;
+void StaticConditions::collect(Node* condition) {
+  // Conjunctions are opened with a stack of their own, the next conjunct on
+  // top, so a long flat conjunction does not recurse.
+  std::vector<Node*> pending{condition};
+  while (!pending.empty()) {
+    Node* e = pending.back();
+    pending.pop_back();
+    if (factory.is_and(e)) {
+      pending.insert(pending.end(), std::reverse_iterator(e->children + e->n),
+                     std::reverse_iterator(e->children));
+    } else if (factory.is_not(e)) {
+      collect_literal(e->children[0], false);
+    } else {
+      collect_literal(e, true);
+    }
   }
-  if (factory.is_not(condition) && truth) {
-    collect(condition->children[0], false);
-    return;
-  }
+}
+
+void StaticConditions::collect_literal(Node* condition, bool truth) {
   if (!factory.is_fluent_reference(condition)) return;
   const FluentImpl* fluent = factory.get_fluent_from_reference(condition).get();
   if (!facts.is_static(fluent)) return;

@@ -91,7 +91,10 @@ class StaticConditions {
     bool truth;
   };
 
-  void collect(Node* condition, bool truth);
+  // Collects the requirements of the conjuncts and negated conjuncts of
+  // `condition` on static fluents.
+  void collect(Node* condition);
+  void collect_literal(Node* condition, bool truth);
 
   ExpressionFactory& factory;
   const StaticFacts& facts;

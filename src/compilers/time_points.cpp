@@ -1,9 +1,10 @@
 #include "compilers/time_points.hpp"
 
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "core/errors.hpp"
-#include "core/nesting_guard.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/print_expression.hpp"
 
@@ -59,15 +60,11 @@ std::pair<bool, rational> timing(model::ExpressionFactory& factory, Node* point)
   throw InternalError("");
 }
 
-void update_duration_bound(model::ExpressionFactory& factory, Node* constraint,
-                           Bound<rational>& lower, Bound<rational>& upper) {
-  NestingGuard guard;
-  if (factory.is_and(constraint)) {
-    for (std::uint64_t i = 0; i < constraint->n; ++i) {
-      update_duration_bound(factory, constraint->children[i], lower, upper);
-    }
-    return;
-  }
+namespace {
+
+// Tightens the bounds by one comparison of the duration with a constant.
+void update_from_comparison(model::ExpressionFactory& factory, Node* constraint,
+                            Bound<rational>& lower, Bound<rational>& upper) {
   auto is_duration = [&](Node* e) { return factory.is_duration_anchor(e); };
   std::optional<rational> c = offset_of(factory, constraint, is_duration);
   if (c && factory.is_le(constraint)) {
@@ -83,6 +80,25 @@ void update_duration_bound(model::ExpressionFactory& factory, Node* constraint,
     raise_upper(*c, false, upper);
   } else {
     throw InternalError("") << print_expression(constraint);
+  }
+}
+
+}  // namespace
+
+void update_duration_bound(model::ExpressionFactory& factory, Node* constraint,
+                           Bound<rational>& lower, Bound<rational>& upper) {
+  // Conjunctions are opened with a stack of their own, the next conjunct on
+  // top, so a long flat conjunction does not recurse.
+  std::vector<Node*> pending{constraint};
+  while (!pending.empty()) {
+    Node* e = pending.back();
+    pending.pop_back();
+    if (factory.is_and(e)) {
+      pending.insert(pending.end(), std::reverse_iterator(e->children + e->n),
+                     std::reverse_iterator(e->children));
+    } else {
+      update_from_comparison(factory, e, lower, upper);
+    }
   }
 }
 

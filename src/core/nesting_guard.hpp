@@ -17,6 +17,8 @@
 namespace dravo {
 
 inline constexpr std::size_t kMaxNestingDepth = 4000;
+// The levels a statement may nest; a flat chain of one operator, such as a
+// long sum, counts as one level (expressions/flat_chain.hpp).
 inline constexpr std::size_t kMaxStatementDepth = 2000;
 
 // The text of the error every bounded walk and reader throws.

@@ -1,10 +1,13 @@
 // SMV text of LTL nodes.
 
 #include <ostream>
+#include <string>
 
 #include "core/errors.hpp"
 #include "core/nesting_guard.hpp"
 #include "encoders/ltl_expression.hpp"
+#include "expressions/chain_printing.hpp"
+#include "expressions/flat_chain.hpp"
 
 namespace dravo {
 
@@ -15,19 +18,17 @@ using namespace dravo::ltl;
 void print(std::ostream& out, Node* e);
 
 // n-ary operators: an empty one is its neutral element, so that the text
-// around it stays a formula.
+// around it stays a formula. A flat chain of one operator prints in one loop.
 void print_chain(std::ostream& out, Node* e, const char* symbol, const char* neutral) {
   if (e->n == 0) {
     out << neutral;
     return;
   }
   if (e->n == 1) return print(out, e->children[0]);
-  out << "(";
-  for (std::uint64_t i = 0; i < e->n; ++i) {
-    if (i > 0) out << " " << symbol << " ";
-    print(out, e->children[i]);
-  }
-  out << ")";
+  const std::string separator = std::string(" ") + symbol + " ";
+  auto is_link = [e](Node* operand) { return model::same_binary_operator(e, operand); };
+  auto print_operand = [&out](Node* operand) { print(out, operand); };
+  dravo::print_chain(out, e, ListForm{"(", separator.c_str(), ")"}, is_link, print_operand);
 }
 
 void print_binary(std::ostream& out, Node* e, const char* symbol) {

@@ -7,7 +7,9 @@
 #include "core/errors.hpp"
 #include "core/nesting_guard.hpp"
 #include "encoders/pddl_printer.hpp"
+#include "expressions/chain_printing.hpp"
 #include "expressions/expression.hpp"
+#include "expressions/flat_chain.hpp"
 #include "expressions/lock_reference.hpp"
 #include "expressions/model_names.hpp"
 
@@ -21,12 +23,9 @@ void print(std::ostream& out, Node* e);
 
 // (and(p)\n(q)): no blank before the first operand, a newline between two.
 void print_operands(std::ostream& out, Node* e, const char* head) {
-  out << "(" << head;
-  for (std::uint64_t i = 0; i < e->n; ++i) {
-    if (i > 0) out << std::endl;
-    print(out, e->children[i]);
-  }
-  out << ")";
+  auto is_link = [e](Node* operand) { return model::continues_chain(e, operand); };
+  auto print_operand = [&out](Node* operand) { print(out, operand); };
+  print_chain(out, e, ListForm{std::string("(") + head, "\n", ")"}, is_link, print_operand);
 }
 
 void print_binary(std::ostream& out, Node* e, const char* head) {

@@ -9,7 +9,8 @@
 namespace dravo::model {
 
 // Throws InvalidParameterError("expression nested too deeply") when
-// `expression` has more than kMaxStatementDepth levels (a leaf has one).
+// `expression` has more than kMaxStatementDepth levels: a leaf has one, each
+// operator adds one, and a flat chain (flat_chain.hpp) adds one in all.
 void check_nesting_depth(Node* expression);
 
 }  // namespace dravo::model

@@ -4,6 +4,8 @@
 
 #include "core/errors.hpp"
 #include "core/nesting_guard.hpp"
+#include "expressions/chain_printing.hpp"
+#include "expressions/flat_chain.hpp"
 #include "smt/smt_formula.hpp"
 
 namespace dravo::smt {
@@ -65,6 +67,16 @@ const char* infix_operator(std::int32_t kind) {
   }
 }
 
+void print(std::ostream& out, Node* node);
+
+// A flat chain of one operator prints in one loop.
+void print_list(std::ostream& out, Node* node) {
+  auto is_link = [node](Node* operand) { return model::same_binary_operator(node, operand); };
+  auto print_operand = [&out](Node* operand) { print(out, operand); };
+  const ListForm form{"(", infix_operator(node->payload->kind), ")"};
+  print_chain(out, node, form, is_link, print_operand);
+}
+
 void print(std::ostream& out, Node* node) {
   NestingGuard guard;
   auto kind = static_cast<std::uint32_t>(node->payload->kind);
@@ -77,13 +89,7 @@ void print(std::ostream& out, Node* node) {
     case OR:
     case TIMES:
     case PLUS:
-      out << "(";
-      for (std::uint64_t i = 0; i < node->n; ++i) {
-        if (i > 0) out << infix_operator(kind);
-        print(out, node->children[i]);
-      }
-      out << ")";
-      return;
+      return print_list(out, node);
     case NOT:
       out << "(! ";
       print(out, node->children[0]);

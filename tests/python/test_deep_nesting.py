@@ -1,10 +1,11 @@
-"""Deeply nested goals (a conjunction of one conjunct, or a negation, inside
+"""Deeply nested goals (connectives inside one another, or a negation inside
 another), read from PDDL or ANML text or built through the C interface. A
 million levels are refused with "expression nested too deeply" before any
 walk; the deepest goal taken goes through every entry (reading, the four
 planners, the validator, the PDDL and ANML texts and the SMV model) on the
-default stack. Each deep run has an interpreter of its own, so a stack
-overflow fails one case only."""
+default stack, and so does a long flat conjunction g and g and ... g, which
+is one level however long. Each deep run has an interpreter of its own, so a
+stack overflow fails one case only."""
 import pytest
 
 import rivoded
@@ -37,26 +38,46 @@ def write(folder, name, text):
 
 
 def pddl_problem(env, folder, shape, depth):
-    goal = ("(and " if shape == "and" else "(not ") * depth + "(on)" + ")" * depth
+    if shape == "chain":  # (and (on) (and (on) ... (on))), depth conjunctions
+        goal = "(and (on) " * depth + "(on)" + ")" * depth
+    else:  # conjunctions of one conjunct, or negations
+        goal = ("(and " if shape == "connectives" else "(not ") * depth + "(on)" + ")" * depth
     text = "(define (problem p) (:domain switch) (:init) (:goal " + goal + "))"
     problem = m.dravo_parse_pddl(env, write(folder, "domain.pddl", PDDL_DOMAIN),
                                  write(folder, "problem.pddl", text))
     return problem, PDDL_PLAN
 
 
+def anml_goal(shape, depth):
+    if shape == "chain":
+        return "g and " * depth + "g"
+    if shape == "connectives":  # g and (g or (g and ... g))
+        return "".join("g %s (" % ("or" if i % 2 else "and") for i in range(depth)) + "g" + ")" * depth
+    return "not " * depth + "g"
+
+
 def anml_problem(env, folder, shape, depth):
-    goal = "g and " * depth + "g" if shape == "and" else "not " * depth + "g"
-    text = ANML_PROBLEM.replace("{goal}", goal)
+    text = ANML_PROBLEM.replace("{goal}", anml_goal(shape, depth))
     return m.dravo_parse_anml(env, write(folder, "problem.anml", text)), ANML_PLAN
+
+
+def built_goal(env, ref, shape, depth):
+    goal = ref
+    for i in range(depth):
+        if shape == "not":
+            goal = m.dravo_expr_make_not(env, goal)
+        elif shape == "connectives" and i % 2:
+            goal = m.dravo_expr_make_or(env, ref, goal)
+        else:
+            goal = m.dravo_expr_make_and(env, ref, goal)
+    return goal
 
 
 def built_problem(env, folder, shape, depth):
     """The ANML problem built entry by entry through the C interface."""
     g = m._dravo_fluent_new(env, "g", m.dravo_boolean_type(env), [], 0, [], 0)
     ref = m._dravo_expr_make_fluent_reference(env, g, [], 0)
-    goal = ref
-    for _ in range(depth):
-        goal = m.dravo_expr_make_and(env, ref, goal) if shape == "and" else m.dravo_expr_make_not(env, goal)
+    goal = built_goal(env, ref, shape, depth)
 
     def at(anchor, e):
         return m.dravo_expr_make_temporal_expression(env, m.dravo_expr_make_point_interval(env, anchor), e)
@@ -107,15 +128,15 @@ def answer(source, shape, depth, entry, folder):
         return "error: " + str(error)
 
 
-SHAPES = ["and", "not"]
+SHAPES = ["connectives", "not"]
 
 
-def answers_alone(source, depth, entry, folder):
+def answers_alone(source, depth, entry, folder, shapes=SHAPES):
     """`answer` for each shape, in an interpreter of its own that must end
     normally."""
     done = run_python("import pathlib, test_deep_nesting as t\n"
-                      "print(repr([t.answer(%r, shape, %d, %r, pathlib.Path(%r)) for shape in t.SHAPES]))"
-                      % (source, depth, entry, str(folder)))
+                      "print(repr([t.answer(%r, shape, %d, %r, pathlib.Path(%r)) for shape in %r]))"
+                      % (source, depth, entry, str(folder), shapes))
     assert done.returncode == 0, done.stderr[-3000:]
     return eval(done.stdout)
 
@@ -156,3 +177,20 @@ def test_the_deepest_goal_taken_passes_every_entry(source, entry, tmp_path):
 def test_past_the_limit_is_refused(source, tmp_path):
     for shape in SHAPES:
         assert answer(source, shape, 2000, "read", tmp_path) == "error: " + NESTED
+
+
+# A flat chain of this many conjunctions is one level: every entry takes it.
+# The SMT solver's own work grows faster than the chain, so its chain is shorter.
+CHAIN = 50_000
+SMT_CHAIN = 10_000
+
+
+@pytest.mark.parametrize("entry", list(ENTRIES))
+@pytest.mark.parametrize("source", list(SOURCES))
+def test_a_long_flat_conjunction_passes_every_entry(source, entry, tmp_path):
+    expected = ANSWERS[entry]
+    if source == "pddl":
+        expected = expected.replace("a()", "action_flip()")
+    length = SMT_CHAIN if entry == "smt" else CHAIN
+    [answered] = answers_alone(source, length, entry, tmp_path, ["chain"])
+    assert answered.startswith(expected)

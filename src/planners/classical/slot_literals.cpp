@@ -1,7 +1,9 @@
 #include "planners/classical/slot_literals.hpp"
 
+#include <iterator>
+#include <utility>
+
 #include "compilers/effect.hpp"
-#include "core/nesting_guard.hpp"
 #include "expressions/expression_factory.hpp"
 #include "model/builtin_types.hpp"
 #include "model/fluent.hpp"
@@ -30,18 +32,10 @@ bool is_boolean_fluent(model::ExpressionFactory& f, Node* reference) {
   return f.get_fluent_from_reference(reference)->type()->is_boolean();
 }
 
-}  // namespace
-
-bool as_slot_tests(model::ExpressionFactory& f, const FluentIndex& index, Node* condition,
-                   std::vector<SlotTest>& tests) {
-  NestingGuard guard;
+// Adds the test of one literal; false when it is not one.
+bool as_slot_test(model::ExpressionFactory& f, const FluentIndex& index, Node* condition,
+                  std::vector<SlotTest>& tests) {
   unsigned long slot = 0;
-  if (f.is_and(condition)) {
-    for (std::uint64_t i = 0; i < condition->n; ++i) {
-      if (!as_slot_tests(f, index, condition->children[i], tests)) return false;
-    }
-    return true;
-  }
   if (f.is_boolean_constant(condition)) return f.get_boolean_constant(condition);
   if (plain_slot(f, index, condition, slot) && is_boolean_fluent(f, condition)) {
     tests.push_back({slot, f.make_boolean_constant(true)});
@@ -62,6 +56,26 @@ bool as_slot_tests(model::ExpressionFactory& f, const FluentIndex& index, Node* 
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool as_slot_tests(model::ExpressionFactory& f, const FluentIndex& index, Node* condition,
+                   std::vector<SlotTest>& tests) {
+  // Conjunctions are opened with a stack of their own, the next conjunct on
+  // top, so a long flat conjunction does not recurse.
+  std::vector<Node*> pending{condition};
+  while (!pending.empty()) {
+    Node* e = pending.back();
+    pending.pop_back();
+    if (f.is_and(e)) {
+      pending.insert(pending.end(), std::reverse_iterator(e->children + e->n),
+                     std::reverse_iterator(e->children));
+    } else if (!as_slot_test(f, index, e, tests)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool as_slot_write(model::ExpressionFactory& f, const FluentIndex& index, Node* reference,
