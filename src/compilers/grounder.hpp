@@ -10,8 +10,9 @@
 //   actions with a condition that simplified to false or with two assignments
 //   to one fluent at one time are left out, and with `prune_by_initial_state`
 //   too those with a condition that the initial value of a fluent no effect
-//   changes contradicts (static_facts.hpp); a ground action that needs a
-//   constant without value is always left out.
+//   changes contradicts, and those that read a number no effect changes and
+//   the initial state leaves without value (static_facts.hpp); a ground
+//   action that needs a constant without value is always left out.
 // Keeps: objects, user types, parameters of other types (as new parameters),
 //   statements and label orderings (with ground applications), metrics.
 // Plans map back: a ground step becomes its lifted action with the stored

@@ -5,6 +5,7 @@
 
 #include "expressions/expression_factory.hpp"
 #include "model/action.hpp"
+#include "model/builtin_types.hpp"
 #include "model/fluent.hpp"
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
@@ -21,6 +22,11 @@ bool is_value(ExpressionFactory& factory, Node* e) {
 
 bool is_change(ExpressionFactory& factory, Node* e) {
   return factory.is_assign(e) || factory.is_increase(e) || factory.is_decrease(e);
+}
+
+bool is_numeric(const FluentImpl* fluent) {
+  const auto type = fluent->type();
+  return type->is_integer() || type->is_rational();
 }
 
 }  // namespace
@@ -100,6 +106,12 @@ Node* StaticFacts::initial_value(const FluentImpl* fluent, const std::vector<Nod
   return found == values->second.end() ? nullptr : found->second;
 }
 
+bool StaticFacts::never_defined(const FluentImpl* fluent, const std::vector<Node*>& args) const {
+  if (!is_static(fluent) || !is_numeric(fluent)) return false;
+  auto values = initial.find(fluent);
+  return values == initial.end() || values->second.count(args) == 0;
+}
+
 StaticConditions::StaticConditions(ExpressionFactory& factory, const StaticFacts& facts,
                                    const ActionImpl& action, const std::vector<bool>& finite)
     : factory(factory), facts(facts) {
@@ -114,6 +126,8 @@ StaticConditions::StaticConditions(ExpressionFactory& factory, const StaticFacts
     if (factory.is_temporal_expression(statement)) condition = statement->children[1];
     collect(condition);
   }
+  std::unordered_set<Node*> seen;
+  for (Node* statement : action.expressions) collect_numeric_reads(statement, seen);
 }
 
 void StaticConditions::collect(Node* condition) {
@@ -136,33 +150,63 @@ void StaticConditions::collect(Node* condition) {
 
 void StaticConditions::collect_literal(Node* condition, bool truth) {
   if (!factory.is_fluent_reference(condition)) return;
-  const FluentImpl* fluent = factory.get_fluent_from_reference(condition).get();
-  if (!facts.is_static(fluent)) return;
-  Requirement requirement{fluent, {}, truth};
-  for (std::uint64_t i = 0; i < condition->n; ++i) {
-    Node* arg = condition->children[i];
+  Requirement requirement{{factory.get_fluent_from_reference(condition).get(), {}}, truth};
+  if (facts.is_static(requirement.application.fluent) &&
+      resolve(condition, requirement.application)) {
+    requirements.push_back(std::move(requirement));
+  }
+}
+
+// Every read counts, however deep: an effect's value and the duration too.
+void StaticConditions::collect_numeric_reads(Node* statement, std::unordered_set<Node*>& seen) {
+  std::vector<Node*> stack{statement};
+  while (!stack.empty()) {
+    Node* e = stack.back();
+    stack.pop_back();
+    if (!seen.insert(e).second) continue;
+    for (std::uint64_t i = 0; i < e->n; ++i) stack.push_back(e->children[i]);
+    if (!factory.is_fluent_reference(e)) continue;
+    Application read{factory.get_fluent_from_reference(e).get(), {}};
+    if (facts.is_static(read.fluent) && is_numeric(read.fluent) && resolve(e, read)) {
+      numeric_reads.push_back(std::move(read));
+    }
+  }
+}
+
+bool StaticConditions::resolve(Node* reference, Application& application) const {
+  for (std::uint64_t i = 0; i < reference->n; ++i) {
+    Node* arg = reference->children[i];
     if (is_value(factory, arg)) {
-      requirement.args.push_back({arg, 0});
+      application.args.push_back({arg, 0});
       continue;
     }
     auto finite = finite_index.find(arg);
-    if (finite == finite_index.end()) return;
-    requirement.args.push_back({nullptr, finite->second});
+    if (finite == finite_index.end()) return false;
+    application.args.push_back({nullptr, finite->second});
   }
-  requirements.push_back(std::move(requirement));
+  return true;
+}
+
+const std::vector<Node*>& StaticConditions::arguments(const Application& application,
+                                                      const std::vector<Node*>& values) const {
+  scratch.clear();
+  for (const Argument& arg : application.args) {
+    scratch.push_back(arg.constant != nullptr ? arg.constant : values[arg.index]);
+  }
+  return scratch;
 }
 
 bool StaticConditions::may_hold(const std::vector<Node*>& values) const {
   for (const Requirement& requirement : requirements) {
-    scratch.clear();
-    for (const Argument& arg : requirement.args) {
-      scratch.push_back(arg.constant != nullptr ? arg.constant : values[arg.index]);
-    }
-    Node* value = facts.initial_value(requirement.fluent, scratch);
+    const FluentImpl* fluent = requirement.application.fluent;
+    Node* value = facts.initial_value(fluent, arguments(requirement.application, values));
     if (value != nullptr && factory.is_boolean_constant(value) &&
         factory.get_boolean_constant(value) != requirement.truth) {
       return false;
     }
+  }
+  for (const Application& read : numeric_reads) {
+    if (facts.never_defined(read.fluent, arguments(read, values))) return false;
   }
   return true;
 }

@@ -7,16 +7,20 @@
 // simulated effect names it, and the problem has no timed effect on it after
 // the start. A static fluent keeps its initial value at every time, so a
 // ground action with a condition that asks it for another value can never be
-// applied.
+// applied. A static numeric fluent that has no initial value for some
+// arguments has no value at any time there: as in PDDL 2.1, a ground action
+// that reads it anywhere (duration, condition or effect) cannot be applied.
 //
 // StaticFacts reads the problem once. StaticConditions picks out, per lifted
 // action, the conditions that are applications of static fluents to its
 // finite-domain parameters and constants, plain or negated, under any number
-// of conjunctions and one temporal qualifier. Each combination of the
-// parameters' values is then tested with one table look-up per such
-// condition, before anything of the action is instantiated. Whatever is not
-// understood (a non-constant argument or initial value, an application
-// without initial value) decides nothing, so nothing is pruned for it.
+// of conjunctions and one temporal qualifier, and every application of a
+// static numeric fluent to such arguments anywhere in its statements. Each
+// combination of the parameters' values is then tested with one table
+// look-up per such application, before anything of the action is
+// instantiated. Whatever is not understood (a non-constant argument or
+// initial value) decides nothing, so nothing is pruned for it; an
+// application of another kind than numeric without initial value neither.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +46,9 @@ class StaticFacts {
   // The initial value of a static fluent applied to `args`; null when the
   // fluent is not static or the value is not a known constant.
   Node* initial_value(const FluentImpl* fluent, const std::vector<Node*>& args) const;
+  // True when the static numeric fluent applied to `args` never has a value:
+  // no initial assignment names these arguments.
+  bool never_defined(const FluentImpl* fluent, const std::vector<Node*>& args) const;
 
  private:
   struct ArgumentsHash {
@@ -76,7 +83,8 @@ class StaticConditions {
                    const std::vector<bool>& finite);
 
   // False when, with these values of the finite-domain parameters, a
-  // condition asks a static fluent for a value other than its initial one.
+  // condition asks a static fluent for a value other than its initial one,
+  // or the action reads a static numeric fluent that has no value.
   bool may_hold(const std::vector<Node*>& values) const;
 
  private:
@@ -85,9 +93,12 @@ class StaticConditions {
     Node* constant;
     std::size_t index;
   };
-  struct Requirement {
+  struct Application {
     const FluentImpl* fluent;
     std::vector<Argument> args;
+  };
+  struct Requirement {
+    Application application;
     bool truth;
   };
 
@@ -95,12 +106,19 @@ class StaticConditions {
   // `condition` on static fluents.
   void collect(Node* condition);
   void collect_literal(Node* condition, bool truth);
+  void collect_numeric_reads(Node* statement, std::unordered_set<Node*>& seen);
+  // False when an argument is neither a value nor a finite-domain parameter.
+  bool resolve(Node* reference, Application& application) const;
+  // The application's arguments under a combination, in `scratch`.
+  const std::vector<Node*>& arguments(const Application& application,
+                                      const std::vector<Node*>& values) const;
 
   ExpressionFactory& factory;
   const StaticFacts& facts;
   // The combination index of each finite-domain parameter's reference.
   std::unordered_map<Node*, std::size_t> finite_index;
   std::vector<Requirement> requirements;
+  std::vector<Application> numeric_reads;
   mutable std::vector<Node*> scratch;
 };
 

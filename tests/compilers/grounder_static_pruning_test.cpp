@@ -2,6 +2,7 @@
 // `prune_by_initial_state`): a condition on a fluent that only initial values
 // set, asking for a value other than the initial one, leaves the combination
 // out; anything that may change the fluent, or leaves its value open, keeps it.
+// So does a read of such a numeric fluent that has no initial value at all.
 
 #include <functional>
 
@@ -154,6 +155,100 @@ TEST_F(StaticPruningTest, KeptActionsKeepTheirStaticConditions) {
                     .get_problem();
   const auto& drive_1 = output->actions.at("drive_1")->expressions;
   EXPECT_EQ(drive_1.count(over_all(road_of(ref(l1), ref(l2)))), 1u);
+}
+
+// drive(r, from, to) reads length(from, to), a number that the initial state
+// gives for (l1, l2) and (l2, l1) only; (l1, l1) and (l2, l2) have none.
+class UndefinedLengthTest : public StaticPruningTest {
+ protected:
+  Node* length_of(Node* a, Node* b) { return ef.make_fluent_reference(length, {a, b}); }
+
+  // The action whose statement `reading` makes of length(from, to) and the
+  // drive's references.
+  ActionPtr drive_reading(const std::function<Node*(Node* length_from_to)>& reading) {
+    auto r = parameter("r", robot), from = parameter("from", loc), to = parameter("to", loc);
+    Node* at_to = ef.make_fluent_reference(at, {ref(r), ref(to)});
+    return mf.make_action(
+        "drive", {}, false, {r, from, to},
+        {reading(length_of(ref(from), ref(to))), at_end(ef.make_assign(at_to, truth(true)))}, {});
+  }
+  ActionPtr resurvey() {
+    auto from = parameter("from", loc), to = parameter("to", loc);
+    return mf.make_action("resurvey", {}, false, {from, to},
+                          {at_end(ef.make_assign(length_of(ref(from), ref(to)), number(1)))}, {});
+  }
+  std::vector<Node*> initial_lengths() {
+    return {at_start(ef.make_assign(length_of(ref(l1), ref(l2)), number(4))),
+            at_time(0, ef.make_assign(length_of(ref(l2), ref(l1)), number(5)))};
+  }
+  std::vector<Node*> initial_lengths_and(Node* statement) {
+    std::vector<Node*> statements = initial_lengths();
+    statements.push_back(statement);
+    return statements;
+  }
+
+  std::shared_ptr<model::FluentImpl> odometer =
+      mf.make_fluent("odometer", mf.make_rational_type(), {}, {});
+  std::shared_ptr<model::FluentImpl> length = mf.make_fluent(
+      "length", mf.make_rational_type(), {}, {parameter("a", loc), parameter("b", loc)});
+};
+
+TEST_F(UndefinedLengthTest, ReadsOfStaticNumbersWithoutValuePrune) {
+  Node* duration = ef.make_duration_anchor();
+  Node* odometer_ref = ef.make_fluent_reference(odometer, {});
+  auto in_duration = [&](Node* l) { return ef.make_equals(duration, ef.make_div(l, number(2))); };
+  auto in_condition = [&](Node* l) {
+    return over_all(ef.make_or(ef.make_lt(l, number(9)), ef.make_not(truth(true))));
+  };
+  auto in_effect = [&](Node* l) {
+    return at_end(ef.make_increase(odometer_ref, ef.make_plus(l, number(1))));
+  };
+  const Origins defined_only = {"drive_0=drive(r1, l2, l1)", "drive_1=drive(r1, l1, l2)"};
+  struct Case {
+    const char* what;
+    std::vector<ActionPtr> actions;
+    std::vector<Node*> statements;
+    bool by_initial_state;
+    Origins expected;
+  };
+  const std::vector<Case> cases = {
+      {"in the duration", {drive_reading(in_duration)}, initial_lengths(), true, defined_only},
+      {"in a condition", {drive_reading(in_condition)}, initial_lengths(), true, defined_only},
+      {"in an effect's value", {drive_reading(in_effect)}, initial_lengths(), true, defined_only},
+      {"an action assigns length later",
+       {drive_reading(in_duration), resurvey()},
+       initial_lengths(),
+       true,
+       kEveryCombination},
+      {"a timed effect gives length(l1, l1) a value",
+       {drive_reading(in_duration)},
+       initial_lengths_and(at_time(3, ef.make_assign(length_of(ref(l1), ref(l1)), number(2)))),
+       true,
+       kEveryCombination},
+      {"an initial value that is not a number",
+       {drive_reading(in_duration)},
+       initial_lengths_and(
+           at_start(ef.make_assign(length_of(ref(l1), ref(l1)), length_of(ref(l1), ref(l2))))),
+       true,
+       kEveryCombination},
+      {"without pruning by the initial state",
+       {drive_reading(in_duration)},
+       initial_lengths(),
+       false,
+       kEveryCombination},
+  };
+  for (const Case& c : cases) {
+    auto input = problem(c.actions, {at, length, odometer}, {}, c.statements);
+    EXPECT_EQ(drives(input, true, c.by_initial_state), c.expected) << c.what;
+  }
+}
+
+// Only numbers are taken as undefined: a truth value without initial value
+// keeps the action, whatever the planner then makes of it.
+TEST_F(UndefinedLengthTest, TruthValuesWithoutValueDoNotPrune) {
+  auto input = problem({drive()}, {at, road}, {},
+                       {at_start(ef.make_assign(road_of(ref(l1), ref(l2)), truth(true)))});
+  EXPECT_EQ(drives(input, true), kEveryCombination);
 }
 
 }  // namespace

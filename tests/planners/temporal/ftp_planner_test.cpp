@@ -3,6 +3,7 @@
 
 #include "planners/temporal/ftp_planner.hpp"
 
+#include <fstream>
 #include <sstream>
 
 #include "compilers/compilers_test_support.hpp"
@@ -186,6 +187,31 @@ TEST_F(FtpPlannerTest, FluentsWithoutInitialValuesAreRefusedBeforeTheSearch) {
       expect_valid(env, problem, plan);
     }
   }
+}
+
+// A track is given only between the sites it joins: as in PDDL 2.1, a drive
+// whose duration reads a missing track cannot be applied, so the grounding
+// leaves it out and the rest is planned. A goal that reads one is refused.
+TEST_F(FtpPlannerTest, DrivesOverMissingTracksAreLeftOut) {
+  const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/planning/undefined_track/";
+  auto problem = parse_pddl_files(env, dir + "domain.pddl", dir + "problem.pddl");
+  FtpPlanner planner(env, problem, {});
+  auto plan = std::dynamic_pointer_cast<TimeTriggeredPlan>(planner.solve());
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(text_of(*plan),
+            "0: action_drive(r1, s1, s2) [3]\n3.01: action_drive(r1, s2, s3) [1.5]\n");
+  const ValidationResult verdict = TTValidator(env, problem).validate(plan);
+  EXPECT_TRUE(verdict.valid) << verdict.violation;
+
+  std::ifstream domain_file(dir + "domain.pddl");
+  std::string domain((std::istreambuf_iterator<char>(domain_file)), {});
+  std::istringstream in(domain +
+                        "(define (problem p) (:domain hops) (:objects r1 - rover s1 s3 - site)"
+                        " (:init (rover-at r1 s1) (= (pace r1) 4) (= (track s1 s3) 2))"
+                        " (:goal (and (surveyed s3) (> (track s3 s3) 0))))");
+  FtpPlanner refused(env, PddlParser(env).parse(in), {});
+  EXPECT_EQ(error_text([&] { refused.solve(); }),
+            "InternalError: Found a fluent without an initial value: track(s3, s3)");
 }
 
 }  // namespace
