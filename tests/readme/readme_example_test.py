@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+"""Runs an example of the README as a reader would, and compares its output.
+
+    readme_example_test.py ROOT BUILD_DIR HEADING FILE [--sanitized]
+
+The README section under the heading HEADING holds the example's source in the
+first fenced block of FILE's language, and a session: a fenced block whose
+lines starting with "$ " are commands and whose other lines are what they
+print. The source is written to FILE in a scratch folder where the README's
+paths resolve ("include", "tests" and "build-lib", the latter standing for
+BUILD_DIR); the commands run there in one shell, which must print exactly the
+session's other lines, nothing on standard error, and exit 0.
+
+In a sanitized build the compiler line gets the sanitizer flags (the
+program's first library must be AddressSanitizer's) and other commands run
+with the sanitizer preloaded, as scripts/pytest.sh runs the interpreter.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+LANGUAGES = {".c": "c", ".py": "python"}
+SANITIZER_FLAGS = " -fsanitize=address,undefined -fno-sanitize-recover=undefined"
+
+
+def section_lines(readme, heading):
+    lines = readme.splitlines()
+    if heading not in lines:
+        sys.exit("README has no section %r" % heading)
+    start = lines.index(heading) + 1
+    level = heading.split(" ")[0] + " "
+    end = next((i for i in range(start, len(lines)) if lines[i].startswith(level)), len(lines))
+    return lines[start:end]
+
+
+def fenced_blocks(lines):
+    """(info string, body lines) of each fenced block, in order."""
+    blocks, info, body = [], None, []
+    for line in lines:
+        if info is None and line.startswith("```"):
+            info, body = line[3:].strip(), []
+        elif info is not None and line.startswith("```"):
+            blocks.append((info, body))
+            info = None
+        elif info is not None:
+            body.append(line)
+    return blocks
+
+
+def example_and_session(lines, language):
+    blocks = fenced_blocks(lines)
+    source = next((body for info, body in blocks if info == language), None)
+    session = next((body for _, body in blocks if body and body[0].startswith("$ ")), None)
+    if source is None or session is None:
+        sys.exit("the section needs a ```%s block and a session block" % language)
+    commands = [line[2:] for line in session if line.startswith("$ ")]
+    printed = [line for line in session if not line.startswith("$ ")]
+    return "\n".join(source) + "\n", commands, printed
+
+
+def preload():
+    libraries = [subprocess.check_output(["cc", "-print-file-name=" + name], text=True).strip()
+                 for name in ("libasan.so", "libstdc++.so")]
+    return " ".join(libraries)
+
+
+def script_of(commands, sanitized):
+    """The session as one shell script, under the sanitizer in a sanitized build."""
+    lines = ["set -e"]
+    for command in commands:
+        if not sanitized:
+            lines.append(command)
+        elif command.startswith("cc "):
+            lines.append(command + SANITIZER_FLAGS)
+        else:
+            lines.append("LD_PRELOAD='%s' %s" % (preload(), command))
+    return "\n".join(lines) + "\n"
+
+
+def run_session(root, build_dir, file_name, source, commands, sanitized):
+    with tempfile.TemporaryDirectory() as scratch:
+        os.symlink(os.path.join(root, "include"), os.path.join(scratch, "include"))
+        os.symlink(os.path.join(root, "tests"), os.path.join(scratch, "tests"))
+        os.symlink(build_dir, os.path.join(scratch, "build-lib"))
+        with open(os.path.join(scratch, file_name), "w") as out:
+            out.write(source)
+        environment = dict(os.environ, PWD=scratch)
+        if file_name.endswith(".py"):
+            # The interpreter keeps objects to its exit by design.
+            environment["ASAN_OPTIONS"] = "detect_leaks=0"
+            environment["PYTHONDONTWRITEBYTECODE"] = "1"
+        return subprocess.run(["bash", "-c", script_of(commands, sanitized)], cwd=scratch,
+                              env=environment, capture_output=True, text=True, timeout=300)
+
+
+def main(args):
+    root, build_dir, heading, file_name = args[:4]
+    sanitized = "--sanitized" in args[4:]
+    with open(os.path.join(root, "README.md")) as readme:
+        lines = section_lines(readme.read(), heading)
+    language = LANGUAGES[os.path.splitext(file_name)[1]]
+    source, commands, printed = example_and_session(lines, language)
+    result = run_session(root, os.path.abspath(build_dir), file_name, source, commands, sanitized)
+    wanted = "\n".join(printed) + "\n"
+    if result.returncode != 0 or result.stdout != wanted or result.stderr:
+        print("FAILED: the README's %s example (exit %d)" % (language, result.returncode))
+        print("--- printed:\n" + result.stdout + "--- wanted:\n" + wanted)
+        print("--- standard error:\n" + result.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
