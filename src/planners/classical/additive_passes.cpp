@@ -45,9 +45,9 @@ void HAdd::compile_passes() {
 }
 
 // One propagation in passes. The tables are held as raw pointers in members
-// of an object that lives in propagate() only and whose steps are all
-// inlined there: members of an exported class are neither inlined nor kept
-// in registers across the stores below.
+// of an object that lives in propagate() only and whose steps are all forced
+// inline there: members of an exported class, or of an object whose address
+// escapes, are not kept in registers across the stores below.
 class HAdd::Passes {
  public:
   explicit Passes(HAdd& heuristic)
@@ -71,7 +71,7 @@ class HAdd::Passes {
   // Within a pass, better[p] is the least of p's cost when the pass began
   // and what the pass offered so far; it equals the cost until the first
   // offer below it, which marks p lowered.
-  void run(std::vector<AtomId>& frontier, bool collect) {
+  __attribute__((always_inline)) void run(std::vector<AtomId>& frontier, bool collect) {
     for (std::size_t i = 0; i < n_priced; ++i) better[priced_atoms[i]] = cost[priced_atoms[i]];
     wake(heuristic.true_atom);
     for (AtomId atom : frontier) wake(atom);

@@ -152,9 +152,10 @@ std::pair<unsigned long, double> HAdd::cheapest_goal() {
 }
 
 // One settle-once evaluation. The tables are held as raw pointers in members
-// of an object that lives in settle() only and whose steps are all inlined
-// there: the compiler keeps them in registers, and the stores below cannot
-// make it reload them.
+// of an object that lives in settle() only and whose steps are all forced
+// inline there (left to itself, the compiler keeps the bucket loop apart,
+// and 3 % more instructions reload members): the compiler then keeps them
+// in registers, and the stores below cannot make it reload them.
 class HAdd::Settling {
  public:
   explicit Settling(HAdd& heuristic)
@@ -182,7 +183,7 @@ class HAdd::Settling {
         goals_left(heuristic.goal_atom_count) {}
 
   // False, leaving the costs incomplete, when a cost outgrows the buckets.
-  bool run(const std::vector<AtomId>& seeds) {
+  __attribute__((always_inline)) bool run(const std::vector<AtomId>& seeds) {
     if (heuristic.standing_set) reopen_dropped();
     settle_seeds(seeds);
     if (!done) price_free_actions();
@@ -198,7 +199,7 @@ class HAdd::Settling {
 
  private:
   // The standing atoms are settled, those the state drops are not.
-  void reopen_dropped() {
+  __attribute__((always_inline)) void reopen_dropped() {
     goals_left -= heuristic.standing_goals;
     for (AtomId atom : heuristic.dropped_atoms) {
       if (is_goal[atom]) ++goals_left;
@@ -212,7 +213,7 @@ class HAdd::Settling {
 
   // Seeds are listed once each and cost 0 or 1, and every price adds at
   // least 1 to the costs it reads: the seeds at 0 settle first, as listed.
-  void settle_seeds(const std::vector<AtomId>& seeds) {
+  __attribute__((always_inline)) void settle_seeds(const std::vector<AtomId>& seeds) {
     for (AtomId atom : seeds) {
       if (cost[atom] != 0.0) {
         enqueue(atom, cost[atom]);
@@ -222,7 +223,7 @@ class HAdd::Settling {
     }
   }
 
-  void price_free_actions() {
+  __attribute__((always_inline)) void price_free_actions() {
     for (std::uint32_t a : heuristic.free_actions) add(a, 0.0);
     if (!heuristic.standing_set) return;
     for (std::uint32_t d : heuristic.standing_disjuncts) {
@@ -284,13 +285,13 @@ class HAdd::Settling {
   // cost up to L + 1 is final, and once all goal atoms are there the goal's
   // sums are too. The goal atoms before the cursor are known to be there
   // (costs only fall and L only climbs).
-  bool goal_costs_final(std::size_t level) {
+  __attribute__((always_inline)) bool goal_costs_final(std::size_t level) {
     const double bound = static_cast<double>(level) + 1.0;
     while (goals_final < goal_count && cost[goal_list[goals_final]] <= bound) ++goals_final;
     return goals_final == goal_count;
   }
 
-  void settle_buckets() {
+  __attribute__((always_inline)) void settle_buckets() {
     for (std::size_t word = 0; word < words_end && !done && in_range; ++word) {
       // Settling a level only fills higher ones, here or in later words.
       while (used[word] != 0 && !done && in_range) {
@@ -316,7 +317,7 @@ class HAdd::Settling {
   }
 
   // What an early stop left behind.
-  void clear_buckets() {
+  __attribute__((always_inline)) void clear_buckets() {
     for (std::size_t word = 0; word < words_end; ++word) {
       for (; used[word] != 0; used[word] &= used[word] - 1) {
         head[word * 64 + static_cast<std::size_t>(std::countr_zero(used[word]))] = kEmpty;
