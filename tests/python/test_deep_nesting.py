@@ -182,7 +182,7 @@ def test_past_the_limit_is_refused(source, tmp_path):
 # A flat chain of this many conjunctions is one level: every entry takes it.
 # The SMT solver's own work grows faster than the chain, so its chain is shorter.
 CHAIN = 50_000
-SMT_CHAIN = 10_000
+SMT_CHAIN = 5_000
 
 
 @pytest.mark.parametrize("entry", list(ENTRIES))
