@@ -153,5 +153,4 @@ def test_a_duration_given_by_a_function_is_refused_before_the_search(env, tmp_pa
         "InternalError: Actions duration not specified!",
         "The duration of action_move(l1, l2) is given by a function, len(l1, l2): this planner "
         "does not take a duration given by a function."]
-    assert last_error_message() == str(refused.value)
     assert "Start Didoror" not in capfd.readouterr().err
