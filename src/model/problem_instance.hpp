@@ -81,6 +81,12 @@ class ProblemInstanceImpl : public TypeScope,
   std::unordered_set<std::pair<Node*, Node*>, NodePairHash> labels_ordering;
   mutable std::map<std::shared_ptr<TypeBase>, Instances> instances_by_type;
   std::vector<std::shared_ptr<PlanQualityMetric>> metrics;
+  // Read from PDDL: a planner that lets happenings share an instant (the SMT
+  // planner) keeps to PDDL 2.1's rule instead, under which interfering
+  // happenings are at least "plan-epsilon" apart. Set by the PDDL reader
+  // when it makes the problem, and part of the problem's identity, so that
+  // interning never merges a PDDL problem with an equal one built otherwise.
+  bool from_pddl = false;
 
  private:
   // How many objects each cached entry of instances_by_type has seen.

@@ -151,7 +151,8 @@ std::shared_ptr<model::ProblemInstanceImpl> close_initial_state(
 
   return env.model_factory->make_problem_instance(
       values_of(problem->actions), values_of(problem->fluents), values_of(problem->constants),
-      values_of(problem->instances_by_name), values_of(problem->user_types), statements, {}, {});
+      values_of(problem->instances_by_name), values_of(problem->user_types), statements, {}, {},
+      /*from_pddl=*/true);
 }
 
 }  // namespace dravo

@@ -39,6 +39,9 @@ void SmtPlanner::encode_frame_axioms(Step horizon, std::shared_ptr<smt::SmtSolve
   step_happenings.assign(horizon, {});
   static const std::vector<std::shared_ptr<Effect>> no_effects;
   for (const auto& [name, fl] : problem()->fluents) {
+    // A static fluent whose every tuple has its value is read as constants:
+    // its variables occur nowhere.
+    if (fully_static(fl)) continue;
     auto found = fluent_effects.find(fl);
     const auto& effects = found != fluent_effects.end() ? found->second : no_effects;
     for (Step i = 1; i < horizon; ++i) {

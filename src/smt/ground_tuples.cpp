@@ -47,13 +47,14 @@ const std::vector<std::vector<Node*>>& SmtPlanner::ground_tuples(const FluentPtr
 
 // The chain of if-then-else over the ground tuples, first tuple innermost:
 // each tuple whose constants agree with the constant arguments adds
-// ite(the other arguments equal its values, its variable, chain so far).
+// ite(the other arguments equal its values, its value in the state, chain so
+// far), the value being the variable or, for a static fluent, the constant.
 // Only the tuples agreeing with the constant arguments are visited (in
 // increasing tuple number), so a call costs the product of the domains of
 // the non-constant arguments, not of all of them.
 Node* SmtPlanner::fluent_encoding(const FluentPtr& fluent, const std::vector<Node*>& arguments,
                                   Step step, bool abstract) {
-  if (fluent->arity() == 0) return this->fluent(fluent, step);
+  if (fluent->arity() == 0) return state_value(fluent, {}, step);
   const std::vector<std::uint64_t>& sizes = domain_sizes(fluent);
   for (std::size_t k = 0; k < sizes.size(); ++k) {
     if (sizes[k] == 0) {
@@ -74,7 +75,7 @@ Node* SmtPlanner::fluent_encoding(const FluentPtr& fluent, const std::vector<Nod
     for (std::size_t j = 0; j < k; ++j) stride *= sizes[j];
     return to_smt(nullptr, all[d * stride][k], 0, 0, 0, 0, abstract);
   };
-  Node* result = fluent_function(fluent, all[0], step);
+  Node* result = state_value(fluent, all[0], step);
   std::vector<std::uint64_t> digit(sizes.size(), 0);
   std::vector<std::size_t> open;  // positions with a non-constant argument
   for (std::size_t k = 0; k < sizes.size(); ++k) {
@@ -97,7 +98,7 @@ Node* SmtPlanner::fluent_encoding(const FluentPtr& fluent, const std::vector<Nod
       c += digit[k] * stride;
       stride *= sizes[k];
     }
-    Node* value = fluent_function(fluent, all[c], step);
+    Node* value = state_value(fluent, all[c], step);
     if (open.empty()) return value;
     if (c > 0) {
       std::vector<Node*> conditions;

@@ -2,6 +2,7 @@
 
 #include "smt/smt_planner.hpp"
 
+#include <algorithm>
 #include <iostream>
 
 #include "compilers/consumer_chains.hpp"
@@ -10,6 +11,8 @@
 #include "core/log.hpp"
 #include "expressions/expression_simplifier.hpp"
 #include "model/action.hpp"
+#include "model/builtin_types.hpp"
+#include "model/fluent.hpp"
 #include "model/instance.hpp"
 #include "model/parameter.hpp"
 #include "model/problem_instance.hpp"
@@ -21,12 +24,18 @@ namespace dravo {
 
 SmtPlanner::SmtPlanner(Environment& env, std::shared_ptr<model::ProblemInstanceImpl> problem)
     : EnvObject(env), chain_(model::smt_planner_chain(problem)), smt_factory(env) {
+  // The caller's problem tells where it came from; the compiled problems that
+  // the chain builds are the planner's own business.
+  from_pddl = problem->from_pddl;
   for (const auto& [name, compiled_action] : this->problem()->actions) {
     for (const auto& formal : compiled_action->parameters())
       parameter_owners.emplace(formal.get(), compiled_action);
   }
   collect_effects();
   number_instances();
+  find_static_fluents();
+  shift_to_zero = shifts_freely();
+  if (from_pddl) collect_happenings();
 }
 
 SmtPlanner::~SmtPlanner() {
@@ -52,6 +61,135 @@ void SmtPlanner::number_instances() {
     instance_codes.emplace(object, smt_factory.make_rational_constant(code++));
 }
 
+bool SmtPlanner::at_time_zero(Node* time) const {
+  auto& ef = environment().expression_factory;
+  if (ef.is_start_anchor(time)) return true;
+  if (ef.is_integer_constant(time)) return ef.get_integer_constant(time) == integer(0);
+  return ef.is_rational_constant(time) && ef.get_rational_constant(time) == rational(0);
+}
+
+namespace {
+
+bool is_value(model::ExpressionFactory& ef, Node* e) {
+  return ef.is_boolean_constant(e) || ef.is_integer_constant(e) || ef.is_rational_constant(e) ||
+         ef.is_instance_reference(e);
+}
+
+}  // namespace
+
+// A fluent is static when every statement that assigns it is an initial value
+// of the problem (at the start, or at time 0), a constant, at most one per
+// ground tuple. Its value is then that constant in every state.
+void SmtPlanner::find_static_fluents() {
+  auto& ef = environment().expression_factory;
+  for (const auto& [name, fl] : problem()->fluents) {
+    std::map<std::vector<Node*>, Node*> values;
+    bool fixed = true;
+    auto found = fluent_effects.find(fl);
+    if (found != fluent_effects.end()) {
+      for (const auto& effect : found->second) {
+        fixed =
+            effect->action == nullptr && at_time_zero(effect->time) &&
+            is_value(ef, effect->value) &&
+            std::all_of(effect->args.begin(), effect->args.end(),
+                        [&](Node* arg) { return is_value(ef, arg); }) &&
+            values.emplace(effect->args, to_smt(nullptr, effect->value, 0, 0, 0, 0, false)).second;
+        if (!fixed) break;
+      }
+    }
+    if (fixed) statics.emplace(fl.get(), std::move(values));
+  }
+}
+
+Node* SmtPlanner::state_value(const FluentPtr& fluent, const std::vector<Node*>& tuple, Step step) {
+  auto found = statics.find(fluent.get());
+  if (found != statics.end()) {
+    auto value = found->second.find(tuple);
+    if (value != found->second.end()) return value->second;
+    // Under PDDL's rule no applied action reads a tuple without a value
+    // (require_defined): a number stands in for it, so that arithmetic over
+    // static functions stays linear.
+    if (from_pddl && fluent->type()->is_boolean()) return smt_factory.make_boolean_constant(false);
+    if (from_pddl && (fluent->type()->is_integer() || fluent->type()->is_rational()))
+      return smt_factory.make_rational_constant(1);
+  }
+  return fluent->arity() == 0 ? this->fluent(fluent, step) : fluent_function(fluent, tuple, step);
+}
+
+bool SmtPlanner::reads_undefined(const FluentPtr& fluent) {
+  return from_pddl && is_static(fluent.get()) && !fully_static(fluent);
+}
+
+void SmtPlanner::require_defined(const ActionPtr& action, Step step, const FluentPtr& fluent,
+                                 const std::vector<Node*>& arguments) {
+  const auto& values = statics.at(fluent.get());
+  std::vector<Node*> ways;
+  if (fluent->arity() > 0) {
+    for (const auto& tuple : ground_tuples(fluent)) {
+      if (values.count(tuple) == 0) continue;
+      std::vector<Node*> equal;
+      bool other = false;
+      for (std::size_t k = 0; k < tuple.size() && k < arguments.size() && !other; ++k) {
+        Node* item = to_smt(nullptr, tuple[k], 0, 0, 0, 0, false);
+        if (smt_factory.is_constant(arguments[k]))
+          other = arguments[k] != item;
+        else
+          equal.push_back(smt_factory.make_equals(arguments[k], item));
+      }
+      if (other) continue;
+      if (equal.empty()) return;  // a tuple with a value, whatever the step
+      ways.push_back(smt_factory.make_and(equal));
+    }
+  }
+  Node* defined = smt_factory.make_or(ways);
+  auto& records = definedness[ActionStep{action.get(), step}];
+  if (std::find(records.begin(), records.end(), defined) == records.end())
+    records.push_back(defined);
+}
+
+bool SmtPlanner::fully_static(const FluentPtr& fluent) {
+  auto found = statics.find(fluent.get());
+  if (found == statics.end()) return false;
+  const auto& values = found->second;
+  if (fluent->arity() == 0) return !values.empty();
+  const auto& all = ground_tuples(fluent);
+  return std::all_of(all.begin(), all.end(),
+                     [&](const std::vector<Node*>& tuple) { return values.count(tuple) != 0; });
+}
+
+bool SmtPlanner::shifts_freely() const {
+  auto& ef = environment().expression_factory;
+  for (Node* statement : problem()->expressions) {
+    if (!ef.is_temporal_expression(statement)) continue;
+    Node* qualifier = statement->children[0];
+    if (ef.is_contains(qualifier)) {
+      if (qualifier->n > 1) return false;
+      qualifier = qualifier->children[0];
+    }
+    for (std::uint64_t i = 0; i < qualifier->n; ++i) {
+      Node* bound = qualifier->children[i];
+      if (!at_time_zero(bound) && !ef.is_end_anchor(bound)) return false;
+    }
+  }
+  return true;
+}
+
+std::shared_ptr<TimeTriggeredPlan> SmtPlanner::starting_at_zero(
+    const std::shared_ptr<TimeTriggeredPlan>& plan) {
+  const auto& steps = plan->get_steps();
+  if (steps.empty() || steps.begin()->first == rational(0)) return plan;
+  const rational offset = steps.begin()->first;
+  auto shifted = std::make_shared<TimeTriggeredPlan>(environment());
+  for (const auto& [start, at] : steps) {
+    for (const auto& step : at) {
+      shifted->add_step(std::make_shared<TimeTriggeredStep>(start - offset, step->action,
+                                                            step->parameters, step->duration,
+                                                            step->post_condition, step->instance));
+    }
+  }
+  return shifted;
+}
+
 std::shared_ptr<Plan> SmtPlanner::solve() {
   model::ExpressionSimplifier simplifier(environment());
   auto& configuration = environment().configuration;
@@ -75,20 +213,23 @@ std::shared_ptr<Plan> SmtPlanner::solve() {
       // reach the goal: the optimum among the plans of this horizon. Only
       // when they cannot does the abstract formula decide whether a longer
       // horizon may still hold a plan.
-      if (solver->solve({concrete_goal}) == 0) return chain_.map_back(build_plan(horizon, solver));
-    }
-    int result = solver->solve();
-    if (abstract) {
-      if (result != 0) {
+      if (solver->solve({concrete_goal}) == 0) {
+        plan = build_plan(horizon, solver);
+      } else if (solver->solve() != 0) {
         DRAVO_LOG(LogLevel::INFO) << "[SMTPlanner] The formula with the abstract step is "
                                      "unsatisfiable: problem unsolvable.";
         return nullptr;
+      } else if (smt_factory.is_true(solver->get_value(concrete_goal))) {
+        plan = build_plan(horizon, solver);
       }
-      if (smt_factory.is_true(solver->get_value(concrete_goal))) plan = build_plan(horizon, solver);
-    } else if (result == 0) {
+    } else if (solver->solve() == 0) {
       plan = build_plan(horizon, solver);
     }
-    if (plan != nullptr) return chain_.map_back(plan);
+    if (plan == nullptr) continue;
+    // Where nothing but the plan's own start and end pins a time, the solver
+    // may leave any time free before the first step: the plan starts at 0.
+    if (shift_to_zero) plan = starting_at_zero(plan);
+    return chain_.map_back(plan);
   }
   return nullptr;
 }

@@ -17,8 +17,17 @@
 // Variables are named after their key ("fluent_at_r1_l2_4"); when two keys
 // would produce one name (fluent f_a and f(a)), the later one gets a "#n"
 // suffix, so distinct state variables never merge.
+//
+// A static fluent (one that only initial values set) is read as the number,
+// truth value or object code of its initial value wherever that is known, so
+// that arithmetic over static functions (a distance over a speed) stays
+// linear. On a problem read from PDDL the encoding also keeps to PDDL 2.1's
+// separation: happenings that interfere are at least "plan-epsilon" apart
+// (happening_separation.cpp). A plan whose problem pins no time but the
+// start and the end of the plan is shifted to start at 0.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -103,6 +112,21 @@ class SmtPlanner : public EnvObject {
   const std::vector<std::vector<Node*>>& ground_tuples(const FluentPtr& fluent);
   // The domain size of each parameter of the fluent; refuses infinite domains.
   const std::vector<std::uint64_t>& domain_sizes(const FluentPtr& fluent);
+  // The value of a fluent at a ground tuple (given as SMT constants) in state
+  // `step`: the constant initial value of a static fluent, else the variable.
+  Node* state_value(const FluentPtr& fluent, const std::vector<Node*>& tuple, Step step);
+  // Whether no statement but an initial value ever sets the fluent.
+  bool is_static(const model::FluentImpl* fluent) const { return statics.count(fluent) != 0; }
+  // Whether the fluent is static and every ground tuple has its initial value.
+  bool fully_static(const FluentPtr& fluent);
+  // On a problem read from PDDL, a static fluent read at a tuple without a
+  // value cannot be evaluated (PDDL 2.1): the action started at `step` that
+  // reads it there is not applied (for an empty action, the problem's
+  // statements fail). Records that the translated arguments name a tuple
+  // with a value; `encode` asserts the records.
+  void require_defined(const ActionPtr& action, Step step, const FluentPtr& fluent,
+                       const std::vector<Node*>& arguments);
+  bool reads_undefined(const FluentPtr& fluent);
 
   ToSmtWalker* to_smt_walker(const ActionPtr& action, Step fluent_step, Step action_step,
                              Step argument_step, Step horizon, bool abstract);
@@ -119,6 +143,13 @@ class SmtPlanner : public EnvObject {
   // True when the metrics need the abstract last step.
   bool encode_optimization_objectives(Step horizon, std::shared_ptr<smt::SmtOptimizer>& optimizer,
                                       model::ExpressionSimplifier& simplifier);
+  // PDDL 2.1's separation over the concrete steps 1 .. horizon - 1: two
+  // interfering happenings of applied actions (or one and a timed effect of
+  // the problem) are at least "plan-epsilon" apart. Asserted by `encode` on a
+  // problem read from PDDL.
+  void encode_separation(Step horizon, std::shared_ptr<smt::SmtSolver>& solver, bool abstract);
+  // Whether the caller's problem was read from PDDL (ProblemInstanceImpl::from_pddl).
+  bool separates_happenings() const { return from_pddl; }
 
   smt::SmtFactory& factory() { return smt_factory; }
   const std::vector<Node*>& side_constraints() const { return type_constraints; }
@@ -140,6 +171,37 @@ class SmtPlanner : public EnvObject {
   Node* fixed_duration(const ActionPtr& action);
   void collect_effects();
   void number_instances();
+  // The start anchor or the number 0: the time of the initial state.
+  bool at_time_zero(Node* time) const;
+  void find_static_fluents();
+  void collect_happenings();
+  // Whether shifting a plan in time keeps it a plan: the problem's statements
+  // mention no time but the start and the end of the plan.
+  bool shifts_freely() const;
+  // The plan with every step moved by one amount so that the first starts at 0.
+  std::shared_ptr<TimeTriggeredPlan> starting_at_zero(
+      const std::shared_ptr<TimeTriggeredPlan>& plan);
+
+  // One instant of an action (its start, its end, or another point of its
+  // body) or a timed effect of the problem: the fluent references its
+  // conditions read and the assignments it makes there.
+  struct Happening {
+    ActionPtr action;  // empty for a timed effect of the problem
+    Node* time;        // the anchor expression
+    std::vector<Node*> reads;
+    std::vector<std::shared_ptr<Effect>> writes;
+  };
+  // Two happenings that may interfere, with the pairs of fluent references
+  // (read and written, or written twice) through which they may.
+  struct Clash {
+    std::size_t first, second;  // indices into `happenings`
+    std::vector<std::pair<Node*, std::shared_ptr<Effect>>> read_written;  // first reads
+    std::vector<std::pair<std::shared_ptr<Effect>, Node*>> written_read;  // second reads
+    std::vector<std::pair<std::shared_ptr<Effect>, std::shared_ptr<Effect>>> written_twice;
+  };
+  // The condition, over the variables of the two steps, that a clash happens.
+  Node* clash_condition(const Clash& clash, Step first_step, Step second_step, Step horizon,
+                        bool abstract);
 
   model::TransformerChain chain_;
 
@@ -167,6 +229,17 @@ class SmtPlanner : public EnvObject {
   std::unordered_map<const model::ActionImpl*, Node*> fixed_durations;
   std::unordered_map<const model::FluentImpl*, std::vector<std::vector<Node*>>> tuples;
   std::unordered_map<const model::FluentImpl*, std::vector<std::uint64_t>> parameter_domain_sizes;
+  // Static fluents: the SMT constant of each initialised tuple (the tuple as
+  // SMT constants; the empty tuple for a fluent without parameters).
+  std::unordered_map<const model::FluentImpl*, std::map<std::vector<Node*>, Node*>> statics;
+  // The caller's problem was read from PDDL: PDDL 2.1's separation of
+  // happenings and its undefined values.
+  bool from_pddl = false;
+  bool shift_to_zero = false;
+  // The records of require_defined, by action and start step.
+  std::unordered_map<ActionStep, std::vector<Node*>, SmtKeyHash> definedness;
+  std::vector<Happening> happenings;
+  std::vector<Clash> clashes;
 };
 
 template <typename... T>

@@ -1,7 +1,9 @@
 // The formula set of one horizon: time order, the problem's statements, the
-// action bodies, frame axioms, then either the abstract last step with its
-// concrete goal and density formula, or the concrete end of plan, and last
-// the side constraints of every variable made so far.
+// action bodies, frame axioms, PDDL 2.1's separation of happenings (problems
+// read from PDDL), then either the abstract last step with its concrete goal
+// and density formula, or the concrete end of plan, the static values that
+// what was translated reads, and last the side constraints of every variable
+// made so far.
 
 #include "core/environment.hpp"
 #include "expressions/expression_simplifier.hpp"
@@ -51,6 +53,7 @@ void SmtPlanner::encode(Step horizon, std::shared_ptr<smt::SmtSolver>& solver,
   }
 
   encode_frame_axioms(horizon, solver, abstract);
+  encode_separation(horizon, solver, abstract);
 
   if (abstract) {
     encode_mod_formula(horizon, solver, true);
@@ -67,6 +70,17 @@ void SmtPlanner::encode(Step horizon, std::shared_ptr<smt::SmtSolver>& solver,
       if (!ef.is_temporal_expression(statement)) continue;
       if (Node* point = reference_point(ef, statement))
         solver->add_assertion(f.make_lt(to_smt(nullptr, point, 0, 0, 0, horizon, false), end));
+    }
+  }
+
+  // What the translations above read of static fluents must have a value.
+  if (auto records = definedness.find(ActionStep{nullptr, 0}); records != definedness.end())
+    solver->add_assertion(f.make_and(records->second));
+  for (const auto& [name, a] : problem()->actions) {
+    for (Step i = 1; i <= last; ++i) {
+      auto records = definedness.find(ActionStep{a.get(), i});
+      if (records != definedness.end())
+        solver->add_assertion(f.make_imply(action(a, i), f.make_and(records->second)));
     }
   }
 

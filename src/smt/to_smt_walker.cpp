@@ -80,8 +80,20 @@ Node* ToSmtWalker::walk_gt(Node* e) const {
 Node* ToSmtWalker::walk_ge(Node* e) const {
   return smt_factory.make_ge(child(e, 0), child(e, 1));
 }
+namespace {
+
+// n / d, with a division by an if-then-else moved into its branches: a static
+// function read at parameters is a chain of if-then-else over numbers, and
+// the solver takes only a number as divisor.
+Node* divide(smt::SmtFactory& f, Node* n, Node* d) {
+  if (!f.is_ite(d)) return f.make_div(n, d);
+  return f.make_ite(d->children[0], divide(f, n, d->children[1]), divide(f, n, d->children[2]));
+}
+
+}  // namespace
+
 Node* ToSmtWalker::walk_div(Node* e) const {
-  return smt_factory.make_div(child(e, 0), child(e, 1));
+  return divide(smt_factory, child(e, 0), child(e, 1));
 }
 Node* ToSmtWalker::walk_minus(Node* e) const {
   return smt_factory.make_minus(child(e, 0), child(e, 1));
@@ -136,8 +148,11 @@ std::vector<Node*> ToSmtWalker::arguments_of(Node* reference) const {
 
 Node* ToSmtWalker::walk_fluent_reference(Node* e) const {
   auto fluent = expression_factory.get_fluent_from_reference(e);
-  if (e->n == 0) return planner.fluent(fluent, fluent_step);
-  return planner.fluent_encoding(fluent, arguments_of(e), fluent_step, abstract);
+  std::vector<Node*> arguments = e->n == 0 ? std::vector<Node*>{} : arguments_of(e);
+  if (planner.reads_undefined(fluent))
+    planner.require_defined(action, action == nullptr ? 0 : action_step, fluent, arguments);
+  if (e->n == 0) return planner.state_value(fluent, {}, fluent_step);
+  return planner.fluent_encoding(fluent, arguments, fluent_step, abstract);
 }
 
 Node* ToSmtWalker::walk_constant_reference(Node* e) const {

@@ -155,7 +155,7 @@ ANSWERS = {
     "ftp": "0: a() [5]\n",
     "didoror": "Steps to execute:\n 1) a() with duration 5\nSubject to:\n",
     "iw": "Steps to execute:\n 1) a() with duration 5\nSubject to:\n",
-    "smt": "1: a() [5]\n",
+    "smt": "0: a() [5]\n",
     "validate": "1",
     "pddl": "Domain:\n(define (domain pddldomain)\n",
     "anml": "fluent boolean ",

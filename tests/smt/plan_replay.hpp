@@ -10,9 +10,11 @@
 // checked in the final state; every step must end before the plan's end.
 //
 // Covers what the test problems use: fluents set by untimed problem
-// assignments, [start]/[end]/[all]/(start, end) conditions, [start]/[end] and
-// untimed action effects, problem timed effects at constant times, and fixed
-// durations. Returns "" when the plan is valid, else what went wrong.
+// assignments or at the start (the state before time 0),
+// [start]/[end]/[all]/(start, end) conditions, [start]/[end] and untimed
+// action effects, problem timed effects at constant times, and durations
+// assigned or equated (PDDL) to a value of the initial state. Returns "" when
+// the plan is valid, else what went wrong.
 
 #include <algorithm>
 #include <map>
@@ -79,7 +81,12 @@ class PlanReplay {
       Node* q = s->children[0];
       Node* body = s->children[1];
       if (ef.is_assign(body)) {
-        effects.push_back({time_of(q->children[0], start, end), body});
+        rational at = time_of(q->children[0], start, end);
+        // Initial values make the state before anything happens at time 0.
+        if (of_problem && at == rational(0))
+          apply(body);
+        else
+          effects.push_back({at, body});
         return;
       }
       Condition c;
@@ -94,7 +101,7 @@ class PlanReplay {
         conditions.push_back(c);
       return;
     }
-    if (ef.is_assign(s) && ef.is_duration_anchor(s->children[0])) {
+    if ((ef.is_assign(s) || ef.is_equals(s)) && ef.is_duration_anchor(s->children[0])) {
       if (number(s->children[1], values) != end - start) failures << "wrong duration; ";
       return;
     }
@@ -128,7 +135,7 @@ class PlanReplay {
     for (const auto& [start, steps] : plan.get_steps()) {
       for (const auto& step : steps) {
         rational end = start + step->duration;
-        if (start <= 0) failures << "a step starts at " << start << "; ";
+        if (start < 0) failures << "a step starts at " << start << "; ";
         if (end > plan_end) plan_end = end;
         model::ExpressionSubstituter::NodeMap bindings;
         const auto& formals = step->action->parameters();

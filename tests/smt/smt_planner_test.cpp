@@ -75,7 +75,8 @@ TEST_F(SmtPlanning, TriesHorizonsFromTwoBelowTheBound) {
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0]->action->name(), "a");
   EXPECT_EQ(all[0]->duration, rational(5));
-  EXPECT_GT(all[0]->start_time, rational(0));
+  // Nothing but the plan's start and end pins a time: the plan starts at 0.
+  EXPECT_EQ(all[0]->start_time, rational(0));
   expect_valid(plan);
 }
 

@@ -1,0 +1,228 @@
+// The SMT planner on problems read from PDDL keeps PDDL 2.1's separation of
+// interfering happenings, in both modes; problems read from ANML keep the
+// library's semantics, where such happenings may share an instant. Plans
+// whose problem pins no time start at 0, and static functions are read as
+// numbers.
+
+#include "smt_test_support.hpp"
+
+#include "core/plan_epsilon.hpp"
+#include "happening_separation_check.hpp"
+#include "model/metrics.hpp"
+#include "parsers/pddl_parser.hpp"
+#include "plan_replay.hpp"
+#include "plans/time_triggered_plan.hpp"
+#include "validation/tt_validator.hpp"
+
+namespace dravo::testing {
+namespace {
+
+// ../shared/cases/smt-interference: the end of ac2 adds (pr3 a00), which the
+// start of ac3 reads; today's SMT plan puts the two at one instant.
+const char* const interference_domain = R"(
+(define (domain dom)
+  (:requirements :typing :durative-actions)
+  (:types ty0)
+  (:predicates (pr0 ?a0 - ty0) (pr1 ?a0 - ty0) (pr2 ?a0 - ty0) (pr3 ?a0 - ty0) (pr4 ?a0 - ty0)
+               (pr5))
+  (:durative-action ac0
+    :parameters (?v0 - ty0 ?v1 - ty0)
+    :duration (= ?duration 1)
+    :condition (and (at start (pr2 ?v1)) (at start (pr2 ?v0)) (at end (pr2 ?v1)))
+    :effect (and (at end (not (pr5))) (at end (not (pr2 ?v0)))))
+  (:durative-action ac1
+    :parameters ()
+    :duration (= ?duration 5)
+    :condition (and (over all (pr5)))
+    :effect (and (at start (pr5)) (at end (pr5))))
+  (:durative-action ac2
+    :parameters (?v0 - ty0 ?v1 - ty0)
+    :duration (= ?duration 10)
+    :condition (and (at start (pr4 ?v1)) (over all (pr2 ?v1)) (over all (pr2 ?v0)))
+    :effect (and (at start (pr3 ?v1)) (at end (pr3 ?v1))))
+  (:durative-action ac3
+    :parameters (?v0 - ty0 ?v1 - ty0)
+    :duration (= ?duration 5)
+    :condition (and (at start (pr4 ?v1)) (at start (pr3 ?v1)) (over all (pr5))
+                    (over all (pr1 ?v1)) (at end (pr2 ?v0)))
+    :effect (and (at start (pr5)) (at end (pr0 ?v0)) (at end (pr1 ?v0)))))
+(define (problem pb)
+  (:domain dom)
+  (:objects a00 a01 - ty0)
+  (:init (pr0 a01) (pr1 a00) (pr2 a00) (pr2 a01) (pr3 a01) (pr4 a00))
+  (:goal (and (pr1 a01))))
+)";
+
+// b needs what a gives at its end, c what b gives at its end.
+const char* const chain_domain = R"(
+(define (domain chain)
+  (:requirements :durative-actions)
+  (:predicates (p) (q) (r) (ready))
+  (:durative-action a :parameters () :duration (= ?duration 5)
+    :condition (at start (ready)) :effect (at end (p)))
+  (:durative-action b :parameters () :duration (= ?duration 3)
+    :condition (at start (p)) :effect (at end (q)))
+  (:durative-action c :parameters () :duration (= ?duration 2)
+    :condition (at start (q)) :effect (at end (r))))
+(define (problem one) (:domain chain) (:init (ready)) (:goal (r)))
+)";
+
+// Both read the light at their start, and dim puts it out there: under the
+// library's semantics they start together, under PDDL 2.1 look goes first.
+const char* const light_pddl = R"(
+(define (domain light)
+  (:requirements :durative-actions)
+  (:predicates (lit) (seen) (dimmed))
+  (:durative-action look :parameters () :duration (= ?duration 4)
+    :condition (at start (lit)) :effect (at end (seen)))
+  (:durative-action dim :parameters () :duration (= ?duration 4)
+    :condition (at start (lit)) :effect (and (at start (not (lit))) (at end (dimmed)))))
+(define (problem one) (:domain light) (:init (lit)) (:goal (and (seen) (dimmed))))
+)";
+
+const char* const light_anml =
+    "fluent boolean lit; fluent boolean seen; fluent boolean dimmed;"
+    "[start] lit := true; [start] seen := false; [start] dimmed := false;"
+    "action look() { duration := 4; [start] lit; [end] seen := true; };"
+    "action dim() { duration := 4; [start] lit; [start] lit := false; [end] dimmed := true; };"
+    "[end] seen and dimmed; :: (\"metric\", \"minimize-makespan\");";
+
+// ../shared/cases/undefined-fluent with every distance given: the duration
+// is a quotient of two static functions.
+const char* const hops_pddl = R"(
+(define (domain hops) (:requirements :typing :durative-actions :fluents)
+ (:types rover site)
+ (:predicates (rover-at ?r - rover ?s - site) (surveyed ?s - site))
+ (:functions (track ?a - site ?b - site) (pace ?r - rover))
+ (:durative-action drive :parameters (?r - rover ?a - site ?b - site)
+  :duration (= ?duration (/ (track ?a ?b) (pace ?r)))
+  :condition (at start (rover-at ?r ?a))
+  :effect (and (at start (not (rover-at ?r ?a))) (at end (rover-at ?r ?b)) (at end (surveyed ?b)))))
+(define (problem hops1) (:domain hops) (:objects r1 - rover s1 s2 s3 - site)
+ (:init (rover-at r1 s1) (= (pace r1) 4)
+        (= (track s1 s1) 40) (= (track s1 s2) 12) (= (track s1 s3) 30)
+        (= (track s2 s1) 12) (= (track s2 s2) 40) (= (track s2 s3) 6)
+        (= (track s3 s1) 30) (= (track s3 s2) 6) (= (track s3 s3) 40))
+ (:goal (and (surveyed s2) (surveyed s3))))
+)";
+
+class SmtSeparation : public SmtPlannerTest {
+ protected:
+  ProblemPtr read_pddl(const std::string& text) {
+    PddlParser reader(env);
+    std::istringstream in(text);
+    return reader.parse(in);
+  }
+  std::shared_ptr<TimeTriggeredPlan> plan_of(const ProblemPtr& read, bool optimal,
+                                             long max_horizon = 12) {
+    problem = read;
+    if (optimal && problem->metrics.empty())
+      problem->add_metric(std::make_shared<model::MinimizeMakespan>());
+    env.configuration.set_value("smt-optimal", optimal);
+    env.configuration.set_value("smt-max-horizon", max_horizon);
+    planner = std::make_unique<SmtPlanner>(env, problem);
+    auto plan = std::dynamic_pointer_cast<TimeTriggeredPlan>(planner->solve());
+    if (plan == nullptr) return plan;
+    EXPECT_EQ(PlanReplay(env, problem).check(*plan), "") << text_of(*plan);
+    ValidationResult verdict = TTValidator(env, problem).validate(plan);
+    EXPECT_TRUE(verdict.valid) << verdict.violation << "\n" << text_of(*plan);
+    return plan;
+  }
+  std::string separation_faults(const TimeTriggeredPlan& plan) {
+    return HappeningSeparationCheck(env, problem, epsilon()).check(plan);
+  }
+  rational epsilon() { return plan_epsilon(env.configuration); }
+  static rational first_start(const TimeTriggeredPlan& plan) {
+    return plan.get_steps().begin()->first;
+  }
+  static rational makespan(const TimeTriggeredPlan& plan) {
+    rational end = 0;
+    for (const auto& [start, steps] : plan.get_steps())
+      for (const auto& step : steps) end = std::max(end, start + step->duration);
+    return end;
+  }
+  static std::vector<rational> starts(const TimeTriggeredPlan& plan) {
+    std::vector<rational> all;
+    for (const auto& [start, steps] : plan.get_steps())
+      for (std::size_t i = 0; i < steps.size(); ++i) all.push_back(start);
+    return all;
+  }
+};
+
+TEST_F(SmtSeparation, OnlyTheProblemsOfThePddlReaderAreMarked) {
+  auto read = read_pddl(chain_domain);
+  EXPECT_TRUE(read->from_pddl);
+  EXPECT_TRUE(SmtPlanner(env, read).separates_happenings());
+  auto written = parse(light_anml);
+  EXPECT_FALSE(written->from_pddl);
+  EXPECT_FALSE(SmtPlanner(env, written).separates_happenings());
+}
+
+TEST_F(SmtSeparation, InterferingHappeningsOfAPddlProblemAreEpsilonApart) {
+  for (bool optimal : {false, true}) {
+    auto plan = plan_of(read_pddl(interference_domain), optimal);
+    ASSERT_NE(plan, nullptr) << optimal;
+    EXPECT_EQ(separation_faults(*plan), "") << text_of(*plan);
+    EXPECT_EQ(first_start(*plan), rational(0)) << text_of(*plan);
+  }
+}
+
+TEST_F(SmtSeparation, OptimalPlansAreOptimalAmongSeparatedPlans) {
+  // Each of the two strict steps of the chain costs epsilon, no less.
+  auto chain = plan_of(read_pddl(chain_domain), true);
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(separation_faults(*chain), "") << text_of(*chain);
+  EXPECT_EQ(first_start(*chain), rational(0));
+  EXPECT_EQ(makespan(*chain), rational(10) + epsilon() * 2) << text_of(*chain);
+
+  // The two starts may not share an instant; so look and dim, one after the
+  // other, take fewer steps than two starts epsilon apart, and the first
+  // horizon with a plan holds that one.
+  auto light = plan_of(read_pddl(light_pddl), true);
+  ASSERT_NE(light, nullptr);
+  EXPECT_EQ(separation_faults(*light), "") << text_of(*light);
+  EXPECT_EQ(starts(*light), (std::vector<rational>{0, 4})) << text_of(*light);
+}
+
+TEST_F(SmtSeparation, AnmlProblemsKeepSimultaneousHappenings) {
+  auto light = plan_of(parse(light_anml), true);
+  ASSERT_NE(light, nullptr);
+  auto at = starts(*light);
+  ASSERT_EQ(at.size(), 2u) << text_of(*light);
+  EXPECT_EQ(at[0], at[1]) << text_of(*light);
+  EXPECT_EQ(makespan(*light), rational(4)) << text_of(*light);
+  // The same steps at one instant break PDDL 2.1's rule.
+  EXPECT_NE(separation_faults(*light), "");
+}
+
+TEST_F(SmtSeparation, PlansStartAtZeroUnlessTheProblemPinsATime) {
+  auto plan = plan_of(read_pddl(chain_domain), false);
+  ASSERT_NE(plan, nullptr);
+  EXPECT_EQ(first_start(*plan), rational(0)) << text_of(*plan);
+  EXPECT_EQ(separation_faults(*plan), "") << text_of(*plan);
+  // A timed effect of the problem fixes the times: no shift, and the step
+  // still waits for the door.
+  plan = plan_of(parse("fluent boolean open; fluent boolean done;"
+                       "[start] open := false; [start] done := false; [4] open := true;"
+                       "action use() { duration := 1; [start] open; [end] done := true; };"
+                       "[end] done;"),
+                 false);
+  ASSERT_NE(plan, nullptr);
+  EXPECT_GT(first_start(*plan), rational(4)) << text_of(*plan);
+}
+
+TEST_F(SmtSeparation, AQuotientOfStaticFunctionsIsANumber) {
+  for (bool optimal : {false, true}) {
+    auto plan = plan_of(read_pddl(hops_pddl), optimal);
+    ASSERT_NE(plan, nullptr) << optimal;
+    EXPECT_EQ(separation_faults(*plan), "") << text_of(*plan);
+    if (optimal) {
+      // s1 to s2 in 3, then s2 to s3 in 1.5, the second start epsilon after
+      // the first end (it reads where the rover is).
+      EXPECT_EQ(makespan(*plan), rational(9, 2) + epsilon()) << text_of(*plan);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dravo::testing
