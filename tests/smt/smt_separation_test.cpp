@@ -106,6 +106,18 @@ const char* const hops_pddl = R"(
  (:goal (and (surveyed s2) (surveyed s3))))
 )";
 
+// The same with the distances of ../shared/cases/undefined-fluent: only
+// between the sites that a track joins.
+std::string with_tracks_only(const std::string& hops) {
+  std::string text = hops;
+  for (const char* pair : {"(= (track s1 s1) 40) ", "(= (track s1 s3) 30)", "(= (track s2 s2) 40) ",
+                           "(= (track s3 s1) 30) ", "(= (track s3 s3) 40)"}) {
+    auto at = text.find(pair);
+    if (at != std::string::npos) text.erase(at, std::string(pair).size());
+  }
+  return text;
+}
+
 class SmtSeparation : public SmtPlannerTest {
  protected:
   ProblemPtr read_pddl(const std::string& text) {
@@ -222,6 +234,21 @@ TEST_F(SmtSeparation, AQuotientOfStaticFunctionsIsANumber) {
       EXPECT_EQ(makespan(*plan), rational(9, 2) + epsilon()) << text_of(*plan);
     }
   }
+}
+
+TEST_F(SmtSeparation, AnActionReadingAnUndefinedValueIsNotApplied) {
+  const std::string tracks = with_tracks_only(hops_pddl);
+  ASSERT_EQ(tracks.find("(track s1 s3)"), std::string::npos);
+  for (bool optimal : {false, true}) {
+    // The replay reads every track the plan drives along: none is undefined.
+    auto plan = plan_of(read_pddl(tracks), optimal);
+    ASSERT_NE(plan, nullptr) << optimal;
+    EXPECT_EQ(separation_faults(*plan), "") << text_of(*plan);
+  }
+  // A goal that reads an undefined distance holds in no state.
+  std::string goal = tracks;
+  goal.replace(goal.find("(surveyed s3))))"), 16, "(surveyed s3) (> (track s1 s3) 0))))");
+  EXPECT_EQ(plan_of(read_pddl(goal), false, 6), nullptr);
 }
 
 }  // namespace
