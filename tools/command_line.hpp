@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/environment.hpp"
+#include "planner_runs.hpp"
 
 namespace dravo::tool {
 
@@ -22,19 +23,29 @@ class CommandLineError : public std::runtime_error {
 // The forms of the command line, on `out`.
 void print_usage(std::ostream& out, const std::string& program);
 
-// The usage, the exit codes and the options the planners honour.
+// The usage, the exit codes and the options the command honours.
 void print_help(std::ostream& out, const std::string& program);
 
 bool asks_for_help(const std::vector<std::string>& args);
 
+// CommandLineError unless `count` files are one ANML file or a PDDL domain and
+// problem.
+void check_file_count(std::size_t count);
+
 struct PlanningCommand {
   std::vector<std::string> files;
-  std::optional<long> logging_level;  // set only when "-l" was given
+  std::optional<long> logging_level;     // set only when "-l" was given
+  std::optional<std::string> plan_file;  // set only when "--output-plan" was given
+  PlannerRun run = nullptr;              // the planner of "-a"
 };
 
 // Reads `args` (the words after the program name) into env's options.
-// CommandLineError with the option parser's reason for an unknown option, a
-// value outside an option's allowed list or a value that is no number.
+// CommandLineError for an option this command does not honour or that does
+// not act on the planner chosen, and with the option parser's reason for a
+// value outside an option's allowed list or a value that is no number; a
+// value outside an option's range and a wrong number of files are refused
+// too. InvalidParameterError for an algorithm this command does not run and
+// for a plan epsilon that is no positive number.
 PlanningCommand read_planning_command(Environment& env, const std::string& program,
                                       const std::vector<std::string>& args);
 

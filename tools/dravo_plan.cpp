@@ -22,9 +22,11 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "checked_plan_text.hpp"
 #include "command_line.hpp"
 #include "core/environment.hpp"
 #include "model/metrics.hpp"
@@ -59,11 +61,9 @@ std::shared_ptr<dravo::TimeTriggeredPlan> read_plan(dravo::Environment& env, con
   return dravo::TTPParser(env, problem).parse_either(in);
 }
 
-// Prints the validator's verdict on the plan; every plan this tool prints is
-// followed by it. The exit code of the verdict.
-int print_verdict(dravo::Environment& env, const Problem& problem,
-                  const std::shared_ptr<dravo::TimeTriggeredPlan>& plan) {
-  const dravo::ValidationResult result = dravo::TTValidator(env, problem).validate(plan);
+// Prints the verdict; every plan this tool prints is followed by it. The exit
+// code of the verdict.
+int print_verdict(const dravo::ValidationResult& result) {
   if (result.valid) {
     std::cout << "Plan valid\n";
     return kValid;
@@ -78,17 +78,31 @@ std::shared_ptr<dravo::TimeTriggeredPlan> as_time_triggered(
   return scheduled ? scheduled : std::make_shared<dravo::TimeTriggeredPlan>(plan);
 }
 
-// Prints the plan found: with "-T" as the time-triggered plan it schedules
-// to; else as it is, followed by that schedule when it is none.
-void print_plan(const std::shared_ptr<dravo::Plan>& found,
-                const std::shared_ptr<dravo::TimeTriggeredPlan>& scheduled, bool time_triggered) {
-  if (time_triggered) {
-    std::cout << *scheduled;
-    return;
+// Prints the plan found: its time-triggered text `scheduled`, preceded, when
+// the plan found is a partial-order plan and "-T" is not given, by that plan.
+void print_plan(const std::shared_ptr<dravo::Plan>& found, const std::string& scheduled,
+                bool time_triggered) {
+  if (!time_triggered && !std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(found)) {
+    // The times the verdict is about, in the text the plan reader takes.
+    std::cout << *found << "Scheduled as:\n";
   }
-  std::cout << *found;
-  // The times the verdict is about, in the text the plan reader takes.
-  if (scheduled != found) std::cout << "Scheduled as:\n" << *scheduled;
+  std::cout << scheduled;
+}
+
+// The file of "--output-plan", opened before the search so that a path that
+// cannot be written is refused at once; it is left empty when no plan is found.
+std::unique_ptr<std::ofstream> open_plan_file(const std::optional<std::string>& path) {
+  if (!path) return nullptr;
+  auto out = std::make_unique<std::ofstream>(*path);
+  if (!out->is_open()) throw std::runtime_error("File '" + *path + "' cannot be written!");
+  return out;
+}
+
+void write_plan_file(std::ofstream* out, const std::optional<std::string>& path,
+                     const std::string& text) {
+  if (out == nullptr) return;
+  *out << text << std::flush;
+  if (!*out) throw std::runtime_error("File '" + *path + "' cannot be written!");
 }
 
 // The PDDL reader drops the one metric it accepts, (:metric minimize
@@ -107,32 +121,30 @@ int validate(const std::string& plan_path, const std::vector<std::string>& files
   const Problem problem = read_problem(env, files);
   const auto plan = read_plan(env, problem, plan_path);
   stage = Stage::validation;
-  return print_verdict(env, problem, plan);
+  return print_verdict(dravo::TTValidator(env, problem).validate(plan));
 }
 
 int plan(const std::string& program, const std::vector<std::string>& args, Stage& stage) {
   dravo::Environment env;
   const dravo::tool::PlanningCommand command =
       dravo::tool::read_planning_command(env, program, args);
-  if (command.files.size() != 1 && command.files.size() != 2) {
-    dravo::tool::print_usage(std::cerr, program);
-    return kRefused;
-  }
   const auto& options = env.configuration;
-  const auto run = dravo::tool::planner_for(options.get_string_value("algorithm"));
+  const auto plan_file = open_plan_file(command.plan_file);
   dravo::tool::route_log_lines(command.logging_level);
   stage = Stage::reading;
   const Problem problem = read_problem(env, command.files);
   minimise_total_time_of_pddl(options, command.files, problem);
-  const auto found = run(env, problem, stage);
+  const auto found = command.run(env, problem, stage);
   if (!found) {
     std::cerr << "No plan found\n";
     return kNoPlan;
   }
-  const auto scheduled = as_time_triggered(found);
-  print_plan(found, scheduled, options.get_boolean_value("time-triggered"));
   stage = Stage::validation;
-  return print_verdict(env, problem, scheduled);
+  const dravo::tool::CheckedPlanText printed = dravo::tool::checked_plan_text(
+      env, problem, *as_time_triggered(found), options.get_boolean_value("rational-precision"));
+  print_plan(found, printed.text, options.get_boolean_value("time-triggered"));
+  write_plan_file(plan_file.get(), command.plan_file, printed.text);
+  return print_verdict(printed.verdict);
 }
 
 int run(const std::string& program, std::vector<std::string> args, Stage& stage) {
@@ -141,10 +153,9 @@ int run(const std::string& program, std::vector<std::string> args, Stage& stage)
     return kValid;
   }
   if (args.empty() || args[0] != "--validate") return plan(program, args, stage);
-  if (args.size() != 3 && args.size() != 4) {
-    dravo::tool::print_usage(std::cerr, program);
-    return kRefused;
-  }
+  if (args.size() < 2)
+    throw dravo::tool::CommandLineError("--validate needs a plan file; --help shows the usage");
+  dravo::tool::check_file_count(args.size() - 2);
   return validate(args[1], {args.begin() + 2, args.end()}, stage);
 }
 

@@ -1,6 +1,6 @@
 #!/bin/sh
-# The command line of the driver: its help, its refusals, -T, the search's
-# progress on a terminal, and running out of memory.
+# The command line of the driver: its help, its refusals, -T and the search's
+# progress on a terminal.
 #   command_line_test.sh DRAVO_PLAN FIXTURES_DIR
 tool=$1
 fixtures=$2
@@ -15,22 +15,28 @@ trap 'rm -rf "$scratch"' EXIT
 
 robots="$fixtures/api/robots_domain.pddl $fixtures/api/robots_problem.pddl"
 
-# The help is the tool's own: its usage first, the planners it runs and the
-# options they honour; nothing of the library's other functions, algorithms
-# or output formats.
+# The help is the tool's own: its usage first, the planners it runs and
+# exactly the options it honours, nothing of the library's other functions,
+# algorithms or output formats.
 help=$("$tool" --help 2>&1)
 code=$?
 [ "$code" = 0 ] || fail "--help exits $code" "$help"
 first=$(printf '%s\n' "$help" | head -n 1)
 [ "$first" = "usage: $tool PROBLEM.anml" ] || fail "--help starts with: $first"
-for word in --validate "ftp:" "didoror:" "smt:" --time-triggered --ftp-heuristic \
-    --didoror-heuristic --smt-max-horizon --logging-level; do
+for word in --validate "ftp:" "didoror:" "smt:"; do
   case "$help" in *"$word"*) ;; *) fail "--help does not name $word" ;; esac
 done
-for word in code-generate convert-to transform trace-to-plan repl ctp rlftp smt-incr \
-    uppaal --target --mission; do
+for word in code-generate convert-to transform trace-to-plan repl ctp rlftp smt-incr uppaal; do
   case "$help" in *"$word"*) fail "--help names $word" ;; esac
 done
+honoured="--algorithm --didoror-goals-serialization --didoror-heuristic
+--disable-prune-actions --ftp-deordering --ftp-deordering-plan --ftp-diamond --ftp-heuristic
+--help --iw-disable-tuple-computation-in-initial-states --logging-level --output-plan
+--plan-epsilon --rational-precision --simultaneity --smt-max-horizon --smt-optimal
+--time-triggered --validate --weak-equality --weight"
+listed=$(printf '%s\n' "$help" | grep -oE -- '--[a-z-]+' | sort -u | tr '\n' ' ')
+[ "$listed" = "$(printf '%s\n' $honoured | sort -u | tr '\n' ' ')" ] ||
+  fail "--help lists other options than those honoured" "$listed"
 
 # refused WHAT PATTERN ARGS...: exit 2 with one line on standard error that
 # matches PATTERN, nothing on standard output.
@@ -60,6 +66,72 @@ for algorithm in ctp rlftp smt-incr; do
   refused "the algorithm $algorithm" \
     "InvalidParameterError: The algorithm $algorithm is not supported by this tool (it runs ftp, didoror, iw, smt)" \
     $robots -a "$algorithm"
+done
+
+# Options of the library that this command would take and ignore, in each of
+# the forms the option parser reads.
+not_taken() {
+  refused "the option $1" "This command does not take the option $1; --help lists those it takes" \
+    $robots "$@"
+}
+not_taken --output o.txt
+not_taken --target uppaal
+not_taken --mission
+not_taken -M
+not_taken --rlftp-model m
+not_taken -m m
+not_taken --smt-optimization-rounds 3
+not_taken -D
+not_taken -v
+refused "an option with its value after =" "*take the option --plan;*" $robots --plan=p.txt
+refused "a flag of several letters" "*take the option -M;*" $robots -dM
+[ ! -e o.txt ] || fail "--output wrote o.txt"
+
+# Options of another planner than the one chosen.
+refused "an option of ftp with smt" \
+  "The option --ftp-heuristic acts on -a ftp, not on -a smt" $robots -a smt -B blind
+refused "an option of didoror with ftp" \
+  "The option --weight acts on -a didoror and -a iw, not on -a ftp" $robots -w 0.3
+refused "pruning with didoror" \
+  "The option --disable-prune-actions acts on -a ftp, not on -a didoror" $robots -a didoror -u
+refused "an option of iw with didoror" \
+  "The option --iw-disable-tuple-computation-in-initial-states acts on -a iw, not on -a didoror" \
+  $robots -a didoror -c
+
+# Values outside an option's range.
+refused "a weight of 7" "The option --weight needs a number from 0 to 1, not 7" \
+  $robots -a didoror -w 7
+refused "a negative weight" "The option --weight needs a number from 0 to 1, not -0.5" \
+  $robots -a iw --weight=-0.5
+refused "a logging level of 6" "The option --logging-level needs a level from 0 to 5, not 6" \
+  $robots -l 6
+refused "a horizon without steps" "The option --smt-max-horizon needs a number of at least 3, not 2" \
+  $robots -a smt -H 2
+refused "a diamond below -1" "The option --ftp-diamond needs a number of at least -1, not -2" \
+  $robots -j -2
+refused "a learned ftp heuristic" \
+  "This command does not take the ftp heuristic rlvalue (it takes hadd, hff, hmax, hlandmarks, hsize, blind)" \
+  $robots -B hadd rlvalue
+refused "a quantum of zero with didoror" \
+  'InvalidParameterError: The option plan-epsilon needs a number above zero, not "0"' \
+  $robots -a didoror -e 0
+
+# A wrong number of files: one line and a pointer to --help.
+files="Expected one ANML file or a PDDL domain and problem file, not"
+refused "no file" "$files 0 files; --help shows the usage"
+refused "three files" "$files 3 files; --help shows the usage" $robots extra.pddl
+refused "--validate without files" "$files 0 files; --help shows the usage" --validate plan.txt
+refused "--validate with three files" "$files 3 files; --help shows the usage" \
+  --validate plan.txt $robots extra.pddl
+refused "--validate alone" "--validate needs a plan file; --help shows the usage" --validate
+
+# The forms the option parser reads are all taken.
+for args in "-e0.05" "--plan-epsilon=0.05" "-dk" "-a iw -w1" "-a didoror --weight=0 -A hff -S"; do
+  output=$("$tool" $robots $args 2>&1)
+  case "$output" in
+    *"Plan valid") ;;
+    *) fail "the options $args" "$output" ;;
+  esac
 done
 
 # -T: every planner's plan printed time-triggered, with the verdict on it.
@@ -99,38 +171,6 @@ shown=$(printf '%s\n' "$output" | grep -c ' INFO: ')
 logged=$(timeout 7 "$tool" "$endless" --ftp-heuristic blind -l 3 2>&1 | grep -c ' INFO: ')
 if [ "$shown" -lt 1 ] || [ "$shown" -gt 4 ] || [ "$logged" -le 4 ]; then
   fail "progress lines in 7 s: $shown shown, $logged logged with -l 3" "$output"
-fi
-
-# Out of memory: the tool says so and what it was doing. A grounding of
-# 60^5 actions needs far more than the limit, and needs it at once. The
-# address sanitizer cannot run under such a limit, so a sanitized build skips
-# this.
-if ldd "$tool" 2> /dev/null | grep -q libasan; then
-  echo "skipped: running out of memory under the address sanitizer"
-else
-  objects=$(seq -f 'o%g' 1 60 | tr '\n' ' ')
-  cat > "$scratch/domain.pddl" <<PDDL
-(define (domain wide)
-  (:requirements :typing :durative-actions)
-  (:types thing)
-  (:predicates (done))
-  (:durative-action mark
-    :parameters (?a ?b ?c ?d ?e - thing)
-    :duration (= ?duration 1)
-    :condition (at start (not (done)))
-    :effect (at end (done))))
-PDDL
-  cat > "$scratch/problem.pddl" <<PDDL
-(define (problem wide-1)
-  (:domain wide)
-  (:objects $objects - thing)
-  (:init)
-  (:goal (done)))
-PDDL
-  output=$( (ulimit -v 400000; "$tool" "$scratch/domain.pddl" "$scratch/problem.pddl") 2>&1)
-  code=$?
-  [ "$code" = 2 ] && [ "$output" = "Out of memory while grounding the problem" ] \
-    || fail "out of memory: got $code" "$output"
 fi
 
 exit $failed

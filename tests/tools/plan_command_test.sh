@@ -1,6 +1,6 @@
 #!/bin/sh
 # The planning form of the command-line driver: the plan it prints, the
-# verdict after it, and the exit codes.  plan_command_test.sh DRAVO_PLAN FIXTURES_DIR
+# verdict after it, the plan file it writes, and the exit codes.  plan_command_test.sh DRAVO_PLAN FIXTURES_DIR
 tool=$1
 fixtures=$2
 failed=0
@@ -64,4 +64,71 @@ for epsilon in 0 -0.5 abc; do
     "InvalidParameterError: The option plan-epsilon needs a number above zero, not \"$epsilon\"" \
     $robots --plan-epsilon "$epsilon"
 done
+
+# The printed plan is the plan validated: times and durations as decimals,
+# exact where they end (2.098, not 2.1), and a duration of 10/3 rounded far
+# enough for the printed text to validate when read back.
+text="$fixtures/plan_text"
+rounding="$text/rounding_domain.pddl $text/rounding_problem.pddl"
+thirds="$text/thirds_domain.pddl $text/thirds_problem.pddl"
+expect "a duration off the hundredths" 0 "0: action_a() [2.098]
+2.108: action_b() [1.004]
+Plan valid" $rounding
+expect "durations of thirds" 0 "0: action_a() [3.333333]
+3.343333: action_b() [0.333333]
+Plan valid" $thirds
+expect "durations of thirds as exact rationals" 0 "0: action_a() [10/3]
+1003/300: action_b() [1/3]
+Plan valid" $thirds -R
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# reads_back WHAT PROBLEM... -- ARGS...: the plan lines printed (after
+# "Scheduled as:" for a partial-order plan) are decimals that PDDL tools read,
+# and --validate finds them valid, as the verdict printed says.
+reads_back() {
+  what=$1
+  shift
+  problem=
+  while [ "$1" != -- ]; do problem="$problem $1"; shift; done
+  shift
+  "$tool" $problem "$@" > "$scratch/printed" 2>&1
+  code=$?
+  sed -n '/^Scheduled as:$/,$p' "$scratch/printed" | sed '1d' > "$scratch/scheduled"
+  [ -s "$scratch/scheduled" ] || cp "$scratch/printed" "$scratch/scheduled"
+  verdict=$(tail -n 1 "$scratch/scheduled")
+  sed -i '$d' "$scratch/scheduled"
+  odd=$(grep -cvE '^[0-9]+(\.[0-9]+)?: [^ ]+\(.*\) \[[0-9]+(\.[0-9]+)?\]$' "$scratch/scheduled")
+  again=$("$tool" --validate "$scratch/scheduled" $problem 2>&1)
+  if [ "$code" != 0 ] || [ "$verdict" != "Plan valid" ] || [ "$odd" != 0 ] ||
+    [ "$again" != "Plan valid" ]; then
+    echo "FAILED: $what: got $code, $odd lines that are no decimal step, read back: $again"
+    cat "$scratch/printed"
+    failed=1
+  fi
+}
+for algorithm in ftp didoror iw smt; do
+  reads_back "the rounding case with $algorithm" $rounding -- -a "$algorithm"
+  reads_back "the rounding case with $algorithm, -T" $rounding -- -a "$algorithm" -T
+done
+reads_back "durations of thirds" $thirds --
+reads_back "durations of thirds with a quantum of a third" $thirds -- -e 1/3
+
+# --output-plan writes the lines printed, without the verdict, in a form that
+# --validate reads back; a file that cannot be written is refused at once.
+"$tool" $rounding -a didoror --output-plan "$scratch/plan.txt" > "$scratch/printed" 2>&1
+sed -n '/^Scheduled as:$/,$p' "$scratch/printed" | sed '1d;$d' > "$scratch/scheduled"
+if ! cmp -s "$scratch/plan.txt" "$scratch/scheduled" || [ ! -s "$scratch/plan.txt" ]; then
+  echo "FAILED: the plan file differs from the plan printed:"
+  cat "$scratch/printed" "$scratch/plan.txt"
+  failed=1
+fi
+expect "the plan file read back" 0 "Plan valid" --validate "$scratch/plan.txt" $rounding
+expect "a plan file in a missing folder" 2 "File '$scratch/none/plan.txt' cannot be written!" \
+  $rounding --output-plan "$scratch/none/plan.txt"
+echo stale > "$scratch/stale.txt"
+expect "no plan with a plan file" 3 "No plan found" \
+  "$fixtures/planning/unreachable.anml" --ftp-heuristic blind --output-plan "$scratch/stale.txt"
+[ -s "$scratch/stale.txt" ] && { echo "FAILED: a plan file kept without a plan"; failed=1; }
 exit $failed

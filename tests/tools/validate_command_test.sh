@@ -32,7 +32,8 @@ expect 2 "ParserError: Action not found at line 1" \
   --validate "$v/end_goal_unknown.plan" "$v/end_goal.anml"
 expect 2 "File '$v/missing.plan' does not exist!" --validate "$v/missing.plan" "$v/end_goal.anml"
 expect 2 "File '$v/missing.anml' does not exist!" --validate "$v/end_goal_valid.plan" "$v/missing.anml"
-expect 2 "usage: $tool PROBLEM.anml" --validate "$v/end_goal_valid.plan"
+expect 2 "Expected one ANML file or a PDDL domain and problem file, not 0 files; --help shows the usage" \
+  --validate "$v/end_goal_valid.plan"
 # A directory is no file to read, as a plan or as a problem.
 expect 2 "ParserError: Could not read the plan text at line 1" --validate "$v" "$v/end_goal.anml"
 expect 2 "File '$v' cannot be read!" --validate "$v/end_goal_valid.plan" "$v"
