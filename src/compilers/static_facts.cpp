@@ -1,8 +1,8 @@
 #include "compilers/static_facts.hpp"
 
-#include <iterator>
 #include <vector>
 
+#include "expressions/conjuncts.hpp"
 #include "expressions/expression_factory.hpp"
 #include "model/action.hpp"
 #include "model/builtin_types.hpp"
@@ -131,21 +131,14 @@ StaticConditions::StaticConditions(ExpressionFactory& factory, const StaticFacts
 }
 
 void StaticConditions::collect(Node* condition) {
-  // Conjunctions are opened with a stack of their own, the next conjunct on
-  // top, so a long flat conjunction does not recurse.
-  std::vector<Node*> pending{condition};
-  while (!pending.empty()) {
-    Node* e = pending.back();
-    pending.pop_back();
-    if (factory.is_and(e)) {
-      pending.insert(pending.end(), std::reverse_iterator(e->children + e->n),
-                     std::reverse_iterator(e->children));
-    } else if (factory.is_not(e)) {
+  for_each_conjunct(factory, condition, [this](Node* e) {
+    if (factory.is_not(e)) {
       collect_literal(e->children[0], false);
     } else {
       collect_literal(e, true);
     }
-  }
+    return true;
+  });
 }
 
 void StaticConditions::collect_literal(Node* condition, bool truth) {

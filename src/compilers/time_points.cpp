@@ -1,10 +1,10 @@
 #include "compilers/time_points.hpp"
 
-#include <iterator>
 #include <optional>
 #include <vector>
 
 #include "core/errors.hpp"
+#include "expressions/conjuncts.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/print_expression.hpp"
 
@@ -87,19 +87,10 @@ void update_from_comparison(model::ExpressionFactory& factory, Node* constraint,
 
 void update_duration_bound(model::ExpressionFactory& factory, Node* constraint,
                            Bound<rational>& lower, Bound<rational>& upper) {
-  // Conjunctions are opened with a stack of their own, the next conjunct on
-  // top, so a long flat conjunction does not recurse.
-  std::vector<Node*> pending{constraint};
-  while (!pending.empty()) {
-    Node* e = pending.back();
-    pending.pop_back();
-    if (factory.is_and(e)) {
-      pending.insert(pending.end(), std::reverse_iterator(e->children + e->n),
-                     std::reverse_iterator(e->children));
-    } else {
-      update_from_comparison(factory, e, lower, upper);
-    }
-  }
+  for_each_conjunct(factory, constraint, [&](Node* e) {
+    update_from_comparison(factory, e, lower, upper);
+    return true;
+  });
 }
 
 }  // namespace dravo

@@ -1,9 +1,9 @@
 #include "planners/classical/slot_literals.hpp"
 
-#include <iterator>
 #include <utility>
 
 #include "compilers/effect.hpp"
+#include "expressions/conjuncts.hpp"
 #include "expressions/expression_factory.hpp"
 #include "model/builtin_types.hpp"
 #include "model/fluent.hpp"
@@ -62,20 +62,7 @@ bool as_slot_test(model::ExpressionFactory& f, const FluentIndex& index, Node* c
 
 bool as_slot_tests(model::ExpressionFactory& f, const FluentIndex& index, Node* condition,
                    std::vector<SlotTest>& tests) {
-  // Conjunctions are opened with a stack of their own, the next conjunct on
-  // top, so a long flat conjunction does not recurse.
-  std::vector<Node*> pending{condition};
-  while (!pending.empty()) {
-    Node* e = pending.back();
-    pending.pop_back();
-    if (f.is_and(e)) {
-      pending.insert(pending.end(), std::reverse_iterator(e->children + e->n),
-                     std::reverse_iterator(e->children));
-    } else if (!as_slot_test(f, index, e, tests)) {
-      return false;
-    }
-  }
-  return true;
+  return for_each_conjunct(f, condition, [&](Node* e) { return as_slot_test(f, index, e, tests); });
 }
 
 bool as_slot_write(model::ExpressionFactory& f, const FluentIndex& index, Node* reference,
