@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Plans PDDL problems with the plan command and checks every printed plan
+with an independent PDDL 2.1 checker, so that a plan is judged by the text a
+user reads.
+
+    bench/plan_check_sweep.py --tool DRAVO_PLAN [--checker PLAN_CHECK]
+        [--time-limit S] [--jobs N] [--keep DIR] PROBLEMS [-- PLANNER OPTIONS]
+
+The checker defaults to ../shared/tools/plan_check.py beside the checkout.
+
+PROBLEMS is a text file of lines "DOMAIN PROBLEM" (paths), or a folder of
+generated problems (each subfolder with domain.pddl and problem.pddl). For
+each problem the command runs with the planner options; of a plan it prints
+(after "Scheduled as:" where it prints a partial-order plan first) the
+verdict line is stripped and the rest handed to the checker. Prints one line
+per problem and the counts: the command's verdict (valid, invalid), the
+checker's (accepted, rejected), no plan, timeout, refused.
+"""
+
+import argparse
+import collections
+import concurrent.futures
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def problems_of(source):
+    if os.path.isdir(source):
+        for name in sorted(os.listdir(source)):
+            folder = os.path.join(source, name)
+            domain = os.path.join(folder, "domain.pddl")
+            if os.path.isfile(domain):
+                yield name, domain, os.path.join(folder, "problem.pddl")
+        return
+    with open(source, encoding="utf-8") as listing:
+        for line in listing:
+            words = line.split()
+            if len(words) == 2:
+                label = os.path.relpath(words[1], os.path.dirname(os.path.dirname(words[1])))
+                yield label, words[0], words[1]
+
+
+def printed_plan(output):
+    """The time-triggered plan text of the command's output, verdict stripped."""
+    if "Scheduled as:\n" in output:
+        output = output.split("Scheduled as:\n", 1)[1]
+    lines = [line for line in output.splitlines()
+             if line.strip() and not line.startswith("Plan valid")
+             and not line.startswith("Plan invalid")]
+    return "\n".join(lines) + "\n"
+
+
+def check(args, label, domain, problem):
+    command = [args.tool, domain, problem] + args.planner_options
+    try:
+        run = subprocess.run(command, capture_output=True, text=True, timeout=args.time_limit)
+    except subprocess.TimeoutExpired:
+        return label, "timeout", ""
+    if run.returncode == 3:
+        return label, "no plan", ""
+    if run.returncode not in (0, 1) or "Plan " not in run.stdout:
+        return label, "refused", (run.stderr.strip().splitlines() or [""])[-1]
+    verdict = "valid" if run.returncode == 0 else "invalid"
+    folder = args.keep or tempfile.mkdtemp()
+    plan = os.path.join(folder, label.replace("/", "-") + ".plan")
+    with open(plan, "w", encoding="utf-8") as text:
+        text.write(printed_plan(run.stdout))
+    checked = subprocess.run([sys.executable, args.checker, domain, problem, plan],
+                             capture_output=True, text=True)
+    if not args.keep:
+        shutil.rmtree(folder)
+    accepted = "accepted" if checked.returncode == 0 else "rejected"
+    detail = "" if checked.returncode == 0 else checked.stdout.strip() + checked.stderr.strip()
+    return label, f"{verdict}/{accepted}", detail
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--checker", default=os.path.join(
+        os.path.dirname(__file__), "..", "..", "shared", "tools", "plan_check.py"))
+    parser.add_argument("--time-limit", type=float, default=10)
+    parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--keep")
+    parser.add_argument("problems")
+    parser.add_argument("planner_options", nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    if args.planner_options[:1] == ["--"]:
+        args.planner_options = args.planner_options[1:]
+    if args.keep:
+        os.makedirs(args.keep, exist_ok=True)
+    counts = collections.Counter()
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        runs = [pool.submit(check, args, *entry) for entry in problems_of(args.problems)]
+        for run in runs:
+            label, outcome, detail = run.result()
+            counts[outcome] += 1
+            print(f"{label}: {outcome} {detail}".rstrip(), flush=True)
+    print("counts: " + ", ".join(f"{outcome} {n}" for outcome, n in sorted(counts.items())))
+
+
+if __name__ == "__main__":
+    main()
