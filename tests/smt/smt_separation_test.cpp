@@ -17,8 +17,8 @@
 namespace dravo::testing {
 namespace {
 
-// ../shared/cases/smt-interference: the end of ac2 adds (pr3 a00), which the
-// start of ac3 reads; today's SMT plan puts the two at one instant.
+// The end of ac2 adds (pr3 a00), which the start of ac3 reads: without the
+// separation, the SMT planner put the two at one instant.
 const char* const interference_domain = R"(
 (define (domain dom)
   (:requirements :typing :durative-actions)
