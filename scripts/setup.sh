@@ -12,13 +12,21 @@ DRAVO_PACKAGES=(
   clang-14 libclang-rt-14-dev clang-format bsdutils
 )
 
-dravo_install_packages() {
-  local missing=()
+# The packages of DRAVO_PACKAGES that are not installed, one query for all.
+dravo_missing_packages() {
+  local -A installed=()
+  local package status
+  while read -r package status; do
+    if [ "$status" = "install ok installed" ]; then installed[$package]=1; fi
+  done < <(dpkg-query -W -f='${Package} ${Status}\n' "${DRAVO_PACKAGES[@]}" 2>/dev/null || true)
   for package in "${DRAVO_PACKAGES[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$package")
-    fi
+    if [ -z "${installed[$package]:-}" ]; then echo "$package"; fi
   done
+}
+
+dravo_install_packages() {
+  local missing
+  mapfile -t missing < <(dravo_missing_packages)
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing missing packages: ${missing[*]}"
     local sudo=""

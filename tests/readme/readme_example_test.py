@@ -7,9 +7,10 @@ The README section under the heading HEADING holds the example's source in the
 first fenced block of FILE's language, and a session: a fenced block whose
 lines starting with "$ " are commands and whose other lines are what they
 print. The source is written to FILE in a scratch folder where the README's
-paths resolve ("include", "tests" and "build-lib", the latter standing for
-BUILD_DIR); the commands run there in one shell, which must print exactly the
-session's other lines, nothing on standard error, and exit 0.
+paths resolve ("include", "examples", "tests" and "build-lib", the latter
+standing for BUILD_DIR); the commands run there in one shell, which must print
+exactly the session's other lines (standard error included) and exit 0. A
+command that is meant to fail shows its exit code ("|| echo exit $?").
 
 In a sanitized build the compiler line gets the sanitizer flags (the
 program's first library must be AddressSanitizer's) and other commands run
@@ -67,7 +68,7 @@ def preload():
 
 def script_of(commands, sanitized):
     """The session as one shell script, under the sanitizer in a sanitized build."""
-    lines = ["set -e"]
+    lines = ["set -e", "exec 2>&1"]
     for command in commands:
         if not sanitized:
             lines.append(command)
@@ -80,8 +81,8 @@ def script_of(commands, sanitized):
 
 def run_session(root, build_dir, file_name, source, commands, sanitized):
     with tempfile.TemporaryDirectory() as scratch:
-        os.symlink(os.path.join(root, "include"), os.path.join(scratch, "include"))
-        os.symlink(os.path.join(root, "tests"), os.path.join(scratch, "tests"))
+        for entry in ("include", "examples", "tests"):
+            os.symlink(os.path.join(root, entry), os.path.join(scratch, entry))
         os.symlink(build_dir, os.path.join(scratch, "build-lib"))
         with open(os.path.join(scratch, file_name), "w") as out:
             out.write(source)
@@ -103,10 +104,9 @@ def main(args):
     source, commands, printed = example_and_session(lines, language)
     result = run_session(root, os.path.abspath(build_dir), file_name, source, commands, sanitized)
     wanted = "\n".join(printed) + "\n"
-    if result.returncode != 0 or result.stdout != wanted or result.stderr:
+    if result.returncode != 0 or result.stdout != wanted:
         print("FAILED: the README's %s example (exit %d)" % (language, result.returncode))
         print("--- printed:\n" + result.stdout + "--- wanted:\n" + wanted)
-        print("--- standard error:\n" + result.stderr)
         return 1
     return 0
 

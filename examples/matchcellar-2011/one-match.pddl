@@ -1,0 +1,5 @@
+(define (problem one-match)
+ (:domain matchcellar)
+ (:objects match0 - match fuse0 fuse1 fuse2 - fuse)
+ (:init (handfree) (unused match0))
+ (:goal (and (mended fuse0) (mended fuse1) (mended fuse2))))
