@@ -66,7 +66,7 @@ def failures_of(steps, tool, scratch):
 
 
 def main(args):
-    root, tool = args
+    root, tool = os.path.abspath(args[0]), os.path.abspath(args[1])
     with open(os.path.join(root, "README.md")) as readme:
         sessions = plan_sessions(readme.read())
     if not sessions:
@@ -76,7 +76,7 @@ def main(args):
     with tempfile.TemporaryDirectory() as scratch:
         clone_like(root, scratch)
         for steps in sessions:
-            failures += failures_of(steps, os.path.abspath(tool), scratch)
+            failures += failures_of(steps, tool, scratch)
     for failure in failures:
         print("FAILED: a README command\n" + failure)
     return 1 if failures else 0
