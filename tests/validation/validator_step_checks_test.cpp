@@ -177,12 +177,12 @@ goal [end] m > 0;
        "Fluent m has no value at time 2
 The problem's condition (m > 0) reads it"},
   });
-  // The C interface keeps the error for what cannot be evaluated.
-  const Problem problem = anml(unset);
-  EXPECT_EQ(error_text([&] {
-              TTValidator(env, problem).check_validity(plan(problem, "0: look(p2) [1]"));
-            }),
-            "InvalidParameterError: Unable to simplify to a constant! h(p2) -> h(p2)");
+      // The C interface keeps the error for what cannot be evaluated.
+      const Problem problem = anml(unset);
+      EXPECT_EQ(error_text([&] {
+                  TTValidator(env, problem).check_validity(plan(problem, "0: look(p2) [1]"));
+                }),
+                "InvalidParameterError: Unable to simplify to a constant! h(p2) -> h(p2)");
 }
 
 }  // namespace
