@@ -55,6 +55,11 @@ struct Event {
   bool is_effect;
   bool is_contains;
   std::shared_ptr<const std::string> cause;  // null unless set as above
+  // For an event of a plan step: "The step " and the step as the caller's
+  // plan gives it (shared by the step's events), and the action's statement
+  // the event comes from (null for a simulated effect). Violation texts name them.
+  std::shared_ptr<const std::string> step;
+  Node* statement = nullptr;
 };
 
 // The order in which the simulation handles events: by start time; at one

@@ -97,23 +97,36 @@ class StepEvents {
       values[f.make_parameter_reference(parameters[i])] = step.parameters[i];
     }
     const DurSimplifier simplify(env, values);
-    for (Node* statement : action.expressions) add_statement(simplify, statement, written, start);
+    const std::size_t first = events.size();
+    const auto named = step_name(written);
+    for (Node* statement : action.expressions) {
+      add_statement(simplify, statement, start, written, *named);
+    }
     for (const auto& effect : action.simulated_effects()) {
       add_simulated_effect(simplify, effect, step.parameters);
     }
+    for (std::size_t i = first; i < events.size(); ++i) events[i].step = named;
   }
 
   const rational& latest_time() const { return latest; }
 
  private:
-  void add_statement(const DurSimplifier& simplify, Node* statement,
-                     const TimeTriggeredStep& written, const rational& start) {
+  static std::shared_ptr<const std::string> step_name(const TimeTriggeredStep& written) {
+    std::ostringstream text;
+    text << "The step ";
+    write_step_line(text, written, true);
+    return std::make_shared<const std::string>(text.str());
+  }
+
+  void add_statement(const DurSimplifier& simplify, Node* statement, const rational& start,
+                     const TimeTriggeredStep& written, const std::string& named) {
     if (const auto effect = get_effect(f, statement, nullptr)) {
       std::vector<Node*> args;
       for (Node* arg : effect->args) args.push_back(simplify(arg));
       Node* fluent = f.make_fluent_reference(effect->fluent, args);
       const rational t = round(time_value(f, simplify(effect->time)), digits);
       events.emplace_back(t, t, simplify(effect->value), fluent, nullptr, true, true, true);
+      events.back().statement = statement;
       raise_latest(latest, t);
       return;
     }
@@ -124,19 +137,19 @@ class StepEvents {
       events.push_back(condition_event(f, walked, digits));
       raise_latest(latest, events.back().end);
     }
+    events.back().statement = statement;
     // A duration bound that reads fluents folds no further before the
     // simulation; whatever it folds to, its text would hide the step.
     if (events.back().expression == f.make_boolean_constant(false) || bounds_duration(statement))
-      events.back().cause = broken(statement, written);
+      events.back().cause = broken(statement, written, named);
   }
 
   // Why a statement of the step fails: it folded to false, or it bounds the
   // duration and the simulation found it false.
-  std::shared_ptr<const std::string> broken(Node* statement,
-                                            const TimeTriggeredStep& written) const {
+  std::shared_ptr<const std::string> broken(Node* statement, const TimeTriggeredStep& written,
+                                            const std::string& named) const {
     std::ostringstream text;
-    text << "The step ";
-    write_step_line(text, written, true);
+    text << named;
     if (!bounds_duration(statement)) {
       text << " breaks its condition " << print_expression(statement);
     } else {

@@ -27,7 +27,8 @@ std::optional<rational> offset_of(model::ExpressionFactory& factory, Node* e, Fi
   return constant_value(factory, e->children[1]);
 }
 
-void raise_upper(const rational& c, bool strict, Bound<rational>& upper) {
+void raise_upper(const rational& given, bool strict, Bound<rational>& upper) {
+  const rational c = given == rational(-1) ? rational(-2) : given;  // -1 is "absent"
   bool absent = upper.value == rational(-1);
   bool tighter = strict ? c <= upper.value : c < upper.value;
   if (absent || tighter) upper = Bound<rational>{c, strict};
@@ -91,6 +92,12 @@ void update_duration_bound(model::ExpressionFactory& factory, Node* constraint,
     update_from_comparison(factory, e, lower, upper);
     return true;
   });
+}
+
+bool admits_duration(const Bound<rational>& lower, const Bound<rational>& upper) {
+  if (upper.value == rational(-1)) return true;
+  if (lower.value < upper.value) return true;
+  return lower.value == upper.value && !lower.strict && !upper.strict;
 }
 
 }  // namespace dravo

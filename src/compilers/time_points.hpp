@@ -10,6 +10,10 @@
 //   the duration by a constraint "duration <op> c" (op one of <=, <, >=, >,
 //   ==, :=) or a conjunction of such constraints. An upper bound whose value
 //   is -1 counts as absent; at an equal value a strict bound is the tighter.
+//   An upper bound below zero leaves no duration; one of -1 is kept as -2,
+//   which leaves none alike, so that it does not read as absent.
+// - admits_duration(lower, upper): whether some duration meets the bounds,
+//   decided exactly.
 //
 // c is an integer or rational constant. Anything else is an InternalError
 // (for a duration constraint, quoting the offending part).
@@ -30,5 +34,7 @@ std::pair<bool, rational> timing(model::ExpressionFactory& factory, Node* point)
 
 void update_duration_bound(model::ExpressionFactory& factory, Node* constraint,
                            Bound<rational>& lower, Bound<rational>& upper);
+
+bool admits_duration(const Bound<rational>& lower, const Bound<rational>& upper);
 
 }  // namespace dravo

@@ -66,6 +66,13 @@ void write_fluents(std::ostream& out, const model::ProblemInstanceImpl& problem,
   }
 }
 
+bool has_fluents_of(const model::ProblemInstanceImpl& problem, model::TypeBase::TypeCode kind) {
+  for (const auto& [name, fluent] : problem.fluents) {
+    if (fluent->type()->kind() == kind) return true;
+  }
+  return false;
+}
+
 void write_section(std::ostream& out, const char* keyword, const std::vector<Node*>& statements) {
   line_end(out) << indent(2) << keyword << " (and";
   if (statements.empty()) {
@@ -131,9 +138,11 @@ void PddlPrinter::print_domain(std::ostream& out) {
   }
 
   line_end(out << "(define (domain " << domain_name << ")");
-  line_end(out << indent(1)
-               << "(:requirements :equality :strips :typing :durative-actions "
-                  ":negative-preconditions)");
+  out << indent(1)
+      << "(:requirements :equality :strips :typing :durative-actions :negative-preconditions";
+  // PDDL 2.1 names numeric functions as a requirement: other parsers warn without it.
+  if (has_fluents_of(*problem, model::TypeBase::RATIONAL)) out << " :fluents";
+  line_end(out << ")");
   if (!problem->user_types.empty()) {
     out << indent(1) << "(:types";
     for (const auto& [name, type] : problem->user_types) out << " " << name;

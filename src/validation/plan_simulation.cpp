@@ -7,7 +7,9 @@
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "core/log.hpp"
+#include "expressions/check_contains_walker.hpp"
 #include "expressions/expression_factory.hpp"
+#include "expressions/expression_free_vars.hpp"
 #include "expressions/expression_text.hpp"
 #include "expressions/print_expression.hpp"
 #include "model/simulated_effect.hpp"
@@ -27,10 +29,38 @@ std::string texts(const std::initializer_list<std::string>& parts) {
       << print_expression(expression) << " -> " << print_expression(value);
 }
 
+bool is_ground_reference(const model::ExpressionFactory& f, Node* fluent) {
+  for (std::uint64_t i = 0; i < fluent->n; ++i) {
+    Node* arg = fluent->children[i];
+    if (!f.is_constant(arg) && !f.is_instance_reference(arg)) return false;
+  }
+  return true;
+}
+
+// The second line of a read of a fluent without a value: what reads it.
+std::shared_ptr<const std::string> reader_of_undefined(Environment& env, const Event& event) {
+  if (!event.step || event.statement == nullptr) {
+    return std::make_shared<const std::string>(
+        event.is_effect
+            ? texts({"The problem's assignment to ", expression_text(event.fluent), " reads it"})
+            : texts({"The problem's condition ", expression_text(event.expression), " reads it"}));
+  }
+  const char* role = event.is_effect ? "effect"
+                     : model::CheckContainsWalker(env, DURATION_ANCHOR)(event.statement)
+                         ? "duration bound"
+                         : "condition";
+  return std::make_shared<const std::string>(
+      texts({*event.step, " reads it in its ", role, " ", expression_text(event.statement)}));
+}
+
 }  // namespace
 
-PlanSimulation::PlanSimulation(Environment& env, FluentValues initial_state)
-    : env(env), state(std::move(initial_state)), evaluate(env, state) {
+PlanSimulation::PlanSimulation(Environment& env, FluentValues initial_state,
+                               bool undefined_reads_invalidate)
+    : env(env),
+      state(std::move(initial_state)),
+      evaluate(env, state),
+      undefined_reads_invalidate(undefined_reads_invalidate) {
   for (const auto& entry : state) index.emplace(entry.first, index.size());
 }
 
@@ -82,9 +112,7 @@ bool PlanSimulation::apply(const Event& event) {
     if (pending.count(fluent) != 0) return double_effect(fluent);
     Node* value = evaluate(event.expression);
     const model::ExpressionFactory& f = env.expression_factory;
-    if (!f.is_constant(value) && !f.is_instance_reference(value)) {
-      not_constant(event.expression, value);
-    }
+    if (!f.is_constant(value) && !f.is_instance_reference(value)) return unevaluated(event, value);
     return assign(fluent, value);
   }
   if (event.start != event.end || event.is_contains) {
@@ -118,7 +146,9 @@ bool PlanSimulation::apply_simulated_effect(const Event& event) {
 }
 
 bool PlanSimulation::check_point(const Event& event) {
-  if (holds(event.expression)) return true;
+  bool satisfied = false;
+  if (!evaluate_condition(event, satisfied)) return false;
+  if (satisfied) return true;
   return fail(texts({"Condition ", expression_text(event.expression), " is violated!"}),
               event.cause);
 }
@@ -146,7 +176,8 @@ bool PlanSimulation::scan_active() {
 // the list; a durative condition that does not hold fails the plan.
 bool PlanSimulation::check_active(std::vector<Event>::iterator& condition,
                                   const rational& log_time) {
-  const bool satisfied = holds(condition->expression);
+  bool satisfied = false;
+  if (!evaluate_condition(*condition, satisfied)) return false;
   if (condition->is_contains && satisfied) {
     DRAVO_LOG(LogLevel::DEBUG) << "Contains condition " << print_expression(condition->expression)
                                << " satisfied at time " << log_time;
@@ -172,10 +203,36 @@ bool PlanSimulation::refuse_open_contains() {
   return true;
 }
 
-bool PlanSimulation::holds(Node* condition) const {
-  Node* value = evaluate(condition);
-  if (!env.expression_factory.is_boolean_constant(value)) not_constant(condition, value);
-  return env.expression_factory.get_boolean_constant(value);
+bool PlanSimulation::evaluate_condition(const Event& event, bool& satisfied) {
+  Node* value = evaluate(event.expression);
+  if (!env.expression_factory.is_boolean_constant(value)) return unevaluated(event, value);
+  satisfied = env.expression_factory.get_boolean_constant(value);
+  return true;
+}
+
+bool PlanSimulation::unevaluated(const Event& event, Node* value) {
+  Node* fluent = undefined_reads_invalidate ? undefined_fluent(value) : nullptr;
+  if (fluent == nullptr) not_constant(event.expression, value);
+  return fail(texts({"Fluent ", expression_text(fluent), " has no value at time ", time.str()}),
+              reader_of_undefined(env, event));
+}
+
+// Of several, the first by its text, so that the verdict does not depend on
+// the order of a hash set.
+Node* PlanSimulation::undefined_fluent(Node* value) const {
+  const model::ExpressionFactory& f = env.expression_factory;
+  Node* first = nullptr;
+  std::string first_text;
+  const model::ExpressionFreeVars free_vars(env);
+  for (Node* e : free_vars(value)) {
+    if (!f.is_fluent_reference(e) || state.count(e) != 0 || !is_ground_reference(f, e)) continue;
+    std::string text = expression_text(e);
+    if (first == nullptr || text < first_text) {
+      first = e;
+      first_text = std::move(text);
+    }
+  }
+  return first;
 }
 
 Node* PlanSimulation::evaluated_reference(Node* fluent) const {

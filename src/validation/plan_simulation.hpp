@@ -19,6 +19,11 @@
 // a step's duration bound, with a second line naming the step and the
 // statement it breaks). Each event time is logged at DEBUG level, the state
 // at TRACE level.
+//
+// A condition or an assigned value that reads a fluent without a value
+// cannot be judged. Unless such reads are violations, that is the
+// InvalidParameterError below; as a violation, the text names the fluent
+// and, on a second line, the step (or the problem's statement) that reads it.
 
 #include <memory>
 #include <string>
@@ -34,11 +39,12 @@ namespace dravo {
 
 class PlanSimulation {
  public:
-  PlanSimulation(Environment& env, FluentValues initial_state);
+  PlanSimulation(Environment& env, FluentValues initial_state, bool undefined_reads_invalidate);
 
   // InvalidParameterError "Unable to simplify to a constant! " for a condition
   // that does not fold to true or false, or an assigned value that is no
-  // constant or object; the errors of simulated effects.
+  // constant or object (save undefined reads that invalidate); the errors of
+  // simulated effects.
   ValidationResult run(std::vector<Event> events);
 
  private:
@@ -54,8 +60,12 @@ class PlanSimulation {
   bool check_active(std::vector<Event>::iterator& condition, const rational& log_time);
   bool refuse_open_contains();
 
-  // The condition folded to true or false in the current state.
-  bool holds(Node* condition) const;
+  // Folds the event's condition in the current state into `satisfied`.
+  bool evaluate_condition(const Event& event, bool& satisfied);
+  // An evaluation of the event's expression that did not fold to `value`.
+  bool unevaluated(const Event& event, Node* value);
+  // A ground fluent reference in `value` that has no value in the state.
+  Node* undefined_fluent(Node* value) const;
   // The reference with its arguments evaluated in the current state.
   Node* evaluated_reference(Node* fluent) const;
   void log_state() const;
@@ -72,6 +82,7 @@ class PlanSimulation {
   rational time = 0;
   DurSimplifier evaluate;
   std::string violation;
+  bool undefined_reads_invalidate;
 };
 
 }  // namespace dravo

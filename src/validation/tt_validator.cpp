@@ -27,10 +27,15 @@ TTValidator::~TTValidator() {
 }
 
 bool TTValidator::check_validity(const std::shared_ptr<TimeTriggeredPlan>& plan) const {
-  return validate(plan).valid;
+  return judge(plan, false).valid;
 }
 
 ValidationResult TTValidator::validate(const std::shared_ptr<TimeTriggeredPlan>& plan) const {
+  return judge(plan, true);
+}
+
+ValidationResult TTValidator::judge(const std::shared_ptr<TimeTriggeredPlan>& plan,
+                                    bool undefined_reads_invalidate) const {
   if (!plan) throw InvalidParameterError("No plan to validate");
   if (auto mistyped = mistyped_argument(env_, *plan)) {
     DRAVO_LOG(LogLevel::DEBUG) << *mistyped;
@@ -56,7 +61,8 @@ ValidationResult TTValidator::validate(const std::shared_ptr<TimeTriggeredPlan>&
   FluentValues initial_values;
   const rational latest = step_events(env_, *forward, kTimeDigits, events, plan.get());
   fill_initial_state(problem, latest, kTimeDigits, initial_values, events);
-  return PlanSimulation(env_, std::move(initial_values)).run(std::move(events));
+  return PlanSimulation(env_, std::move(initial_values), undefined_reads_invalidate)
+      .run(std::move(events));
 }
 
 }  // namespace dravo

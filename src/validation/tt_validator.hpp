@@ -17,9 +17,11 @@
 // action the grounder left out as never applicable (step_arguments.hpp).
 //
 // An invalid plan is a false result with the violation's text; input that
-// cannot be evaluated (a condition reading a fluent without a value, say)
-// throws. The validator only reads its compiled problem, so one validator may
-// check several plans in turn.
+// cannot be evaluated throws. A plan whose step reads a fluent without a
+// value is one or the other: check_validity throws, as the C interface
+// expects; validate calls it a violation that names the step and the fluent.
+// The validator only reads its compiled problem, so one validator may check
+// several plans in turn.
 
 #include <memory>
 #include <string>
@@ -52,12 +54,19 @@ class TTValidator : EnvObject {
   TTValidator(Environment& env, const std::shared_ptr<model::ProblemInstanceImpl>& problem);
   ~TTValidator() override;
 
+  // InvalidParameterError "Unable to simplify to a constant! " for what
+  // cannot be evaluated, a read of a fluent without a value among them.
   bool check_validity(const std::shared_ptr<TimeTriggeredPlan>& plan) const;
-  // The same check, with the violation's text.
+  // The same check, with the violation's text; a read of a fluent without a
+  // value is a violation.
   ValidationResult validate(const std::shared_ptr<TimeTriggeredPlan>& plan) const;
 
   std::shared_ptr<model::ProblemInstanceImpl> problem;
   std::vector<std::shared_ptr<model::BasicTransformer>> transformers;
+
+ private:
+  ValidationResult judge(const std::shared_ptr<TimeTriggeredPlan>& plan,
+                         bool undefined_reads_invalidate) const;
 };
 
 }  // namespace dravo

@@ -15,7 +15,8 @@ namespace {
 
 const char* const kDomain =
     "(define (domain pddldomain)\n"
-    "    (:requirements :equality :strips :typing :durative-actions :negative-preconditions)\n"
+    "    (:requirements :equality :strips :typing :durative-actions :negative-preconditions"
+    " :fluents)\n"
     "    (:predicates\n"
     "        (p))\n"
     "    (:functions\n"

@@ -197,6 +197,21 @@ TEST_F(PddlPrinterTest, EmptySectionsAreEmptyConjunctions) {
   EXPECT_EQ(normalised(text), normalised(problem_of(printer)));
 }
 
+// Numeric functions need their requirement in other PDDL parsers; a domain
+// without functions keeps the requirements line as it was.
+TEST_F(PddlPrinterTest, FunctionsAreDeclaredAsARequirement) {
+  const std::string plain =
+      "    (:requirements :equality :strips :typing :durative-actions :negative-preconditions";
+  for (const auto& [fluents, line] :
+       std::vector<std::pair<std::vector<std::shared_ptr<model::FluentImpl>>, std::string>>{
+           {{p}, plain + ")\n"}, {{p, f}, plain + " :fluents)\n"}, {{f}, plain + " :fluents)\n"}}) {
+    PddlPrinter printer(mf.make_problem_instance({}, fluents, {}, {}, {}, {}, {}, {}), "d", "q");
+    const std::string text = domain_of(printer);
+    EXPECT_EQ(text.substr(0, text.find('\n', text.find('\n') + 1) + 1),
+              "(define (domain d)\n" + line);
+  }
+}
+
 TEST_F(PddlPrinterTest, RefusalsLeaveWhatWasWritten) {
   auto count = mf.make_fluent("count", mf.make_integer_type(), {}, {});
   auto bump =

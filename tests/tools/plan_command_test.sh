@@ -26,6 +26,12 @@ expect "planning robots" 0 "0: action_move(l1, l2) [5]
 Plan valid" $robots --ftp-heuristic blind
 expect "an unreachable goal" 3 "No plan found" \
   "$fixtures/planning/unreachable.anml" --ftp-heuristic blind
+# A duration a little below zero (4.9999999 - 5) leaves the only action out.
+negative="$fixtures/planning/negative_duration"
+expect "a duration just below zero" 3 "No plan found" \
+  "$negative/domain.pddl" "$negative/problem.pddl"
+expect "a duration just below zero, smt up to a horizon" 3 "No plan found" \
+  "$negative/domain.pddl" "$negative/problem.pddl" -a smt -H 4
 
 # The other planners: each plan is followed by the validator's verdict.
 for algorithm in didoror iw smt; do

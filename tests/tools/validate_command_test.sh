@@ -62,6 +62,16 @@ second_line "The step 0: action_ac1(a00) [9/2] breaks its duration bound (durati
 second_line "The step 0: a() [6] breaks its duration bound (duration :in [2, 5]), \
 planned for as (duration := 5)" \
   "$v/uncertain_end_long.plan" "$v/uncertain_end.anml"
+# A step that reads a fluent the problem leaves without a value makes the plan
+# invalid, and the line after the verdict names the step.
+track="$fixtures/planning/undefined_track"
+expect 0 "Plan valid" --validate "$v/undefined_track_valid.plan" \
+  "$track/domain.pddl" "$track/problem.pddl"
+expect 1 "Plan invalid: Fluent track(s1, s3) has no value at time 0" \
+  --validate "$v/undefined_track_unset.plan" "$track/domain.pddl" "$track/problem.pddl"
+second_line "The step 0: action_drive(r1, s1, s3) [3] reads it in its duration bound \
+(duration == (track(_param_a, _param_b) / pace(_param_r)))" \
+  "$v/undefined_track_unset.plan" "$track/domain.pddl" "$track/problem.pddl"
 # A plan found for an action of uncertain duration is valid, and so is its
 # text read back.
 found=$(mktemp)

@@ -108,7 +108,8 @@ TEST_F(ValidatorSetup, InputThatCannotBeEvaluatedIsAnError) {
   };
   for (const Case& c : cases) {
     const Problem problem = anml(c.problem);
-    const std::string error = error_text([&] { validate(problem, c.plan); });
+    const std::string error =
+        error_text([&] { TTValidator(env, problem).check_validity(plan(problem, c.plan)); });
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.problem << "\ngot: " << error;
   }
 }

@@ -143,5 +143,43 @@ TEST_F(ValidatorStepChecks, DurationBoundsNameTheStepAndTheBoundAsStated) {
   });
 }
 
+// A step that reads a fluent without a value makes the plan invalid: the
+// violation names the fluent and the step's statement that reads it. Reads
+// that arguments resolve (h(p) for the step's p) name the ground fluent.
+TEST_F(ValidatorStepChecks, ReadsOfFluentsWithoutValueNameTheStep) {
+  const char* const unset = R"(
+type place;
+instance place p1, p2;
+fluent integer length;
+fluent boolean h(place p);
+fluent integer n := 0;
+fluent integer m;
+[start] h(p1) := true;
+action look(place p) { duration := 1; [start] h(p); };
+action go() { duration == length; };
+action count() { duration := 1; [end] n := m + 1; };
+goal [end] m > 0;
+)";
+  expect_verdicts({
+      {unset, "0: look(p2) [1]", false,
+       "Fluent h(p2) has no value at time 0\n"
+       "The step 0: look(p2) [1] reads it in its condition [start] h(p)"},
+      {unset, "0: go() [3]", false,
+       "Fluent length has no value at time 0\n"
+       "The step 0: go() [3] reads it in its duration bound (duration == length)"},
+      {unset, "1/2: count() [1]", false,
+       "Fluent m has no value at time 3/2\n"
+       "The step 1/2: count() [1] reads it in its effect [end] (n := (m + 1))"},
+      {unset, "0: look(p1) [1]", false,
+       "Fluent m has no value at time 2\nThe problem's condition (m > 0) reads it"},
+  });
+  // The C interface keeps the error for what cannot be evaluated.
+  const Problem problem = anml(unset);
+  EXPECT_EQ(error_text([&] {
+              TTValidator(env, problem).check_validity(plan(problem, "0: look(p2) [1]"));
+            }),
+            "InvalidParameterError: Unable to simplify to a constant! h(p2) -> h(p2)");
+}
+
 }  // namespace
 }  // namespace dravo::testing

@@ -155,6 +155,7 @@ class FtpPlanner : public TpPlanner {
     bool fixed_bounds = false;
     Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
     bool has_upper = false;
+    bool admits_duration = true;  // with fixed bounds: some duration meets them
     double lower_value = 0, upper_value = 0;
     std::vector<Placement> events;
     // What its effects pinned to its start write (start_writes).

@@ -190,6 +190,7 @@ const FtpPlanner::Opening& FtpPlanner::opening(const dravo::SearchState& state,
     if (opening.fixed_bounds) duration_bounds_in(state, action, opening.lower, opening.upper);
   }
   opening.has_upper = opening.upper.value != rational(-1);
+  opening.admits_duration = admits_duration(opening.lower, opening.upper);
   opening.lower_value = static_cast<double>(opening.lower.value);
   opening.upper_value = static_cast<double>(opening.upper.value);
   for (Event* e : tables->action_events.at(action)) {
@@ -219,6 +220,13 @@ EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& act
   auto& tn = state->tn;
   T eps = tn.epsilon;
   tn.add_le(tn_interpreter, end, EventInstance{tables->end_plan_event, 0}, T(-1) - eps);
+  // Bounds that no duration meets (a negative duration, say) are decided
+  // here, exactly: the network tolerates a violation smaller than its
+  // tolerance, which in floating point the replay in rationals need not.
+  auto close_without_duration = [&] {
+    tn.consistent = false;
+    return start;
+  };
 
   // The bounds as weights: -lower from the end to the start, upper back.
   auto add_bounds = [&](const T& low, bool low_strict, bool has_upper, const T& high,
@@ -229,8 +237,11 @@ EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& act
   if (!action_opening.fixed_bounds) {
     Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
     duration_bounds_in(values, action, lower, upper);
+    if (!admits_duration(lower, upper)) return close_without_duration();
     add_bounds(as<T>(lower.value), lower.strict, upper.value != rational(-1), as<T>(upper.value),
                upper.strict);
+  } else if (!action_opening.admits_duration) {
+    return close_without_duration();
   } else if constexpr (std::is_same_v<T, double>) {
     add_bounds(action_opening.lower_value, action_opening.lower.strict, action_opening.has_upper,
                action_opening.upper_value, action_opening.upper.strict);

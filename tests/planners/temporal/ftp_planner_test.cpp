@@ -214,6 +214,39 @@ TEST_F(FtpPlannerTest, DrivesOverMissingTracksAreLeftOut) {
             "InternalError: Found a fluent without an initial value: track(s3, s3)");
 }
 
+// A duration below zero, however little, leaves the action out, and so do
+// bounds that no duration meets; a tiny positive duration is planned (and
+// validated: the network's tolerance may still place its end at its start).
+// A duration of exactly -1 once read as no bound at all.
+TEST_F(FtpPlannerTest, DurationsBelowZeroLeaveTheActionOut) {
+  struct Case {
+    const char* duration;
+    const char* d;
+    const char* plan;
+  };
+  const std::vector<Case> cases = {
+      {"(= ?duration (- (d) 5))", "4.9999999", "no plan"},
+      {"(= ?duration (- (d) 5))", "4", "no plan"},
+      {"(= ?duration (- (d) 5))", "3", "no plan"},
+      {"(and (>= ?duration 2) (<= ?duration (- (d) 3)))", "4.9999999", "no plan"},
+      {"(= ?duration (- (d) 5))", "5.0000001", "0: action_a() ["},
+      {"(= ?duration (/ (d) 3))", "0.0000001", "0: action_a() ["},
+  };
+  for (const Case& c : cases) {
+    Environment fresh;
+    fresh.configuration.set_value("ftp-heuristic", StringList{"blind"});
+    const std::string text = std::string("(define (domain z) (:requirements :durative-actions") +
+                             " :fluents) (:predicates (done)) (:functions (d))" +
+                             " (:durative-action a :parameters () :duration " + c.duration +
+                             " :condition (and) :effect (at end (done))))" +
+                             " (define (problem z1) (:domain z) (:init (= (d) " + c.d +
+                             ")) (:goal (done)))";
+    std::string plan;
+    EXPECT_EQ(error_text([&] { plan = plan_in(fresh, text); }), "") << c.duration << " " << c.d;
+    EXPECT_EQ(plan.substr(0, std::string(c.plan).size()), c.plan) << c.duration << " " << c.d;
+  }
+}
+
 }  // namespace
 }  // namespace dravo::testing
 
