@@ -32,6 +32,10 @@ expect "a duration just below zero" 3 "No plan found" \
   "$negative/domain.pddl" "$negative/problem.pddl"
 expect "a duration just below zero, smt up to a horizon" 3 "No plan found" \
   "$negative/domain.pddl" "$negative/problem.pddl" -a smt -H 4
+for algorithm in "didoror -A hff" iw; do
+  expect "a fixed duration just below zero with $algorithm" 3 "No plan found" \
+    "$negative/fixed.anml" -a $algorithm
+done
 
 # The other planners: each plan is followed by the validator's verdict.
 for algorithm in didoror iw smt; do

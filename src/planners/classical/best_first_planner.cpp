@@ -15,6 +15,7 @@
 #include "planners/classical/best_first_landmarks.hpp"
 #include "planners/classical/best_first_max.hpp"
 #include "planners/classical/ff_heuristic.hpp"
+#include "planners/classical/step_duration_source.hpp"
 
 namespace dravo::didoror {
 
@@ -113,7 +114,9 @@ void DIdororPlanner::build_actions(const Heuristic* reachability) {
   const auto* h = dynamic_cast<const HAdd*>(reachability);
   if (h == nullptr) {
     actions.clear();
-    for (const auto& [name, action] : problem()->actions) actions.emplace_back(problem(), action);
+    for (const auto& [name, action] : problem()->actions) {
+      if (!fixes_negative_duration(env_, *action)) actions.emplace_back(problem(), action);
+    }
     return;
   }
   // Keeps the actions in both sets, in name order. They are built already:
