@@ -224,8 +224,8 @@ void HLandmarks::compile() {
     const bool disjunction = f.is_or(l);
     for (std::uint64_t i = 0; compiled && i < (disjunction ? l->n : 1); ++i) {
       literal.clear();
-      compiled = as_slot_tests(f, slots, disjunction ? l->children[i] : l, literal) &&
-                 literal.size() == 1;
+      compiled =
+          as_slot_tests(f, slots, disjunction ? l->children[i] : l, literal) && literal.size() == 1;
       if (compiled) tests.push_back(literal[0]);
     }
     tests.end_row();

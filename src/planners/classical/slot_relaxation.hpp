@@ -55,7 +55,8 @@ class SlotRelaxation {
   double layers(const SearchState& state, std::span<const AtomId> seeds = {});
 
  private:
-  SlotRelaxation(std::size_t slots, std::size_t extra) : atoms_of_slot(slots + extra), slots(slots) {}
+  SlotRelaxation(std::size_t slots, std::size_t extra)
+      : atoms_of_slot(slots + extra), slots(slots) {}
   AtomId atom(std::size_t slot, Node* value);
   // The tables of the propagation, once every atom is numbered.
   void compile(const std::vector<std::vector<AtomId>>& needs);

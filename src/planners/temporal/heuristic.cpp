@@ -167,7 +167,8 @@ HLandmarks::FluentValues HLandmarks::fluents_value(const dravo::SearchState& sta
     const auto& chain = stages.chain(a);
     for (std::size_t k = 1; k <= chain.size(); ++k) values[chain[k - 1]] = k == 1 ? yes : no;
     if (!running[a]) continue;
-    running_chain_values(stage_of[a], yes, no, [&](std::size_t j, Node* v) { values[chain[j]] = v; });
+    running_chain_values(stage_of[a], yes, no,
+                         [&](std::size_t j, Node* v) { values[chain[j]] = v; });
   }
   return values;
 }

@@ -118,7 +118,8 @@ class HMax : public dravo::HMax {
  protected:
   // Fluent 1 true and every other fluent false stand; a running action adds
   // its stage's fluent true.
-  void add_literal_seeds(const dravo::SearchState& state, std::vector<std::uint32_t>& seeds) override;
+  void add_literal_seeds(const dravo::SearchState& state,
+                         std::vector<std::uint32_t>& seeds) override;
 
  private:
   HMax(Environment& env, ChainStages stages, const FluentIndex& fluent_index,
