@@ -148,6 +148,8 @@ DRAVO_HEURISTIC_BENCH(matchcellar, "matchcellar-2011", hff);
 DRAVO_HEURISTIC_BENCH(matchcellar, "matchcellar-2011", hmax);
 DRAVO_HEURISTIC_BENCH(matchcellar, "matchcellar-2011", hlandmarks);
 DRAVO_HEURISTIC_BENCH(satellite, "satellite-time-simple", hadd);
+DRAVO_HEURISTIC_BENCH(satellite, "satellite-time-simple", hmax);
+DRAVO_HEURISTIC_BENCH(satellite, "satellite-time-simple", hlandmarks);
 // Instance 4: about 180 successors per state, most of the search's time.
 BENCHMARK_CAPTURE(BM_Evaluate, satellite4_hadd, "satellite-time-simple", "hadd", 4)
     ->Unit(benchmark::kMicrosecond);

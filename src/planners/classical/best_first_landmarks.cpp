@@ -26,16 +26,15 @@ bool HLandmarks::is_initial_state(const dravo::SearchState& state) const {
   return static_cast<const SearchState&>(state).parent() == nullptr;
 }
 
-const HLandmarks::LandmarkSet& HLandmarks::parent_reached(const dravo::SearchState& state) const {
-  static const LandmarkSet kNone;
+HLandmarks::Record HLandmarks::parent_reached(const dravo::SearchState& state) const {
   const SearchState* parent = static_cast<const SearchState&>(state).parent();
-  if (parent == nullptr) return kNone;
-  auto found = reached_landmarks.find(parent->identity());
-  return found == reached_landmarks.end() ? kNone : found->second;
+  if (parent == nullptr) return kNoRecord;
+  auto found = reached_records.find(parent->identity());
+  return found == reached_records.end() ? kNoRecord : found->second;
 }
 
-void HLandmarks::set_reached(const dravo::SearchState& state, LandmarkSet& reached) {
-  reached_landmarks[static_cast<const SearchState&>(state).identity()] = reached;
+void HLandmarks::set_reached(const dravo::SearchState& state, Record reached) {
+  reached_records[static_cast<const SearchState&>(state).identity()] = reached;
 }
 
 }  // namespace dravo::didoror

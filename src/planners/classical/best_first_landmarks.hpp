@@ -24,14 +24,14 @@ class HLandmarks : public dravo::HLandmarks {
   ~HLandmarks() override;
 
   bool is_initial_state(const dravo::SearchState& state) const override;
-  const LandmarkSet& parent_reached(const dravo::SearchState& state) const override;
-  void set_reached(const dravo::SearchState& state, LandmarkSet& reached) override;
+  Record parent_reached(const dravo::SearchState& state) const override;
+  void set_reached(const dravo::SearchState& state, Record reached) override;
 
  private:
   HLandmarks(Environment& env, const FluentIndex& fluent_index, const DnfCondition& goal_dnf,
              const std::vector<ClassicalAction>& actions, std::unique_ptr<SearchState> initial);
 
-  std::unordered_map<std::uintptr_t, LandmarkSet> reached_landmarks;
+  std::unordered_map<std::uintptr_t, Record> reached_records;
 };
 
 }  // namespace dravo::didoror

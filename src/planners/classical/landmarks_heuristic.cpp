@@ -27,11 +27,17 @@ bool share_operand(Node* a, Node* b) {
 
 HLandmarks::HLandmarks(Environment& env, const FluentIndex& fluent_index,
                        const DnfCondition& goal_dnf, const std::vector<ClassicalAction>& actions)
+    : HLandmarks(env, fluent_index, goal_dnf, actions, {}) {}
+
+HLandmarks::HLandmarks(Environment& env, const FluentIndex& fluent_index,
+                       const DnfCondition& goal_dnf, const std::vector<ClassicalAction>& actions,
+                       std::vector<Node*> extra)
     : Heuristic(env),
       fluent_index(fluent_index),
       goal_dnf(goal_dnf),
       actions(actions),
-      effects(env, this->actions) {}
+      effects(env, this->actions),
+      extra(std::move(extra)) {}
 
 HLandmarks::~HLandmarks() = default;
 
@@ -180,64 +186,141 @@ void HLandmarks::initialize(FluentValues& values) {
       ordering_set.emplace(c, n);
     }
   }
-  index_orderings();
+  compile();
 }
 
-void HLandmarks::index_orderings() {
-  before.clear();
-  after.clear();
-  for (const auto& [x, y] : ordering_set) {
-    before[y].push_back(x);
-    after[x].push_back(y);
+void HLandmarks::compile() {
+  auto& f = env_.expression_factory;
+  numbered.assign(landmark_set.begin(), landmark_set.end());
+  std::unordered_map<Node*, std::uint32_t> number;
+  for (std::uint32_t l = 0; l < numbered.size(); ++l) number.emplace(numbered[l], l);
+  const auto outsider = static_cast<std::uint32_t>(numbered.size());
+  auto number_of = [&](Node* n) {
+    auto found = number.find(n);
+    return found == number.end() ? outsider : found->second;
+  };
+  before = FlatLists<std::uint32_t>::gather(numbered.size(), [&](auto put) {
+    for (const auto& [x, y] : ordering_set) {
+      if (number.count(y) != 0) put(number_of(y), number_of(x));
+    }
+  });
+  after = FlatLists<std::uint32_t>::gather(numbered.size(), [&](auto put) {
+    for (const auto& [x, y] : ordering_set) {
+      if (number.count(x) != 0) put(number_of(x), number_of(y));
+    }
+  });
+  from_goal.assign(numbered.size(), 0);
+  for (Node* l : goal_landmark_list) {
+    if (number.count(l) != 0) from_goal[number_of(l)] = 1;
   }
-  from_goal.clear();
-  from_goal.insert(goal_landmark_list.begin(), goal_landmark_list.end());
+  row_words = (numbered.size() + 1 + 63) / 64;
+
+  FluentIndex slots = fluent_index;
+  for (std::size_t i = 0; i < extra.size(); ++i) slots.emplace(extra[i], fluent_index.size() + i);
+  std::vector<SlotTest> literal;
+  compiled = true;
+  tests.clear();
+  for (Node* l : numbered) {
+    const bool disjunction = f.is_or(l);
+    for (std::uint64_t i = 0; compiled && i < (disjunction ? l->n : 1); ++i) {
+      literal.clear();
+      compiled =
+          as_slot_tests(f, slots, disjunction ? l->children[i] : l, literal) && literal.size() == 1;
+      if (compiled) tests.push_back(literal[0]);
+    }
+    tests.end_row();
+  }
+}
+
+const std::vector<Node*>& HLandmarks::extra_values(const SearchState&) {
+  static const std::vector<Node*> kNone;
+  return kNone;
+}
+
+void HLandmarks::read_truths(const SearchState& state) {
+  const std::vector<Node*>& extra_now = extra_values(state);
+  const std::size_t slots = fluent_index.size();
+  truth.resize(numbered.size());
+  for (std::size_t l = 0; l < numbered.size(); ++l) {
+    char holds = 0;
+    for (const SlotTest& t : tests[l]) {
+      Node* value = t.slot < slots ? state.value(t.slot) : extra_now[t.slot - slots];
+      if (value == t.value) {
+        holds = 1;
+        break;
+      }
+    }
+    truth[l] = holds;
+  }
+}
+
+void HLandmarks::evaluate_truths(const SearchState& state) {
+  FluentValues values = fluents_value(state);
+  ExpressionEvaluatorFromMap evaluator(env_, values);
+  Node* yes = env_.expression_factory.make_boolean_constant(true);
+  Node* no = env_.expression_factory.make_boolean_constant(false);
+  truth.resize(numbered.size());
+  for (std::size_t l = 0; l < numbered.size(); ++l) {
+    Node* value = evaluator(numbered[l]);
+    truth[l] = value == yes ? 1 : value == no ? 0 : 2;
+  }
 }
 
 double HLandmarks::operator()(const SearchState& state) {
-  FluentValues values = fluents_value(state);
-  ExpressionEvaluatorFromMap evaluator(env_, values);
-  auto& f = env_.expression_factory;
-  Node* yes = f.make_boolean_constant(true);
-  Node* no = f.make_boolean_constant(false);
-  static const std::vector<Node*> kNone;
-  auto list = [](const std::unordered_map<Node*, std::vector<Node*>>& m,
-                 Node* l) -> const std::vector<Node*>& {
-    auto found = m.find(l);
-    return found == m.end() ? kNone : found->second;
-  };
+  if (compiled) {
+    read_truths(state);
+  } else {
+    evaluate_truths(state);
+  }
+  return count(state);
+}
 
-  LandmarkSet reached;
+double HLandmarks::value_by_expressions(const SearchState& state) {
+  evaluate_truths(state);
+  return count(state);
+}
+
+// A landmark true in the state is reached once every landmark ordered
+// before it was reached by the parent (in the initial state: has none).
+double HLandmarks::count(const SearchState& state) {
+  reached.assign(row_words, 0);
+  const auto landmarks = static_cast<std::uint32_t>(numbered.size());
   if (is_initial_state(state)) {
-    for (Node* l : landmark_set) {
-      if (evaluator(l) == yes && list(before, l).empty()) reached.insert(l);
+    for (std::uint32_t l = 0; l < landmarks; ++l) {
+      if (truth[l] == 1 && before[l].empty()) reached[l / 64] |= std::uint64_t{1} << (l % 64);
     }
   } else {
-    const LandmarkSet& parent = parent_reached(state);
-    reached = parent;
-    for (Node* l : landmark_set) {
-      if (evaluator(l) != yes) continue;
-      const auto& xs = list(before, l);
-      if (std::all_of(xs.begin(), xs.end(), [&](Node* x) { return parent.count(x) != 0; })) {
-        reached.insert(l);
+    const Record parent = parent_reached(state);
+    const std::uint64_t* row = parent == kNoRecord ? nullptr : &reached_rows[parent * row_words];
+    if (row != nullptr) std::copy(row, row + row_words, reached.begin());
+    for (std::uint32_t l = 0; l < landmarks; ++l) {
+      if (truth[l] != 1) continue;
+      const auto xs = before[l];
+      if (std::all_of(xs.begin(), xs.end(), [&](std::uint32_t x) { return is_reached(row, x); })) {
+        reached[l / 64] |= std::uint64_t{1} << (l % 64);
       }
     }
   }
-  set_reached(state, reached);
+  reached_rows.insert(reached_rows.end(), reached.begin(), reached.end());
+  set_reached(state, static_cast<Record>(reached_rows.size() / row_words - 1));
 
-  std::size_t count = 0;
-  for (Node* l : landmark_set) {
-    if (reached.count(l) == 0) {
-      ++count;
+  // The rest: unreached landmarks, and reached ones false again that a goal
+  // or an unreached landmark still needs.
+  const std::uint64_t* now = reached.data();
+  std::size_t missing = 0;
+  for (std::uint32_t l = 0; l < landmarks; ++l) {
+    if (!is_reached(now, l)) {
+      ++missing;
       continue;
     }
-    if (evaluator(l) != no) continue;
-    const auto& ys = list(after, l);
-    bool needed = from_goal.count(l) != 0 ||
-                  std::any_of(ys.begin(), ys.end(), [&](Node* y) { return reached.count(y) == 0; });
-    if (needed) ++count;
+    if (truth[l] != 0) continue;
+    const auto ys = after[l];
+    if (from_goal[l] ||
+        std::any_of(ys.begin(), ys.end(), [&](std::uint32_t y) { return !is_reached(now, y); })) {
+      ++missing;
+    }
   }
-  return static_cast<double>(count);
+  return static_cast<double>(missing);
 }
 
 }  // namespace dravo

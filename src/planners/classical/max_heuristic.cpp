@@ -1,23 +1,24 @@
 #include "planners/classical/max_heuristic.hpp"
 
-#include <typeinfo>
-
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
-#include "planners/classical/best_first_max.hpp"
 #include "planners/classical/slot_relaxation.hpp"
 
 namespace dravo {
 
 HMax::HMax(Environment& env, const FluentIndex& fluent_index, const std::vector<Node*>& goals,
            const std::vector<ClassicalAction>& actions)
+    : HMax(env, fluent_index, goals, actions, {}) {}
+
+HMax::HMax(Environment& env, const FluentIndex& fluent_index, const std::vector<Node*>& goals,
+           const std::vector<ClassicalAction>& actions, const std::vector<Node*>& extra)
     : Heuristic(env),
       fluent_index(fluent_index),
       goal_conditions(goals),
       actions(actions),
       effects(env, this->actions),
       literal_layers(
-          SlotRelaxation::of(env.expression_factory, fluent_index, goals, this->actions)) {}
+          SlotRelaxation::of(env.expression_factory, fluent_index, goals, this->actions, extra)) {}
 
 HMax::~HMax() = default;
 
@@ -62,14 +63,19 @@ ValueSetMap HMax::assignments(const SearchState& state) {
   }
 }
 
+void HMax::add_literal_seeds(const SearchState&, std::vector<std::uint32_t>&) {}
+
 double HMax::operator()(const SearchState& state) {
   if (goal_conditions.empty()) return 0.0;
-  // A derived class's own initial value sets are always asked for; these two
-  // start from the state's values, which the flags read directly.
-  if (literal_layers && (typeid(*this) == typeid(HMax) || typeid(*this) == typeid(didoror::HMax))) {
-    double layers = literal_layers->layers(state);
-    return layers < 0 ? kDeadEnd : layers;
-  }
+  if (!literal_layers) return value_set_layers(state);
+  seeds.clear();
+  add_literal_seeds(state, seeds);
+  double layers = literal_layers->layers(state, seeds);
+  return layers < 0 ? kDeadEnd : layers;
+}
+
+double HMax::value_set_layers(const SearchState& state) {
+  if (goal_conditions.empty()) return 0.0;
   ValueSetMap values = initial_assignments(state);
   // Derived heuristics may add fluents the state has no slot for.
   std::size_t count = RelaxedEffects::count(values);

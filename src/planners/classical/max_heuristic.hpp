@@ -12,9 +12,13 @@
 // number of layers completed: a lower bound of the true value (the goals were
 // possible in none of them), never a dead end, which the limit does not prove.
 //
-// Derived heuristics override initial_assignments, always called through its
-// virtual slot.
+// Tasks made of slot literals only run the same layers over flags
+// (slot_relaxation.hpp), seeded from the state's values without building the
+// sets. Derived heuristics that give fluents beyond the index starting values
+// name them at construction (`extra`) and override both initial_assignments
+// (for the sets) and add_literal_seeds (for the flags), which must agree.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -33,6 +37,10 @@ class HMax : public Heuristic {
   ~HMax() override;
 
   double operator()(const SearchState& state) override;
+  // The value by the value sets, whatever the task: what operator() gives.
+  double value_set_layers(const SearchState& state);
+  // Whether evaluations run on flags.
+  bool on_flags() const { return literal_layers != nullptr; }
   // Each indexed fluent with the set of its value in the state.
   virtual ValueSetMap initial_assignments(const SearchState& state);
 
@@ -50,6 +58,16 @@ class HMax : public Heuristic {
   // Every condition can be true (so an empty list can).
   bool can_be_true(AllValuesEvaluator& evaluator, const std::vector<Node*>& conditions) const;
 
+ protected:
+  // `extra`: references without a slot that initial_assignments gives sets.
+  HMax(Environment& env, const FluentIndex& fluent_index, const std::vector<Node*>& goals,
+       const std::vector<ClassicalAction>& actions, const std::vector<Node*>& extra);
+  // The flag layers, null when the task is not made of slot literals only.
+  SlotRelaxation* literal_relaxation() const { return literal_layers.get(); }
+  // The atoms of the extra references possible at the start in `state`,
+  // beyond the standing ones (SlotRelaxation::set_standing). None here.
+  virtual void add_literal_seeds(const SearchState& state, std::vector<std::uint32_t>& seeds);
+
  private:
   const FluentIndex& fluent_index;
   std::vector<Node*> goal_conditions;
@@ -58,6 +76,7 @@ class HMax : public Heuristic {
   // The same layers over flags, for tasks made of slot literals only; null
   // for any other task.
   std::unique_ptr<SlotRelaxation> literal_layers;
+  std::vector<std::uint32_t> seeds;
 };
 
 }  // namespace dravo

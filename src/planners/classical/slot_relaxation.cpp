@@ -6,80 +6,144 @@
 
 namespace dravo {
 
-SlotRelaxation::AtomId SlotRelaxation::atom(unsigned long slot, Node* value) {
+SlotRelaxation::AtomId SlotRelaxation::atom(std::size_t slot, Node* value) {
+  AtomId known = find(slot, value);
+  if (known != kNoAtom) return known;
+  atoms_of_slot[slot].emplace_back(value, atom_count);
+  return atom_count++;
+}
+
+SlotRelaxation::AtomId SlotRelaxation::find(std::size_t slot, Node* value) const {
   for (const auto& [known, id] : atoms_of_slot[slot]) {
     if (known == value) return id;
   }
-  atoms_of_slot[slot].emplace_back(value, atom_count);
-  return atom_count++;
+  return kNoAtom;
 }
 
 std::unique_ptr<SlotRelaxation> SlotRelaxation::of(model::ExpressionFactory& f,
                                                    const FluentIndex& index,
                                                    const std::vector<Node*>& goals,
-                                                   const std::vector<ClassicalAction>& actions) {
-  std::unique_ptr<SlotRelaxation> r(new SlotRelaxation(index.size()));
+                                                   const std::vector<ClassicalAction>& actions,
+                                                   const std::vector<Node*>& extra) {
+  std::unique_ptr<SlotRelaxation> r(new SlotRelaxation(index.size(), extra.size()));
+  // The extra references read as slots after the index's.
+  FluentIndex extended;
+  const FluentIndex* named = &index;
+  if (!extra.empty()) {
+    extended = index;
+    for (std::size_t i = 0; i < extra.size(); ++i) extended.emplace(extra[i], index.size() + i);
+    named = &extended;
+  }
   std::vector<SlotTest> tests;
+  std::vector<AtomId> goal_atoms;
   for (Node* goal : goals) {
     tests.clear();
-    if (!as_slot_tests(f, index, goal, tests)) return nullptr;
-    for (const SlotTest& t : tests) r->goal_atoms.push_back(r->atom(t.slot, t.value));
+    if (!as_slot_tests(f, *named, goal, tests)) return nullptr;
+    for (const SlotTest& t : tests) goal_atoms.push_back(r->atom(t.slot, t.value));
   }
+  std::vector<std::vector<AtomId>> needs;
   for (const ClassicalAction& action : actions) {
     if (!action.simulated_effects().empty()) return nullptr;
-    Action& own = r->actions.emplace_back();
+    auto& own = needs.emplace_back();
     for (Node* condition : action.conditions()) {
       tests.clear();
-      if (!as_slot_tests(f, index, condition, tests)) return nullptr;
-      for (const SlotTest& t : tests) own.needs.push_back(r->atom(t.slot, t.value));
+      if (!as_slot_tests(f, *named, condition, tests)) return nullptr;
+      for (const SlotTest& t : tests) own.push_back(r->atom(t.slot, t.value));
     }
     for (const auto& [reference, effect] : action.effects()) {
       SlotWrite write{};
-      if (!as_slot_write(f, index, reference, *effect, write)) return nullptr;
+      if (!as_slot_write(f, *named, reference, *effect, write)) return nullptr;
       // A value outside the fluent's type is no value the relaxation adds.
       ValueSet value{write.value};
       prune_impossible_values(f, value, effect->fluent->type());
-      if (!value.empty()) own.adds.push_back(r->atom(write.slot, write.value));
+      if (!value.empty()) r->writes.push_back(r->atom(write.slot, write.value));
     }
+    r->writes.end_row();
   }
+  r->goal_atom.assign(r->atom_count, 0);
+  for (AtomId a : goal_atoms) r->goal_atom[a] = 1;
+  r->compile(needs);
   return r;
 }
 
-bool SlotRelaxation::all_possible(const std::vector<AtomId>& atoms) const {
-  for (AtomId a : atoms) {
-    if (!possible[a]) return false;
-  }
-  return true;
+void SlotRelaxation::compile(const std::vector<std::vector<AtomId>>& needs) {
+  testers = FlatLists<std::uint32_t>::gather(atom_count, [&](auto put) {
+    for (std::uint32_t a = 0; a < needs.size(); ++a) {
+      for (AtomId atom : needs[a]) put(atom, a);
+    }
+  });
+  for (const auto& own : needs) base_missing.push_back(static_cast<std::uint32_t>(own.size()));
+  standing.assign(atom_count, 0);
+  set_standing({});
+  possible.assign(atom_count, 0);
+  missing = base_missing;
 }
 
-double SlotRelaxation::layers(const SearchState& state) {
-  const std::size_t slots = atoms_of_slot.size();
-  if (slots == 0) return -1.0;
-  possible.assign(atom_count, 0);
-  for (std::size_t slot = 0; slot < slots; ++slot) {
-    Node* value = state.value(slot);
-    for (const auto& [known, id] : atoms_of_slot[slot]) {
-      if (known == value) possible[id] = 1;
-    }
+void SlotRelaxation::set_standing(std::span<const AtomId> atoms) {
+  for (AtomId atom : atoms) {
+    if (standing[atom]) continue;
+    standing[atom] = 1;
+    possible[atom] = 1;
+    // Standing atoms are never woken: their tests are not counted.
+    for (std::uint32_t a : testers[atom]) --base_missing[a];
   }
-  double layers = 0.0;
+  goal_count = 0;
+  for (AtomId atom = 0; atom < atom_count; ++atom) goal_count += goal_atom[atom] && !standing[atom];
+  free_actions.clear();
+  for (std::uint32_t a = 0; a < base_missing.size(); ++a) {
+    if (base_missing[a] == 0) free_actions.push_back(a);
+  }
+  missing = base_missing;
+}
+
+void SlotRelaxation::reset() {
+  for (AtomId atom : marked) possible[atom] = 0;
+  marked.clear();
+  for (std::uint32_t a : counted) missing[a] = base_missing[a];
+  counted.clear();
+}
+
+void SlotRelaxation::mark(AtomId atom) {
+  if (possible[atom]) return;
+  possible[atom] = 1;
+  marked.push_back(atom);
+  layer.push_back(atom);
+  if (goal_atom[atom]) --goals_missing;
+}
+
+void SlotRelaxation::wake(AtomId atom) {
+  for (std::uint32_t a : testers[atom]) {
+    if (missing[a] == base_missing[a]) counted.push_back(a);
+    if (--missing[a] == 0) applicable.push_back(a);
+  }
+}
+
+double SlotRelaxation::layers(const SearchState& state, std::span<const AtomId> seeds) {
+  reset();
+  if (atoms_of_slot.empty()) return -1.0;
+  goals_missing = goal_count;
+  layer.clear();
+  for (std::size_t slot = 0; slot < slots; ++slot) {
+    AtomId atom = find(slot, state.value(slot));
+    if (atom != kNoAtom) mark(atom);
+  }
+  for (AtomId atom : seeds) mark(atom);
+  if (goals_missing == 0) return 0.0;
+  applicable = free_actions;
+  std::size_t woken = 0;  // the atoms of `layer` that woke their testers
+  double depth = 0.0;
   while (true) {
-    if (all_possible(goal_atoms)) return layers;
-    // Every action of a layer reads the atoms of the previous layer only.
-    fresh.clear();
-    for (const Action& action : actions) {
-      if (!all_possible(action.needs)) continue;
-      for (AtomId a : action.adds) {
-        if (!possible[a]) fresh.push_back(a);
-      }
+    // The atoms of this layer make actions applicable, whose writes make
+    // the next layer.
+    const std::size_t end = layer.size();
+    for (; woken < end; ++woken) wake(layer[woken]);
+    for (std::uint32_t a : applicable) {
+      for (AtomId atom : writes[a]) mark(atom);
     }
-    bool grown = false;
-    for (AtomId a : fresh) {
-      grown = grown || !possible[a];
-      possible[a] = 1;
-    }
-    layers += 1.0;
-    if (!grown) return -1.0;
+    applicable.clear();
+    depth += 1.0;
+    if (goals_missing == 0) return depth;
+    if (layer.size() == end) return -1.0;
   }
 }
 

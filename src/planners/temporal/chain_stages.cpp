@@ -26,6 +26,12 @@ ChainStages::ChainStages(const model::TemporallyAwareRelaxer::ChainingFluents& c
   }
 }
 
+std::vector<Node*> ChainStages::all_fluents() const {
+  std::vector<Node*> fluents;
+  for (const auto& chain : chains) fluents.insert(fluents.end(), chain.begin(), chain.end());
+  return fluents;
+}
+
 std::size_t ChainStages::stage(std::size_t n, std::size_t pending) {
   if (pending > n) throw InternalError("");
   return n - pending + 1;

@@ -39,6 +39,8 @@ class ChainStages {
   const std::shared_ptr<model::ActionImpl>& action(std::size_t a) const { return actions[a]; }
   // Chaining fluent k of action a is chain(a)[k - 1].
   const std::vector<Node*>& chain(std::size_t a) const { return chains[a]; }
+  // Every chaining fluent, action after action, by stage.
+  std::vector<Node*> all_fluents() const;
 
   // The stage of every action in `state` (1 for an idle one), and whether it
   // has a todo list. InternalError with an empty message for a running action

@@ -115,10 +115,23 @@ class HMax : public dravo::HMax {
   double operator()(const dravo::SearchState& state) override;
   ValueSetMap initial_assignments(const dravo::SearchState& state) override;
 
+ protected:
+  // Fluent 1 true and every other fluent false stand; a running action adds
+  // its stage's fluent true.
+  void add_literal_seeds(const dravo::SearchState& state,
+                         std::vector<std::uint32_t>& seeds) override;
+
  private:
+  HMax(Environment& env, ChainStages stages, const FluentIndex& fluent_index,
+       const std::vector<Node*>& goals, const std::vector<ClassicalAction>& actions);
+  void seed_chains();
+
   ChainStages stages;
   std::vector<std::size_t> stage_of;
   std::vector<char> running;
+  // Per action, per stage - 1: the flag atom of its fluent true.
+  FlatLists<std::uint32_t> stage_true;
+  std::vector<std::pair<std::size_t, std::size_t>> running_stages;
 };
 
 // Reached landmarks are kept per state path. A state whose parent was not
@@ -135,13 +148,31 @@ class HLandmarks : public dravo::HLandmarks {
 
   FluentValues fluents_value(const dravo::SearchState& state) const override;
   bool is_initial_state(const dravo::SearchState& state) const override;
-  const LandmarkSet& parent_reached(const dravo::SearchState& state) const override;
-  void set_reached(const dravo::SearchState& state, LandmarkSet& reached) override;
+  Record parent_reached(const dravo::SearchState& state) const override;
+  void set_reached(const dravo::SearchState& state, Record reached) override;
+
+ protected:
+  // The chaining fluents' values, as fluents_value gives them.
+  const std::vector<Node*>& extra_values(const dravo::SearchState& state) override;
 
  private:
+  HLandmarks(Environment& env, ChainStages stages, const FluentIndex& fluent_index,
+             const DnfCondition& goal_dnf, const std::vector<ClassicalAction>& actions,
+             std::unique_ptr<SearchState> initial_state);
+  // Writes a chaining fluent's value for the state being read.
+  void set_chain(std::size_t slot, Node* value);
+
   ChainStages stages;
   // Under the path of each evaluated state; the initial state's under null.
-  std::unordered_map<std::shared_ptr<ftp::StatePath>, LandmarkSet> reached_sets;
+  std::unordered_map<std::shared_ptr<ftp::StatePath>, Record> reached_records;
+  // The chaining fluents' values, action after action: every action idle
+  // but for the changes the last state read made, at chain_values_changed;
+  // where each action's fluents begin.
+  std::vector<Node*> idle_values;
+  std::vector<Node*> chain_values;
+  std::vector<std::size_t> chain_values_changed;
+  std::vector<std::size_t> chain_begin;
+  std::vector<std::pair<std::size_t, std::size_t>> running_stages;
 };
 
 }  // namespace dravo::tp

@@ -120,8 +120,8 @@ TEST_F(MaxTest, FiniteDomainsNeverTriggerTheLimit) {
 }
 
 // Grounded gripper: every condition, goal and effect is a literal, so the
-// heuristic works on flags; a subclass (which could change the initial value
-// sets) gets the value-set relaxation. Both agree on every state of a walk.
+// heuristic works on flags; value_set_layers runs the value-set relaxation.
+// Both agree on every state of a walk.
 TEST(MaxLiteralTask, FlagsAndValueSetsGiveTheSameLayers) {
   const char* text = R"(
 (define (domain gripper) (:requirements :strips :typing :durative-actions)
@@ -142,9 +142,6 @@ TEST(MaxLiteralTask, FlagsAndValueSetsGiveTheSameLayers) {
  (:init (at-robby a) (free left) (free right) (at-ball b1 a) (at-ball b2 a) (at-ball b3 a))
  (:goal (and (at-ball b1 b) (at-ball b2 b) (at-ball b3 b) (at-robby a))))
 )";
-  struct ValueSetHMax : HMax {
-    using HMax::HMax;
-  };
   Environment env;
   std::istringstream in(text);
   auto problem = PddlParser(env).parse(in);
@@ -157,11 +154,9 @@ TEST(MaxLiteralTask, FlagsAndValueSetsGiveTheSameLayers) {
     goal_sets.push_back({reference});
     goal_sets.push_back({env.expression_factory.make_not(reference)});
   }
-  std::vector<std::pair<std::unique_ptr<HMax>, std::unique_ptr<HMax>>> pairs;
+  std::vector<std::unique_ptr<HMax>> heuristics;
   for (const auto& goals : goal_sets) {
-    pairs.emplace_back(
-        std::make_unique<HMax>(env, index, goals, planner.classical_actions()),
-        std::make_unique<ValueSetHMax>(env, index, goals, planner.classical_actions()));
+    heuristics.push_back(std::make_unique<HMax>(env, index, goals, planner.classical_actions()));
   }
 
   std::vector<std::unique_ptr<didoror::SearchState>> walk;
@@ -170,9 +165,9 @@ TEST(MaxLiteralTask, FlagsAndValueSetsGiveTheSameLayers) {
   std::set<double> seen;
   for (int step = 0; step < 30; ++step) {
     didoror::SearchState* s = walk.back().get();
-    for (std::size_t g = 0; g < pairs.size(); ++g) {
-      double h = (*pairs[g].first)(*s);
-      EXPECT_EQ(h, (*pairs[g].second)(*s)) << "step " << step << ", goal set " << g;
+    for (std::size_t g = 0; g < heuristics.size(); ++g) {
+      double h = (*heuristics[g])(*s);
+      EXPECT_EQ(h, heuristics[g]->value_set_layers(*s)) << "step " << step << ", goal set " << g;
       seen.insert(h);
     }
     std::vector<std::unique_ptr<didoror::SearchState>> next;

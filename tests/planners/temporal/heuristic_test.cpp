@@ -4,7 +4,10 @@
 
 #include "planners/temporal/heuristic.hpp"
 
+#include <algorithm>
+#include <set>
 #include <sstream>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "expressions/expression_free_vars.hpp"
@@ -203,11 +206,11 @@ TEST_F(HeuristicTest, LandmarksSkipUnevaluatedStates) {
   std::unique_ptr<SearchState<double>> s2 =
       p->get_new_state(s1.get(), s1->todo.back().front(), free_vars, false);
   ASSERT_TRUE(s2);
-  EXPECT_EQ(&landmarks.parent_reached(*s2), &landmarks.parent_reached(*s1));
+  EXPECT_EQ(landmarks.parent_reached(*s2), landmarks.parent_reached(*s1));
   EXPECT_EQ(landmarks(*s2), h0);  // c1 holds, but what it needs was never seen
   // Once the opening is evaluated, its successor continues from it.
   landmarks(*s1);
-  EXPECT_NE(&landmarks.parent_reached(*s2), &landmarks.parent_reached(*s1));
+  EXPECT_NE(landmarks.parent_reached(*s2), landmarks.parent_reached(*s1));
   EXPECT_LT(landmarks(*s2), h0);
 }
 
@@ -264,51 +267,98 @@ TEST_F(HeuristicTest, NoInitialStateNoLandmarksAndNoNarrowing) {
   EXPECT_EQ(p.solve(), nullptr);
 }
 
-// The settle-once evaluation, which starts from the idle actions' chaining
-// atoms, against the passes of the reachability analysis on the states a
-// short breadth-first walk meets (running actions at every stage among them),
-// one object for all.
-TEST(HeuristicStatesTest, AdditiveSettleOnceEqualsPassesOnCompetitionStates) {
-  if (std::string(DRAVO_BENCH_DIR).empty()) GTEST_SKIP() << "no competition problems here";
-  for (const char* domain : {"matchcellar-2011", "satellite-time-simple", "crewplanning-2008"}) {
-    Environment env;
-    env.configuration.set_value("ftp-heuristic", std::vector<std::string>{"hadd"});
+// A planner of instance 1 of a competition set with `heuristics`, and the
+// states a short breadth-first walk from its initial state meets (running
+// actions at every stage among them).
+struct CompetitionStates {
+  CompetitionStates(const char* domain, const StringList& heuristics, std::size_t limit) {
+    env.configuration.set_value("ftp-heuristic", heuristics);
     const std::string dir = std::string(DRAVO_BENCH_DIR) + "/temporal/" + domain;
-    Planner planner(env, parse_pddl_files(env, dir + "/domain.pddl", dir + "/instance-1.pddl"),
-                    Planner::CustomHeuristic{});
-    planner.initialize_heuristic();
-    auto* hadd = dynamic_cast<tp::HAdd*>(planner.heuristics.at(0).get());
-    ASSERT_NE(hadd, nullptr);
-
+    planner = std::make_unique<Planner>(
+        env, parse_pddl_files(env, dir + "/domain.pddl", dir + "/instance-1.pddl"),
+        Planner::CustomHeuristic{});
+    planner->initialize_heuristic();
     model::ExpressionFreeVars free_vars(env);
-    std::vector<std::unique_ptr<SearchState<double>>> states;
-    states.emplace_back(planner.initial_state<double>());
-    std::size_t running = 0;
-    for (std::size_t next = 0; next < states.size() && states.size() < 150; ++next) {
+    states.emplace_back(planner->initial_state<double>());
+    for (std::size_t next = 0; next < states.size() && states.size() < limit; ++next) {
       SearchState<double>* s = states[next].get();
       std::vector<std::unique_ptr<SearchState<double>>> children;
       for (const auto& list : s->todo) {
         if (!list.empty())
-          children.push_back(planner.get_new_state(s, list.front(), free_vars, false));
+          children.push_back(planner->get_new_state(s, list.front(), free_vars, false));
       }
-      for (const auto& [name, action] : planner.problem()->actions) {
-        children.push_back(planner.get_new_state(s, action, free_vars, false));
+      for (const auto& [name, action] : planner->problem()->actions) {
+        children.push_back(planner->get_new_state(s, action, free_vars, false));
       }
       for (auto& child : children) {
         if (child) states.push_back(std::move(child));
       }
     }
+  }
+  template <typename H>
+  H& heuristic() {
+    for (const auto& h : planner->heuristics) {
+      if (auto* found = dynamic_cast<H*>(h.get())) return *found;
+    }
+    throw std::logic_error("no such heuristic");
+  }
+  std::size_t running() const {
+    return std::count_if(states.begin(), states.end(),
+                         [](const auto& s) { return !s->todo_sizes().empty(); });
+  }
+
+  Environment env;
+  std::unique_ptr<Planner> planner;
+  std::vector<std::unique_ptr<SearchState<double>>> states;
+};
+
+const char* const kCompetitionSets[] = {"matchcellar-2011", "satellite-time-simple",
+                                        "crewplanning-2008"};
+
+// The settle-once evaluation, which starts from the idle actions' chaining
+// atoms, against the passes of the reachability analysis, one object for all.
+TEST(HeuristicStatesTest, AdditiveSettleOnceEqualsPassesOnCompetitionStates) {
+  if (std::string(DRAVO_BENCH_DIR).empty()) GTEST_SKIP() << "no competition problems here";
+  for (const char* domain : kCompetitionSets) {
+    CompetitionStates walk(domain, {"hadd"}, 150);
+    auto& hadd = walk.heuristic<tp::HAdd>();
     // All settle-once evaluations first: each starts from what the previous
     // one left.
     std::vector<double> settled;
-    for (const auto& s : states) settled.push_back((*hadd)(*s));
-    for (std::size_t i = 0; i < states.size(); ++i) {
-      const auto& s = *states[i];
-      if (tp::past_plan_end(env.expression_factory, s)) continue;
-      if (!s.todo_sizes().empty()) ++running;
-      EXPECT_EQ(settled[i], (*hadd)(s, true)) << domain << ", state " << i;
+    for (const auto& s : walk.states) settled.push_back(hadd(*s));
+    for (std::size_t i = 0; i < walk.states.size(); ++i) {
+      const auto& s = *walk.states[i];
+      if (tp::past_plan_end(walk.env.expression_factory, s)) continue;
+      EXPECT_EQ(settled[i], hadd(s, true)) << domain << ", state " << i;
     }
-    EXPECT_GT(running, 10u) << domain;
+    EXPECT_GT(walk.running(), 10u) << domain;
+  }
+}
+
+// The max heuristic on flags and the landmarks on compiled slot tests, which
+// start from the idle actions' chaining fluents and read running actions
+// from the todo lists, against the value sets and the evaluated expressions.
+TEST(HeuristicStatesTest, CompiledMaxAndLandmarksEqualTheirExpressionForms) {
+  if (std::string(DRAVO_BENCH_DIR).empty()) GTEST_SKIP() << "no competition problems here";
+  for (const char* domain : kCompetitionSets) {
+    CompetitionStates walk(domain, {"hmax", "hlandmarks"}, 120);
+    auto& hmax = walk.heuristic<tp::HMax>();
+    auto& landmarks = walk.heuristic<tp::HLandmarks>();
+    ASSERT_TRUE(hmax.on_flags()) << domain;
+    ASSERT_TRUE(landmarks.compiled_tests()) << domain;
+    std::set<double> seen;
+    for (std::size_t i = 0; i < walk.states.size(); ++i) {
+      const auto& s = *walk.states[i];
+      // Both store the state's reached landmarks; its parent's are stored.
+      double counted = landmarks(s);
+      EXPECT_EQ(counted, landmarks.value_by_expressions(s)) << domain << ", state " << i;
+      if (tp::past_plan_end(walk.env.expression_factory, s)) continue;
+      double layers = hmax(s);
+      EXPECT_EQ(layers, hmax.value_set_layers(s)) << domain << ", state " << i;
+      seen.insert(layers);
+    }
+    EXPECT_GT(seen.size(), 1u) << domain;
+    EXPECT_GT(walk.running(), 10u) << domain;
   }
 }
 
