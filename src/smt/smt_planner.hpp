@@ -174,6 +174,7 @@ class SmtPlanner : public EnvObject {
   // The start anchor or the number 0: the time of the initial state.
   bool at_time_zero(Node* time) const;
   void find_static_fluents();
+  void refuse_statements_reading_unset_statics();
   void collect_happenings();
   // Whether shifting a plan in time keeps it a plan: the problem's statements
   // mention no time but the start and the end of the plan.
