@@ -42,7 +42,7 @@ SmtPlanner::SmtPlanner(Environment& env, std::shared_ptr<model::ProblemInstanceI
 }
 
 SmtPlanner::~SmtPlanner() {
-  for (auto& [key, walker] : walkers) delete walker;
+  walkers.clear();  // before the factory and the problem they refer to
 }
 
 void SmtPlanner::collect_effects() {

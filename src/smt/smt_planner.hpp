@@ -226,7 +226,8 @@ class SmtPlanner : public EnvObject {
   smt::SmtFactory smt_factory;
 
  private:
-  std::unordered_map<WalkerKey, ToSmtWalker*, SmtKeyHash> walkers;
+  // Owned here, so that a constructor that refuses the problem frees them too.
+  std::unordered_map<WalkerKey, std::unique_ptr<ToSmtWalker>, SmtKeyHash> walkers;
   std::unordered_map<Step, Node*> t_variables;
   std::unordered_map<ActionStep, Node*, SmtKeyHash> dur_variables;
   std::unordered_map<FluentStep, Node*, SmtKeyHash> fluent_variables;
