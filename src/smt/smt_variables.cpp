@@ -242,9 +242,9 @@ ToSmtWalker* SmtPlanner::to_smt_walker(const ActionPtr& action, Step fluent_step
   WalkerKey key{action.get(), fluent_step, action_step, argument_step, horizon, abstract};
   auto it = walkers.find(key);
   if (it != walkers.end()) return it->second.get();
-  auto walker = std::make_unique<ToSmtWalker>(*this, environment().expression_factory,
-                                              smt_factory, action, fluent_step, action_step,
-                                              argument_step, horizon, abstract);
+  auto walker =
+      std::make_unique<ToSmtWalker>(*this, environment().expression_factory, smt_factory, action,
+                                    fluent_step, action_step, argument_step, horizon, abstract);
   return walkers.emplace(key, std::move(walker)).first->second.get();
 }
 
