@@ -10,6 +10,10 @@
      korv_solve_with_assumptions: 1 satisfiable, 0 unsatisfiable, -1 unknown.
    - Errors never end the process: Z3's exiting error handler is replaced on
      every context.
+   - An unknown answer leaves the reason in korv_last_error_message: Z3's
+     own ("incomplete", "timeout", ...) or the layer's failure.
+   - Solving leaves signals alone: Z3 does not take SIGINT during a check, so
+     an interrupt does what the process has it do (by default it ends it).
    - Sorts, declarations, terms and models belong to their environment and die
      with it. Objectives and texts from korv_term_repr are released by their
      own functions.

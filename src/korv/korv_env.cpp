@@ -76,20 +76,24 @@ korv_env create(korv_config handle, bool optimizing) {
   Z3_del_config(z3_config);
   // The default handler prints and exits; without one errors are only recorded.
   Z3_set_error_handler(env->ctx, nullptr);
+  Z3_params params = Z3_mk_params(env->ctx);
+  Z3_params_inc_ref(env->ctx, params);
+  // Z3 would take SIGINT for itself during a check and answer "unknown";
+  // an interrupt is the process's to handle (it ends the command line).
+  Z3_params_set_bool(env->ctx, params, Z3_mk_string_symbol(env->ctx, "ctrl_c"), false);
   if (optimizing) {
     env->optimize = Z3_mk_optimize(env->ctx);
     Z3_optimize_inc_ref(env->ctx, env->optimize);
-    Z3_params params = Z3_mk_params(env->ctx);
-    Z3_params_inc_ref(env->ctx, params);
     Z3_params_set_symbol(env->ctx, params, Z3_mk_string_symbol(env->ctx, "priority"),
                          Z3_mk_string_symbol(env->ctx, config->priority.c_str()));
     Z3_optimize_set_params(env->ctx, env->optimize, params);
-    Z3_params_dec_ref(env->ctx, params);
     if (!config->epsilon.empty()) pin_epsilon(*env, config->epsilon);
   } else {
     env->solver = Z3_mk_solver(env->ctx);
     Z3_solver_inc_ref(env->ctx, env->solver);
+    Z3_solver_set_params(env->ctx, env->solver, params);
   }
+  Z3_params_dec_ref(env->ctx, params);
   env->boolean.range = Z3_mk_bool_sort(env->ctx);
   env->real.range = Z3_mk_real_sort(env->ctx);
   env->integer.range = Z3_mk_int_sort(env->ctx);

@@ -95,7 +95,12 @@ int check(Env& env, const korv_term* assumptions, size_t count) {
   Z3_lbool result = env.optimize != nullptr
                         ? Z3_optimize_check(env.ctx, env.optimize, n, assumed.data())
                         : Z3_solver_check_assumptions(env.ctx, env.solver, n, assumed.data());
-  if (failed(env)) result = Z3_L_UNDEF;
+  if (failed(env)) {
+    result = Z3_L_UNDEF;
+  } else if (result == Z3_L_UNDEF) {
+    fail(env, env.optimize != nullptr ? Z3_optimize_get_reason_unknown(env.ctx, env.optimize)
+                                      : Z3_solver_get_reason_unknown(env.ctx, env.solver));
+  }
   if (result == Z3_L_TRUE) {
     env.model = env.optimize != nullptr ? Z3_optimize_get_model(env.ctx, env.optimize)
                                         : Z3_solver_get_model(env.ctx, env.solver);

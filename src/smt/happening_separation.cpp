@@ -34,90 +34,117 @@
 
 namespace dravo {
 
+namespace {
+
+// Two additions, or two deletions, of one atom agree: they do not interfere.
+bool agree(model::ExpressionFactory& ef, const Effect& v, const Effect& w) {
+  return v.fluent->type()->is_boolean() && ef.is_boolean_constant(v.value) && v.value == w.value;
+}
+
+}  // namespace
+
 void SmtPlanner::collect_happenings() {
-  auto& ef = environment().expression_factory;
   model::ExpressionSimplifier simplifier(environment());
   model::ExpressionFreeVars free_vars(environment());
-  auto happening = [&](const ActionPtr& owner, Node* time) -> Happening& {
-    for (auto& known : happenings) {
-      if (known.action == owner && known.time == time) return known;
-    }
-    happenings.push_back({owner, time, {}, {}});
-    return happenings.back();
-  };
-  // The fluent references an expression reads, but those of static fluents,
-  // which nothing writes.
-  auto read = [&](Happening& at, Node* e) {
-    const auto& found = free_vars(e);
-    std::vector<Node*> references(found.begin(), found.end());
-    std::sort(references.begin(), references.end(), [](Node* a, Node* b) { return a->id < b->id; });
-    for (Node* reference : references) {
-      if (!ef.is_fluent_reference(reference)) continue;
-      if (is_static(ef.get_fluent_from_reference(reference).get())) continue;
-      if (std::find(at.reads.begin(), at.reads.end(), reference) == at.reads.end())
-        at.reads.push_back(reference);
-    }
-  };
-  auto write = [&](Happening& at, const std::shared_ptr<Effect>& effect) {
-    at.writes.push_back(effect);
-    read(at, effect->value);
-    for (Node* argument : effect->args) read(at, argument);
-  };
+  collect_action_happenings(simplifier, free_vars);
+  collect_timed_effects(simplifier, free_vars);
+  find_clashes();
+}
 
+SmtPlanner::Happening& SmtPlanner::happening_at(const ActionPtr& owner, Node* time) {
+  for (auto& known : happenings) {
+    if (known.action == owner && known.time == time) return known;
+  }
+  happenings.push_back({owner, time, {}, {}});
+  return happenings.back();
+}
+
+// The fluent references an expression reads, but those of static fluents,
+// which nothing writes; in the order of their ids, each once.
+void SmtPlanner::note_reads(Happening& at, Node* expression, model::ExpressionFreeVars& free_vars) {
+  auto& ef = environment().expression_factory;
+  const auto& found = free_vars(expression);
+  std::vector<Node*> references(found.begin(), found.end());
+  std::sort(references.begin(), references.end(), [](Node* a, Node* b) { return a->id < b->id; });
+  for (Node* reference : references) {
+    if (!ef.is_fluent_reference(reference)) continue;
+    if (is_static(ef.get_fluent_from_reference(reference).get())) continue;
+    if (std::find(at.reads.begin(), at.reads.end(), reference) == at.reads.end())
+      at.reads.push_back(reference);
+  }
+}
+
+void SmtPlanner::note_write(Happening& at, const std::shared_ptr<Effect>& effect,
+                            model::ExpressionFreeVars& free_vars) {
+  at.writes.push_back(effect);
+  note_reads(at, effect->value, free_vars);
+  for (Node* argument : effect->args) note_reads(at, argument, free_vars);
+}
+
+void SmtPlanner::collect_action_happenings(model::ExpressionSimplifier& simplifier,
+                                           model::ExpressionFreeVars& free_vars) {
+  auto& ef = environment().expression_factory;
   for (const auto& [name, a] : problem()->actions) {
     for (Node* written : a->expressions) {
       Node* statement = simplifier(written);
       if (auto effect = get_effect(ef, statement, a)) {
-        write(happening(a, effect->time), effect);
+        note_write(happening_at(a, effect->time), effect, free_vars);
       } else if (!ef.is_temporal_expression(statement)) {
         // Duration constraints and untimed conditions are read at the start.
-        read(happening(a, ef.make_start_anchor()), statement);
+        note_reads(happening_at(a, ef.make_start_anchor()), statement, free_vars);
       } else if (ef.is_point_interval(statement->children[0])) {
-        read(happening(a, statement->children[0]->children[0]), statement->children[1]);
+        note_reads(happening_at(a, statement->children[0]->children[0]), statement->children[1],
+                   free_vars);
       }
     }
   }
-  // Timed effects of the problem after its start (timed initial literals).
+}
+
+// Timed effects of the problem after its start (timed initial literals).
+void SmtPlanner::collect_timed_effects(model::ExpressionSimplifier& simplifier,
+                                       model::ExpressionFreeVars& free_vars) {
+  auto& ef = environment().expression_factory;
   for (Node* written : problem()->expressions) {
     Node* statement = simplifier(written);
     if (!ef.is_temporal_expression(statement)) continue;
     auto effect = get_effect(ef, statement, nullptr);
     if (effect != nullptr && !at_time_zero(effect->time))
-      write(happening(nullptr, effect->time), effect);
+      note_write(happening_at(nullptr, effect->time), effect, free_vars);
   }
+}
 
+// Every pair of happenings, one of an action at least, that may interfere.
+void SmtPlanner::find_clashes() {
+  for (std::size_t p = 0; p < happenings.size(); ++p) {
+    for (std::size_t q = p; q < happenings.size(); ++q) {
+      if (happenings[p].action == nullptr && happenings[q].action == nullptr) continue;
+      Clash clash = clash_between(p, q);
+      if (!clash.empty()) clashes.push_back(std::move(clash));
+    }
+  }
+}
+
+SmtPlanner::Clash SmtPlanner::clash_between(std::size_t first, std::size_t second) const {
+  auto& ef = environment().expression_factory;
+  const Happening& x = happenings[first];
+  const Happening& y = happenings[second];
   auto same = [&](Node* reference, const std::shared_ptr<Effect>& effect) {
     return ef.get_fluent_from_reference(reference) == effect->fluent;
   };
-  for (std::size_t p = 0; p < happenings.size(); ++p) {
-    for (std::size_t q = p; q < happenings.size(); ++q) {
-      const Happening& x = happenings[p];
-      const Happening& y = happenings[q];
-      if (x.action == nullptr && y.action == nullptr) continue;
-      Clash clash{p, q, {}, {}, {}};
-      for (Node* r : x.reads) {
-        for (const auto& w : y.writes)
-          if (same(r, w)) clash.read_written.emplace_back(r, w);
-      }
-      for (const auto& w : x.writes) {
-        for (Node* r : y.reads)
-          if (same(r, w)) clash.written_read.emplace_back(w, r);
-      }
-      for (const auto& v : x.writes) {
-        for (const auto& w : y.writes) {
-          if (v->fluent != w->fluent) continue;
-          // Two additions, or two deletions, of one atom agree.
-          if (v->fluent->type()->is_boolean() && ef.is_boolean_constant(v->value) &&
-              v->value == w->value)
-            continue;
-          clash.written_twice.emplace_back(v, w);
-        }
-      }
-      if (!clash.read_written.empty() || !clash.written_read.empty() ||
-          !clash.written_twice.empty())
-        clashes.push_back(std::move(clash));
-    }
+  Clash clash{first, second, {}, {}, {}};
+  for (Node* r : x.reads) {
+    for (const auto& w : y.writes)
+      if (same(r, w)) clash.read_written.emplace_back(r, w);
   }
+  for (const auto& w : x.writes) {
+    for (Node* r : y.reads)
+      if (same(r, w)) clash.written_read.emplace_back(w, r);
+  }
+  for (const auto& v : x.writes) {
+    for (const auto& w : y.writes)
+      if (v->fluent == w->fluent && !agree(ef, *v, *w)) clash.written_twice.emplace_back(v, w);
+  }
+  return clash;
 }
 
 Node* SmtPlanner::clash_condition(const Clash& clash, Step first_step, Step second_step,

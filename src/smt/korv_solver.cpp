@@ -96,6 +96,10 @@ int KorvSolver::solve(const std::vector<Node*>& assumptions) {
   return result_code(korv_solve_with_assumptions(env_, terms.data(), terms.size()));
 }
 
+std::string KorvSolver::reason_unknown() {
+  return korv_last_error_message(env_);
+}
+
 void KorvSolver::add_objective(korv_objective objective) {
   if (objective.repr == nullptr) throw SmtSolverError(korv_last_error_message(env_));
   objectives_.push_back(objective);

@@ -32,6 +32,7 @@ class KorvSolver : public SmtOptimizer {
   // A non-variable assumption is replaced by a Boolean variable that implies
   // it, so assuming the variable assumes the formula.
   int solve(const std::vector<Node*>& assumptions) override;
+  std::string reason_unknown() override;
   void add_minimization_objective(Node* term) override;
   void add_maximization_objective(Node* term) override;
   void assert_soft(Node* formula, Node* weight, const std::string& id) override;

@@ -6,9 +6,11 @@
 #include <iostream>
 
 #include "compilers/consumer_chains.hpp"
+#include "compilers/unset_fluents.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "core/log.hpp"
+#include "expressions/expression_free_vars.hpp"
 #include "expressions/expression_simplifier.hpp"
 #include "model/action.hpp"
 #include "model/builtin_types.hpp"
@@ -34,12 +36,13 @@ SmtPlanner::SmtPlanner(Environment& env, std::shared_ptr<model::ProblemInstanceI
   collect_effects();
   number_instances();
   find_static_fluents();
+  refuse_statements_reading_unset_statics();
   shift_to_zero = shifts_freely();
   if (from_pddl) collect_happenings();
 }
 
 SmtPlanner::~SmtPlanner() {
-  for (auto& [key, walker] : walkers) delete walker;
+  walkers.clear();  // before the factory and the problem they refer to
 }
 
 void SmtPlanner::collect_effects() {
@@ -98,6 +101,24 @@ void SmtPlanner::find_static_fluents() {
       }
     }
     if (fixed) statics.emplace(fl.get(), std::move(values));
+  }
+}
+
+// A static fluent keeps its initial values in every state, so a statement of
+// the problem itself (its goal, a timed condition or effect) that reads one
+// at a tuple without a value can hold in no plan: refused as the forward
+// planner refuses it, before any horizon is tried.
+void SmtPlanner::refuse_statements_reading_unset_statics() {
+  auto& ef = environment().expression_factory;
+  model::ExpressionFreeVars free_vars(environment());
+  for (Node* statement : problem()->expressions) {
+    for (Node* reference : free_vars(statement)) {
+      if (!is_ground_fluent_reference(ef, reference)) continue;
+      auto found = statics.find(ef.get_fluent_from_reference(reference).get());
+      if (found == statics.end()) continue;
+      std::vector<Node*> tuple(reference->children, reference->children + reference->n);
+      if (found->second.count(tuple) == 0) refuse_fluent_without_initial_value(reference);
+    }
   }
 }
 
@@ -190,6 +211,21 @@ std::shared_ptr<TimeTriggeredPlan> SmtPlanner::starting_at_zero(
   return shifted;
 }
 
+namespace {
+
+// Whether the solver found a model. An answer that is neither yes nor no
+// says nothing about the plans of this horizon: moving on to the next one
+// would hide it, so it ends the call with the solver's reason.
+bool satisfiable(smt::SmtSolver& solver, int result, SmtPlanner::Step horizon) {
+  if (result == 2) {
+    throw SmtSolverError("The solver gave no answer at horizon ")
+        << horizon << ": " << solver.reason_unknown();
+  }
+  return result == 0;
+}
+
+}  // namespace
+
 std::shared_ptr<Plan> SmtPlanner::solve() {
   model::ExpressionSimplifier simplifier(environment());
   auto& configuration = environment().configuration;
@@ -213,16 +249,16 @@ std::shared_ptr<Plan> SmtPlanner::solve() {
       // reach the goal: the optimum among the plans of this horizon. Only
       // when they cannot does the abstract formula decide whether a longer
       // horizon may still hold a plan.
-      if (solver->solve({concrete_goal}) == 0) {
+      if (satisfiable(*solver, solver->solve({concrete_goal}), horizon)) {
         plan = build_plan(horizon, solver);
-      } else if (solver->solve() != 0) {
+      } else if (!satisfiable(*solver, solver->solve(), horizon)) {
         DRAVO_LOG(LogLevel::INFO) << "[SMTPlanner] The formula with the abstract step is "
                                      "unsatisfiable: problem unsolvable.";
         return nullptr;
       } else if (smt_factory.is_true(solver->get_value(concrete_goal))) {
         plan = build_plan(horizon, solver);
       }
-    } else if (solver->solve() == 0) {
+    } else if (satisfiable(*solver, solver->solve(), horizon)) {
       plan = build_plan(horizon, solver);
     }
     if (plan == nullptr) continue;

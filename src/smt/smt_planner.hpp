@@ -48,6 +48,7 @@ class ToSmtWalker;
 
 namespace model {
 class ActionImpl;
+class ExpressionFreeVars;
 class ExpressionSimplifier;
 class FluentImpl;
 class InstanceImpl;
@@ -174,6 +175,7 @@ class SmtPlanner : public EnvObject {
   // The start anchor or the number 0: the time of the initial state.
   bool at_time_zero(Node* time) const;
   void find_static_fluents();
+  void refuse_statements_reading_unset_statics();
   void collect_happenings();
   // Whether shifting a plan in time keeps it a plan: the problem's statements
   // mention no time but the start and the end of the plan.
@@ -198,7 +200,22 @@ class SmtPlanner : public EnvObject {
     std::vector<std::pair<Node*, std::shared_ptr<Effect>>> read_written;  // first reads
     std::vector<std::pair<std::shared_ptr<Effect>, Node*>> written_read;  // second reads
     std::vector<std::pair<std::shared_ptr<Effect>, std::shared_ptr<Effect>>> written_twice;
+    bool empty() const {
+      return read_written.empty() && written_read.empty() && written_twice.empty();
+    }
   };
+  // The steps of collect_happenings: the happenings of the actions and the
+  // problem's timed effects, then the pairs that may interfere.
+  Happening& happening_at(const ActionPtr& owner, Node* time);
+  void note_reads(Happening& at, Node* expression, model::ExpressionFreeVars& free_vars);
+  void note_write(Happening& at, const std::shared_ptr<Effect>& effect,
+                  model::ExpressionFreeVars& free_vars);
+  void collect_action_happenings(model::ExpressionSimplifier& simplifier,
+                                 model::ExpressionFreeVars& free_vars);
+  void collect_timed_effects(model::ExpressionSimplifier& simplifier,
+                             model::ExpressionFreeVars& free_vars);
+  void find_clashes();
+  Clash clash_between(std::size_t first, std::size_t second) const;
   // The condition, over the variables of the two steps, that a clash happens.
   Node* clash_condition(const Clash& clash, Step first_step, Step second_step, Step horizon,
                         bool abstract);
@@ -209,7 +226,8 @@ class SmtPlanner : public EnvObject {
   smt::SmtFactory smt_factory;
 
  private:
-  std::unordered_map<WalkerKey, ToSmtWalker*, SmtKeyHash> walkers;
+  // Owned here, so that a constructor that refuses the problem frees them too.
+  std::unordered_map<WalkerKey, std::unique_ptr<ToSmtWalker>, SmtKeyHash> walkers;
   std::unordered_map<Step, Node*> t_variables;
   std::unordered_map<ActionStep, Node*, SmtKeyHash> dur_variables;
   std::unordered_map<FluentStep, Node*, SmtKeyHash> fluent_variables;

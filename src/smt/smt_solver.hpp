@@ -26,6 +26,8 @@ class SmtSolver : public EnvObject {
   virtual Node* get_value(Node* formula) = 0;
   virtual int solve() = 0;
   virtual int solve(const std::vector<Node*>& assumptions) = 0;
+  // After a solve that returned 2: why the solver gave no answer.
+  virtual std::string reason_unknown() = 0;
 };
 
 class SmtOptimizer : public SmtSolver {

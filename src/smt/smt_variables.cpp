@@ -241,11 +241,11 @@ ToSmtWalker* SmtPlanner::to_smt_walker(const ActionPtr& action, Step fluent_step
                                        Step argument_step, Step horizon, bool abstract) {
   WalkerKey key{action.get(), fluent_step, action_step, argument_step, horizon, abstract};
   auto it = walkers.find(key);
-  if (it != walkers.end()) return it->second;
-  auto* walker = new ToSmtWalker(*this, environment().expression_factory, smt_factory, action,
-                                 fluent_step, action_step, argument_step, horizon, abstract);
-  walkers.emplace(key, walker);
-  return walker;
+  if (it != walkers.end()) return it->second.get();
+  auto walker =
+      std::make_unique<ToSmtWalker>(*this, environment().expression_factory, smt_factory, action,
+                                    fluent_step, action_step, argument_step, horizon, abstract);
+  return walkers.emplace(key, std::move(walker)).first->second.get();
 }
 
 Node* SmtPlanner::to_smt(const ActionPtr& action, Node* expression, Step fluent_step,

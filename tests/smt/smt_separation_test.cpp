@@ -245,10 +245,33 @@ TEST_F(SmtSeparation, AnActionReadingAnUndefinedValueIsNotApplied) {
     ASSERT_NE(plan, nullptr) << optimal;
     EXPECT_EQ(separation_faults(*plan), "") << text_of(*plan);
   }
-  // A goal that reads an undefined distance holds in no state.
-  std::string goal = tracks;
+}
+
+// A statement of the problem itself that reads a value the problem never
+// gives is refused before any horizon is tried, in the forward planner's
+// words: no plan can make it hold. Horizons up to 100 would each be solved
+// in vain otherwise.
+TEST_F(SmtSeparation, AProblemStatementReadingAnUndefinedValueIsRefused) {
+  std::string goal = with_tracks_only(hops_pddl);
   goal.replace(goal.find("(surveyed s3))))"), 16, "(surveyed s3) (> (track s1 s3) 0))))");
-  EXPECT_EQ(plan_of(read_pddl(goal), false, 6), nullptr);
+  for (bool optimal : {false, true}) {
+    EXPECT_EQ(error_text([&] { plan_of(read_pddl(goal), optimal, 100); }),
+              "InternalError: Found a fluent without an initial value: track(s1, s3)")
+        << optimal;
+  }
+  const std::string anml =
+      "type loc; instance loc l1, l2; fluent integer d(loc a); fluent integer x;"
+      "fluent boolean done; [start] d(l1) := 3; [start] x := 0; [start] done := false;"
+      "action go() { duration := 2; [end] done := true; }; [end] done;";
+  for (const char* statement : {"[end] d(l2) > 0;", "[1, 3] d(l2) > 0;", "[4] x := d(l2);"}) {
+    EXPECT_EQ(error_text([&] { plan_of(parse(anml + statement), false, 100); }),
+              "InternalError: Found a fluent without an initial value: d(l2)")
+        << statement;
+  }
+  // Reading the value that is given plans as before.
+  auto plan = plan_of(parse(anml + "[end] d(l1) > 0;"), false);
+  ASSERT_NE(plan, nullptr);
+  EXPECT_EQ(plan->get_steps().size(), 1u) << text_of(*plan);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "compilers/effect.hpp"
 #include "compilers/time_points.hpp"
+#include "compilers/unset_fluents.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "expressions/expression_factory.hpp"
@@ -88,15 +89,9 @@ void FtpPlanner::pin(SearchState<T>* state, const EventInstance& instance, bool 
 void FtpPlanner::refuse_fluents_without_initial_value() {
   model::ExpressionFactory& f = environment().expression_factory;
   model::ExpressionFreeVars free_vars(environment());
-  // A reference with a fluent among its arguments is resolved when evaluated;
-  // the references it can resolve to are checked on their own.
   auto refuse_unset = [&](Node* reference) {
-    if (!f.is_fluent_reference(reference) || fluent_index.count(reference)) return;
-    for (std::uint64_t i = 0; i < reference->n; ++i) {
-      Node* argument = reference->children[i];
-      if (!f.is_constant(argument) && !f.is_instance_reference(argument)) return;
-    }
-    throw InternalError("Found a fluent without an initial value: ") << print_expression(reference);
+    if (is_ground_fluent_reference(f, reference) && !fluent_index.count(reference))
+      refuse_fluent_without_initial_value(reference);
   };
   auto refuse_in = [&](Event* event) {
     for (Node* reference : tables->get_fluents(event, free_vars)) refuse_unset(reference);
