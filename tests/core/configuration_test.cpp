@@ -162,7 +162,9 @@ TEST(CommandLine, TellsHowEachOptionIsWritten) {
     ASSERT_NE(form, nullptr) << expected.name;
     EXPECT_EQ(form->flag, expected.flag) << expected.name;
     EXPECT_EQ(form->takes_value, expected.takes_value) << expected.name;
-    if (expected.flag != 0) EXPECT_EQ(c.form_flagged(expected.flag), form) << expected.name;
+    if (expected.flag != 0) {
+      EXPECT_EQ(c.form_flagged(expected.flag), form) << expected.name;
+    }
   }
   EXPECT_EQ(c.form_named("function"), nullptr);  // a positional word, not an option
   EXPECT_EQ(c.form_named("Algorithm"), nullptr);
