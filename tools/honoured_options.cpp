@@ -67,7 +67,10 @@ const std::vector<HonouredOption>& honoured_options() {
        "weight of the heuristic, from 0 to 1\n"
        "(default 0.5): open states in the order of\n"
        "(1 - W) g + W h"},
-      {"didoror-heuristic", {"didoror", "iw"}, "NAME", "hmax (default), hadd, hff, hlandmarks, blind"},
+      {"didoror-heuristic",
+       {"didoror", "iw"},
+       "NAME",
+       "hmax (default), hadd, hff, hlandmarks, blind"},
       {"didoror-goals-serialization", {"didoror", "iw"}, "", "reach the goals one after the other"},
       {"iw-disable-tuple-computation-in-initial-states",
        {"iw"},

@@ -42,8 +42,7 @@ Configuration::Configuration() : app_(std::make_unique<CLI::App>("", "")) {
 
 Configuration::~Configuration() = default;
 
-std::string Configuration::command_line_form(const std::string& name, char flag,
-                                             bool takes_value) {
+std::string Configuration::command_line_form(const std::string& name, char flag, bool takes_value) {
   forms_.push_back({name, flag, takes_value});
   std::string form;
   if (flag != 0) form = std::string("-") + flag + ",";

@@ -154,10 +154,10 @@ TEST(CommandLine, TellsHowEachOptionIsWritten) {
     char flag;
     bool takes_value;
   };
-  for (const Case& expected : {Case{"algorithm", 'a', true}, Case{"rational-precision", 'R', false},
-                               Case{"ftp-heuristic", 'B', true}, Case{"rlftp-gamma", 0, true},
-                               Case{"output-plan", 0, true}, Case{"help", 'h', false},
-                               Case{"version", 'v', false}}) {
+  for (const Case& expected :
+       {Case{"algorithm", 'a', true}, Case{"rational-precision", 'R', false},
+        Case{"ftp-heuristic", 'B', true}, Case{"rlftp-gamma", 0, true},
+        Case{"output-plan", 0, true}, Case{"help", 'h', false}, Case{"version", 'v', false}}) {
     const Configuration::CommandLineForm* form = c.form_named(expected.name);
     ASSERT_NE(form, nullptr) << expected.name;
     EXPECT_EQ(form->flag, expected.flag) << expected.name;
