@@ -4,7 +4,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "core/options.hpp"
 #include "honoured_options.hpp"
+#include "option_values.hpp"
 
 namespace dravo::tool {
 
@@ -44,51 +46,6 @@ An option not listed here, an option of another planner than the one chosen,
 a value outside an option's range and a wrong number of files are refused.
 
 Options (after the file names):
-  -h, --help                    this text
-  -a, --algorithm NAME          ftp: forward temporal search (the default)
-                                didoror: greedy best-first search
-                                iw: iterated width
-                                smt: bounded-horizon SMT
-  -T, --time-triggered          print a partial-order plan (didoror, iw) only
-                                as the time-triggered plan it schedules to
-  -e, --plan-epsilon Q          time between dependent happenings, a number
-                                above 0 (default 0.01)
-  -R, --rational-precision      print times and durations as exact rationals
-  --output-plan FILE            write the plan that was validated to FILE too,
-                                without the verdict (left empty without a plan)
-  -l, --logging-level N         write the library's log lines up to level N
-                                (0-5) on standard error; without it, a
-                                terminal gets the search's progress lines
-                                every few seconds, -l 0 silences them
-
-ftp:
-  -B, --ftp-heuristic NAME...   hadd (default), hff, hmax, hlandmarks, hsize,
-                                blind
-  -d, --ftp-deordering          enable deordering
-  -r, --ftp-deordering-plan     deorder the plan found
-  -k, --weak-equality           enable weak equality
-  -s, --simultaneity            apply a pending event due at the same time
-                                at once
-  -j, --ftp-diamond N           compress the search: open sets of up to N
-                                non-interfering actions at once (0: any size;
-                                -1, the default: off)
-  -u, --disable-prune-actions   disable action pruning in the grounding
-
-didoror and iw:
-  -A, --didoror-heuristic NAME  hmax (default), hadd, hff, hlandmarks, blind
-  -w, --weight W                weight of the heuristic, from 0 to 1
-                                (default 0.5)
-  -S, --didoror-goals-serialization
-                                reach the goals one after the other
-
-iw:
-  -c, --iw-disable-tuple-computation-in-initial-states
-                                skip the tuples of the initial states
-
-smt:
-  -H, --smt-max-horizon N       try horizons 2 to N - 1, N at least 3
-                                (default 100)
-  -O, --smt-optimal             optimise the problem's metrics
 )";
 
 }  // namespace
@@ -103,6 +60,9 @@ void print_usage(std::ostream& out, const std::string& program) {
 void print_help(std::ostream& out, const std::string& program) {
   print_usage(out, program);
   out << kHelp;
+  Configuration table;
+  register_library_options(table);
+  print_honoured_options(out, table);
 }
 
 bool asks_for_help(const std::vector<std::string>& args) {
@@ -148,8 +108,8 @@ void check_file_count(std::size_t count) {
 
 PlanningCommand read_planning_command(Environment& env, const std::string& program,
                                       const std::vector<std::string>& args) {
-  const std::vector<const HonouredOption*> given = named_options(args);
   Configuration& options = env.configuration;
+  const std::vector<const HonouredOption*> given = named_options(options, args);
   options.set_value("logging-level", kNoLevelGiven);
   PlanningCommand command;
   parse_options(options, program, args, command.files);

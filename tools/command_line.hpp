@@ -43,9 +43,9 @@ struct PlanningCommand {
 // CommandLineError for an option this command does not honour or that does
 // not act on the planner chosen, and with the option parser's reason for a
 // value outside an option's allowed list or a value that is no number; a
-// value outside an option's range and a wrong number of files are refused
-// too. InvalidParameterError for an algorithm this command does not run and
-// for a plan epsilon that is no positive number.
+// value outside an option's range (a plan epsilon below what the validator
+// tells apart among them) and a wrong number of files are refused too.
+// InvalidParameterError for an algorithm this command does not run.
 PlanningCommand read_planning_command(Environment& env, const std::string& program,
                                       const std::vector<std::string>& args);
 

@@ -22,15 +22,16 @@
 #include <iostream>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "checked_plan_text.hpp"
 #include "command_line.hpp"
 #include "core/environment.hpp"
+#include "input_files.hpp"
 #include "model/metrics.hpp"
 #include "parsers/problem_files.hpp"
+#include "plan_file.hpp"
 #include "planner_runs.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "plans/ttp_parser.hpp"
@@ -49,6 +50,7 @@ constexpr int kRefused = 2;
 constexpr int kNoPlan = 3;
 
 Problem read_problem(dravo::Environment& env, const std::vector<std::string>& files) {
+  dravo::tool::check_input_files(files);
   return files.size() == 1 ? dravo::parse_anml_file(env, files[0])
                            : dravo::parse_pddl_files(env, files[0], files[1]);
 }
@@ -89,20 +91,15 @@ void print_plan(const std::shared_ptr<dravo::Plan>& found, const std::string& sc
   std::cout << scheduled;
 }
 
-// The file of "--output-plan", opened before the search so that a path that
-// cannot be written is refused at once; it is left empty when no plan is found.
-std::unique_ptr<std::ofstream> open_plan_file(const std::optional<std::string>& path) {
-  if (!path) return nullptr;
-  auto out = std::make_unique<std::ofstream>(*path);
-  if (!out->is_open()) throw std::runtime_error("File '" + *path + "' cannot be written!");
-  return out;
+// The file of "--output-plan", made ready before the search so that a path
+// that cannot be written is refused at once.
+std::unique_ptr<dravo::tool::PlanFile> plan_file_for(const dravo::tool::PlanningCommand& command) {
+  if (!command.plan_file) return nullptr;
+  return std::make_unique<dravo::tool::PlanFile>(*command.plan_file, command.files);
 }
 
-void write_plan_file(std::ofstream* out, const std::optional<std::string>& path,
-                     const std::string& text) {
-  if (out == nullptr) return;
-  *out << text << std::flush;
-  if (!*out) throw std::runtime_error("File '" + *path + "' cannot be written!");
+void write_plan_file(dravo::tool::PlanFile* file, const std::string& text) {
+  if (file != nullptr) file->write(text);
 }
 
 // The PDDL reader drops the one metric it accepts, (:metric minimize
@@ -118,6 +115,7 @@ void minimise_total_time_of_pddl(const dravo::Configuration& options,
 int validate(const std::string& plan_path, const std::vector<std::string>& files, Stage& stage) {
   dravo::Environment env;
   stage = Stage::reading;
+  dravo::tool::check_input_files({plan_path});
   const Problem problem = read_problem(env, files);
   const auto plan = read_plan(env, problem, plan_path);
   stage = Stage::validation;
@@ -129,13 +127,14 @@ int plan(const std::string& program, const std::vector<std::string>& args, Stage
   const dravo::tool::PlanningCommand command =
       dravo::tool::read_planning_command(env, program, args);
   const auto& options = env.configuration;
-  const auto plan_file = open_plan_file(command.plan_file);
+  const auto plan_file = plan_file_for(command);
   dravo::tool::route_log_lines(command.logging_level);
   stage = Stage::reading;
   const Problem problem = read_problem(env, command.files);
   minimise_total_time_of_pddl(options, command.files, problem);
   const auto found = command.run(env, problem, stage);
   if (!found) {
+    write_plan_file(plan_file.get(), "");
     std::cerr << "No plan found\n";
     return kNoPlan;
   }
@@ -143,7 +142,7 @@ int plan(const std::string& program, const std::vector<std::string>& args, Stage
   const dravo::tool::CheckedPlanText printed = dravo::tool::checked_plan_text(
       env, problem, *as_time_triggered(found), options.get_boolean_value("rational-precision"));
   print_plan(found, printed.text, options.get_boolean_value("time-triggered"));
-  write_plan_file(plan_file.get(), command.plan_file, printed.text);
+  write_plan_file(plan_file.get(), printed.text);
   return print_verdict(printed.verdict);
 }
 

@@ -1,28 +1,105 @@
 #include "honoured_options.hpp"
 
-#include <algorithm>
 #include <cctype>
-#include <sstream>
 
 #include "command_line.hpp"
-#include "core/plan_epsilon.hpp"
+#include "core/errors.hpp"
+#include "option_values.hpp"
 
 namespace dravo::tool {
 
+const std::vector<HonouredOption>& honoured_options() {
+  static const std::vector<HonouredOption> options{
+      {"help", {}, "", "this text"},
+      {"algorithm",
+       {},
+       "NAME",
+       "ftp: forward temporal search (the default)\n"
+       "didoror: greedy best-first search\n"
+       "iw: iterated width\n"
+       "smt: bounded-horizon SMT"},
+      {"time-triggered",
+       {},
+       "",
+       "print a partial-order plan (didoror, iw) only\n"
+       "as the time-triggered plan it schedules to"},
+      {"plan-epsilon",
+       {},
+       "Q",
+       "time between dependent happenings, a number\n"
+       "written without an exponent, at least " +
+           smallest_plan_epsilon_text() +
+           "\n"
+           "(the validator's resolution; default 0.01)"},
+      {"rational-precision", {}, "", "print times and durations as exact rationals"},
+      {"output-plan",
+       {},
+       "FILE",
+       "write the plan that was validated to FILE too,\n"
+       "without the verdict, when the run ends (left\n"
+       "empty without a plan); never an input file"},
+      {"logging-level",
+       {},
+       "N",
+       "write the library's log lines up to level N\n"
+       "(0-5) on standard error; without it, a\n"
+       "terminal gets the search's progress lines\n"
+       "every few seconds, -l 0 silences them"},
+      {"ftp-heuristic", {"ftp"}, "NAME...", "hadd (default), hff, hmax, hlandmarks, hsize,\nblind"},
+      {"ftp-deordering", {"ftp"}, "", "enable deordering"},
+      {"ftp-deordering-plan", {"ftp"}, "", "deorder the plan found"},
+      {"weak-equality", {"ftp"}, "", "enable weak equality"},
+      {"simultaneity",
+       {"ftp"},
+       "",
+       "apply a pending event due at the same time\n"
+       "at once"},
+      {"ftp-diamond",
+       {"ftp"},
+       "N",
+       "compress the search: open sets of up to N\n"
+       "non-interfering actions at once (0: any size;\n"
+       "-1, the default: off)"},
+      {"disable-prune-actions", {"ftp"}, "", "disable action pruning in the grounding"},
+      {"weight",
+       {"ftp", "didoror", "iw"},
+       "W",
+       "weight of the heuristic, from 0 to 1\n"
+       "(default 0.5): open states in the order of\n"
+       "(1 - W) g + W h"},
+      {"didoror-heuristic",
+       {"didoror", "iw"},
+       "NAME",
+       "hmax (default), hadd, hff, hlandmarks, blind"},
+      {"didoror-goals-serialization", {"didoror", "iw"}, "", "reach the goals one after the other"},
+      {"iw-disable-tuple-computation-in-initial-states",
+       {"iw"},
+       "",
+       "skip the tuples of the initial states"},
+      {"smt-max-horizon",
+       {"smt"},
+       "N",
+       "try horizons 2 to N - 1, N at least 3\n"
+       "(default 100)"},
+      {"smt-optimal", {"smt"}, "", "optimise the problem's metrics"},
+  };
+  return options;
+}
+
 namespace {
 
-const HonouredOption* option_named(const std::string& name) {
+const HonouredOption* honoured(const std::string& name) {
   for (const HonouredOption& option : honoured_options()) {
     if (option.name == name) return &option;
   }
   return nullptr;
 }
 
-const HonouredOption* option_flagged(char flag) {
-  for (const HonouredOption& option : honoured_options()) {
-    if (option.flag == flag) return &option;
-  }
-  return nullptr;
+const Configuration::CommandLineForm& form_of(const Configuration& table,
+                                              const HonouredOption& option) {
+  const Configuration::CommandLineForm* form = table.form_named(option.name);
+  if (form == nullptr) throw InternalError("The option table has no option ") << option.name;
+  return *form;
 }
 
 [[noreturn]] void refuse_option(const std::string& word) {
@@ -30,23 +107,37 @@ const HonouredOption* option_flagged(char flag) {
                          "; --help lists those it takes");
 }
 
+// The parser reads "-h" and "--help" in any form as a call for its own help,
+// which lists every option of the library: the command answers only the two
+// words themselves.
+void check_help_form(const HonouredOption& option, const std::string& word) {
+  if (option.name != "help" || word == "-h" || word == "--help") return;
+  throw CommandLineError("Write -h or --help as a word of its own, not " + word);
+}
+
 // "--name" or "--name=value". Returns whether the next word is its value.
-bool read_long_option(const std::string& word, std::vector<const HonouredOption*>& named) {
-  const std::string name = word.substr(2, word.find('=') - 2);
-  const HonouredOption* option = option_named(name);
+bool read_long_option(const Configuration& table, const std::string& word,
+                      std::vector<const HonouredOption*>& named) {
+  const std::size_t equals = word.find('=');
+  const std::string name = word.substr(2, equals - 2);
+  const HonouredOption* option = honoured(name);
   if (option == nullptr) refuse_option("--" + name);
+  check_help_form(*option, word);
   named.push_back(option);
-  return option->takes_value && word.find('=') == std::string::npos;
+  return form_of(table, *option).takes_value && equals == std::string::npos;
 }
 
 // "-x", "-xy" (two flags) or "-xVALUE". Returns whether the next word is the
 // value of its last flag.
-bool read_short_options(const std::string& word, std::vector<const HonouredOption*>& named) {
+bool read_short_options(const Configuration& table, const std::string& word,
+                        std::vector<const HonouredOption*>& named) {
   for (std::size_t at = 1; at < word.size(); ++at) {
-    const HonouredOption* option = option_flagged(word[at]);
+    const Configuration::CommandLineForm* form = table.form_flagged(word[at]);
+    const HonouredOption* option = form != nullptr ? honoured(form->name) : nullptr;
     if (option == nullptr) refuse_option(std::string("-") + word[at]);
+    check_help_form(*option, word);
     named.push_back(option);
-    if (option->takes_value) return at + 1 == word.size();
+    if (form->takes_value) return at + 1 == word.size();
   }
   return false;
 }
@@ -56,88 +147,64 @@ bool is_option(const std::string& word) {
   return word[1] == '-' || std::isalpha(static_cast<unsigned char>(word[1]));
 }
 
-template <typename Value>
-void check_range(bool within, const std::string& name, const char* range, const Value& value) {
-  if (within) return;
-  std::ostringstream text;
-  text << "The option --" << name << " needs " << range << ", not " << value;
-  throw CommandLineError(text.str());
-}
+// The column where the help texts start.
+constexpr std::size_t kHelpColumn = 32;
 
-void check_acts_on(const HonouredOption& option, const std::string& algorithm) {
-  const auto& on = option.algorithms;
-  if (on.empty() || std::find(on.begin(), on.end(), algorithm) != on.end()) return;
-  std::string names;
-  for (const std::string& name : on) names += (names.empty() ? "-a " : " and -a ") + name;
-  throw CommandLineError("The option --" + option.name + " acts on " + names + ", not on -a " +
-                         algorithm);
-}
-
-void check_ftp_heuristics(const Configuration& options) {
-  static const std::vector<std::string> taken{"hadd",       "hff",   "hmax",
-                                              "hlandmarks", "hsize", "blind"};
-  for (const std::string& name : options.get_vector_string_value("ftp-heuristic")) {
-    if (std::find(taken.begin(), taken.end(), name) != taken.end()) continue;
-    throw CommandLineError("This command does not take the ftp heuristic " + name +
-                           " (it takes hadd, hff, hmax, hlandmarks, hsize, blind)");
+void print_option_line(std::ostream& out, const Configuration& table,
+                       const HonouredOption& option) {
+  const Configuration::CommandLineForm& form = form_of(table, option);
+  std::string forms = "  ";
+  if (form.flag != 0) forms += std::string("-") + form.flag + ", ";
+  forms += "--" + option.name;
+  if (form.takes_value && !option.value.empty()) forms += " " + option.value;
+  const std::string indent(kHelpColumn, ' ');
+  out << forms;
+  if (forms.size() < kHelpColumn) {
+    out << std::string(kHelpColumn - forms.size(), ' ');
+  } else {
+    out << "\n" << indent;
   }
+  for (const char c : option.help) {
+    out << c;
+    if (c == '\n') out << indent;
+  }
+  out << "\n";
 }
 
 }  // namespace
 
-const std::vector<HonouredOption>& honoured_options() {
-  static const std::vector<HonouredOption> options{
-      {"help", 'h', false, {}},
-      {"algorithm", 'a', true, {}},
-      {"time-triggered", 'T', false, {}},
-      {"plan-epsilon", 'e', true, {}},
-      {"rational-precision", 'R', false, {}},
-      {"output-plan", 0, true, {}},
-      {"logging-level", 'l', true, {}},
-      {"disable-prune-actions", 'u', false, {"ftp"}},
-      {"ftp-heuristic", 'B', true, {"ftp"}},
-      {"ftp-deordering", 'd', false, {"ftp"}},
-      {"ftp-deordering-plan", 'r', false, {"ftp"}},
-      {"weak-equality", 'k', false, {"ftp"}},
-      {"simultaneity", 's', false, {"ftp"}},
-      {"ftp-diamond", 'j', true, {"ftp"}},
-      {"didoror-heuristic", 'A', true, {"didoror", "iw"}},
-      {"weight", 'w', true, {"didoror", "iw"}},
-      {"didoror-goals-serialization", 'S', false, {"didoror", "iw"}},
-      {"iw-disable-tuple-computation-in-initial-states", 'c', false, {"iw"}},
-      {"smt-max-horizon", 'H', true, {"smt"}},
-      {"smt-optimal", 'O', false, {"smt"}},
-  };
-  return options;
+std::string listed(const std::vector<std::string>& names, const std::string& prefix) {
+  std::string text;
+  for (std::size_t at = 0; at < names.size(); ++at) {
+    if (at > 0) text += at + 1 == names.size() ? " and " : ", ";
+    text += prefix + names[at];
+  }
+  return text;
 }
 
-std::vector<const HonouredOption*> named_options(const std::vector<std::string>& args) {
+std::vector<const HonouredOption*> named_options(const Configuration& table,
+                                                 const std::vector<std::string>& args) {
   std::vector<const HonouredOption*> named;
   for (std::size_t at = 0; at < args.size(); ++at) {
     const std::string& word = args[at];
     if (word == "--") break;  // the parser takes the words after it as files
     if (!is_option(word)) continue;
-    const bool value_follows =
-        word[1] == '-' ? read_long_option(word, named) : read_short_options(word, named);
+    const bool value_follows = word[1] == '-' ? read_long_option(table, word, named)
+                                              : read_short_options(table, word, named);
     if (value_follows) ++at;
   }
   return named;
 }
 
-void check_option_values(const Configuration& options,
-                         const std::vector<const HonouredOption*>& given) {
-  const std::string& algorithm = options.get_string_value("algorithm");
-  for (const HonouredOption* option : given) check_acts_on(*option, algorithm);
-  const long level = options.get_integer_value("logging-level");
-  check_range(level >= 0 && level <= 5, "logging-level", "a level from 0 to 5", level);
-  const double weight = options.get_float_value("weight");
-  check_range(weight >= 0 && weight <= 1, "weight", "a number from 0 to 1", weight);
-  const long horizon = options.get_integer_value("smt-max-horizon");
-  check_range(horizon >= 3, "smt-max-horizon", "a number of at least 3", horizon);
-  const long diamond = options.get_integer_value("ftp-diamond");
-  check_range(diamond >= -1, "ftp-diamond", "a number of at least -1", diamond);
-  check_ftp_heuristics(options);
-  plan_epsilon(options);  // the library's refusal of a quantum that is no positive number
+void print_honoured_options(std::ostream& out, const Configuration& table) {
+  const std::vector<std::string>* planners = nullptr;
+  for (const HonouredOption& option : honoured_options()) {
+    if (planners != nullptr && *planners != option.algorithms) {
+      out << "\n" << listed(option.algorithms) << ":\n";
+    }
+    planners = &option.algorithms;
+    print_option_line(out, table, option);
+  }
 }
 
 }  // namespace dravo::tool

@@ -19,13 +19,6 @@ auto& stored_value(Map& values, const std::string& name) {
   return found->second;
 }
 
-// "-a,--algorithm" or "--rlftp-gamma".
-std::string command_line_form(const std::string& name, char flag) {
-  std::string form;
-  if (flag != 0) form = std::string("-") + flag + ",";
-  return form + "--" + name;
-}
-
 void set_group(CLI::Option* option, const std::string& group) {
   if (group != kGenericGroup) option->group(group + " options");
 }
@@ -37,8 +30,9 @@ void set_allowed(CLI::Option* option, const Configuration::StringSet& allowed) {
 }  // namespace
 
 Configuration::Configuration() : app_(std::make_unique<CLI::App>("", "")) {
+  forms_.push_back({"help", 'h', false});  // the parser's own
   bool& version = boolean_values_["version"] = false;
-  app_->add_flag("-v,--version", version, "Print version");
+  app_->add_flag(command_line_form("version", 'v', false), version, "Print version");
   std::string& function = string_values_["function"];
   app_->add_option("function", function, "Indicates the action to perform.")
       ->check(CLI::IsMember(std::vector<std::string>{"code-generate", "convert-to", "solve",
@@ -48,29 +42,50 @@ Configuration::Configuration() : app_(std::make_unique<CLI::App>("", "")) {
 
 Configuration::~Configuration() = default;
 
+std::string Configuration::command_line_form(const std::string& name, char flag, bool takes_value) {
+  forms_.push_back({name, flag, takes_value});
+  std::string form;
+  if (flag != 0) form = std::string("-") + flag + ",";
+  return form + "--" + name;
+}
+
+const Configuration::CommandLineForm* Configuration::form_named(const std::string& name) const {
+  for (const CommandLineForm& form : forms_) {
+    if (form.name == name) return &form;
+  }
+  return nullptr;
+}
+
+const Configuration::CommandLineForm* Configuration::form_flagged(char flag) const {
+  for (const CommandLineForm& form : forms_) {
+    if (flag != 0 && form.flag == flag) return &form;
+  }
+  return nullptr;
+}
+
 void Configuration::add_boolean_option(const std::string& name, const std::string& help,
                                        const std::string& group, char flag) {
   bool& value = boolean_values_[name] = false;
-  set_group(app_->add_flag(command_line_form(name, flag), value, help), group);
+  set_group(app_->add_flag(command_line_form(name, flag, false), value, help), group);
 }
 
 void Configuration::add_integer_option(const std::string& name, const std::string& help,
                                        const std::string& group, long default_value, char flag) {
   long& value = integer_values_[name] = default_value;
-  set_group(app_->add_option(command_line_form(name, flag), value, help), group);
+  set_group(app_->add_option(command_line_form(name, flag, true), value, help), group);
 }
 
 void Configuration::add_float_option(const std::string& name, const std::string& help,
                                      const std::string& group, double default_value, char flag) {
   double& value = float_values_[name] = default_value;
-  set_group(app_->add_option(command_line_form(name, flag), value, help), group);
+  set_group(app_->add_option(command_line_form(name, flag, true), value, help), group);
 }
 
 void Configuration::add_string_option(const std::string& name, const std::string& help,
                                       const std::string& group, const std::string& default_value,
                                       const StringSet& allowed, char flag) {
   std::string& value = string_values_[name] = default_value;
-  CLI::Option* option = app_->add_option(command_line_form(name, flag), value, help);
+  CLI::Option* option = app_->add_option(command_line_form(name, flag, true), value, help);
   set_group(option, group);
   set_allowed(option, allowed);
 }
@@ -80,7 +95,7 @@ void Configuration::add_vector_string_option(const std::string& name, const std:
                                              const StringList& default_value,
                                              const StringSet& allowed, char flag) {
   StringList& value = vector_string_values_[name] = default_value;
-  CLI::Option* option = app_->add_option(command_line_form(name, flag), value, help);
+  CLI::Option* option = app_->add_option(command_line_form(name, flag, true), value, help);
   set_group(option, group);
   set_allowed(option, allowed);
 }

@@ -62,13 +62,29 @@ class Configuration {
   }
   void set_value(const std::string& name, int value) { set_value(name, static_cast<long>(value)); }
 
+  // How a registered option is written on a command line: "--name", "-flag"
+  // (0 for none), and whether a value follows it. The parser's own "help"
+  // and "version" flags are listed too.
+  struct CommandLineForm {
+    std::string name;
+    char flag;
+    bool takes_value;
+  };
+  // The form of the option with that long name or one-letter form; null for none.
+  const CommandLineForm* form_named(const std::string& name) const;
+  const CommandLineForm* form_flagged(char flag) const;
+
   // Parses a command line into the store; the remaining positional words after
   // "function" go to input_files. Returns 0 on success, 1 after printing the
   // help text, and the parser's exit code after reporting any other error.
   int parse_from_command_line(int argc, const char* const* argv, StringList& input_files);
 
  private:
+  // "-a,--algorithm" or "--rlftp-gamma", recorded in forms_.
+  std::string command_line_form(const std::string& name, char flag, bool takes_value);
+
   std::unique_ptr<CLI::App> app_;
+  std::vector<CommandLineForm> forms_;
   // Node-based maps: the parser keeps pointers to the stored values.
   std::unordered_map<std::string, bool> boolean_values_;
   std::unordered_map<std::string, long> integer_values_;

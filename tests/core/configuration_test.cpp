@@ -146,5 +146,31 @@ TEST(CommandLine, HelpListsOptionsByGroupAndReturnsOne) {
   EXPECT_EQ(files, std::vector<std::string>{"a.anml"});
 }
 
+TEST(CommandLine, TellsHowEachOptionIsWritten) {
+  Environment env;
+  const Configuration& c = env.configuration;
+  struct Case {
+    const char* name;
+    char flag;
+    bool takes_value;
+  };
+  for (const Case& expected :
+       {Case{"algorithm", 'a', true}, Case{"rational-precision", 'R', false},
+        Case{"ftp-heuristic", 'B', true}, Case{"rlftp-gamma", 0, true},
+        Case{"output-plan", 0, true}, Case{"help", 'h', false}, Case{"version", 'v', false}}) {
+    const Configuration::CommandLineForm* form = c.form_named(expected.name);
+    ASSERT_NE(form, nullptr) << expected.name;
+    EXPECT_EQ(form->flag, expected.flag) << expected.name;
+    EXPECT_EQ(form->takes_value, expected.takes_value) << expected.name;
+    if (expected.flag != 0) {
+      EXPECT_EQ(c.form_flagged(expected.flag), form) << expected.name;
+    }
+  }
+  EXPECT_EQ(c.form_named("function"), nullptr);  // a positional word, not an option
+  EXPECT_EQ(c.form_named("Algorithm"), nullptr);
+  EXPECT_EQ(c.form_flagged('Z'), nullptr);
+  EXPECT_EQ(c.form_flagged(0), nullptr);
+}
+
 }  // namespace
 }  // namespace dravo

@@ -90,8 +90,8 @@ refused "a flag of several letters" "*take the option -M;*" $robots -dM
 # Options of another planner than the one chosen.
 refused "an option of ftp with smt" \
   "The option --ftp-heuristic acts on -a ftp, not on -a smt" $robots -a smt -B blind
-refused "an option of didoror with ftp" \
-  "The option --weight acts on -a didoror and -a iw, not on -a ftp" $robots -w 0.3
+refused "the weight with smt" \
+  "The option --weight acts on -a ftp, -a didoror and -a iw, not on -a smt" $robots -a smt -w 0.3
 refused "pruning with didoror" \
   "The option --disable-prune-actions acts on -a ftp, not on -a didoror" $robots -a didoror -u
 refused "an option of iw with didoror" \
@@ -112,9 +112,12 @@ refused "a diamond below -1" "The option --ftp-diamond needs a number of at leas
 refused "a learned ftp heuristic" \
   "This command does not take the ftp heuristic rlvalue (it takes hadd, hff, hmax, hlandmarks, hsize, blind)" \
   $robots -B hadd rlvalue
-refused "a quantum of zero with didoror" \
-  'InvalidParameterError: The option plan-epsilon needs a number above zero, not "0"' \
-  $robots -a didoror -e 0
+# A plan epsilon below what the validator resolves (it places event times at
+# 5 decimal places) would let dependent happenings merge there.
+for epsilon in 0 -0.5 0.000004 0.0000099 1e-7 1e-2 abc; do
+  refused "a quantum of $epsilon" "The option --plan-epsilon needs a number of at least 0.00001 \
+(the validator's resolution), written without an exponent, not $epsilon" $robots -a didoror -e $epsilon
+done
 
 # A wrong number of files: one line and a pointer to --help.
 files="Expected one ANML file or a PDDL domain and problem file, not"
@@ -125,8 +128,34 @@ refused "--validate with three files" "$files 3 files; --help shows the usage" \
   --validate plan.txt $robots extra.pddl
 refused "--validate alone" "--validate needs a plan file; --help shows the usage" --validate
 
+# Help asked for in any other form than a word of its own: the option parser
+# would answer it with the library's whole table.
+for word in --help=1 --help=0 -dh -hd; do
+  refused "help as $word" "Write -h or --help as a word of its own, not $word" $robots $word
+done
+
+# A file that is missing or cannot be read: one line of one form, whichever
+# reader would have met it.
+refused "a missing PDDL problem" "File 'missing.pddl' does not exist!" \
+  "$fixtures/api/robots_domain.pddl" missing.pddl
+refused "a missing PDDL domain" "File 'missing.pddl' does not exist!" \
+  missing.pddl "$fixtures/api/robots_problem.pddl"
+refused "a missing ANML problem" "File 'missing.anml' does not exist!" missing.anml
+refused "a missing plan" "File 'missing.txt' does not exist!" --validate missing.txt $robots
+refused "a missing problem to validate against" "File 'missing.pddl' does not exist!" \
+  --validate "$fixtures/api/robots_domain.pddl" "$fixtures/api/robots_domain.pddl" missing.pddl
+refused "a directory as the PDDL problem" "File '$fixtures/api' cannot be read!" \
+  "$fixtures/api/robots_domain.pddl" "$fixtures/api"
+cp "$fixtures/api/robots_problem.pddl" "$scratch/locked.pddl"
+chmod 000 "$scratch/locked.pddl"
+if ! cat "$scratch/locked.pddl" > /dev/null 2>&1; then  # root reads it anyway
+  refused "a problem without read permission" "File '$scratch/locked.pddl' cannot be read!" \
+    "$fixtures/api/robots_domain.pddl" "$scratch/locked.pddl"
+fi
+
 # The forms the option parser reads are all taken.
-for args in "-e0.05" "--plan-epsilon=0.05" "-dk" "-a iw -w1" "-a didoror --weight=0 -A hff -S"; do
+for args in "-e0.05" "--plan-epsilon=0.05" "-e 0.00001" "-dk" "-a iw -w1" "-w 0.7" \
+  "-a didoror --weight=0 -A hff -S"; do
   output=$("$tool" $robots $args 2>&1)
   case "$output" in
     *"Plan valid") ;;
@@ -172,5 +201,67 @@ logged=$(timeout 7 "$tool" "$endless" --ftp-heuristic blind -l 3 2>&1 | grep -c 
 if [ "$shown" -lt 1 ] || [ "$shown" -gt 4 ] || [ "$logged" -le 4 ]; then
   fail "progress lines in 7 s: $shown shown, $logged logged with -l 3" "$output"
 fi
+
+# The forward planner follows the weight: with -w 1 the heuristic alone, which
+# plans forty independent goals at once where the default weight tries their
+# orderings. The plan printed reads back as valid.
+items="$fixtures/planning/forty_items_domain.pddl $fixtures/planning/forty_items_problem.pddl"
+"$tool" $items -w 1 > "$scratch/items" 2>&1
+code=$?
+verdict=$(tail -n 1 "$scratch/items")
+sed -i '$d' "$scratch/items"
+steps=$(grep -c 'work' "$scratch/items")
+again=$("$tool" --validate "$scratch/items" $items 2>&1)
+if [ "$code" != 0 ] || [ "$verdict" != "Plan valid" ] || [ "$steps" != 40 ] ||
+  [ "$again" != "Plan valid" ]; then
+  fail "the forward planner with -w 1: got $code, $steps steps, read back: $again" \
+    "$(cat "$scratch/items")"
+fi
+
+# --output-plan never writes over an input, however the input is named, and
+# leaves an existing file as it was when the command is refused or fails;
+# no temporary file stays behind.
+inputs="$scratch/inputs"
+mkdir -p "$inputs/sub"
+cp "$fixtures/api/robots_domain.pddl" "$inputs/domain.pddl"
+cp "$fixtures/api/robots_problem.pddl" "$inputs/problem.pddl"
+ln -s problem.pddl "$inputs/link.pddl"
+ln "$inputs/problem.pddl" "$inputs/hard.pddl"
+echo "an earlier plan" > "$inputs/plan.txt"
+listing=$(ls -A "$inputs")
+untouched() {
+  what=$1
+  if ! cmp -s "$inputs/problem.pddl" "$fixtures/api/robots_problem.pddl" ||
+    ! cmp -s "$inputs/domain.pddl" "$fixtures/api/robots_domain.pddl" ||
+    [ "$(cat "$inputs/plan.txt")" != "an earlier plan" ] || [ "$(ls -A "$inputs")" != "$listing" ]; then
+    fail "$what: the folder changed" "$(ls -A "$inputs")"
+  fi
+}
+# kept WHAT PATTERN ARGS...: refused as refused() says, the folder unchanged.
+kept() {
+  refused "$@"
+  untouched "$1"
+}
+cd "$inputs" || exit 1
+for output in problem.pddl ./problem.pddl "$inputs/problem.pddl" link.pddl hard.pddl \
+  sub/../domain.pddl; do
+  kept "the input $output as the plan file" "*'$output', which is the input file *" \
+    domain.pddl problem.pddl --output-plan "$output"
+done
+kept "the plan file with a missing problem" "File 'missing.pddl' does not exist!" \
+  domain.pddl missing.pddl --output-plan plan.txt
+kept "the plan file with a value out of range" "*--weight*" \
+  domain.pddl problem.pddl -w 7 --output-plan plan.txt
+kept "the plan file with a planner's refusal" "*does not support TILs!" \
+  "$fixtures/planning/timed_fact.anml" -a didoror -A hff --output-plan plan.txt
+kept "a folder as the plan file" "File 'sub' cannot be written!" \
+  domain.pddl problem.pddl --output-plan sub
+# A plan found replaces the file: the plan printed, without the verdict.
+"$tool" domain.pddl problem.pddl --output-plan plan.txt > "$scratch/printed" 2>&1
+sed -i '$d' "$scratch/printed"
+if ! cmp -s plan.txt "$scratch/printed" || [ "$(ls -A "$inputs")" != "$listing" ]; then
+  fail "the plan file after a plan" "$(cat plan.txt)"
+fi
+cd - > /dev/null || exit 1
 
 exit $failed

@@ -68,13 +68,6 @@ The duration of action_ac1(a00) is given by a function, fu0: this planner does n
 duration given by a function." $function_duration -a $algorithm
 done
 
-# A time quantum that is no positive number.
-for epsilon in 0 -0.5 abc; do
-  expect "plan-epsilon $epsilon" 2 \
-    "InvalidParameterError: The option plan-epsilon needs a number above zero, not \"$epsilon\"" \
-    $robots --plan-epsilon "$epsilon"
-done
-
 # The printed plan is the plan validated: times and durations as decimals,
 # exact where they end (2.098, not 2.1), and a duration of 10/3 rounded far
 # enough for the printed text to validate when read back.

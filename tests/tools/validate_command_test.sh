@@ -35,7 +35,7 @@ expect 2 "File '$v/missing.anml' does not exist!" --validate "$v/end_goal_valid.
 expect 2 "Expected one ANML file or a PDDL domain and problem file, not 0 files; --help shows the usage" \
   --validate "$v/end_goal_valid.plan"
 # A directory is no file to read, as a plan or as a problem.
-expect 2 "ParserError: Could not read the plan text at line 1" --validate "$v" "$v/end_goal.anml"
+expect 2 "File '$v' cannot be read!" --validate "$v" "$v/end_goal.anml"
 expect 2 "File '$v' cannot be read!" --validate "$v/end_goal_valid.plan" "$v"
 expect 2 "File '$v' cannot be read!" --validate "$v/robots_valid.plan" \
   "$fixtures/api/robots_domain.pddl" "$v"

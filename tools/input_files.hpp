@@ -1,0 +1,19 @@
+#pragma once
+
+// The files the command reads, checked before any is read, so that each
+// refusal is one line of the same form whatever reader would have met it.
+
+#include <string>
+#include <vector>
+
+namespace dravo::tool {
+
+// "File '<path>' does not exist!" or "File '<path>' cannot be read!" (a
+// directory, a file without read permission) for the first such path.
+void check_input_files(const std::vector<std::string>& paths);
+
+// Whether the two paths name one existing file (one device and inode),
+// however each is written: through "./", a symbolic link or a hard link.
+bool same_file(const std::string& one, const std::string& other);
+
+}  // namespace dravo::tool

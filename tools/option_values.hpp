@@ -1,0 +1,25 @@
+#pragma once
+
+// The checks the command adds to the library's reading of its options: that
+// each option given acts on the planner chosen, and that each value lies in
+// the range its planner takes.
+
+#include <string>
+#include <vector>
+
+#include "core/configuration.hpp"
+#include "honoured_options.hpp"
+
+namespace dravo::tool {
+
+// The smallest plan epsilon taken, as a decimal ("0.00001"): the validator
+// places event times at a fixed number of decimal places, so happenings
+// closer than one unit of the last place could merge there.
+std::string smallest_plan_epsilon_text();
+
+// CommandLineError when an option of `given` does not act on the algorithm
+// chosen, or when a value read into `options` lies outside its option's range.
+void check_option_values(const Configuration& options,
+                         const std::vector<const HonouredOption*>& given);
+
+}  // namespace dravo::tool
