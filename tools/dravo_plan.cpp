@@ -98,7 +98,7 @@ std::unique_ptr<dravo::tool::PlanFile> plan_file_for(const dravo::tool::Planning
   return std::make_unique<dravo::tool::PlanFile>(*command.plan_file, command.files);
 }
 
-void write_plan_file(dravo::tool::PlanFile* file, const std::string& text) {
+void write_plan_file(const dravo::tool::PlanFile* file, const std::string& text) {
   if (file != nullptr) file->write(text);
 }
 

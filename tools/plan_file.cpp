@@ -66,22 +66,31 @@ PlanFile::Temporary::~Temporary() {
 PlanFile::PlanFile(std::string path, const std::vector<std::string>& inputs)
     : path_(std::move(path)) {
   refuse_inputs(path_, inputs);
-  std::string pattern = temporary_pattern(path_);
-  if (pattern.empty() || is_protected(path_)) refuse_writing();
-  temporary_.descriptor = mkstemp(pattern.data());
-  if (temporary_.descriptor < 0) refuse_writing();
-  temporary_.path = pattern;
-  if (fchmod(temporary_.descriptor, new_file_mode()) != 0) refuse_writing();
+  if (temporary_pattern(path_).empty() || is_protected(path_)) refuse_writing();
+  // The folder must take a new file now, but none stays there while the
+  // search runs: Ctrl-C ends the command without unwinding.
+  Temporary probe;
+  open_temporary(probe);
 }
 
-void PlanFile::write(const std::string& text) {
-  const bool written = write_all(temporary_.descriptor, text);
-  const bool closed = close(temporary_.descriptor) == 0;
-  temporary_.descriptor = -1;
-  if (!written || !closed || std::rename(temporary_.path.c_str(), path_.c_str()) != 0) {
+void PlanFile::write(const std::string& text) const {
+  Temporary temporary;
+  open_temporary(temporary);
+  const bool written = write_all(temporary.descriptor, text);
+  const bool closed = close(temporary.descriptor) == 0;
+  temporary.descriptor = -1;
+  if (!written || !closed || std::rename(temporary.path.c_str(), path_.c_str()) != 0) {
     refuse_writing();
   }
-  temporary_.path.clear();
+  temporary.path.clear();
+}
+
+void PlanFile::open_temporary(Temporary& temporary) const {
+  std::string pattern = temporary_pattern(path_);
+  temporary.descriptor = mkstemp(pattern.data());
+  if (temporary.descriptor < 0) refuse_writing();
+  temporary.path = pattern;
+  if (fchmod(temporary.descriptor, new_file_mode()) != 0) refuse_writing();
 }
 
 void PlanFile::refuse_writing() const {

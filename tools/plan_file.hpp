@@ -14,17 +14,17 @@ class PlanFile {
  public:
   // Refuses, before anything is planned, a path that names one of `inputs`
   // (however written) and, with "File '<path>' cannot be written!", a path
-  // whose folder takes no new file (the temporary file is made here) or that
-  // names a directory or a file without write permission.
+  // whose folder takes no new file (a temporary file is made and removed
+  // here) or that names a directory or a file without write permission.
   PlanFile(std::string path, const std::vector<std::string>& inputs);
 
   // Writes `text` (empty when the search ends without a plan) and renames
   // the file into place.
-  void write(const std::string& text);
+  void write(const std::string& text) const;
 
  private:
-  // Removed with the object, also when its constructor throws, unless
-  // write() renamed it into place.
+  // A file beside the plan file's path, removed with the object unless it
+  // was renamed into place.
   struct Temporary {
     std::string path;  // empty once renamed
     int descriptor = -1;
@@ -34,10 +34,10 @@ class PlanFile {
     ~Temporary();
   };
 
+  void open_temporary(Temporary& temporary) const;
   [[noreturn]] void refuse_writing() const;
 
   std::string path_;
-  Temporary temporary_;
 };
 
 }  // namespace dravo::tool

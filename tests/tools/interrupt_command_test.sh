@@ -1,6 +1,7 @@
 #!/bin/sh
 # Ctrl-C ends the command while the SMT planner's solver is at work, as it
-# ends the other planners: the interrupt's status (130), no plan printed.
+# ends the other planners: the interrupt's status (130), no plan printed, and
+# nothing left beside the plan file, which was never written.
 #   interrupt_command_test.sh DRAVO_PLAN FIXTURES_DIR
 # A solver that took the interrupt for itself would cancel one check and go
 # on to the next horizon. The test waits (two seconds at most) until a check
@@ -16,8 +17,9 @@ if ! env --default-signal=INT true 2> /dev/null; then
 fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/plans"
 env --default-signal=INT "$tool" "$fixtures/smt/pigeons_domain.pddl" "$fixtures/smt/pigeons_problem.pddl" -a smt -l 3 \
-  > "$scratch/out" 2> "$scratch/err" &
+  --output-plan "$scratch/plans/pigeons.plan" > "$scratch/out" 2> "$scratch/err" &
 pid=$!
 
 catches_interrupt() {
@@ -53,5 +55,10 @@ code=$?
 if [ "$code" != 130 ] || [ -s "$scratch/out" ]; then
   echo "FAILED: after the interrupt: got $code, printed:"
   head -c 2000 "$scratch/out"
+  exit 1
+fi
+left=$(ls -A "$scratch/plans")
+if [ -n "$left" ]; then
+  echo "FAILED: after the interrupt the plan file's folder holds: $left"
   exit 1
 fi
