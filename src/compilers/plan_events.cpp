@@ -136,7 +136,7 @@ class StepEvents {
                                             const TimeTriggeredStep& written) const {
     std::ostringstream text;
     text << "The step ";
-    write_step_line(text, written, true);
+    write_step_line(text, written, library_text_form(true));
     if (!bounds_duration(statement)) {
       text << " breaks its condition " << print_expression(statement);
     } else {
