@@ -17,6 +17,7 @@ using Step = std::shared_ptr<TimeTriggeredStep>;
 struct Happening {
   rational planned;
   rational printed;
+  std::size_t step;  // the step's place in the plan
 };
 
 std::vector<Step> steps_in_order(const TimeTriggeredPlan& plan) {
@@ -59,43 +60,77 @@ std::optional<std::string> pair_happenings(const TimeTriggeredPlan& plan,
     if (call_text(step) != call_text(line)) {
       return "the printed times reorder the steps " + call_text(step) + " and " + call_text(line);
     }
-    happenings.push_back({step.start_time, line.start_time});
+    happenings.push_back({step.start_time, line.start_time, i});
     if (!step.has_duration) continue;
     if (step.duration > rational(0) && line.duration <= rational(0)) {
       return "the duration of " + call_text(step) + " is printed as " + number_text(line.duration);
     }
-    happenings.push_back({step.start_time + step.duration, line.start_time + line.duration});
+    happenings.push_back({step.start_time + step.duration, line.start_time + line.duration, i});
   }
   return std::nullopt;
 }
 
+// The two happenings printed latest among a prefix of the happenings, the
+// second of another step than the first: the start and the end of one step
+// are kept apart by its duration, not by epsilon.
+class LatestPrinted {
+ public:
+  explicit LatestPrinted(const std::vector<Happening>& happenings) : happenings_(happenings) {}
+
+  void add(std::size_t index) {
+    const Happening& added = happenings_[index];
+    if (!first_ || added.printed > happenings_[*first_].printed) {
+      if (first_ && happenings_[*first_].step != added.step) second_ = first_;
+      first_ = index;
+    } else if (added.step != happenings_[*first_].step &&
+               (!second_ || added.printed > happenings_[*second_].printed)) {
+      second_ = index;
+    }
+  }
+
+  std::optional<std::size_t> latest() const { return first_; }
+  // The latest printed of another step than `step`.
+  std::optional<std::size_t> other_than(std::size_t step) const {
+    return first_ && happenings_[*first_].step == step ? second_ : first_;
+  }
+
+ private:
+  const std::vector<Happening>& happenings_;
+  std::optional<std::size_t> first_;
+  std::optional<std::size_t> second_;
+};
+
 // Happenings sorted by planned time: one time stays one time, order stays
-// (or meets), and each happening keeps its distance from every earlier one at
-// least epsilon before it, that is from the latest printed of those.
+// (or meets), and each happening keeps its distance from every earlier one of
+// another step at least epsilon before it, that is from the latest printed of
+// those.
 std::optional<std::string> kept_apart(std::vector<Happening> happenings,
                                       const rational& epsilon) {
   std::sort(happenings.begin(), happenings.end(),
             [](const Happening& a, const Happening& b) { return a.planned < b.planned; });
-  std::vector<std::size_t> latest(happenings.size());  // index of the latest printed so far
-  std::size_t far_end = 0;  // happenings before this one lie at least epsilon earlier
+  LatestPrinted so_far(happenings);      // of the happenings before the current one
+  LatestPrinted far_before(happenings);  // of those at least epsilon before it
+  std::size_t far_end = 0;
   for (std::size_t i = 0; i < happenings.size(); ++i) {
-    latest[i] = i > 0 && happenings[latest[i - 1]].printed > happenings[i].printed ? latest[i - 1]
-                                                                                     : i;
-    if (i == 0) continue;
-    const Happening& previous = happenings[i - 1];
     const Happening& current = happenings[i];
-    if (previous.planned == current.planned && previous.printed != current.printed) {
-      return moved(previous, current, "one time in the plan");
+    if (i > 0) {
+      const Happening& previous = happenings[i - 1];
+      if (previous.planned == current.planned && previous.printed != current.printed) {
+        return moved(previous, current, "one time in the plan");
+      }
     }
-    if (happenings[latest[i - 1]].printed > current.printed) {
-      return moved(happenings[latest[i - 1]], current, "in the other order");
+    if (const auto latest = so_far.latest();
+        latest && happenings[*latest].printed > current.printed) {
+      return moved(happenings[*latest], current, "in the other order");
     }
-    while (current.planned - happenings[far_end].planned >= epsilon) ++far_end;
-    if (far_end == 0) continue;
-    const Happening& earlier = happenings[latest[far_end - 1]];
-    if (current.printed - earlier.printed < epsilon) {
-      return moved(earlier, current, "closer than plan-epsilon");
+    for (; current.planned - happenings[far_end].planned >= epsilon; ++far_end) {
+      far_before.add(far_end);
     }
+    if (const auto earlier = far_before.other_than(current.step);
+        earlier && current.printed - happenings[*earlier].printed < epsilon) {
+      return moved(happenings[*earlier], current, "closer than plan-epsilon");
+    }
+    so_far.add(i);
   }
   return std::nullopt;
 }

@@ -118,14 +118,18 @@ done
 reads_back "durations of thirds" $thirds --
 reads_back "durations of thirds with a quantum of a third" $thirds -- -e 1/3
 # The partial-order plan before the schedule has decimals too.
-output=$("$tool" $thirds -a didoror 2>&1)
-case "$output" in
-  *"with duration 3.333333"*"Scheduled as:"*) ;;
-  *) echo "FAILED: the partial-order plan of thirds:"; echo "$output"; failed=1 ;;
-esac
-case "$output" in
-  */*) echo "FAILED: a fraction in the partial-order plan of thirds:"; echo "$output"; failed=1 ;;
-esac
+constant_thirds="$text/constant_thirds_domain.pddl $text/constant_thirds_problem.pddl"
+for algorithm in didoror iw; do
+  expect "the partial-order plan of thirds with $algorithm" 0 "Steps to execute:
+ 1) (a) with duration 3.333333
+ 2) (b) with duration 0.666667
+Subject to:
+ 2 > 1
+Scheduled as:
+0.000: (a) [3.333333]
+3.334333: (b) [0.666667]
+Plan valid" $constant_thirds -a $algorithm -e 0.001
+done
 
 # Names as the PDDL files spell them ('-' is '_' to the reader), read back by
 # --validate, and every name found as written in the files.
@@ -172,7 +176,7 @@ gap="$text/thirds_gap_domain.pddl $text/thirds_gap_problem.pddl"
 kept_apart "a duration of 1/30000000" 0 $tiny --
 kept_apart "moves of 2/3 a quantum apart" 0.001 $gap -- -e 0.001
 kept_apart "optimal SMT moves of 2/3" 0.001 $gap -- -a smt -O -H 12 -e 0.001
-kept_apart "best-first moves of 2/3" 0.001 $gap -- -a didoror -e 0.001
+kept_apart "best-first thirds" 0.001 $constant_thirds -- -a didoror -e 0.001
 
 # --output-plan writes the lines printed, without the verdict, in a form that
 # --validate reads back; a file that cannot be written is refused at once.
