@@ -40,8 +40,8 @@ TimeTriggeredPlan rounded_plan(Environment& env, const TimeTriggeredPlan& plan, 
     for (const auto& step : at_time) {
       const rational start = decimal_approximation(step->start_time, places);
       if (!step->has_duration) {
-        rounded.add_step(std::make_shared<TimeTriggeredStep>(
-            start, step->action, step->parameters, step->post_condition, step->instance));
+        rounded.add_step(std::make_shared<TimeTriggeredStep>(start, step->action, step->parameters,
+                                                             step->post_condition, step->instance));
         continue;
       }
       const rational end = decimal_approximation(step->start_time + step->duration, places);

@@ -36,7 +36,7 @@ std::string call_text(const TimeTriggeredStep& step) {
 
 std::string number_text(const rational& value) {
   std::ostringstream text;
-  text << static_cast<double>(value);
+  write_plan_number(text, value, PlanNumbers{PlanNumbers::Kind::decimal, 9});
   return text.str();
 }
 
@@ -104,8 +104,7 @@ class LatestPrinted {
 // (or meets), and each happening keeps its distance from every earlier one of
 // another step at least epsilon before it, that is from the latest printed of
 // those.
-std::optional<std::string> kept_apart(std::vector<Happening> happenings,
-                                      const rational& epsilon) {
+std::optional<std::string> kept_apart(std::vector<Happening> happenings, const rational& epsilon) {
   std::sort(happenings.begin(), happenings.end(),
             [](const Happening& a, const Happening& b) { return a.planned < b.planned; });
   LatestPrinted so_far(happenings);      // of the happenings before the current one

@@ -22,8 +22,7 @@ void write_plan_number(std::ostream& out, const rational& value, const PlanNumbe
     case PlanNumbers::Kind::hundredths:
       return write_finite_decimal(out, round_plan_time(value));
     case PlanNumbers::Kind::decimal:
-      return write_finite_decimal(out, decimal_approximation(value, form.places),
-                                  form.min_places);
+      return write_finite_decimal(out, decimal_approximation(value, form.places), form.min_places);
   }
 }
 

@@ -135,7 +135,8 @@ TEST(PlanNumberTest, DecimalText) {
   };
   for (const auto& c : cases) {
     std::ostringstream out;
-    write_plan_number(out, c.value, PlanNumbers{PlanNumbers::Kind::decimal, c.places, c.min_places});
+    write_plan_number(out, c.value,
+                      PlanNumbers{PlanNumbers::Kind::decimal, c.places, c.min_places});
     EXPECT_EQ(out.str(), c.text) << c.value << " at " << c.places << " places";
   }
 }
