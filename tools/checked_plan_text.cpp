@@ -1,87 +1,121 @@
 #include "checked_plan_text.hpp"
 
-#include <functional>
 #include <optional>
 #include <sstream>
 
-#include "plan_decimals.hpp"
-#include "plans/plan_number.hpp"
-#include "plans/step_text.hpp"
+#include "core/decimal_text.hpp"
+#include "core/plan_epsilon.hpp"
+#include "kept_separations.hpp"
 #include "plans/ttp_parser.hpp"
 
 namespace dravo::tool {
 
 namespace {
 
-using NumberWriter = std::function<void(std::ostream&, const rational&)>;
-
-// Decimal places tried in turn for a number whose decimal does not end. The
+// Decimal places tried in turn for times whose decimal does not end: the
 // validator places events at 5 places and takes a duration computed from
 // functions within 1e-5, so the first is enough but for odd cases.
-constexpr unsigned kDecimalPlaces[] = {6, 9, 12};
+constexpr unsigned kFirstPlaces = 6;
+constexpr unsigned kLastPlaces = 15;
 
-std::string plan_text(const TimeTriggeredPlan& plan, const NumberWriter& write_number) {
+// PDDL planners print at least milliseconds ("3.000").
+constexpr unsigned kPddlMinPlaces = 3;
+
+std::string plan_text(const TimeTriggeredPlan& plan, const PlanTextForm& form) {
   std::ostringstream out;
   for (const auto& [time, at_time] : plan.get_steps()) {
     for (const auto& step : at_time) {
-      write_number(out, step->start_time);
-      out << ": ";
-      write_action_call(out, step->instance.get(), *step->action, step->parameters);
-      if (step->has_duration) {
-        out << " [";
-        write_number(out, step->duration);
-        out << ']';
-      }
+      write_step_line(out, *step, form);
       out << '\n';
     }
   }
   return out.str();
 }
 
-// Validates the plan that `text` reads back as.
-class TextChecker {
- public:
-  TextChecker(Environment& env, const Problem& problem)
-      : reader_(env, problem), validator_(env, problem) {}
-
-  CheckedPlanText check(std::string text) const {
-    std::istringstream in(text);
-    in >> std::noskipws;
-    ValidationResult verdict = validator_.validate(reader_.parse(in));
-    return {std::move(text), std::move(verdict)};
+// The plan with its times rounded to `places` where their decimal does not
+// end; a duration becomes the distance between the rounded start and end.
+TimeTriggeredPlan rounded_plan(Environment& env, const TimeTriggeredPlan& plan, unsigned places) {
+  TimeTriggeredPlan rounded(env);
+  for (const auto& [time, at_time] : plan.get_steps()) {
+    for (const auto& step : at_time) {
+      const rational start = decimal_approximation(step->start_time, places);
+      if (!step->has_duration) {
+        rounded.add_step(std::make_shared<TimeTriggeredStep>(start, step->action, step->parameters,
+                                                             step->post_condition, step->instance));
+        continue;
+      }
+      const rational end = decimal_approximation(step->start_time + step->duration, places);
+      rounded.add_step(std::make_shared<TimeTriggeredStep>(start, step->action, step->parameters,
+                                                           end - start, step->post_condition,
+                                                           step->instance));
+    }
   }
-
- private:
-  TTPParser reader_;
-  TTValidator validator_;
-};
+  return rounded;
+}
 
 // True when a time or duration of the plan has no finite decimal.
 bool needs_rounding(const TimeTriggeredPlan& plan) {
   for (const auto& [time, at_time] : plan.get_steps()) {
     for (const auto& step : at_time) {
-      if (!decimal_ends(step->start_time) || !decimal_ends(step->duration)) return true;
+      if (!has_finite_decimal(step->start_time) || !has_finite_decimal(step->duration)) return true;
     }
   }
   return false;
 }
 
-std::string decimal_text(const TimeTriggeredPlan& plan, unsigned places) {
-  return plan_text(plan, [places](std::ostream& out, const rational& value) {
-    write_decimal(out, value, places);
-  });
+// Reads a text back, then judges what it reads as.
+class TextChecker {
+ public:
+  TextChecker(Environment& env, const Problem& problem, const TimeTriggeredPlan& plan)
+      : reader_(env, problem),
+        validator_(env, problem),
+        plan_(plan),
+        epsilon_(plan_epsilon(env.configuration)) {}
+
+  // The text of `plan` in `form`, with the verdict on it: invalid too when
+  // the text does not keep the separations of the plan planned.
+  CheckedPlanText check(const TimeTriggeredPlan& plan, const PlanTextForm& form) const {
+    CheckedPlanText checked{plan_text(plan, form), {}, form};
+    std::istringstream in(checked.text);
+    in >> std::noskipws;
+    const auto read = reader_.parse_either(in);
+    const std::optional<std::string> fault = separation_fault(plan_, *read, epsilon_);
+    checked.verdict = validator_.validate(read);
+    if (fault && checked.verdict.valid) checked.verdict = {false, *fault};
+    return checked;
+  }
+
+ private:
+  TTPParser reader_;
+  TTValidator validator_;
+  const TimeTriggeredPlan& plan_;
+  rational epsilon_;
+};
+
+PlanTextForm decimal_form(const Problem& problem, unsigned places) {
+  PlanTextForm form;
+  form.numbers.kind = PlanNumbers::Kind::decimal;
+  form.numbers.places = places;
+  if (problem->from_pddl) {
+    form.syntax = StepSyntax::pddl;
+    form.spellings = &problem->pddl_spellings;
+    form.numbers.min_places = kPddlMinPlaces;
+  }
+  return form;
 }
 
-// The rounded texts in turn, then the exact one, up to the first that
-// validates; else the first.
-CheckedPlanText check_rounded_texts(const TextChecker& checker, const TimeTriggeredPlan& plan) {
+// The rounded texts in turn, then the exact one, up to the first that is
+// kept and validates; else the first.
+CheckedPlanText check_rounded_texts(Environment& env, const Problem& problem,
+                                    const TextChecker& checker, const TimeTriggeredPlan& plan) {
   std::optional<CheckedPlanText> first;
-  for (const unsigned places : kDecimalPlaces) {
-    CheckedPlanText checked = checker.check(decimal_text(plan, places));
+  for (unsigned places = kFirstPlaces; places <= kLastPlaces; ++places) {
+    CheckedPlanText checked =
+        checker.check(rounded_plan(env, plan, places), decimal_form(problem, places));
     if (checked.verdict.valid) return checked;
     if (!first) first = std::move(checked);
   }
-  CheckedPlanText exact = checker.check(plan_text(plan, write_exact_time));
+  CheckedPlanText exact = checker.check(plan, library_text_form(true));
   return exact.verdict.valid ? exact : std::move(*first);
 }
 
@@ -89,10 +123,10 @@ CheckedPlanText check_rounded_texts(const TextChecker& checker, const TimeTrigge
 
 CheckedPlanText checked_plan_text(Environment& env, const Problem& problem,
                                   const TimeTriggeredPlan& plan, bool exact) {
-  const TextChecker checker(env, problem);
-  if (exact) return checker.check(plan_text(plan, write_exact_time));
-  if (needs_rounding(plan)) return check_rounded_texts(checker, plan);
-  return checker.check(decimal_text(plan, 0));
+  const TextChecker checker(env, problem, plan);
+  if (exact) return checker.check(plan, library_text_form(true));
+  if (needs_rounding(plan)) return check_rounded_texts(env, problem, checker, plan);
+  return checker.check(plan, decimal_form(problem, kFirstPlaces));
 }
 
 }  // namespace dravo::tool

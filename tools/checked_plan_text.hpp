@@ -4,17 +4,24 @@
 // that text as the plan reader reads it back: the verdict printed is the one
 // of the lines printed, not of the numbers the planner found.
 //
-// With exact numbers ("-R") the text holds the plan's rationals. Otherwise a
-// time or duration whose decimal ends is written exactly and any other is
-// rounded to a few decimal places, more if the rounded text does not validate
-// where a closer one does. A plan that no decimal text validates although its
-// exact text does (a duration fixed at 10/3, say) is printed exactly: a text
-// that a PDDL tool cannot read beats a wrong verdict.
+// For a problem read from PDDL the steps are written as PDDL planners print
+// them, "0.000: (drive-truck Truck-1 depot-A site_b) [3.000]", with the names
+// the files use; otherwise, and always with exact numbers ("-R"), in the
+// library's form "0: action_a() [2.1]".
+//
+// With exact numbers the text holds the plan's rationals. Otherwise a time
+// whose decimal ends is written whole and any other is rounded to a number of
+// places; each duration is written as the distance between its rounded start
+// and its rounded end, so that a step ends where the plan's does. The places
+// grow until the text read back validates and keeps what the plan keeps apart
+// (kept_separations.hpp). A plan that no decimal text keeps although its exact
+// text does is printed exactly: a text that a PDDL tool cannot read beats a
+// wrong verdict.
 
-#include <memory>
 #include <string>
 
 #include "planner_runs.hpp"
+#include "plans/step_text.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "validation/tt_validator.hpp"
 
@@ -23,10 +30,13 @@ namespace dravo::tool {
 struct CheckedPlanText {
   std::string text;  // one line per step, each ending in a newline
   ValidationResult verdict;
+  // The syntax and numbers of the text, for the partial-order plan printed
+  // before it.
+  PlanTextForm form;
 };
 
-// The first text of `plan` whose reading validates, or the first text tried
-// with its violation when none does.
+// The first text of `plan` whose reading validates and keeps the plan's
+// separations, or the first text tried with what it breaks when none does.
 CheckedPlanText checked_plan_text(Environment& env, const Problem& problem,
                                   const TimeTriggeredPlan& plan, bool exact);
 

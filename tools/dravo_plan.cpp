@@ -33,6 +33,7 @@
 #include "parsers/problem_files.hpp"
 #include "plan_file.hpp"
 #include "planner_runs.hpp"
+#include "plans/pot_plan.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "plans/ttp_parser.hpp"
 #include "progress_log.hpp"
@@ -80,15 +81,18 @@ std::shared_ptr<dravo::TimeTriggeredPlan> as_time_triggered(
   return scheduled ? scheduled : std::make_shared<dravo::TimeTriggeredPlan>(plan);
 }
 
-// Prints the plan found: its time-triggered text `scheduled`, preceded, when
-// the plan found is a partial-order plan and "-T" is not given, by that plan.
-void print_plan(const std::shared_ptr<dravo::Plan>& found, const std::string& scheduled,
-                bool time_triggered) {
-  if (!time_triggered && !std::dynamic_pointer_cast<dravo::TimeTriggeredPlan>(found)) {
+// Prints the plan found: its time-triggered text, preceded, when the plan
+// found is a partial-order plan and "-T" is not given, by that plan in the
+// same syntax and numbers.
+void print_plan(const std::shared_ptr<dravo::Plan>& found,
+                const dravo::tool::CheckedPlanText& scheduled, bool time_triggered) {
+  const auto partial_order = std::dynamic_pointer_cast<dravo::POTPlan>(found);
+  if (!time_triggered && partial_order) {
+    partial_order->print(std::cout, scheduled.form);
     // The times the verdict is about, in the text the plan reader takes.
-    std::cout << *found << "Scheduled as:\n";
+    std::cout << "Scheduled as:\n";
   }
-  std::cout << scheduled;
+  std::cout << scheduled.text;
 }
 
 // The file of "--output-plan", made ready before the search so that a path
@@ -141,7 +145,7 @@ int plan(const std::string& program, const std::vector<std::string>& args, Stage
   stage = Stage::validation;
   const dravo::tool::CheckedPlanText printed = dravo::tool::checked_plan_text(
       env, problem, *as_time_triggered(found), options.get_boolean_value("rational-precision"));
-  print_plan(found, printed.text, options.get_boolean_value("time-triggered"));
+  print_plan(found, printed, options.get_boolean_value("time-triggered"));
   write_plan_file(plan_file.get(), printed.text);
   return print_verdict(printed.verdict);
 }

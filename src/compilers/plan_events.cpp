@@ -114,7 +114,7 @@ class StepEvents {
   static std::shared_ptr<const std::string> step_name(const TimeTriggeredStep& written) {
     std::ostringstream text;
     text << "The step ";
-    write_step_line(text, written, true);
+    write_step_line(text, written, library_text_form(true));
     return std::make_shared<const std::string>(text.str());
   }
 

@@ -4,6 +4,7 @@
 #include <istream>
 #include <stdexcept>
 
+#include "core/decimal_text.hpp"
 #include "core/numbers_impl.hpp"
 #include "core/rounding.hpp"
 
@@ -85,23 +86,6 @@ BoostRational fraction_value(const std::string& text, Digits digits) {
   }
   if (position < text.size()) throw_unparsable(text);
   return normalised_fraction(std::move(numerator), std::move(denominator));
-}
-
-// Whether the value has at most `digits` decimal places, that is whether its
-// denominator is 2^a * 5^b with a and b both at most `digits`.
-bool has_exact_decimal_form(const BoostRational& value, unsigned long digits) {
-  BoostInteger denominator = boost::multiprecision::denominator(value);
-  if (denominator == 1) return true;
-  const unsigned long twos = boost::multiprecision::lsb(denominator);
-  if (twos > digits) return false;
-  denominator >>= twos;
-  unsigned long fives = 0;
-  while (denominator != 1) {
-    if (fives == digits || denominator % 5 != 0) return false;
-    denominator /= 5;
-    ++fives;
-  }
-  return true;
 }
 
 BoostInteger power_of_ten(unsigned long exponent) {
@@ -186,8 +170,8 @@ rational round(const rational& value, unsigned long digits) {
   // A value that already has at most `digits` decimal places is its own
   // rounding; returning it directly also spares building 10^digits for huge
   // precisions (a double's exact value always has a power-of-two denominator).
+  if (decimal_places(value, digits) <= digits) return value;
   const BoostRational exact = rational_access::value(value);
-  if (has_exact_decimal_form(exact, digits)) return value;
 
   const BoostInteger scale = power_of_ten(digits);
   const BoostInteger& denominator = boost::multiprecision::denominator(exact);

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/decimal_text.hpp"
 #include "core/errors.hpp"
 #include "core/nesting_guard.hpp"
 #include "encoders/pddl_printer.hpp"
@@ -59,33 +60,11 @@ void print_number(std::ostream& out, const rational& value) {
     out << ")";
     return;
   }
-  const integer numerator = value.numerator();
-  const integer denominator = value.denominator();
-  // The denominator divides 10^places exactly when it has no prime factor
-  // but 2 and 5.
-  integer rest = denominator;
-  integer scale(1);
-  std::size_t places = 0;
-  for (;;) {
-    const bool by_two = rest / integer(2) * integer(2) == rest;
-    const bool by_five = rest / integer(5) * integer(5) == rest;
-    if (!by_two && !by_five) break;
-    if (by_two) rest = rest / integer(2);
-    if (by_five) rest = rest / integer(5);
-    scale *= integer(10);
-    ++places;
-  }
-  if (rest != integer(1)) {
-    out << "(/ " << numerator << " " << denominator << ")";
+  if (!has_finite_decimal(value)) {
+    out << "(/ " << value.numerator() << " " << value.denominator() << ")";
     return;
   }
-  std::string digits = (numerator * (scale / denominator)).str();
-  if (places == 0) {
-    out << digits;
-    return;
-  }
-  if (digits.size() <= places) digits.insert(0, places + 1 - digits.size(), '0');
-  out << digits.substr(0, digits.size() - places) << "." << digits.substr(digits.size() - places);
+  write_finite_decimal(out, value);
 }
 
 bool is_anchor(Node* e, NodeType kind) {

@@ -163,9 +163,11 @@ std::shared_ptr<ProblemInstanceImpl> ModelFactory::make_problem_instance(
     const std::vector<std::shared_ptr<UserTypeImpl>>& user_types,
     const std::vector<Node*>& statements,
     const std::vector<std::pair<Node*, Node*>>& label_orderings,
-    const std::vector<std::shared_ptr<PlanQualityMetric>>& metrics, bool from_pddl) {
+    const std::vector<std::shared_ptr<PlanQualityMetric>>& metrics, bool from_pddl,
+    NameSpellings pddl_spellings) {
   auto problem = std::make_shared<ProblemInstanceImpl>(env_);
   problem->from_pddl = from_pddl;
+  problem->pddl_spellings = std::move(pddl_spellings);
   for (const auto& action : actions) problem->add_action(action);
   for (const auto& fluent : fluents) problem->add_fluent(fluent);
   for (const auto& constant : constants) problem->add_constant(constant);

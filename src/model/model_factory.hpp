@@ -93,7 +93,8 @@ class ModelFactory : public EnvObject, public std::enable_shared_from_this<Model
       const std::vector<std::shared_ptr<UserTypeImpl>>& user_types,
       const std::vector<Node*>& statements,
       const std::vector<std::pair<Node*, Node*>>& label_orderings,
-      const std::vector<std::shared_ptr<PlanQualityMetric>>& metrics, bool from_pddl = false);
+      const std::vector<std::shared_ptr<PlanQualityMetric>>& metrics, bool from_pddl = false,
+      NameSpellings pddl_spellings = {});
 
   // Called by the destructors of registered objects only.
   void remove_user_type(const UserTypeImpl* type) { user_type_registry.remove(type); }

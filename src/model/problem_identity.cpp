@@ -40,7 +40,8 @@ bool ProblemInstanceEquality::operator()(const ProblemInstanceImpl* a,
          a->set_types == b->set_types && a->expressions.size() == b->expressions.size() &&
          std::equal(a->expressions.begin(), a->expressions.end(), b->expressions.begin()) &&
          a->labels == b->labels && a->labels_ordering == b->labels_ordering &&
-         a->metrics == b->metrics && a->from_pddl == b->from_pddl;
+         a->metrics == b->metrics && a->from_pddl == b->from_pddl &&
+         a->pddl_spellings == b->pddl_spellings;
 }
 
 }  // namespace dravo::model

@@ -29,6 +29,9 @@ struct NodePairHash {
   std::size_t operator()(const std::pair<Node*, Node*>& pair) const;
 };
 
+// Model name to the spelling of a file it was read from.
+using NameSpellings = std::map<std::string, std::string>;
+
 class ProblemInstanceImpl : public TypeScope,
                             public ExpressionScope,
                             public std::enable_shared_from_this<ProblemInstanceImpl> {
@@ -87,6 +90,10 @@ class ProblemInstanceImpl : public TypeScope,
   // when it makes the problem, and part of the problem's identity, so that
   // interning never merges a PDDL problem with an equal one built otherwise.
   bool from_pddl = false;
+  // Read from PDDL: how the files spell each action and object whose model
+  // name the reader made ("action_drive_truck" is "drive-truck", "Truck_1"
+  // "Truck-1"), so that a plan is written back in the files' own names.
+  NameSpellings pddl_spellings;
 
  private:
   // How many objects each cached entry of instances_by_type has seen.

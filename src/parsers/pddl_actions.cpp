@@ -47,6 +47,7 @@ void add_objects(PddlParser& reader, const TypedNameList& names) {
     if (element.type) {
       type = element.type;
     } else {
+      reader.record_spelling(element.name, element.spelling);
       reader.result()->add_instance(
           models.make_instance(element.name, type ? type : models.make_object_type()));
     }
@@ -139,6 +140,7 @@ void add_durative_action(PddlParser& reader, const std::string& name,
   }
   auto effects = reader.condition_to_effect(effect);
   body.insert(body.end(), effects.begin(), effects.end());
+  reader.record_spelling("action_" + name, reader.spelling_of(name));
   reader.result()->add_action(
       reader.models().make_action("action_" + name, {}, false, parameters, body, {}));
 }

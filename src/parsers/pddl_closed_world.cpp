@@ -126,7 +126,8 @@ std::vector<Node*> in_reading_order(model::ExpressionFactory& ef, std::vector<No
 }  // namespace
 
 std::shared_ptr<model::ProblemInstanceImpl> close_initial_state(
-    Environment& env, const std::shared_ptr<model::ProblemInstanceImpl>& problem) {
+    Environment& env, const std::shared_ptr<model::ProblemInstanceImpl>& problem,
+    std::map<std::string, std::string> spellings) {
   auto& ef = env.expression_factory;
   Node* at_start = ef.make_point_interval(ef.make_start_anchor());
 
@@ -152,7 +153,7 @@ std::shared_ptr<model::ProblemInstanceImpl> close_initial_state(
   return env.model_factory->make_problem_instance(
       values_of(problem->actions), values_of(problem->fluents), values_of(problem->constants),
       values_of(problem->instances_by_name), values_of(problem->user_types), statements, {}, {},
-      /*from_pddl=*/true);
+      /*from_pddl=*/true, std::move(spellings));
 }
 
 }  // namespace dravo

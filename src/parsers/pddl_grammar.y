@@ -63,6 +63,7 @@ int read_token(dravo::PddlParser& reader, DRAVO_PDDL_PARSER_STYPE* value,
       token == TK_RATIONAL) {
     reader.values().adopt(value->text);
   }
+  if (token == TK_IDENTIFIER) reader.take_name(*value->text);
   return token;
 }
 
@@ -332,9 +333,11 @@ pddl_either_list:
   ;
 
 pddl_typed_names_list:
-    TK_IDENTIFIER pddl_typed_names_list { $$ = $2; $$->push_back({nullptr, *$1}); }
+    TK_IDENTIFIER pddl_typed_names_list {
+      $$ = $2; $$->push_back({nullptr, *$1, reader->spelling_of(*$1)});
+    }
   | TK_MINUS TK_IDENTIFIER pddl_typed_names_list {
-      $$ = $3; $$->push_back({MF.make_unresolved_type(*$2), {}});
+      $$ = $3; $$->push_back({MF.make_unresolved_type(*$2), {}, {}});
     }
   | %empty { $$ = KEEP<TypedNameList>(); }
   ;

@@ -1,5 +1,6 @@
 #include "parsers/pddl_parser.hpp"
 
+#include <algorithm>
 #include <istream>
 
 #include "core/environment.hpp"
@@ -43,14 +44,38 @@ model::ModelFactory& PddlParser::models() const {
 void PddlParser::reset() {
   problem_.reset();
   either_types_.clear();
+  spellings_.clear();
 }
 
 std::shared_ptr<model::ProblemInstanceImpl> PddlParser::parse(std::istream& in) {
   auto parsed = parse_unresolved(in);
   NameResolver resolver(env_);
   auto resolved = resolver(parsed);
+  auto spellings = std::move(parsed->pddl_spellings);
   parsed.reset();
-  return close_initial_state(env_, resolved);
+  return close_initial_state(env_, resolved, std::move(spellings));
+}
+
+// PDDL allows '-' in names, the model does not.
+void PddlParser::take_name(std::string& name) {
+  if (name.find('-') == std::string::npos) return;
+  spellings_.emplace(&name, name);
+  std::replace(name.begin(), name.end(), '-', '_');
+}
+
+const std::string& PddlParser::spelling_of(const std::string& name) const {
+  const auto found = spellings_.find(&name);
+  return found == spellings_.end() ? name : found->second;
+}
+
+// Two spellings of one model name ("a-b" and "a_b") would be one action or
+// object to the planners and could not be written back.
+void PddlParser::record_spelling(const std::string& name, const std::string& spelling) {
+  const auto [entry, added] = problem_->pddl_spellings.emplace(name, spelling);
+  if (!added && entry->second != spelling) {
+    raise_error("The names '" + entry->second + "' and '" + spelling +
+                "' are one name to the reader, which reads '-' as '_'");
+  }
 }
 
 std::shared_ptr<model::ProblemInstanceImpl> PddlParser::parse_unresolved(std::istream& in) {

@@ -12,11 +12,15 @@
 // " at line " and the line number.
 //
 // Names in the result: '-' in a name becomes '_', a variable ?x becomes the
-// parameter "_param_x", and an action N becomes "action_N".
+// parameter "_param_x", and an action N becomes "action_N". The problem keeps
+// the files' spelling of its actions and objects (pddl_spellings); two
+// spellings of one model name are refused.
 
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/env_object.hpp"
@@ -63,6 +67,15 @@ class PddlParser : public EnvObject {
   void add_either_type(const std::shared_ptr<model::UserTypeImpl>& either,
                        const std::vector<std::string>& alternatives);
 
+  // Renames a name as the scanner read it to the model's name, in place,
+  // remembering the file's spelling for spelling_of.
+  void take_name(std::string& name);
+  // The file's spelling of a name that take_name renamed.
+  const std::string& spelling_of(const std::string& name) const;
+  // Records the file's spelling of an action or object for the problem
+  // (ProblemInstanceImpl::pddl_spellings).
+  void record_spelling(const std::string& name, const std::string& spelling);
+
   // Throws ParserError with the message, followed while a scan runs by
   // " at line " and the scanner's current line.
   [[noreturn]] void raise_error(const std::string& message) const;
@@ -87,13 +100,18 @@ class PddlParser : public EnvObject {
   std::shared_ptr<model::ProblemInstanceImpl> problem_;
   ParseArena values_;
   std::vector<EitherType> either_types_;
+  // The spelling of each renamed name read, by the address of the name's
+  // text in the arena.
+  std::unordered_map<const std::string*, std::string> spellings_;
 };
 
 // The problem with every Boolean ground fluent that no assignment at the
 // start (or at time 0) sets assigned false at the start (the closed-world
 // assumption of PDDL initial states).
+// It keeps the files' `spellings` of the problem's names.
 std::shared_ptr<model::ProblemInstanceImpl> close_initial_state(
-    Environment& env, const std::shared_ptr<model::ProblemInstanceImpl>& problem);
+    Environment& env, const std::shared_ptr<model::ProblemInstanceImpl>& problem,
+    std::map<std::string, std::string> spellings);
 
 }  // namespace dravo
 

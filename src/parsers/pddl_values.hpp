@@ -24,10 +24,12 @@ class UnresolvedType;
 namespace dravo::pddl {
 
 // One element of a typed list such as "a b - T c": a name (type empty) or
-// the marker "- T" (type set, name empty).
+// the marker "- T" (type set, name empty). A name has its spelling in the
+// file beside it.
 struct PDDLTypedString {
   std::shared_ptr<model::UnresolvedType> type;
   std::string name;
+  std::string spelling;
 };
 
 using NodeList = std::vector<Node*>;

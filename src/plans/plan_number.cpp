@@ -2,11 +2,9 @@
 
 #include <ostream>
 
-namespace dravo {
+#include "core/decimal_text.hpp"
 
-void write_exact_time(std::ostream& out, const rational& value) {
-  out << value;
-}
+namespace dravo {
 
 rational round_plan_time(const rational& value) {
   const rational x = value * 100;
@@ -16,19 +14,16 @@ rational round_plan_time(const rational& value) {
   return (c - x > r ? rational(q) : c) / 100;
 }
 
-void write_rounded_time(std::ostream& out, const rational& value) {
-  const rational hundredths = round_plan_time(value) * 100;  // an integer now
-  integer magnitude = hundredths.numerator();
-  if (magnitude < 0) {
-    out << '-';
-    magnitude = -magnitude;
+void write_plan_number(std::ostream& out, const rational& value, const PlanNumbers& form) {
+  switch (form.kind) {
+    case PlanNumbers::Kind::exact:
+      out << value;
+      return;
+    case PlanNumbers::Kind::hundredths:
+      return write_finite_decimal(out, round_plan_time(value));
+    case PlanNumbers::Kind::decimal:
+      return write_finite_decimal(out, decimal_approximation(value, form.places), form.min_places);
   }
-  const integer whole = magnitude / 100;
-  const int fraction = static_cast<int>(magnitude - whole * 100);
-  out << whole;
-  if (fraction == 0) return;
-  out << '.' << fraction / 10;
-  if (fraction % 10 != 0) out << fraction % 10;
 }
 
 }  // namespace dravo

@@ -103,13 +103,23 @@ std::string POTPlan::kind() const {
 }
 
 std::ostream& POTPlan::print(std::ostream& out) const {
+  return print(out, library_text_form(true));
+}
+
+std::ostream& POTPlan::print(std::ostream& out, const PlanTextForm& form) const {
   const std::vector<StepPtr> ordered = steps_by_id();
   out << "Steps to execute:\n";
   for (const StepPtr& step : ordered) {
     out << ' ' << step->id << ") ";
-    write_action_call(out, step->instance.get(), *step->action, step->parameters);
-    if (step->delay > 0) out << " with delay " << step->delay;
-    if (step->has_duration) out << " with duration " << step->duration;
+    write_action_call(out, step->instance.get(), *step->action, step->parameters, form);
+    if (step->delay > 0) {
+      out << " with delay ";
+      write_plan_number(out, step->delay, form.numbers);
+    }
+    if (step->has_duration) {
+      out << " with duration ";
+      write_plan_number(out, step->duration, form.numbers);
+    }
     out << '\n';
   }
   out << "Subject to:\n";

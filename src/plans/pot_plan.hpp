@@ -33,6 +33,8 @@ class ActionImpl;
 class InstanceImpl;
 }  // namespace model
 
+struct PlanTextForm;
+
 class POTStep {
  public:
   // A durative step (has_duration true).
@@ -89,6 +91,8 @@ class POTPlan : public Plan {
   unsigned long size() const override { return steps.size(); }
   std::string kind() const override;
   std::ostream& print(std::ostream& out) const override;
+  // The same text with the step calls and numbers in `form`.
+  std::ostream& print(std::ostream& out, const PlanTextForm& form) const;
 
   StepSet steps;
   std::unordered_map<StepPtr, StepSet> predecessors;  // an entry for every step

@@ -1,14 +1,42 @@
 #include "plans/step_text.hpp"
 
 #include <ostream>
+#include <sstream>
 
 #include "expressions/print_expression.hpp"
 #include "model/action.hpp"
 #include "model/instance.hpp"
-#include "plans/plan_number.hpp"
 #include "plans/time_triggered_plan.hpp"
 
 namespace dravo {
+
+namespace {
+
+const std::string& file_spelling(const std::string& name, const PlanTextForm& form) {
+  if (form.spellings == nullptr) return name;
+  const auto found = form.spellings->find(name);
+  return found == form.spellings->end() ? name : found->second;
+}
+
+// "(load truck-1 pkg1)": PDDL has no actions run on an object.
+void write_pddl_call(std::ostream& out, const model::ActionImpl& action,
+                     const std::vector<Node*>& parameters, const PlanTextForm& form) {
+  out << '(' << file_spelling(action.name(), form);
+  for (Node* parameter : parameters) {
+    std::ostringstream name;
+    name << print_expression(parameter);
+    out << ' ' << file_spelling(name.str(), form);
+  }
+  out << ')';
+}
+
+}  // namespace
+
+PlanTextForm library_text_form(bool exact) {
+  PlanTextForm form;
+  form.numbers.kind = exact ? PlanNumbers::Kind::exact : PlanNumbers::Kind::hundredths;
+  return form;
+}
 
 void write_action_call(std::ostream& out, const model::InstanceImpl* instance,
                        const model::ActionImpl& action, const std::vector<Node*>& parameters) {
@@ -22,14 +50,20 @@ void write_action_call(std::ostream& out, const model::InstanceImpl* instance,
   out << ')';
 }
 
-void write_step_line(std::ostream& out, const TimeTriggeredStep& step, bool exact) {
-  const auto write_time = exact ? write_exact_time : write_rounded_time;
-  write_time(out, step.start_time);
+void write_action_call(std::ostream& out, const model::InstanceImpl* instance,
+                       const model::ActionImpl& action, const std::vector<Node*>& parameters,
+                       const PlanTextForm& form) {
+  if (form.syntax == StepSyntax::pddl) return write_pddl_call(out, action, parameters, form);
+  write_action_call(out, instance, action, parameters);
+}
+
+void write_step_line(std::ostream& out, const TimeTriggeredStep& step, const PlanTextForm& form) {
+  write_plan_number(out, step.start_time, form.numbers);
   out << ": ";
-  write_action_call(out, step.instance.get(), *step.action, step.parameters);
+  write_action_call(out, step.instance.get(), *step.action, step.parameters, form);
   if (step.has_duration) {
     out << " [";
-    write_time(out, step.duration);
+    write_plan_number(out, step.duration, form.numbers);
     out << ']';
   }
 }

@@ -68,10 +68,11 @@ std::string TimeTriggeredPlan::kind() const {
 }
 
 std::ostream& TimeTriggeredPlan::print(std::ostream& out) const {
-  const bool exact = env_.configuration.get_boolean_value("rational-precision");
+  const PlanTextForm form =
+      library_text_form(env_.configuration.get_boolean_value("rational-precision"));
   for (const auto& [time, at_time] : steps) {
     for (const auto& step : at_time) {
-      write_step_line(out, *step, exact);
+      write_step_line(out, *step, form);
       out << '\n';
     }
   }

@@ -64,7 +64,7 @@ std::optional<std::string> mistyped_argument(Environment& env, const TimeTrigger
         if (fits(f, type, step->parameters[i])) continue;
         std::ostringstream text;
         text << "Argument " << print_expression(step->parameters[i]) << " of the step ";
-        write_step_line(text, *step, true);
+        write_step_line(text, *step, library_text_form(true));
         text << " is not of type " << type->reference_name();
         return text.str();
       }
@@ -80,7 +80,7 @@ std::optional<std::string> never_applicable_step(const model::Grounder& grounder
       if (grounder.has_ground_action(step->action, step->parameters)) continue;
       std::ostringstream text;
       text << "The step ";
-      write_step_line(text, *step, true);
+      write_step_line(text, *step, library_text_form(true));
       text << " can never be applied";
       return text.str();
     }

@@ -197,6 +197,24 @@ TEST_F(PddlReaderTest, MalformedEffectsReportTheirLine) {
             "ParserError: Found a malformed effect at line 3");
 }
 
+// The model's names have '_' for '-'; the problem keeps the files' spelling
+// of every action and object, and refuses two spellings of one name.
+TEST_F(PddlReaderTest, KeepsTheFilesSpellingOfActionsAndObjects) {
+  auto problem = parse(
+      pddl_text("(:types place) (:predicates (at-p ?p - place))\n"
+                "(:durative-action drive-truck :parameters (?p - place) :duration (= ?duration 1)\n"
+                ":condition (at start (at-p ?p)) :effect (at end (not (at-p ?p))))",
+                "(:objects depot-A site_b Site--C - place) (:init (at-p depot-A))"));
+  EXPECT_TRUE(problem->has_instance("depot_A"));
+  EXPECT_EQ(problem->pddl_spellings, (model::NameSpellings{{"action_drive_truck", "drive-truck"},
+                                                           {"depot_A", "depot-A"},
+                                                           {"site_b", "site_b"},
+                                                           {"Site__C", "Site--C"}}));
+  EXPECT_EQ(parse_error(pddl_text("(:types t)", "(:objects a-b c a_b - t)")),
+            "ParserError: The names 'a_b' and 'a-b' are one name to the reader, which reads '-' "
+            "as '_' at line 4");
+}
+
 TEST_F(PddlReaderTest, ErrorsOfTheResolverPassUnchanged) {
   EXPECT_EQ(parse_error(pddl_text("(:predicates (p ?x - loc))", "")),
             "UnresolvedSymbolError: loc: type unknown");

@@ -143,20 +143,21 @@ TEST(PddlScanner, TwoWordKeywordsNeedExactlyOneBlank) {
   EXPECT_EQ(scan("over\nall").tokens, Tokens({{TK_IDENTIFIER, "over"}, {TK_IDENTIFIER, "all"}}));
 }
 
+// Names come as written (the reader renames them); variables renamed.
 TEST(PddlScanner, NamesAndVariables) {
   EXPECT_EQ(scan("move-truck ?from-loc ?durations ?duration-x _x9 a--b").tokens,
-            Tokens({{TK_IDENTIFIER, "move_truck"},
+            Tokens({{TK_IDENTIFIER, "move-truck"},
                     {TK_PARAMETER, "_param_from_loc"},
                     {TK_PARAMETER, "_param_durations"},
                     {TK_PARAMETER, "_param_duration_x"},
                     {TK_IDENTIFIER, "_x9"},
-                    {TK_IDENTIFIER, "a__b"}}));
+                    {TK_IDENTIFIER, "a--b"}}));
   // Keywords are lower-case only; near misses are names.
   EXPECT_EQ(scan("Define AND At total-times imply implies").tokens,
             Tokens({{TK_IDENTIFIER, "Define"},
                     {TK_IDENTIFIER, "AND"},
                     {TK_IDENTIFIER, "At"},
-                    {TK_IDENTIFIER, "total_times"},
+                    {TK_IDENTIFIER, "total-times"},
                     {TK_IDENTIFIER, "imply"},
                     {TK_IDENTIFIER, "implies"}}));
 }

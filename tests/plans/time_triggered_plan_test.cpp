@@ -104,8 +104,40 @@ TEST(PlanNumberTest, RoundedText) {
   };
   for (const auto& c : cases) {
     std::ostringstream out;
-    write_rounded_time(out, c.value);
+    write_plan_number(out, c.value, PlanNumbers{PlanNumbers::Kind::hundredths});
     EXPECT_EQ(out.str(), c.text) << c.value;
+  }
+}
+
+// Decimal plan numbers: a decimal that ends keeps every digit, any other is
+// rounded to the places asked; at least the minimum places are written.
+TEST(PlanNumberTest, DecimalText) {
+  const struct {
+    rational value;
+    unsigned places;
+    unsigned min_places;
+    const char* text;
+  } cases[] = {
+      {rational(10) / 3, 6, 0, "3.333333"},
+      {rational(2) / 3, 6, 3, "0.666667"},
+      {rational(2) / 3, 9, 0, "0.666666667"},
+      {rational(3), 6, 3, "3.000"},
+      {rational(0), 6, 3, "0.000"},
+      {rational(0), 6, 0, "0"},
+      {rational_from_string("2.098"), 0, 0, "2.098"},
+      {rational_from_string("2.5"), 6, 3, "2.500"},
+      {rational(1) / 1024, 6, 3, "0.0009765625"},
+      {rational(1) / 30000000, 6, 0, "0"},
+      {rational(1) / 30000000, 8, 3, "0.00000003"},
+      {rational(-5) / 2, 6, 0, "-2.5"},
+      {rational(-1) / 3, 2, 0, "-0.33"},
+      {rational_from_string("98765432109876543210.25"), 6, 3, "98765432109876543210.250"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    write_plan_number(out, c.value,
+                      PlanNumbers{PlanNumbers::Kind::decimal, c.places, c.min_places});
+    EXPECT_EQ(out.str(), c.text) << c.value << " at " << c.places << " places";
   }
 }
 

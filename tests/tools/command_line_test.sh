@@ -168,7 +168,7 @@ for algorithm in ftp didoror iw smt; do
   output=$("$tool" $robots -a "$algorithm" -T 2>&1)
   code=$?
   case "$code $output" in
-    "0 "[0-9]*": action_move(l1, l2) [5]
+    "0 "[0-9]*.[0-9][0-9][0-9]": (move l1 l2) [5.000]
 Plan valid") ;;
     *) fail "-T with $algorithm: got $code" "$output" ;;
   esac

@@ -22,7 +22,7 @@ expect() {
 }
 
 robots="$fixtures/api/robots_domain.pddl $fixtures/api/robots_problem.pddl"
-expect "planning robots" 0 "0: action_move(l1, l2) [5]
+expect "planning robots" 0 "0.000: (move l1 l2) [5.000]
 Plan valid" $robots --ftp-heuristic blind
 expect "an unreachable goal" 3 "No plan found" \
   "$fixtures/planning/unreachable.anml" --ftp-heuristic blind
@@ -42,7 +42,7 @@ for algorithm in didoror iw smt; do
   output=$("$tool" $robots -a "$algorithm" 2>&1)
   code=$?
   case "$output" in
-    *"action_move(l1, l2)"*"Plan valid") ;;
+    *"(move l1 l2)"*"Plan valid") ;;
     *) code=failed ;;
   esac
   if [ "$code" != 0 ]; then
@@ -70,15 +70,18 @@ done
 
 # The printed plan is the plan validated: times and durations as decimals,
 # exact where they end (2.098, not 2.1), and a duration of 10/3 rounded far
-# enough for the printed text to validate when read back.
+# enough for the printed text to validate when read back; a duration is the
+# distance between its rounded start and its rounded end. For PDDL problems
+# the steps are written as PDDL planners print them, with at least three
+# places.
 text="$fixtures/plan_text"
 rounding="$text/rounding_domain.pddl $text/rounding_problem.pddl"
 thirds="$text/thirds_domain.pddl $text/thirds_problem.pddl"
-expect "a duration off the hundredths" 0 "0: action_a() [2.098]
-2.108: action_b() [1.004]
+expect "a duration off the hundredths" 0 "0.000: (a) [2.098]
+2.108: (b) [1.004]
 Plan valid" $rounding
-expect "durations of thirds" 0 "0: action_a() [3.333333]
-3.343333: action_b() [0.333333]
+expect "durations of thirds" 0 "0.000: (a) [3.333333]
+3.343333: (b) [0.333334]
 Plan valid" $thirds
 expect "durations of thirds as exact rationals" 0 "0: action_a() [10/3]
 1003/300: action_b() [1/3]
@@ -102,7 +105,7 @@ reads_back() {
   [ -s "$scratch/scheduled" ] || cp "$scratch/printed" "$scratch/scheduled"
   verdict=$(tail -n 1 "$scratch/scheduled")
   sed -i '$d' "$scratch/scheduled"
-  odd=$(grep -cvE '^[0-9]+(\.[0-9]+)?: [^ ]+\(.*\) \[[0-9]+(\.[0-9]+)?\]$' "$scratch/scheduled")
+  odd=$(grep -cvE '^[0-9]+\.[0-9]{3,}: \([^()]+\) \[[0-9]+\.[0-9]{3,}\]$' "$scratch/scheduled")
   again=$("$tool" --validate "$scratch/scheduled" $problem 2>&1)
   if [ "$code" != 0 ] || [ "$verdict" != "Plan valid" ] || [ "$odd" != 0 ] ||
     [ "$again" != "Plan valid" ]; then
@@ -117,6 +120,66 @@ for algorithm in ftp didoror iw smt; do
 done
 reads_back "durations of thirds" $thirds --
 reads_back "durations of thirds with a quantum of a third" $thirds -- -e 1/3
+# The partial-order plan before the schedule has decimals too.
+constant_thirds="$text/constant_thirds_domain.pddl $text/constant_thirds_problem.pddl"
+for algorithm in didoror iw; do
+  expect "the partial-order plan of thirds with $algorithm" 0 "Steps to execute:
+ 1) (a) with duration 3.333333
+ 2) (b) with duration 0.666667
+Subject to:
+ 2 > 1
+Scheduled as:
+0.000: (a) [3.333333]
+3.334333: (b) [0.666667]
+Plan valid" $constant_thirds -a $algorithm -e 0.001
+done
+
+# Names as the PDDL files spell them ('-' is '_' to the reader), read back by
+# --validate, and every name found as written in the files.
+spelling="$text/spelling_domain.pddl $text/spelling_problem.pddl"
+expect "names spelled as the files spell them" 0 "0.000: (drive-truck Truck-1 depot-A site_b) [3.000]
+3.010: (drive-truck Truck-1 site_b site-C) [3.000]
+Plan valid" $spelling
+reads_back "names spelled as the files spell them" $spelling --
+for name in $(sed 's/.*(\(.*\)).*/\1/' "$scratch/scheduled"); do
+  grep -qE "(^|[ (])$name([ )]|\$)" $spelling ||
+    { echo "FAILED: $name is not spelled so in the files"; failed=1; }
+done
+expect "the library's form with exact numbers" 0 "0: action_drive_truck(Truck_1, depot_A, site_b) [3]
+301/100: action_drive_truck(Truck_1, site_b, site_C) [3]
+Plan valid" $spelling -R
+
+# kept_apart WHAT EPSILON PROBLEM... -- ARGS...: in the printed text every
+# duration is positive and any two distinct happenings (starts and ends) are
+# at least EPSILON apart, as they are in the plans of these problems.
+kept_apart() {
+  what=$1
+  epsilon=$2
+  shift 2
+  reads_back "$what" "$@"
+  awk -v epsilon="$epsilon" -F: '
+    { start = $1 + 0; duration = $0; sub(/.*\[/, "", duration); sub(/\].*/, "", duration)
+      if (duration + 0 <= 0) { print "duration " duration " in: " $0; bad = 1 }
+      times[sprintf("%.12f", start)] = 1; times[sprintf("%.12f", start + duration)] = 1 }
+    END {
+      n = 0; for (k in times) sorted[++n] = k + 0
+      for (i = 2; i <= n; i++) { t = sorted[i]
+        for (j = i - 1; j > 0 && sorted[j] > t; j--) sorted[j + 1] = sorted[j]
+        sorted[j + 1] = t }
+      for (i = 2; i <= n; i++)
+        if (sorted[i] - sorted[i - 1] < epsilon - 1e-9) {
+          printf "happenings at %.9f and %.9f\n", sorted[i - 1], sorted[i]; bad = 1 }
+      exit bad }' "$scratch/scheduled" > "$scratch/apart" ||
+    { echo "FAILED: $what:"; cat "$scratch/apart" "$scratch/printed"; failed=1; }
+}
+tiny="$text/tiny_duration_domain.pddl $text/tiny_duration_problem.pddl"
+expect "a duration of 1/30000000" 0 "0.000: (a) [0.00000003]
+Plan valid" $tiny
+gap="$text/thirds_gap_domain.pddl $text/thirds_gap_problem.pddl"
+kept_apart "a duration of 1/30000000" 0 $tiny --
+kept_apart "moves of 2/3 a quantum apart" 0.001 $gap -- -e 0.001
+kept_apart "optimal SMT moves of 2/3" 0.001 $gap -- -a smt -O -H 12 -e 0.001
+kept_apart "best-first thirds" 0.001 $constant_thirds -- -a didoror -e 0.001
 
 # --output-plan writes the lines printed, without the verdict, in a form that
 # --validate reads back; a file that cannot be written is refused at once.

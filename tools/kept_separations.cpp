@@ -1,0 +1,147 @@
+#include "kept_separations.hpp"
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+#include "plans/step_text.hpp"
+
+namespace dravo::tool {
+
+namespace {
+
+using Step = std::shared_ptr<TimeTriggeredStep>;
+
+// A time point of the plan (a start or an end of a step) and where the
+// printed text puts it.
+struct Happening {
+  rational planned;
+  rational printed;
+  std::size_t step;  // the step's place in the plan
+};
+
+std::vector<Step> steps_in_order(const TimeTriggeredPlan& plan) {
+  std::vector<Step> steps;
+  for (const auto& [time, at_time] : plan.get_steps()) {
+    steps.insert(steps.end(), at_time.begin(), at_time.end());
+  }
+  return steps;
+}
+
+std::string call_text(const TimeTriggeredStep& step) {
+  std::ostringstream text;
+  write_action_call(text, step.instance.get(), *step.action, step.parameters);
+  return text.str();
+}
+
+std::string number_text(const rational& value) {
+  std::ostringstream text;
+  write_plan_number(text, value, PlanNumbers{PlanNumbers::Kind::decimal, 9});
+  return text.str();
+}
+
+std::string moved(const Happening& first, const Happening& second, const char* what) {
+  return "the printed times put the happenings at " + number_text(first.planned) + " and " +
+         number_text(second.planned) + " at " + number_text(first.printed) + " and " +
+         number_text(second.printed) + ", " + what;
+}
+
+// Steps are paired in the order of the two plans: a text that moves a start
+// past another one shows as two steps that differ.
+std::optional<std::string> pair_happenings(const TimeTriggeredPlan& plan,
+                                           const TimeTriggeredPlan& printed,
+                                           std::vector<Happening>& happenings) {
+  const std::vector<Step> planned_steps = steps_in_order(plan);
+  const std::vector<Step> printed_steps = steps_in_order(printed);
+  if (planned_steps.size() != printed_steps.size()) return "the printed text has other steps";
+  for (std::size_t i = 0; i < planned_steps.size(); ++i) {
+    const TimeTriggeredStep& step = *planned_steps[i];
+    const TimeTriggeredStep& line = *printed_steps[i];
+    if (call_text(step) != call_text(line)) {
+      return "the printed times reorder the steps " + call_text(step) + " and " + call_text(line);
+    }
+    happenings.push_back({step.start_time, line.start_time, i});
+    if (!step.has_duration) continue;
+    if (step.duration > rational(0) && line.duration <= rational(0)) {
+      return "the duration of " + call_text(step) + " is printed as " + number_text(line.duration);
+    }
+    happenings.push_back({step.start_time + step.duration, line.start_time + line.duration, i});
+  }
+  return std::nullopt;
+}
+
+// The two happenings printed latest among a prefix of the happenings, the
+// second of another step than the first: the start and the end of one step
+// are kept apart by its duration, not by epsilon.
+class LatestPrinted {
+ public:
+  explicit LatestPrinted(const std::vector<Happening>& happenings) : happenings_(happenings) {}
+
+  void add(std::size_t index) {
+    const Happening& added = happenings_[index];
+    if (!first_ || added.printed > happenings_[*first_].printed) {
+      if (first_ && happenings_[*first_].step != added.step) second_ = first_;
+      first_ = index;
+    } else if (added.step != happenings_[*first_].step &&
+               (!second_ || added.printed > happenings_[*second_].printed)) {
+      second_ = index;
+    }
+  }
+
+  std::optional<std::size_t> latest() const { return first_; }
+  // The latest printed of another step than `step`.
+  std::optional<std::size_t> other_than(std::size_t step) const {
+    return first_ && happenings_[*first_].step == step ? second_ : first_;
+  }
+
+ private:
+  const std::vector<Happening>& happenings_;
+  std::optional<std::size_t> first_;
+  std::optional<std::size_t> second_;
+};
+
+// Happenings sorted by planned time: one time stays one time, order stays
+// (or meets), and each happening keeps its distance from every earlier one of
+// another step at least epsilon before it, that is from the latest printed of
+// those.
+std::optional<std::string> kept_apart(std::vector<Happening> happenings, const rational& epsilon) {
+  std::sort(happenings.begin(), happenings.end(),
+            [](const Happening& a, const Happening& b) { return a.planned < b.planned; });
+  LatestPrinted so_far(happenings);      // of the happenings before the current one
+  LatestPrinted far_before(happenings);  // of those at least epsilon before it
+  std::size_t far_end = 0;
+  for (std::size_t i = 0; i < happenings.size(); ++i) {
+    const Happening& current = happenings[i];
+    if (i > 0) {
+      const Happening& previous = happenings[i - 1];
+      if (previous.planned == current.planned && previous.printed != current.printed) {
+        return moved(previous, current, "one time in the plan");
+      }
+    }
+    if (const auto latest = so_far.latest();
+        latest && happenings[*latest].printed > current.printed) {
+      return moved(happenings[*latest], current, "in the other order");
+    }
+    for (; current.planned - happenings[far_end].planned >= epsilon; ++far_end) {
+      far_before.add(far_end);
+    }
+    if (const auto earlier = far_before.other_than(current.step);
+        earlier && current.printed - happenings[*earlier].printed < epsilon) {
+      return moved(happenings[*earlier], current, "closer than plan-epsilon");
+    }
+    so_far.add(i);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> separation_fault(const TimeTriggeredPlan& plan,
+                                            const TimeTriggeredPlan& printed,
+                                            const rational& epsilon) {
+  std::vector<Happening> happenings;
+  if (auto fault = pair_happenings(plan, printed, happenings)) return fault;
+  return kept_apart(std::move(happenings), epsilon);
+}
+
+}  // namespace dravo::tool
