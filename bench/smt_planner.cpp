@@ -44,6 +44,7 @@ class CountingSolver : public dravo::smt::SmtSolver {
   int solve(const std::vector<dravo::Node*>& assumptions) override {
     return inner->solve(assumptions);
   }
+  std::string reason_unknown() override { return inner->reason_unknown(); }
 
   std::shared_ptr<dravo::smt::SmtSolver> inner;
   unsigned long assertions = 0;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Keeps the fuzz build of tests/fuzz/README.md from rotting: in its
-# configuration (clang-14, the library and the harnesses), a -fsyntax-only pass
-# over every source of compile_commands.json, a fraction of the cost of
-# building it. The generated grammar sources are generated first.
+# Keeps the fuzz build of tests/fuzz/README.md and the benchmarks from
+# rotting: in the fuzz build's configuration (clang-14, the library, the
+# harnesses and the benchmarks), a -fsyntax-only pass over every source of
+# compile_commands.json, a fraction of the cost of building it. The generated
+# grammar sources are generated first.
 #   clang_check.sh [BUILD_DIR]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
@@ -11,7 +12,7 @@ BUILD_DIR=${1:-$DRAVO_ROOT/build-clang}
 dravo_install_packages
 cmake -S "$DRAVO_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DDRAVO_SANITIZE=ON \
-  -DDRAVO_BUILD_FUZZERS=ON -DDRAVO_BUILD_TESTS=OFF -DDRAVO_BUILD_PYTHON=OFF -DDRAVO_BUILD_BENCH=OFF \
+  -DDRAVO_BUILD_FUZZERS=ON -DDRAVO_BUILD_TESTS=OFF -DDRAVO_BUILD_PYTHON=OFF -DDRAVO_BUILD_BENCH=ON \
   > "$BUILD_DIR.log" 2>&1 \
   || { cat "$BUILD_DIR.log"; exit 1; }
 
