@@ -17,8 +17,9 @@
 //
 // Derived heuristics may give the relaxation references beyond the index
 // (extra slots, numbered after the index's), whose atoms a state does not
-// give: they seed them (seed_atoms). Atoms possible in every state may be
-// declared standing: they stay marked from one evaluation to the next.
+// give: they mark those atoms themselves (seed_atoms). Atoms possible in
+// every state may be declared standing: they stay marked from one evaluation
+// to the next.
 
 #include <cstdint>
 #include <memory>
