@@ -10,7 +10,8 @@
 // as PDDL planners print them ("0.000: (light_match match0)  [5.000]").
 // Validation prints "Plan valid" and exits 0, or prints "Plan invalid: " and
 // the violation and exits 1; for a PDDL problem it also holds the plan to
-// PDDL 2.1's separation of interfering happenings by plan-epsilon. Planning reads the library's options from the
+// PDDL 2.1's separation of interfering happenings by plan-epsilon.
+// Planning reads the library's options from the
 // command line through the configuration ("--ftp-heuristic blind", "-a didoror
 // -A hff", ...; "--help" lists those the planners honour). A partial-order
 // plan is validated as the time-triggered plan it schedules to, which is

@@ -51,7 +51,8 @@ class SnapCollector {
       bindings[ef_.make_parameter_reference(formals[i])] = step.parameters[i];
     model::ExpressionSubstituter bind(env_, bindings, {});
     std::vector<Node*> statements;
-    for (Node* statement : step.action->expressions) statements.push_back(simplifier_(bind(statement)));
+    for (Node* statement : step.action->expressions)
+      statements.push_back(simplifier_(bind(statement)));
     HappeningCollector collector(env_);
     collector.add_action(step.action, statements);
     const rational end = step.start_time + (step.has_duration ? step.duration : rational(0));
@@ -73,7 +74,8 @@ class SnapCollector {
     for (Happening& happening : collector.happenings()) {
       Node* time = happening.time;
       if (ef_.is_integer_constant(time)) {
-        snaps.push_back({rational(ef_.get_integer_constant(time)), 0, nullptr, std::move(happening)});
+        snaps.push_back(
+            {rational(ef_.get_integer_constant(time)), 0, nullptr, std::move(happening)});
       } else if (ef_.is_rational_constant(time)) {
         snaps.push_back({ef_.get_rational_constant(time), 0, nullptr, std::move(happening)});
       }
@@ -138,7 +140,8 @@ std::optional<std::string> interference_fault(Environment& env, const Problem& p
       if (snaps[i].step == snaps[j].step) continue;
       const auto contacts =
           contacts_between(env.expression_factory, snaps[j].happening, snaps[i].happening);
-      if (const Contact* on = shared_fluent(contacts)) return message(snaps[j], snaps[i], *on, form);
+      if (const Contact* on = shared_fluent(contacts))
+        return message(snaps[j], snaps[i], *on, form);
     }
   }
   return std::nullopt;

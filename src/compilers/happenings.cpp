@@ -99,8 +99,7 @@ void HappeningCollector::add_action(const std::shared_ptr<model::ActionImpl>& ac
     } else if (!factory_.is_temporal_expression(statement)) {
       note_reads(happening_at(action, factory_.make_start_anchor()), statement);
     } else if (factory_.is_point_interval(statement->children[0])) {
-      note_reads(happening_at(action, statement->children[0]->children[0]),
-                 statement->children[1]);
+      note_reads(happening_at(action, statement->children[0]->children[0]), statement->children[1]);
     }
   }
 }

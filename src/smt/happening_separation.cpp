@@ -40,7 +40,8 @@ void SmtPlanner::collect_happenings() {
     for (Node* statement : statements) done.push_back(simplifier(statement));
     return done;
   };
-  for (const auto& [name, a] : problem()->actions) collector.add_action(a, simplified(a->expressions));
+  for (const auto& [name, a] : problem()->actions)
+    collector.add_action(a, simplified(a->expressions));
   collector.add_timed_effects(simplified(problem()->expressions));
   happenings = std::move(collector.happenings());
   find_clashes();

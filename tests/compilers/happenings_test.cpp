@@ -17,11 +17,11 @@ TEST(AccessesInterfere, TheRuleInBothOrders) {
     bool interfere;
   };
   const Case cases[] = {
-      {Access::add, Access::read, true},         {Access::remove, Access::read, true},
-      {Access::assign, Access::read, true},      {Access::additive, Access::read, true},
-      {Access::add, Access::remove, true},       {Access::add, Access::add, false},
-      {Access::remove, Access::remove, false},   {Access::additive, Access::additive, false},
-      {Access::assign, Access::additive, true},  {Access::assign, Access::assign, true},
+      {Access::add, Access::read, true},        {Access::remove, Access::read, true},
+      {Access::assign, Access::read, true},     {Access::additive, Access::read, true},
+      {Access::add, Access::remove, true},      {Access::add, Access::add, false},
+      {Access::remove, Access::remove, false},  {Access::additive, Access::additive, false},
+      {Access::assign, Access::additive, true}, {Access::assign, Access::assign, true},
       {Access::read, Access::read, false},
   };
   for (const Case& c : cases) {
@@ -59,8 +59,10 @@ class HappeningsTest : public CompilerTest {
 // Effects and conditions at one point make one happening; the contacts of
 // two say through which fluents they may interfere.
 TEST_F(HappeningsTest, ContactsFollowTheRule) {
-  const Happening adds = happening_of("adds", {at_end(ef.make_assign(p_a, ef.make_boolean_constant(true)))});
-  const Happening adds_too = happening_of("adds_too", {at_end(ef.make_assign(p_a, ef.make_boolean_constant(true)))});
+  const Happening adds =
+      happening_of("adds", {at_end(ef.make_assign(p_a, ef.make_boolean_constant(true)))});
+  const Happening adds_too =
+      happening_of("adds_too", {at_end(ef.make_assign(p_a, ef.make_boolean_constant(true)))});
   const Happening deletes =
       happening_of("deletes", {at_end(ef.make_assign(p_a, ef.make_boolean_constant(false)))});
   const Happening reads = happening_of("reads", {at_end(p_a)});
