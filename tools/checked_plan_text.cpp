@@ -6,6 +6,7 @@
 #include "core/decimal_text.hpp"
 #include "core/plan_epsilon.hpp"
 #include "kept_separations.hpp"
+#include "plan_interference.hpp"
 #include "plans/ttp_parser.hpp"
 
 namespace dravo::tool {
@@ -67,7 +68,9 @@ bool needs_rounding(const TimeTriggeredPlan& plan) {
 class TextChecker {
  public:
   TextChecker(Environment& env, const Problem& problem, const TimeTriggeredPlan& plan)
-      : reader_(env, problem),
+      : env_(env),
+        problem_(problem),
+        reader_(env, problem),
         validator_(env, problem),
         plan_(plan),
         epsilon_(plan_epsilon(env.configuration)) {}
@@ -82,10 +85,15 @@ class TextChecker {
     const std::optional<std::string> fault = separation_fault(plan_, *read, epsilon_);
     checked.verdict = validator_.validate(read);
     if (fault && checked.verdict.valid) checked.verdict = {false, *fault};
+    if (!checked.verdict.valid) return checked;
+    if (auto clash = interference_fault(env_, problem_, *read, form.numbers))
+      checked.verdict = {false, *clash};
     return checked;
   }
 
  private:
+  Environment& env_;
+  const Problem& problem_;
   TTPParser reader_;
   TTValidator validator_;
   const TimeTriggeredPlan& plan_;

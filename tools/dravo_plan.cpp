@@ -9,7 +9,9 @@
 // one step per line, either as the library writes plans ("2: a(x, y) [3]") or
 // as PDDL planners print them ("0.000: (light_match match0)  [5.000]").
 // Validation prints "Plan valid" and exits 0, or prints "Plan invalid: " and
-// the violation and exits 1. Planning reads the library's options from the
+// the violation and exits 1; for a PDDL problem it also holds the plan to
+// PDDL 2.1's separation of interfering happenings by plan-epsilon.
+// Planning reads the library's options from the
 // command line through the configuration ("--ftp-heuristic blind", "-a didoror
 // -A hff", ...; "--help" lists those the planners honour). A partial-order
 // plan is validated as the time-triggered plan it schedules to, which is
@@ -32,6 +34,7 @@
 #include "model/metrics.hpp"
 #include "parsers/problem_files.hpp"
 #include "plan_file.hpp"
+#include "plan_interference.hpp"
 #include "planner_runs.hpp"
 #include "plans/pot_plan.hpp"
 #include "plans/time_triggered_plan.hpp"
@@ -49,6 +52,10 @@ constexpr int kValid = 0;
 constexpr int kInvalid = 1;
 constexpr int kRefused = 2;
 constexpr int kNoPlan = 3;
+
+// Times in the verdict on a plan file: at least milliseconds, as PDDL
+// planners print them, and every digit of a time whose decimal ends.
+const dravo::PlanNumbers kPddlPlanFileNumbers{dravo::PlanNumbers::Kind::decimal, 6, 3};
 
 Problem read_problem(dravo::Environment& env, const std::vector<std::string>& files) {
   dravo::tool::check_input_files(files);
@@ -123,7 +130,12 @@ int validate(const std::string& plan_path, const std::vector<std::string>& files
   const Problem problem = read_problem(env, files);
   const auto plan = read_plan(env, problem, plan_path);
   stage = Stage::validation;
-  return print_verdict(dravo::TTValidator(env, problem).validate(plan));
+  dravo::ValidationResult verdict = dravo::TTValidator(env, problem).validate(plan);
+  if (verdict.valid) {
+    if (auto clash = dravo::tool::interference_fault(env, problem, *plan, kPddlPlanFileNumbers))
+      verdict = {false, *clash};
+  }
+  return print_verdict(verdict);
 }
 
 int plan(const std::string& program, const std::vector<std::string>& args, Stage& stage) {

@@ -22,4 +22,15 @@ bool is_ground_fluent_reference(model::ExpressionFactory& factory, Node* referen
 // InternalError "Found a fluent without an initial value: " and the reference.
 [[noreturn]] void refuse_fluent_without_initial_value(Node* reference);
 
+// Refuses, as above, the first of `references` that is one state variable
+// and that `has_value(reference)` says the initial state leaves unset.
+template <typename References, typename HasValue>
+void refuse_unset_references(model::ExpressionFactory& factory, const References& references,
+                             const HasValue& has_value) {
+  for (Node* reference : references) {
+    if (is_ground_fluent_reference(factory, reference) && !has_value(reference))
+      refuse_fluent_without_initial_value(reference);
+  }
+}
+
 }  // namespace dravo

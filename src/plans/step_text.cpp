@@ -18,19 +18,18 @@ const std::string& file_spelling(const std::string& name, const PlanTextForm& fo
   return found == form.spellings->end() ? name : found->second;
 }
 
-// "(load truck-1 pkg1)": PDDL has no actions run on an object.
-void write_pddl_call(std::ostream& out, const model::ActionImpl& action,
-                     const std::vector<Node*>& parameters, const PlanTextForm& form) {
-  out << '(' << file_spelling(action.name(), form);
-  for (Node* parameter : parameters) {
-    std::ostringstream name;
-    name << print_expression(parameter);
-    out << ' ' << file_spelling(name.str(), form);
+}  // namespace
+
+void write_pddl_term(std::ostream& out, const std::string& name,
+                     const std::vector<Node*>& arguments, const PlanTextForm& form) {
+  out << '(' << file_spelling(name, form);
+  for (Node* argument : arguments) {
+    std::ostringstream text;
+    text << print_expression(argument);
+    out << ' ' << file_spelling(text.str(), form);
   }
   out << ')';
 }
-
-}  // namespace
 
 PlanTextForm library_text_form(bool exact) {
   PlanTextForm form;
@@ -53,7 +52,8 @@ void write_action_call(std::ostream& out, const model::InstanceImpl* instance,
 void write_action_call(std::ostream& out, const model::InstanceImpl* instance,
                        const model::ActionImpl& action, const std::vector<Node*>& parameters,
                        const PlanTextForm& form) {
-  if (form.syntax == StepSyntax::pddl) return write_pddl_call(out, action, parameters, form);
+  // PDDL has no actions run on an object.
+  if (form.syntax == StepSyntax::pddl) return write_pddl_term(out, action.name(), parameters, form);
   write_action_call(out, instance, action, parameters);
 }
 

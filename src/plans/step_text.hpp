@@ -43,6 +43,11 @@ PlanTextForm library_text_form(bool exact);
 void write_action_call(std::ostream& out, const model::InstanceImpl* instance,
                        const model::ActionImpl& action, const std::vector<Node*>& parameters);
 
+// "(load truck-1 pkg1)": a name and its arguments in PDDL's form, spelled as
+// the form's files spell them.
+void write_pddl_term(std::ostream& out, const std::string& name,
+                     const std::vector<Node*>& arguments, const PlanTextForm& form);
+
 // The action call in the form's syntax: as above, or "(load truck-1 pkg1)".
 void write_action_call(std::ostream& out, const model::InstanceImpl* instance,
                        const model::ActionImpl& action, const std::vector<Node*>& parameters,

@@ -1,13 +1,9 @@
 // PDDL 2.1's separation of interfering happenings, for problems read from
 // PDDL.
 //
-// A happening is one instant of an applied action (its start, its end, or
-// another point of its body), or a timed effect of the problem. Two
-// happenings of different action instances interfere when one assigns a
-// fluent (an atom or a number) that the other reads, when both assign one
-// Boolean fluent different values (one adds what the other deletes), or when
-// both assign one numeric fluent. The library lets such happenings share an
-// instant (conditions read the state before the instant's effects); under
+// Which happenings interfere is PDDL 2.1's rule (compilers/happenings.hpp).
+// The library lets such happenings share an instant (conditions read the
+// state before the instant's effects); under
 // PDDL 2.1 they must be at least "plan-epsilon" apart. So, for every pair of
 // concrete steps i, k and every pair of happenings that may interfere:
 //
@@ -20,11 +16,11 @@
 // in PDDL 2.1, an invariant only has to hold while its action runs.
 
 #include <algorithm>
+#include <vector>
 
 #include "core/environment.hpp"
 #include "core/plan_epsilon.hpp"
 #include "expressions/expression_factory.hpp"
-#include "expressions/expression_free_vars.hpp"
 #include "expressions/expression_simplifier.hpp"
 #include "model/action.hpp"
 #include "model/fluent.hpp"
@@ -34,117 +30,33 @@
 
 namespace dravo {
 
-namespace {
-
-// Two additions, or two deletions, of one atom agree: they do not interfere.
-bool agree(model::ExpressionFactory& ef, const Effect& v, const Effect& w) {
-  return v.fluent->type()->is_boolean() && ef.is_boolean_constant(v.value) && v.value == w.value;
-}
-
-}  // namespace
-
 void SmtPlanner::collect_happenings() {
   model::ExpressionSimplifier simplifier(environment());
-  model::ExpressionFreeVars free_vars(environment());
-  collect_action_happenings(simplifier, free_vars);
-  collect_timed_effects(simplifier, free_vars);
+  HappeningCollector collector(environment(), [this](const model::FluentImpl& fluent) {
+    return !is_static(&fluent);  // nothing writes a static fluent
+  });
+  auto simplified = [&](const auto& statements) {
+    std::vector<Node*> done;
+    for (Node* statement : statements) done.push_back(simplifier(statement));
+    return done;
+  };
+  for (const auto& [name, a] : problem()->actions)
+    collector.add_action(a, simplified(a->expressions));
+  collector.add_timed_effects(simplified(problem()->expressions));
+  happenings = std::move(collector.happenings());
   find_clashes();
-}
-
-SmtPlanner::Happening& SmtPlanner::happening_at(const ActionPtr& owner, Node* time) {
-  for (auto& known : happenings) {
-    if (known.action == owner && known.time == time) return known;
-  }
-  happenings.push_back({owner, time, {}, {}});
-  return happenings.back();
-}
-
-// The fluent references an expression reads, but those of static fluents,
-// which nothing writes; in the order of their ids, each once.
-void SmtPlanner::note_reads(Happening& at, Node* expression, model::ExpressionFreeVars& free_vars) {
-  auto& ef = environment().expression_factory;
-  const auto& found = free_vars(expression);
-  std::vector<Node*> references(found.begin(), found.end());
-  std::sort(references.begin(), references.end(), [](Node* a, Node* b) { return a->id < b->id; });
-  for (Node* reference : references) {
-    if (!ef.is_fluent_reference(reference)) continue;
-    if (is_static(ef.get_fluent_from_reference(reference).get())) continue;
-    if (std::find(at.reads.begin(), at.reads.end(), reference) == at.reads.end())
-      at.reads.push_back(reference);
-  }
-}
-
-void SmtPlanner::note_write(Happening& at, const std::shared_ptr<Effect>& effect,
-                            model::ExpressionFreeVars& free_vars) {
-  at.writes.push_back(effect);
-  note_reads(at, effect->value, free_vars);
-  for (Node* argument : effect->args) note_reads(at, argument, free_vars);
-}
-
-void SmtPlanner::collect_action_happenings(model::ExpressionSimplifier& simplifier,
-                                           model::ExpressionFreeVars& free_vars) {
-  auto& ef = environment().expression_factory;
-  for (const auto& [name, a] : problem()->actions) {
-    for (Node* written : a->expressions) {
-      Node* statement = simplifier(written);
-      if (auto effect = get_effect(ef, statement, a)) {
-        note_write(happening_at(a, effect->time), effect, free_vars);
-      } else if (!ef.is_temporal_expression(statement)) {
-        // Duration constraints and untimed conditions are read at the start.
-        note_reads(happening_at(a, ef.make_start_anchor()), statement, free_vars);
-      } else if (ef.is_point_interval(statement->children[0])) {
-        note_reads(happening_at(a, statement->children[0]->children[0]), statement->children[1],
-                   free_vars);
-      }
-    }
-  }
-}
-
-// Timed effects of the problem after its start (timed initial literals).
-void SmtPlanner::collect_timed_effects(model::ExpressionSimplifier& simplifier,
-                                       model::ExpressionFreeVars& free_vars) {
-  auto& ef = environment().expression_factory;
-  for (Node* written : problem()->expressions) {
-    Node* statement = simplifier(written);
-    if (!ef.is_temporal_expression(statement)) continue;
-    auto effect = get_effect(ef, statement, nullptr);
-    if (effect != nullptr && !at_time_zero(effect->time))
-      note_write(happening_at(nullptr, effect->time), effect, free_vars);
-  }
 }
 
 // Every pair of happenings, one of an action at least, that may interfere.
 void SmtPlanner::find_clashes() {
+  auto& ef = environment().expression_factory;
   for (std::size_t p = 0; p < happenings.size(); ++p) {
     for (std::size_t q = p; q < happenings.size(); ++q) {
       if (happenings[p].action == nullptr && happenings[q].action == nullptr) continue;
-      Clash clash = clash_between(p, q);
-      if (!clash.empty()) clashes.push_back(std::move(clash));
+      std::vector<Contact> contacts = contacts_between(ef, happenings[p], happenings[q]);
+      if (!contacts.empty()) clashes.push_back({p, q, std::move(contacts)});
     }
   }
-}
-
-SmtPlanner::Clash SmtPlanner::clash_between(std::size_t first, std::size_t second) const {
-  auto& ef = environment().expression_factory;
-  const Happening& x = happenings[first];
-  const Happening& y = happenings[second];
-  auto same = [&](Node* reference, const std::shared_ptr<Effect>& effect) {
-    return ef.get_fluent_from_reference(reference) == effect->fluent;
-  };
-  Clash clash{first, second, {}, {}, {}};
-  for (Node* r : x.reads) {
-    for (const auto& w : y.writes)
-      if (same(r, w)) clash.read_written.emplace_back(r, w);
-  }
-  for (const auto& w : x.writes) {
-    for (Node* r : y.reads)
-      if (same(r, w)) clash.written_read.emplace_back(w, r);
-  }
-  for (const auto& v : x.writes) {
-    for (const auto& w : y.writes)
-      if (v->fluent == w->fluent && !agree(ef, *v, *w)) clash.written_twice.emplace_back(v, w);
-  }
-  return clash;
 }
 
 Node* SmtPlanner::clash_condition(const Clash& clash, Step first_step, Step second_step,
@@ -173,12 +85,8 @@ Node* SmtPlanner::clash_condition(const Clash& clash, Step first_step, Step seco
     if (equal.empty()) always = true;
     ways.push_back(f.make_and(equal));
   };
-  auto arguments = [](Node* reference) {
-    return std::vector<Node*>(reference->children, reference->children + reference->n);
-  };
-  for (const auto& [r, w] : clash.read_written) meet(arguments(r), w->args);
-  for (const auto& [w, r] : clash.written_read) meet(w->args, arguments(r));
-  for (const auto& [v, w] : clash.written_twice) meet(v->args, w->args);
+  for (const Contact& contact : clash.contacts)
+    meet(contact.first_arguments, contact.second_arguments);
   if (always) return f.make_boolean_constant(true);
   if (ways.empty()) return nullptr;
   return f.make_or(ways);

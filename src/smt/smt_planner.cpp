@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <iostream>
+#include <set>
+#include <utility>
 
 #include "compilers/consumer_chains.hpp"
 #include "compilers/unset_fluents.hpp"
@@ -36,7 +38,7 @@ SmtPlanner::SmtPlanner(Environment& env, std::shared_ptr<model::ProblemInstanceI
   collect_effects();
   number_instances();
   find_static_fluents();
-  refuse_statements_reading_unset_statics();
+  refuse_fluents_without_initial_value();
   shift_to_zero = shifts_freely();
   if (from_pddl) collect_happenings();
 }
@@ -65,10 +67,7 @@ void SmtPlanner::number_instances() {
 }
 
 bool SmtPlanner::at_time_zero(Node* time) const {
-  auto& ef = environment().expression_factory;
-  if (ef.is_start_anchor(time)) return true;
-  if (ef.is_integer_constant(time)) return ef.get_integer_constant(time) == integer(0);
-  return ef.is_rational_constant(time) && ef.get_rational_constant(time) == rational(0);
+  return is_time_zero(environment().expression_factory, time);
 }
 
 namespace {
@@ -104,21 +103,47 @@ void SmtPlanner::find_static_fluents() {
   }
 }
 
-// A static fluent keeps its initial values in every state, so a statement of
-// the problem itself (its goal, a timed condition or effect) that reads one
-// at a tuple without a value can hold in no plan: refused as the forward
-// planner refuses it, before any horizon is tried.
-void SmtPlanner::refuse_statements_reading_unset_statics() {
+// The search reads and writes only fluents that have a value from the start,
+// as in the forward planner, which refuses the others in the same words:
+// - a static fluent keeps its initial values in every state, so a statement
+//   of the problem itself (its goal, a timed condition or effect) that reads
+//   one at a tuple without a value can hold in no plan (an action that reads
+//   one is only not applicable there);
+// - a fluent that an effect sets has no value before that effect, so a plan
+//   that reads it would read nothing.
+// Refused before any horizon is tried.
+void SmtPlanner::refuse_fluents_without_initial_value() {
   auto& ef = environment().expression_factory;
   model::ExpressionFreeVars free_vars(environment());
-  for (Node* statement : problem()->expressions) {
-    for (Node* reference : free_vars(statement)) {
-      if (!is_ground_fluent_reference(ef, reference)) continue;
-      auto found = statics.find(ef.get_fluent_from_reference(reference).get());
-      if (found == statics.end()) continue;
-      std::vector<Node*> tuple(reference->children, reference->children + reference->n);
-      if (found->second.count(tuple) == 0) refuse_fluent_without_initial_value(reference);
+  std::set<std::pair<const model::FluentImpl*, std::vector<Node*>>> initially_set;
+  std::set<const model::FluentImpl*> set_anywhere;  // initial values at tuples of any expression
+  for (const auto& [fluent, effects] : fluent_effects) {
+    for (const auto& effect : effects) {
+      if (effect->action != nullptr || !at_time_zero(effect->time)) continue;
+      initially_set.emplace(fluent.get(), effect->args);
+      if (!std::all_of(effect->args.begin(), effect->args.end(),
+                       [&](Node* arg) { return is_value(ef, arg); }))
+        set_anywhere.insert(fluent.get());
     }
+  }
+  auto tuple_of = [](Node* reference) {
+    return std::vector<Node*>(reference->children, reference->children + reference->n);
+  };
+  auto has_value = [&](Node* reference) {
+    const model::FluentImpl* fluent = ef.get_fluent_from_reference(reference).get();
+    auto found = statics.find(fluent);
+    if (found != statics.end()) return found->second.count(tuple_of(reference)) != 0;
+    return set_anywhere.count(fluent) != 0 ||
+           initially_set.count({fluent, tuple_of(reference)}) != 0;
+  };
+  for (Node* statement : problem()->expressions)
+    refuse_unset_references(ef, free_vars(statement), has_value);
+  auto written_has_value = [&](Node* reference) {
+    return is_static(ef.get_fluent_from_reference(reference).get()) || has_value(reference);
+  };
+  for (const auto& [name, compiled_action] : problem()->actions) {
+    for (Node* statement : compiled_action->expressions)
+      refuse_unset_references(ef, free_vars(statement), written_has_value);
   }
 }
 

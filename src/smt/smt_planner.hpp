@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "compilers/effect.hpp"
+#include "compilers/happenings.hpp"
 #include "compilers/transformer_chain.hpp"
 #include "core/env_object.hpp"
 #include "core/hash.hpp"
@@ -175,7 +176,7 @@ class SmtPlanner : public EnvObject {
   // The start anchor or the number 0: the time of the initial state.
   bool at_time_zero(Node* time) const;
   void find_static_fluents();
-  void refuse_statements_reading_unset_statics();
+  void refuse_fluents_without_initial_value();
   void collect_happenings();
   // Whether shifting a plan in time keeps it a plan: the problem's statements
   // mention no time but the start and the end of the plan.
@@ -184,38 +185,13 @@ class SmtPlanner : public EnvObject {
   std::shared_ptr<TimeTriggeredPlan> starting_at_zero(
       const std::shared_ptr<TimeTriggeredPlan>& plan);
 
-  // One instant of an action (its start, its end, or another point of its
-  // body) or a timed effect of the problem: the fluent references its
-  // conditions read and the assignments it makes there.
-  struct Happening {
-    ActionPtr action;  // empty for a timed effect of the problem
-    Node* time;        // the anchor expression
-    std::vector<Node*> reads;
-    std::vector<std::shared_ptr<Effect>> writes;
-  };
   // Two happenings that may interfere, with the pairs of fluent references
   // (read and written, or written twice) through which they may.
   struct Clash {
     std::size_t first, second;  // indices into `happenings`
-    std::vector<std::pair<Node*, std::shared_ptr<Effect>>> read_written;  // first reads
-    std::vector<std::pair<std::shared_ptr<Effect>, Node*>> written_read;  // second reads
-    std::vector<std::pair<std::shared_ptr<Effect>, std::shared_ptr<Effect>>> written_twice;
-    bool empty() const {
-      return read_written.empty() && written_read.empty() && written_twice.empty();
-    }
+    std::vector<Contact> contacts;
   };
-  // The steps of collect_happenings: the happenings of the actions and the
-  // problem's timed effects, then the pairs that may interfere.
-  Happening& happening_at(const ActionPtr& owner, Node* time);
-  void note_reads(Happening& at, Node* expression, model::ExpressionFreeVars& free_vars);
-  void note_write(Happening& at, const std::shared_ptr<Effect>& effect,
-                  model::ExpressionFreeVars& free_vars);
-  void collect_action_happenings(model::ExpressionSimplifier& simplifier,
-                                 model::ExpressionFreeVars& free_vars);
-  void collect_timed_effects(model::ExpressionSimplifier& simplifier,
-                             model::ExpressionFreeVars& free_vars);
   void find_clashes();
-  Clash clash_between(std::size_t first, std::size_t second) const;
   // The condition, over the variables of the two steps, that a clash happens.
   Node* clash_condition(const Clash& clash, Step first_step, Step second_step, Step horizon,
                         bool abstract);

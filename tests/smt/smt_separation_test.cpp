@@ -274,5 +274,43 @@ TEST_F(SmtSeparation, AProblemStatementReadingAnUndefinedValueIsRefused) {
   EXPECT_EQ(plan->get_steps().size(), 1u) << text_of(*plan);
 }
 
+// A fluent that no initial value sets but an effect does has no value before
+// that effect: a plan that reads it first would read nothing. Refused as the
+// forward planner refuses it, in both modes and from either language.
+TEST_F(SmtSeparation, AFluentThatOnlyAnEffectSetsIsRefused) {
+  const std::string domain = R"(
+(define (domain dyn) (:requirements :durative-actions :fluents)
+ (:predicates (done))
+ (:functions (x))
+ (:durative-action setx :parameters ()
+  :duration (= ?duration 1)
+  :condition (and)
+  :effect (and (at end (= (x) 5))))
+ (:durative-action use :parameters ()
+  :duration (= ?duration 1)
+  :condition (and (at start (>= (x) 3)))
+  :effect (and (at end (done)))))
+(define (problem dyn1) (:domain dyn)
+ (:init INIT)
+ (:goal (done))))";
+  auto with_init = [&](const std::string& init) {
+    std::string text = domain;
+    return text.replace(text.find("INIT"), 4, init);
+  };
+  for (bool optimal : {false, true}) {
+    EXPECT_EQ(error_text([&] { plan_of(read_pddl(with_init("")), optimal); }),
+              "InternalError: Found a fluent without an initial value: x")
+        << optimal;
+    // With an initial value the same problem plans.
+    EXPECT_NE(plan_of(read_pddl(with_init("(= (x) 4)")), optimal), nullptr) << optimal;
+  }
+  const std::string anml =
+      "fluent integer x; fluent boolean done; [start] done := false;"
+      "action setx() { duration := 1; [end] x := 5; };"
+      "action use() { duration := 1; [start] x >= 3; [end] done := true; }; [end] done;";
+  EXPECT_EQ(error_text([&] { plan_of(parse(anml), false); }),
+            "InternalError: Found a fluent without an initial value: x");
+}
+
 }  // namespace
 }  // namespace dravo::testing

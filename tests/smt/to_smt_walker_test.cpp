@@ -48,7 +48,8 @@ TEST_F(Translation, OperatorsFoldFromTheLeft) {
 }
 
 TEST_F(Translation, AssignmentsReadThePreviousState) {
-  planner_for("fluent integer x; action a() { duration := 1; [start] x := x + 1; };");
+  planner_for(
+      "fluent integer x; [start] x := 0; action a() { duration := 1; [start] x := x + 1; };");
   Node* increment = ef.make_assign(ref("x"), ef.make_plus(ref("x"), number(1)));
   EXPECT_EQ(of_action("a", increment, 3, 5), "(fluent_x_3 == (fluent_x_2 + 1))");
   EXPECT_EQ(of_action("a", increment, 0, 5), "(fluent_x_0 == (fluent_x_0 + 1))");
@@ -104,7 +105,7 @@ TEST_F(Translation, RefusesWhatItCannotEncode) {
 class TimedExpressions : public Translation {};
 
 TEST_F(TimedExpressions, EffectsHappenAtAStepWithTheirTime) {
-  planner_for("fluent integer x; action a() { duration := 2; [start] x := 1; };");
+  planner_for("fluent integer x; [start] x := 0; action a() { duration := 2; [start] x := 1; };");
   Node* effect = at(ef.make_start_anchor(), ef.make_assign(ref("x"), number(1)));
   EXPECT_EQ(of_action("a", effect, 2, 4),
             "(((t_2 == t_2) & (fluent_x_2 == 1)) | ((t_3 == t_2) & (fluent_x_3 == 1)))");

@@ -80,6 +80,21 @@ found=$(mktemp)
 sed -i '$d' "$found"
 expect 0 "Plan valid" --validate "$found" "$v/uncertain_end.anml"
 rm -f "$found"
+# On a PDDL problem, happenings of two steps closer than plan-epsilon count as
+# one instant and must not interfere: calibrate reads at its start the
+# pointing that turn_to deletes at its start. Exactly plan-epsilon apart they
+# are two instants.
+sat="$fixtures/pddl/bench/satellite-time-simple"
+interfere="Plan invalid: Steps 3: (calibrate satellite0 instrument0 GroundStation2) and \
+4: (turn_to satellite0 Phenomenon4 GroundStation2) interfere on \
+(pointing satellite0 GroundStation2) at 5.010"
+expect 1 "$interfere" \
+  --validate "$v/satellite_interfering.plan" "$sat/domain.pddl" "$sat/instance-1.pddl"
+sed "s/^5.010: (turn_to/5.019: (turn_to/" "$v/satellite_interfering.plan" > "$found"
+expect 1 "$interfere" --validate "$found" "$sat/domain.pddl" "$sat/instance-1.pddl"
+sed "s/^5.010: (turn_to/5.020: (turn_to/" "$v/satellite_interfering.plan" > "$found"
+expect 0 "Plan valid" --validate "$found" "$sat/domain.pddl" "$sat/instance-1.pddl"
+rm -f "$found"
 # Planning prints the plan found and the verdict on it.
 expect 0 "0: a() [5]" "$v/end_goal.anml"
 output=$("$tool" "$v/end_goal.anml" 2>&1 | tail -n 1)

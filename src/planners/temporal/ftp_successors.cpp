@@ -89,12 +89,9 @@ void FtpPlanner::pin(SearchState<T>* state, const EventInstance& instance, bool 
 void FtpPlanner::refuse_fluents_without_initial_value() {
   model::ExpressionFactory& f = environment().expression_factory;
   model::ExpressionFreeVars free_vars(environment());
-  auto refuse_unset = [&](Node* reference) {
-    if (is_ground_fluent_reference(f, reference) && !fluent_index.count(reference))
-      refuse_fluent_without_initial_value(reference);
-  };
+  auto has_value = [&](Node* reference) { return fluent_index.count(reference) != 0; };
   auto refuse_in = [&](Event* event) {
-    for (Node* reference : tables->get_fluents(event, free_vars)) refuse_unset(reference);
+    refuse_unset_references(f, tables->get_fluents(event, free_vars), has_value);
   };
   for (Event* event : tables->global_start_events) refuse_in(event);
   for (Event* event : tables->global_end_events) refuse_in(event);
@@ -103,9 +100,8 @@ void FtpPlanner::refuse_fluents_without_initial_value() {
     for (Event* event : events) refuse_in(event);
   }
   for (const auto& [action, constraints] : tables->duration_constraints) {
-    for (Node* constraint : constraints) {
-      for (Node* reference : free_vars(constraint)) refuse_unset(reference);
-    }
+    for (Node* constraint : constraints)
+      refuse_unset_references(f, free_vars(constraint), has_value);
   }
 }
 

@@ -1,0 +1,106 @@
+#pragma once
+
+// PDDL 2.1's rule of which happenings interfere, in one place for the SMT
+// planner's separation and for the checks of plans against PDDL problems.
+//
+// A happening is one instant of an applied action (its start, its end, or
+// another point of its body), or a timed effect of the problem: the fluents
+// its conditions read there and the assignments it makes there. Two
+// happenings of different action instances interfere when one changes a
+// fluent (an atom or a number) that the other reads or changes, except that
+// two additions, or two deletions, of one atom agree and two increases or
+// decreases of one number commute. Over-all conditions are no part of a
+// happening: an invariant only has to hold while its action runs.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "compilers/effect.hpp"
+#include "expressions/node.hpp"
+
+namespace dravo {
+
+class Environment;
+
+namespace model {
+class ActionImpl;
+class ExpressionFactory;
+class ExpressionFreeVars;
+class FluentImpl;
+}  // namespace model
+
+// What a happening does to one fluent it touches.
+enum class Access {
+  read,
+  add,       // an atom made true
+  remove,    // an atom made false
+  assign,    // any other value given
+  additive,  // a number increased or decreased
+};
+
+// Whether two accesses to one ground fluent, by happenings of different
+// action instances, interfere.
+bool accesses_interfere(Access first, Access second);
+
+// How an assignment changes its fluent: the constants true and false add and
+// remove an atom, anything else assigns.
+Access access_of(model::ExpressionFactory& factory, const Effect& effect);
+
+// The start anchor or the number 0: the time of the initial state.
+bool is_time_zero(model::ExpressionFactory& factory, Node* time);
+
+struct Happening {
+  std::shared_ptr<model::ActionImpl> action;  // empty for a timed effect of the problem
+  Node* time;                                 // the anchor expression
+  std::vector<Node*> reads;  // fluent references, in the order of their ids, each once
+  std::vector<std::shared_ptr<Effect>> writes;
+};
+
+// Two accesses, one by each of two happenings, to one fluent that interfere
+// when the two argument lists name one ground fluent.
+struct Contact {
+  std::shared_ptr<model::FluentImpl> fluent;
+  std::vector<Node*> first_arguments;
+  std::vector<Node*> second_arguments;
+};
+
+// The contacts of two happenings: what the first reads and the second writes,
+// what the first writes and the second reads, then what both write, in that
+// order. Empty when the two cannot interfere.
+std::vector<Contact> contacts_between(model::ExpressionFactory& factory, const Happening& first,
+                                      const Happening& second);
+
+// Gathers the happenings of actions and of a problem's timed effects from
+// their statements, taken as given (simplify or bind them first).
+class HappeningCollector {
+ public:
+  // `counts` says whether reading a fluent counts: a fluent nothing writes
+  // cannot interfere. Every read counts when it is empty.
+  using ReadFilter = std::function<bool(const model::FluentImpl&)>;
+
+  HappeningCollector(Environment& env, ReadFilter counts = {});
+  ~HappeningCollector();
+
+  // The statements of `action`: its effects happen at their times, its
+  // conditions at their points are read there, and duration constraints and
+  // untimed conditions at its start.
+  void add_action(const std::shared_ptr<model::ActionImpl>& action,
+                  const std::vector<Node*>& statements);
+  // The timed effects of the problem after its start (timed initial literals).
+  void add_timed_effects(const std::vector<Node*>& statements);
+
+  std::vector<Happening>& happenings() { return happenings_; }
+
+ private:
+  Happening& happening_at(const std::shared_ptr<model::ActionImpl>& owner, Node* time);
+  void note_reads(Happening& at, Node* expression);
+  void note_write(Happening& at, const std::shared_ptr<Effect>& effect);
+
+  model::ExpressionFactory& factory_;
+  std::unique_ptr<model::ExpressionFreeVars> free_vars_;
+  ReadFilter counts_;
+  std::vector<Happening> happenings_;
+};
+
+}  // namespace dravo

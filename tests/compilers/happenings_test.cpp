@@ -1,0 +1,105 @@
+// PDDL 2.1's rule of which happenings interfere, and the happenings read off
+// statements.
+
+#include "compilers/happenings.hpp"
+
+#include "compilers_test_support.hpp"
+#include "model/action.hpp"
+#include "model/fluent.hpp"
+#include "model/user_type.hpp"
+
+namespace dravo::testing {
+namespace {
+
+TEST(AccessesInterfere, TheRuleInBothOrders) {
+  struct Case {
+    Access first, second;
+    bool interfere;
+  };
+  const Case cases[] = {
+      {Access::add, Access::read, true},        {Access::remove, Access::read, true},
+      {Access::assign, Access::read, true},     {Access::additive, Access::read, true},
+      {Access::add, Access::remove, true},      {Access::add, Access::add, false},
+      {Access::remove, Access::remove, false},  {Access::additive, Access::additive, false},
+      {Access::assign, Access::additive, true}, {Access::assign, Access::assign, true},
+      {Access::read, Access::read, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(accesses_interfere(c.first, c.second), c.interfere)
+        << static_cast<int>(c.first) << " " << static_cast<int>(c.second);
+    EXPECT_EQ(accesses_interfere(c.second, c.first), c.interfere)
+        << static_cast<int>(c.second) << " " << static_cast<int>(c.first);
+  }
+}
+
+class HappeningsTest : public CompilerTest {
+ protected:
+  std::shared_ptr<model::UserTypeImpl> type = mf.make_user_type("T");
+  std::shared_ptr<model::InstanceImpl> a = mf.make_instance("a", type);
+  std::shared_ptr<model::FluentImpl> p =
+      mf.make_fluent("p", mf.make_boolean_type(), {}, {parameter("x", type)});
+  std::shared_ptr<model::FluentImpl> n = mf.make_fluent("n", mf.make_integer_type(), {}, {});
+  Node* p_a = ef.make_fluent_reference(p, {ref(a)});
+  Node* n_ref = ef.make_fluent_reference(n, {});
+
+  // The one happening of an action whose statements are `statements`.
+  Happening happening_of(const std::string& name, const std::vector<Node*>& statements) {
+    auto action = mf.make_action(name, {}, false, {}, {}, {});
+    HappeningCollector collector(env);
+    collector.add_action(action, statements);
+    EXPECT_EQ(collector.happenings().size(), 1u) << name;
+    return collector.happenings().at(0);
+  }
+
+  std::size_t contacts(const Happening& x, const Happening& y) {
+    return contacts_between(ef, x, y).size();
+  }
+};
+
+// Effects and conditions at one point make one happening; the contacts of
+// two say through which fluents they may interfere.
+TEST_F(HappeningsTest, ContactsFollowTheRule) {
+  const Happening adds =
+      happening_of("adds", {at_end(ef.make_assign(p_a, ef.make_boolean_constant(true)))});
+  const Happening adds_too =
+      happening_of("adds_too", {at_end(ef.make_assign(p_a, ef.make_boolean_constant(true)))});
+  const Happening deletes =
+      happening_of("deletes", {at_end(ef.make_assign(p_a, ef.make_boolean_constant(false)))});
+  const Happening reads = happening_of("reads", {at_end(p_a)});
+  const Happening reads_too = happening_of("reads_too", {at_end(p_a)});
+  const Happening sets_n = happening_of("sets_n", {at_end(ef.make_assign(n_ref, number(1)))});
+  const Happening reads_n_to_set_p =
+      happening_of("reads_n", {at_end(ef.make_assign(p_a, ef.make_gt(n_ref, number(0))))});
+
+  EXPECT_EQ(contacts(adds, reads), 1u);
+  EXPECT_EQ(contacts(reads, adds), 1u);
+  EXPECT_EQ(contacts(adds, deletes), 1u);
+  EXPECT_EQ(contacts(adds, adds_too), 0u);
+  EXPECT_EQ(contacts(reads, reads_too), 0u);
+  // The value an effect gives is read where it is given.
+  EXPECT_EQ(contacts(sets_n, reads_n_to_set_p), 1u);
+  const auto on = contacts_between(ef, adds, reads);
+  EXPECT_EQ(on.at(0).fluent, p);
+  EXPECT_EQ(on.at(0).first_arguments, std::vector<Node*>{ref(a)});
+  EXPECT_EQ(on.at(0).second_arguments, std::vector<Node*>{ref(a)});
+}
+
+// Over-all conditions are no happening; a timed effect of the problem at its
+// start is its initial state.
+TEST_F(HappeningsTest, OverAllConditionsAndInitialValuesAreNoHappenings) {
+  auto action = mf.make_action("runs", {}, false, {}, {}, {});
+  HappeningCollector collector(env);
+  Node* whole = ef.make_closed_interval(ef.make_start_anchor(), ef.make_end_anchor());
+  collector.add_action(action, {ef.make_temporal_expression(whole, p_a)});
+  collector.add_timed_effects({at_start(ef.make_assign(p_a, ef.make_boolean_constant(true))),
+                               ef.make_temporal_expression(ef.make_point_interval(number(0)),
+                                                           ef.make_assign(n_ref, number(2))),
+                               ef.make_temporal_expression(ef.make_point_interval(number(3)),
+                                                           ef.make_assign(n_ref, number(4)))});
+  ASSERT_EQ(collector.happenings().size(), 1u);
+  EXPECT_EQ(collector.happenings()[0].action, nullptr);
+  EXPECT_EQ(collector.happenings()[0].writes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace dravo::testing
