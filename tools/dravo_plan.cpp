@@ -28,6 +28,7 @@
 #include "checked_plan_text.hpp"
 #include "command_line.hpp"
 #include "core/environment.hpp"
+#include "encoders/pddl_plan_naming.hpp"
 #include "input_files.hpp"
 #include "model/metrics.hpp"
 #include "parsers/problem_files.hpp"
@@ -52,8 +53,9 @@ constexpr int kNoPlan = 3;
 
 Problem read_problem(dravo::Environment& env, const std::vector<std::string>& files) {
   dravo::tool::check_input_files(files);
-  return files.size() == 1 ? dravo::parse_anml_file(env, files[0])
-                           : dravo::parse_pddl_files(env, files[0], files[1]);
+  return files.size() == 1
+             ? dravo::parse_anml_file(env, files[0])
+             : dravo::parse_pddl_files(env, files[0], files[1], dravo::PddlNames::as_pddl);
 }
 
 std::shared_ptr<dravo::TimeTriggeredPlan> read_plan(dravo::Environment& env, const Problem& problem,
@@ -123,7 +125,8 @@ int validate(const std::string& plan_path, const std::vector<std::string>& files
   const Problem problem = read_problem(env, files);
   const auto plan = read_plan(env, problem, plan_path);
   stage = Stage::validation;
-  return print_verdict(dravo::TTValidator(env, problem).validate(plan));
+  const auto naming = dravo::naming_for(*problem, dravo::tool::pddl_plan_numbers());
+  return print_verdict(dravo::TTValidator(env, problem).validate(plan, *naming));
 }
 
 int plan(const std::string& program, const std::vector<std::string>& args, Stage& stage) {
