@@ -7,11 +7,11 @@
 // every other name it does not know with one line that names it as the file
 // spells it, with the file and line: "problem.pddl:4: unknown object site-bb".
 // Two declarations of one kind that differ only in case are refused as well,
-// as two that differ only in '-' and '_' always are.
+// as two that differ only in '-' and '_' always are. A variable must be
+// written as its action declares it ("unknown variable ?to-place").
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,11 +51,12 @@ using NameRenames = std::map<std::pair<NameSpace, std::string>, std::string>;
 // A line of the text read as "path:line".
 using LineLocator = std::function<std::string(int line)>;
 
-// The renames under which every use of the parsed (unresolved) problem names
-// a declaration (the uses of variables are those no parameter declares); throws ParserError "<where>: unknown <kind> <spelling>" for
-// the first use, by line, that none can name, and "<where>: the names <a> and
-// <b> differ only in case, which PDDL does not tell apart" for two
-// declarations of one kind.
+// The renames under which every use of a parsed text names a declaration.
+// Throws ParserError "<where>: unknown <kind> <spelling>" for the first use,
+// by line, that none can name (every use of a variable given here is one that
+// its action does not declare), and "<where>: the names <a> and <b> differ
+// only in case, which PDDL does not tell apart" for two declarations of one
+// kind.
 NameRenames renames_for_uses(const NameUses& uses, const std::vector<Declaration>& declarations,
                              const LineLocator& locate);
 

@@ -80,8 +80,8 @@ void PddlParser::take_variable(const std::string& name, const char* spelling) {
 }
 
 void PddlParser::use_variable(const std::string& name) {
-  pending_variables_.push_back({name, NameUse{NameUseKind::variable, spelling_of(name),
-                                              line_of(name)}});
+  pending_variables_.push_back(
+      {name, NameUse{NameUseKind::variable, spelling_of(name), line_of(name)}});
 }
 
 void PddlParser::check_variables(

@@ -56,13 +56,13 @@ TEST(PddlNameUsesTest, UnknownNamesNameTheFileAndLine) {
     EXPECT_EQ(refusal(domain, kNames + c.problem, PddlNames::as_pddl),
               "ParserError: " + kNames + c.message);
   }
-  EXPECT_EQ(refusal(kNames + "trucks_variable_typo_domain.pddl", kNames + "trucks_problem.pddl",
-                    PddlNames::as_pddl),
-            "ParserError: " + kNames +
-                "trucks_variable_typo_domain.pddl:8: unknown variable ?to-place");
-  EXPECT_EQ(refusal(kNames + "speed_domain.pddl", kNames + "speed_problem.pddl",
-                    PddlNames::as_pddl),
-            "ParserError: " + kNames + "speed_domain.pddl:8: unknown function sped");
+  EXPECT_EQ(
+      refusal(kNames + "trucks_variable_typo_domain.pddl", kNames + "trucks_problem.pddl",
+              PddlNames::as_pddl),
+      "ParserError: " + kNames + "trucks_variable_typo_domain.pddl:8: unknown variable ?to-place");
+  EXPECT_EQ(
+      refusal(kNames + "speed_domain.pddl", kNames + "speed_problem.pddl", PddlNames::as_pddl),
+      "ParserError: " + kNames + "speed_domain.pddl:8: unknown function sped");
 }
 
 // A domain whose last line is a comment without a line end: the problem's
