@@ -5,6 +5,7 @@
 
 #include "core/decimal_text.hpp"
 #include "core/plan_epsilon.hpp"
+#include "encoders/pddl_plan_naming.hpp"
 #include "kept_separations.hpp"
 #include "plan_interference.hpp"
 #include "plans/ttp_parser.hpp"
@@ -13,10 +14,6 @@ namespace dravo::tool {
 
 namespace {
 
-// Decimal places tried in turn for times whose decimal does not end: the
-// validator places events at 5 places and takes a duration computed from
-// functions within 1e-5, so the first is enough but for odd cases.
-constexpr unsigned kFirstPlaces = 6;
 constexpr unsigned kLastPlaces = 15;
 
 // PDDL planners print at least milliseconds ("3.000").
@@ -64,6 +61,12 @@ bool needs_rounding(const TimeTriggeredPlan& plan) {
   return false;
 }
 
+// Verdicts name what they are about as the text names it.
+std::unique_ptr<PlanNaming> naming_of(const PlanTextForm& form) {
+  if (form.syntax == StepSyntax::pddl) return std::make_unique<PddlPlanNaming>(form);
+  return std::make_unique<PlanNaming>();
+}
+
 // Reads a text back, then judges what it reads as.
 class TextChecker {
  public:
@@ -82,8 +85,9 @@ class TextChecker {
     std::istringstream in(checked.text);
     in >> std::noskipws;
     const auto read = reader_.parse_either(in);
-    const std::optional<std::string> fault = separation_fault(plan_, *read, epsilon_);
-    checked.verdict = validator_.validate(read);
+    const std::unique_ptr<PlanNaming> naming = naming_of(form);
+    const std::optional<std::string> fault = separation_fault(plan_, *read, epsilon_, *naming);
+    checked.verdict = validator_.validate(read, *naming);
     if (fault && checked.verdict.valid) checked.verdict = {false, *fault};
     if (!checked.verdict.valid) return checked;
     if (auto clash = interference_fault(env_, problem_, *read, form.numbers))
@@ -107,7 +111,7 @@ PlanTextForm decimal_form(const Problem& problem, unsigned places) {
   if (problem->from_pddl) {
     form.syntax = StepSyntax::pddl;
     form.spellings = &problem->pddl_spellings;
-    form.numbers.min_places = kPddlMinPlaces;
+    form.numbers = pddl_plan_numbers(places);
   }
   return form;
 }
@@ -128,6 +132,10 @@ CheckedPlanText check_rounded_texts(Environment& env, const Problem& problem,
 }
 
 }  // namespace
+
+PlanNumbers pddl_plan_numbers(unsigned places) {
+  return PlanNumbers{PlanNumbers::Kind::decimal, places, kPddlMinPlaces};
+}
 
 CheckedPlanText checked_plan_text(Environment& env, const Problem& problem,
                                   const TimeTriggeredPlan& plan, bool exact) {

@@ -37,6 +37,15 @@ struct CheckedPlanText {
   PlanTextForm form;
 };
 
+// Decimal places tried first for times whose decimal does not end: the
+// validator places events at 5 places and takes a duration computed from
+// functions within 1e-5, so the first is enough but for odd cases.
+constexpr unsigned kFirstPlaces = 6;
+
+// Numbers as PDDL planners print them, at least milliseconds ("3.000"), a
+// time whose decimal does not end rounded to `places`.
+PlanNumbers pddl_plan_numbers(unsigned places = kFirstPlaces);
+
 // The first text of `plan` whose reading validates and keeps the plan's
 // separations, or the first text tried with what it breaks when none does.
 CheckedPlanText checked_plan_text(Environment& env, const Problem& problem,

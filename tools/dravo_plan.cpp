@@ -30,6 +30,7 @@
 #include "checked_plan_text.hpp"
 #include "command_line.hpp"
 #include "core/environment.hpp"
+#include "encoders/pddl_plan_naming.hpp"
 #include "input_files.hpp"
 #include "model/metrics.hpp"
 #include "parsers/problem_files.hpp"
@@ -53,14 +54,11 @@ constexpr int kInvalid = 1;
 constexpr int kRefused = 2;
 constexpr int kNoPlan = 3;
 
-// Times in the verdict on a plan file: at least milliseconds, as PDDL
-// planners print them, and every digit of a time whose decimal ends.
-const dravo::PlanNumbers kPddlPlanFileNumbers{dravo::PlanNumbers::Kind::decimal, 6, 3};
-
 Problem read_problem(dravo::Environment& env, const std::vector<std::string>& files) {
   dravo::tool::check_input_files(files);
-  return files.size() == 1 ? dravo::parse_anml_file(env, files[0])
-                           : dravo::parse_pddl_files(env, files[0], files[1]);
+  return files.size() == 1
+             ? dravo::parse_anml_file(env, files[0])
+             : dravo::parse_pddl_files(env, files[0], files[1], dravo::PddlNames::as_pddl);
 }
 
 std::shared_ptr<dravo::TimeTriggeredPlan> read_plan(dravo::Environment& env, const Problem& problem,
@@ -130,9 +128,11 @@ int validate(const std::string& plan_path, const std::vector<std::string>& files
   const Problem problem = read_problem(env, files);
   const auto plan = read_plan(env, problem, plan_path);
   stage = Stage::validation;
-  dravo::ValidationResult verdict = dravo::TTValidator(env, problem).validate(plan);
+  const auto numbers = dravo::tool::pddl_plan_numbers();
+  const auto naming = dravo::naming_for(*problem, numbers);
+  dravo::ValidationResult verdict = dravo::TTValidator(env, problem).validate(plan, *naming);
   if (verdict.valid) {
-    if (auto clash = dravo::tool::interference_fault(env, problem, *plan, kPddlPlanFileNumbers))
+    if (auto clash = dravo::tool::interference_fault(env, problem, *plan, numbers))
       verdict = {false, *clash};
   }
   return print_verdict(verdict);

@@ -28,12 +28,6 @@ std::vector<Step> steps_in_order(const TimeTriggeredPlan& plan) {
   return steps;
 }
 
-std::string call_text(const TimeTriggeredStep& step) {
-  std::ostringstream text;
-  write_action_call(text, step.instance.get(), *step.action, step.parameters);
-  return text.str();
-}
-
 std::string number_text(const rational& value) {
   std::ostringstream text;
   write_plan_number(text, value, PlanNumbers{PlanNumbers::Kind::decimal, 9});
@@ -50,7 +44,11 @@ std::string moved(const Happening& first, const Happening& second, const char* w
 // past another one shows as two steps that differ.
 std::optional<std::string> pair_happenings(const TimeTriggeredPlan& plan,
                                            const TimeTriggeredPlan& printed,
-                                           std::vector<Happening>& happenings) {
+                                           std::vector<Happening>& happenings,
+                                           const PlanNaming& naming) {
+  const auto call_text = [&naming](const TimeTriggeredStep& step) {
+    return naming.call_text(step);
+  };
   const std::vector<Step> planned_steps = steps_in_order(plan);
   const std::vector<Step> printed_steps = steps_in_order(printed);
   if (planned_steps.size() != printed_steps.size()) return "the printed text has other steps";
@@ -138,9 +136,9 @@ std::optional<std::string> kept_apart(std::vector<Happening> happenings, const r
 
 std::optional<std::string> separation_fault(const TimeTriggeredPlan& plan,
                                             const TimeTriggeredPlan& printed,
-                                            const rational& epsilon) {
+                                            const rational& epsilon, const PlanNaming& naming) {
   std::vector<Happening> happenings;
-  if (auto fault = pair_happenings(plan, printed, happenings)) return fault;
+  if (auto fault = pair_happenings(plan, printed, happenings, naming)) return fault;
   return kept_apart(std::move(happenings), epsilon);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/numbers.hpp"
+#include "plans/plan_naming.hpp"
 #include "plans/time_triggered_plan.hpp"
 
 namespace dravo::tool {
@@ -20,8 +21,9 @@ namespace dravo::tool {
 // - two happenings at distinct times stay in their order, or meet;
 // - two happenings at least `epsilon` apart stay at least `epsilon` apart.
 // The steps of `printed` are those of `plan`, each at its printed start.
+// Steps are named as `naming` names them.
 std::optional<std::string> separation_fault(const TimeTriggeredPlan& plan,
                                             const TimeTriggeredPlan& printed,
-                                            const rational& epsilon);
+                                            const rational& epsilon, const PlanNaming& naming);
 
 }  // namespace dravo::tool

@@ -17,7 +17,6 @@
 #include "model/parameter.hpp"
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
-#include "plans/step_text.hpp"
 #include "plans/time_triggered_plan.hpp"
 
 namespace dravo {
@@ -68,11 +67,13 @@ Event point_condition(const rational& t, Node* condition) {
 
 class StepEvents {
  public:
-  StepEvents(Environment& env, unsigned long digits, std::vector<Event>& events)
+  StepEvents(Environment& env, unsigned long digits, std::vector<Event>& events,
+             const PlanNaming& naming)
       : env(env),
         f(env.expression_factory),
         digits(digits),
         events(events),
+        naming(naming),
         bounds_duration(env, DURATION_ANCHOR) {}
 
   // `written`: the step as the caller's plan gives it, which the texts of
@@ -111,11 +112,8 @@ class StepEvents {
   const rational& latest_time() const { return latest; }
 
  private:
-  static std::shared_ptr<const std::string> step_name(const TimeTriggeredStep& written) {
-    std::ostringstream text;
-    text << "The step ";
-    write_step_line(text, written, library_text_form(true));
-    return std::make_shared<const std::string>(text.str());
+  std::shared_ptr<const std::string> step_name(const TimeTriggeredStep& written) const {
+    return std::make_shared<const std::string>("The step " + naming.step_text(written));
   }
 
   void add_statement(const DurSimplifier& simplify, Node* statement, const rational& start,
@@ -151,7 +149,8 @@ class StepEvents {
     std::ostringstream text;
     text << named;
     if (!bounds_duration(statement)) {
-      text << " breaks its condition " << print_expression(statement);
+      text << " breaks its condition ";
+      naming.write_expression(text, statement);
     } else {
       text << (written.has_duration ? "" : " has no duration, which")
            << " breaks its duration bound ";
@@ -167,17 +166,19 @@ class StepEvents {
   void write_duration_bound(std::ostream& out, Node* statement,
                             const model::ActionImpl& written) const {
     if (written.expressions.count(statement) != 0) {
-      out << print_expression(statement);
+      naming.write_expression(out, statement);
       return;
     }
     const char* separator = "";
     for (Node* stated : written.expressions) {
       if (!bounds_duration(stated)) continue;
-      out << separator << print_expression(stated);
+      out << separator;
+      naming.write_expression(out, stated);
       separator = " and ";
     }
     if (written.is_temporally_uncertain(true)) {
-      out << ", planned for as " << print_expression(statement);
+      out << ", planned for as ";
+      naming.write_expression(out, statement);
     }
   }
 
@@ -198,6 +199,7 @@ class StepEvents {
   ExpressionFactory& f;
   unsigned long digits;
   std::vector<Event>& events;
+  const PlanNaming& naming;
   rational latest = 0;
   model::CheckContainsWalker bounds_duration;
 };
@@ -213,8 +215,9 @@ std::vector<const TimeTriggeredStep*> steps_in_order(const TimeTriggeredPlan& pl
 }  // namespace
 
 rational step_events(Environment& env, const TimeTriggeredPlan& plan, unsigned long digits,
-                     std::vector<Event>& events, const TimeTriggeredPlan* as_written) {
-  StepEvents steps(env, digits, events);
+                     std::vector<Event>& events, const TimeTriggeredPlan* as_written,
+                     const PlanNaming& naming) {
+  StepEvents steps(env, digits, events, naming);
   std::vector<const TimeTriggeredStep*> written = steps_in_order(as_written ? *as_written : plan);
   if (written.size() != plan.size()) written = steps_in_order(plan);
   std::size_t next = 0;

@@ -11,7 +11,8 @@
 //   A step's condition that folds to false, and every duration bound (it may
 //   read fluents), carry the text naming the step; with `as_written`, the
 //   caller's plan that `plan` was carried forward from step for step, the
-//   text names the caller's step and quotes its action's bound.
+//   text names the caller's step and quotes its action's bound. Texts name
+//   steps and expressions as `naming` does.
 // - fill_initial_state: the problem's own statements. Assignments at time 0
 //   become the initial values (a later statement for one fluent wins), later
 //   assignments become events; conditions become events, with the problem's
@@ -28,6 +29,7 @@
 
 #include "compilers/event.hpp"
 #include "core/numbers.hpp"
+#include "plans/plan_naming.hpp"
 
 namespace dravo {
 
@@ -44,7 +46,8 @@ using FluentValues = std::unordered_map<Node*, Node*>;
 constexpr unsigned long kEventTimeDigits = 5;
 
 rational step_events(Environment& env, const TimeTriggeredPlan& plan, unsigned long digits,
-                     std::vector<Event>& events, const TimeTriggeredPlan* as_written = nullptr);
+                     std::vector<Event>& events, const TimeTriggeredPlan* as_written = nullptr,
+                     const PlanNaming& naming = library_naming());
 
 void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& problem, rational latest,
                         unsigned long digits, FluentValues& initial_values,

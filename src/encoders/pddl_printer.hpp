@@ -12,6 +12,7 @@
 // and initial values as "(= (f) 3)", and supertypes are not written.
 
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -54,11 +55,22 @@ class PddlPrinter {
   model::CheckContainsWalker has_scoping;
 };
 
+// How print_pddl_expression writes: as the domain text does (the default),
+// or on one line with the names as the files spell them, for messages about
+// a problem read from PDDL: (and (p a-1) (q)), ?from for the parameter the
+// reader named _param_from. `spellings` maps model names to spellings
+// (ProblemInstanceImpl::pddl_spellings) and must outlive the printing.
+struct PddlTextStyle {
+  bool one_line = false;
+  const std::map<std::string, std::string>* spellings = nullptr;
+};
+
 // One expression in PDDL's prefix syntax: (and(p)\n(q)), (at start (p ?x)),
 // (= (f) 3), ?duration. Kinds PDDL has no word for are an InternalError.
 struct print_pddl_expression {
-  explicit print_pddl_expression(Node* expr) : expr(expr) {}
+  explicit print_pddl_expression(Node* expr, PddlTextStyle style = {}) : expr(expr), style(style) {}
   Node* expr;
+  PddlTextStyle style;
 };
 
 std::ostream& operator<<(std::ostream& out, const print_pddl_expression& printed);

@@ -90,9 +90,10 @@ class ProblemInstanceImpl : public TypeScope,
   // when it makes the problem, and part of the problem's identity, so that
   // interning never merges a PDDL problem with an equal one built otherwise.
   bool from_pddl = false;
-  // Read from PDDL: how the files spell each action and object whose model
-  // name the reader made ("action_drive_truck" is "drive-truck", "Truck_1"
-  // "Truck-1"), so that a plan is written back in the files' own names.
+  // Read from PDDL: how the files spell each action, object, type, predicate
+  // and function whose model name the reader made ("action_drive_truck" is
+  // "drive-truck", "Truck_1" "Truck-1"), so that plans and messages name them
+  // as the files do.
   NameSpellings pddl_spellings;
 
  private:

@@ -23,7 +23,9 @@ rational natural_value(const std::string& digits) {
 
 void declare_types(PddlParser& reader, const TypedNameList& names) {
   auto& problem = *reader.result();
-  auto declare = [&](const std::string& name, const std::shared_ptr<model::TypeBase>& base) {
+  auto declare = [&](const std::string& name, const std::string& spelling, int line,
+                     const std::shared_ptr<model::TypeBase>& base) {
+    reader.record_spelling(NameUseKind::type, name, spelling, line);
     if (problem.has_user_type(name)) return;
     auto type = reader.models().make_user_type(name);
     if (base) type->add_base_type(base);
@@ -33,9 +35,9 @@ void declare_types(PddlParser& reader, const TypedNameList& names) {
   for (const auto& element : names) {
     if (element.type) {
       parent = element.type;
-      declare(element.type->name, nullptr);
+      declare(element.type->name, element.spelling, element.line, nullptr);
     } else {
-      declare(element.name, parent);
+      declare(element.name, element.spelling, element.line, parent);
     }
   }
 }
@@ -47,7 +49,7 @@ void add_objects(PddlParser& reader, const TypedNameList& names) {
     if (element.type) {
       type = element.type;
     } else {
-      reader.record_spelling(element.name, element.spelling);
+      reader.record_spelling(NameUseKind::object, element.name, element.spelling, element.line);
       reader.result()->add_instance(
           models.make_instance(element.name, type ? type : models.make_object_type()));
     }
@@ -140,12 +142,15 @@ void add_durative_action(PddlParser& reader, const std::string& name,
   }
   auto effects = reader.condition_to_effect(effect);
   body.insert(body.end(), effects.begin(), effects.end());
-  reader.record_spelling("action_" + name, reader.spelling_of(name));
+  reader.check_variables(parameters);
+  reader.record_spelling(NameUseKind::action, "action_" + name, reader.spelling_of(name),
+                         reader.line_of(name));
   reader.result()->add_action(
       reader.models().make_action("action_" + name, {}, false, parameters, body, {}));
 }
 
 void add_initial_state(PddlParser& reader, const NodeList& facts) {
+  reader.check_variables({});  // no variable is declared here
   auto& ef = reader.expressions();
   Node* at_start = ef.make_point_interval(ef.make_start_anchor());
   auto& problem = *reader.result();
@@ -163,6 +168,7 @@ void add_initial_state(PddlParser& reader, const NodeList& facts) {
 }
 
 void add_goal(PddlParser& reader, Node* goal) {
+  reader.check_variables({});  // no variable is declared here
   auto& ef = reader.expressions();
   Node* at_end = ef.make_point_interval(ef.make_end_anchor());
   auto& problem = *reader.result();

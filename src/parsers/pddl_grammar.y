@@ -33,6 +33,7 @@ class PddlParser;
 int dravo_pddl_parser_lex(DRAVO_PDDL_PARSER_STYPE* value, DRAVO_PDDL_PARSER_LTYPE* location,
                           void* scanner);
 int dravo_pddl_parser_parse(void* scanner, dravo::PddlParser* reader);
+char* dravo_pddl_parser_get_text(void* scanner);
 }
 
 %code {
@@ -47,6 +48,7 @@ int dravo_pddl_parser_parse(void* scanner, dravo::PddlParser* reader);
 #include "parsers/pddl_parser.hpp"
 
 using namespace dravo::pddl;
+using dravo::NameUseKind;
 
 namespace {
 
@@ -64,6 +66,7 @@ int read_token(dravo::PddlParser& reader, DRAVO_PDDL_PARSER_STYPE* value,
     reader.values().adopt(value->text);
   }
   if (token == TK_IDENTIFIER) reader.take_name(*value->text);
+  if (token == TK_PARAMETER) reader.take_variable(*value->text, dravo_pddl_parser_get_text(scanner));
   return token;
 }
 
@@ -179,6 +182,8 @@ pddl_predicates:
 pddl_predicate_decl_list:
     TK_L_PARENTHESIS TK_IDENTIFIER pddl_formal_parameters_list TK_R_PARENTHESIS
     pddl_predicate_decl_list {
+      reader->record_spelling(NameUseKind::predicate, *$2, reader->spelling_of(*$2),
+                              reader->line_of(*$2));
       reader->result()->add_fluent(MF.make_fluent(*$2, MF.make_boolean_type(), {}, *$3));
     }
   | %empty {}
@@ -191,6 +196,8 @@ pddl_functions:
 pddl_function_decl_list:
     TK_L_PARENTHESIS TK_IDENTIFIER pddl_formal_parameters_list TK_R_PARENTHESIS
     pddl_function_decl_list {
+      reader->record_spelling(NameUseKind::function, *$2, reader->spelling_of(*$2),
+                              reader->line_of(*$2));
       reader->result()->add_fluent(MF.make_fluent(*$2, MF.make_rational_type(), {}, *$3));
     }
   | %empty {}
@@ -198,6 +205,7 @@ pddl_function_decl_list:
 
 pddl_formal_parameters_list:
     pddl_parameter_list TK_MINUS TK_IDENTIFIER pddl_formal_parameters_list {
+      reader->use_name(NameUseKind::type, *$3);
       $$ = typed_parameters(*reader, *$1, MF.make_unresolved_type(*$3), *$4);
     }
   | pddl_parameter_list TK_MINUS TK_L_PARENTHESIS TK_EITHER pddl_either_list TK_R_PARENTHESIS
@@ -250,35 +258,55 @@ pddl_expression:
       $$ = EF.make_temporal_expression(over_all, $3);
     }
   | TK_L_PARENTHESIS TK_EQUALS pddl_expression pddl_expression TK_R_PARENTHESIS {
+      reader->note_numeric($3, $4);
       $$ = EF.make_equals($3, $4);
     }
   | TK_L_PARENTHESIS TK_LE pddl_expression pddl_expression TK_R_PARENTHESIS {
+      reader->note_numeric($3, $4);
       $$ = EF.make_le($3, $4);
     }
   | TK_L_PARENTHESIS TK_GE pddl_expression pddl_expression TK_R_PARENTHESIS {
+      reader->note_numeric($3, $4);
       $$ = EF.make_ge($3, $4);
     }
   | TK_L_PARENTHESIS TK_LT pddl_expression pddl_expression TK_R_PARENTHESIS {
+      reader->note_numeric($3, $4);
       $$ = EF.make_lt($3, $4);
     }
   | TK_L_PARENTHESIS TK_GT pddl_expression pddl_expression TK_R_PARENTHESIS {
+      reader->note_numeric($3, $4);
       $$ = EF.make_gt($3, $4);
     }
-  | TK_L_PARENTHESIS TK_PLUS pddl_expression_list TK_R_PARENTHESIS { $$ = EF.make_plus(*$3); }
-  | TK_L_PARENTHESIS TK_TIMES pddl_expression_list TK_R_PARENTHESIS { $$ = EF.make_times(*$3); }
+  | TK_L_PARENTHESIS TK_PLUS pddl_expression_list TK_R_PARENTHESIS {
+      reader->note_numeric(*$3);
+      $$ = EF.make_plus(*$3);
+    }
+  | TK_L_PARENTHESIS TK_TIMES pddl_expression_list TK_R_PARENTHESIS {
+      reader->note_numeric(*$3);
+      $$ = EF.make_times(*$3);
+    }
   | TK_L_PARENTHESIS TK_MINUS pddl_expression pddl_expression TK_R_PARENTHESIS {
+      reader->note_numeric($3, $4);
       $$ = EF.make_minus($3, $4);
     }
   | TK_L_PARENTHESIS TK_DIV pddl_expression pddl_expression TK_R_PARENTHESIS {
+      reader->note_numeric($3, $4);
       $$ = EF.make_div($3, $4);
     }
   | TK_TRUE { $$ = EF.make_boolean_constant(true); }
   | TK_FALSE { $$ = EF.make_boolean_constant(false); }
-  | TK_PARAMETER { $$ = EF.make_unresolved_symbol(*$1, {}); }
-  | TK_IDENTIFIER { $$ = EF.make_unresolved_symbol(*$1, {}); }
+  | TK_PARAMETER {
+      reader->use_variable(*$1);
+      $$ = EF.make_unresolved_symbol(*$1, {});
+    }
+  | TK_IDENTIFIER {
+      reader->use_name(NameUseKind::object, *$1);
+      $$ = EF.make_unresolved_symbol(*$1, {});
+    }
   | TK_DURATION_ANCHOR { $$ = EF.make_duration_anchor(); }
   | pddl_number { $$ = $1; }
   | TK_L_PARENTHESIS TK_IDENTIFIER pddl_expression_list TK_R_PARENTHESIS {
+      reader->use_name(NameUseKind::predicate, *$2);
       $$ = EF.make_unresolved_symbol(*$2, written_order(*$3));
     }
   ;
@@ -328,16 +356,22 @@ pddl_objects:
   ;
 
 pddl_either_list:
-    TK_IDENTIFIER pddl_either_list { $$ = $2; $$->push_back(MF.make_unresolved_type(*$1)); }
+    TK_IDENTIFIER pddl_either_list {
+      reader->use_name(NameUseKind::type, *$1);
+      $$ = $2;
+      $$->push_back(MF.make_unresolved_type(*$1));
+    }
   | %empty { $$ = KEEP<EitherList>(); }
   ;
 
 pddl_typed_names_list:
     TK_IDENTIFIER pddl_typed_names_list {
-      $$ = $2; $$->push_back({nullptr, *$1, reader->spelling_of(*$1)});
+      $$ = $2; $$->push_back({nullptr, *$1, reader->spelling_of(*$1), reader->line_of(*$1)});
     }
   | TK_MINUS TK_IDENTIFIER pddl_typed_names_list {
-      $$ = $3; $$->push_back({MF.make_unresolved_type(*$2), {}, {}});
+      reader->use_name(NameUseKind::type, *$2);
+      $$ = $3;
+      $$->push_back({MF.make_unresolved_type(*$2), {}, reader->spelling_of(*$2), reader->line_of(*$2)});
     }
   | %empty { $$ = KEEP<TypedNameList>(); }
   ;

@@ -6,6 +6,7 @@
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "model/model_factory.hpp"
+#include "model/parameter.hpp"
 #include "model/problem_instance.hpp"
 #include "model/user_type.hpp"
 #include "parsers/name_resolver.hpp"
@@ -48,7 +49,11 @@ void PddlParser::reset() {
 }
 
 std::shared_ptr<model::ProblemInstanceImpl> PddlParser::parse(std::istream& in) {
-  auto parsed = parse_unresolved(in);
+  return resolve(parse_unresolved(in));
+}
+
+std::shared_ptr<model::ProblemInstanceImpl> PddlParser::resolve(
+    std::shared_ptr<model::ProblemInstanceImpl> parsed) {
   NameResolver resolver(env_);
   auto resolved = resolver(parsed);
   auto spellings = std::move(parsed->pddl_spellings);
@@ -58,6 +63,7 @@ std::shared_ptr<model::ProblemInstanceImpl> PddlParser::parse(std::istream& in) 
 
 // PDDL allows '-' in names, the model does not.
 void PddlParser::take_name(std::string& name) {
+  if (scanner_ != nullptr) token_lines_.emplace(&name, dravo_pddl_parser_get_lineno(scanner_));
   if (name.find('-') == std::string::npos) return;
   spellings_.emplace(&name, name);
   std::replace(name.begin(), name.end(), '-', '_');
@@ -68,9 +74,62 @@ const std::string& PddlParser::spelling_of(const std::string& name) const {
   return found == spellings_.end() ? name : found->second;
 }
 
+void PddlParser::take_variable(const std::string& name, const char* spelling) {
+  if (scanner_ != nullptr) token_lines_.emplace(&name, dravo_pddl_parser_get_lineno(scanner_));
+  spellings_.emplace(&name, spelling);
+}
+
+void PddlParser::use_variable(const std::string& name) {
+  pending_variables_.push_back(
+      {name, NameUse{NameUseKind::variable, spelling_of(name), line_of(name)}});
+}
+
+void PddlParser::check_variables(
+    const std::vector<std::shared_ptr<model::ParameterImpl>>& parameters) {
+  for (const auto& [name, use] : pending_variables_) {
+    const bool declared =
+        std::any_of(parameters.begin(), parameters.end(),
+                    [&name = name](const auto& parameter) { return parameter->name() == name; });
+    if (!declared) uses_.emplace(std::make_pair(NameSpace::variables, name), use);
+  }
+  pending_variables_.clear();
+}
+
+int PddlParser::line_of(const std::string& name) const {
+  const auto found = token_lines_.find(&name);
+  return found == token_lines_.end() ? 0 : found->second;
+}
+
+void PddlParser::use_name(NameUseKind kind, std::string& name) {
+  const auto key = std::make_pair(space_of(kind), name);
+  if (const auto renamed = renames_.find(key); renamed != renames_.end()) {
+    name = renamed->second;
+    return;
+  }
+  uses_.emplace(key, NameUse{kind, spelling_of(name), line_of(name)});
+}
+
+void PddlParser::note_numeric(Node* left, Node* right) {
+  for (Node* operand : {left, right}) {
+    if (operand == nullptr || !expressions().is_unresolved_symbol(operand)) continue;
+    const auto use = uses_.find(
+        {NameSpace::expressions, expressions().get_name_from_unresolved_symbol(operand)});
+    if (use != uses_.end() && use->second.kind == NameUseKind::predicate) {
+      use->second.kind = NameUseKind::function;
+    }
+  }
+}
+
+void PddlParser::note_numeric(const std::vector<Node*>& operands) {
+  for (Node* operand : operands) note_numeric(operand);
+}
+
 // Two spellings of one model name ("a-b" and "a_b") would be one action or
 // object to the planners and could not be written back.
-void PddlParser::record_spelling(const std::string& name, const std::string& spelling) {
+void PddlParser::record_spelling(NameUseKind kind, const std::string& name,
+                                 const std::string& spelling, int line) {
+  if (line == 0 && scanner_ != nullptr) line = dravo_pddl_parser_get_lineno(scanner_);
+  declarations_.push_back({name, NameUse{kind, spelling, line}});
   const auto [entry, added] = problem_->pddl_spellings.emplace(name, spelling);
   if (!added && entry->second != spelling) {
     raise_error("The names '" + entry->second + "' and '" + spelling +
@@ -80,6 +139,10 @@ void PddlParser::record_spelling(const std::string& name, const std::string& spe
 
 std::shared_ptr<model::ProblemInstanceImpl> PddlParser::parse_unresolved(std::istream& in) {
   reset();
+  token_lines_.clear();
+  uses_.clear();
+  pending_variables_.clear();
+  declarations_.clear();
   problem_ = std::make_shared<model::ProblemInstanceImpl>(env_);
   {
     ScanRun run(kPddlScanner, scanner_, values_, in);

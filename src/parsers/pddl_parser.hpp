@@ -13,8 +13,9 @@
 //
 // Names in the result: '-' in a name becomes '_', a variable ?x becomes the
 // parameter "_param_x", and an action N becomes "action_N". The problem keeps
-// the files' spelling of its actions and objects (pddl_spellings); two
-// spellings of one model name are refused.
+// the files' spelling of its declared names (pddl_spellings); two spellings of
+// one model name are refused. The reader notes where each name is used and
+// declared, for the checks of pddl_name_uses.hpp.
 
 #include <iosfwd>
 #include <map>
@@ -25,6 +26,7 @@
 
 #include "core/env_object.hpp"
 #include "parsers/parse_arena.hpp"
+#include "parsers/pddl_name_uses.hpp"
 
 namespace dravo {
 
@@ -33,6 +35,7 @@ struct Node;
 namespace model {
 class ExpressionFactory;
 class ModelFactory;
+class ParameterImpl;
 class ProblemInstanceImpl;
 class UserTypeImpl;
 }  // namespace model
@@ -46,6 +49,15 @@ class PddlParser : public EnvObject {
   std::shared_ptr<model::ProblemInstanceImpl> parse(std::istream& in);
   // The problem as the grammar built it, before its names are resolved.
   std::shared_ptr<model::ProblemInstanceImpl> parse_unresolved(std::istream& in);
+  // The resolved, closed-world problem of one that parse_unresolved returned.
+  std::shared_ptr<model::ProblemInstanceImpl> resolve(
+      std::shared_ptr<model::ProblemInstanceImpl> parsed);
+
+  // The names the last parse used and declared.
+  const NameUses& name_uses() const { return uses_; }
+  const std::vector<Declaration>& declarations() const { return declarations_; }
+  // Names that later parses read as others (kept by reset).
+  void set_renames(NameRenames renames) { renames_ = std::move(renames); }
 
   // Forgets the problem under construction.
   void reset();
@@ -70,11 +82,29 @@ class PddlParser : public EnvObject {
   // Renames a name as the scanner read it to the model's name, in place,
   // remembering the file's spelling for spelling_of.
   void take_name(std::string& name);
+  // Remembers the file's spelling of a variable ("?from-loc") that the
+  // scanner named `name` ("_param_from_loc").
+  void take_variable(const std::string& name, const char* spelling);
   // The file's spelling of a name that take_name renamed.
   const std::string& spelling_of(const std::string& name) const;
-  // Records the file's spelling of an action or object for the problem
-  // (ProblemInstanceImpl::pddl_spellings).
-  void record_spelling(const std::string& name, const std::string& spelling);
+  // The line of an identifier token read in this parse (0 for other text).
+  int line_of(const std::string& name) const;
+  // Notes the use of a name as `kind`, first renaming it in place when it is
+  // to be read as another (set_renames).
+  void use_name(NameUseKind kind, std::string& name);
+  // Notes that the operands of a comparison or arithmetic are numeric: a
+  // name applied there is a function, not a predicate.
+  void note_numeric(Node* left, Node* right = nullptr);
+  void note_numeric(const std::vector<Node*>& operands);
+  // Notes a variable used in an expression; check_variables then notes, as
+  // unknown, each one used since the last check that none of `parameters`
+  // declares (an action's parameters; none for the initial state and goal).
+  void use_variable(const std::string& name);
+  void check_variables(const std::vector<std::shared_ptr<model::ParameterImpl>>& parameters);
+  // Records a declaration, with the file's spelling of its name for the
+  // problem (ProblemInstanceImpl::pddl_spellings); `line` 0 is the current line.
+  void record_spelling(NameUseKind kind, const std::string& name, const std::string& spelling,
+                       int line = 0);
 
   // Throws ParserError with the message, followed while a scan runs by
   // " at line " and the scanner's current line.
@@ -103,6 +133,12 @@ class PddlParser : public EnvObject {
   // The spelling of each renamed name read, by the address of the name's
   // text in the arena.
   std::unordered_map<const std::string*, std::string> spellings_;
+  // The line of each identifier read, by the address of its text.
+  std::unordered_map<const std::string*, int> token_lines_;
+  NameUses uses_;
+  std::vector<std::pair<std::string, NameUse>> pending_variables_;
+  std::vector<Declaration> declarations_;
+  NameRenames renames_;
 };
 
 // The problem with every Boolean ground fluent that no assignment at the

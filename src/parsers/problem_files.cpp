@@ -1,5 +1,6 @@
 #include "parsers/problem_files.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <istream>
 #include <sstream>
@@ -40,6 +41,13 @@ void append_file(const std::string& path, std::string& text) {
   if (in.bad()) throw_unreadable(path);
 }
 
+std::shared_ptr<model::ProblemInstanceImpl> parse_text(PddlParser& parser,
+                                                       const std::string& text) {
+  std::istringstream in(text);
+  in.unsetf(std::ios::skipws);
+  return parser.parse_unresolved(in);
+}
+
 }  // namespace
 
 std::shared_ptr<model::ProblemInstanceImpl> parse_anml_file(Environment& env,
@@ -56,14 +64,27 @@ std::shared_ptr<model::ProblemInstanceImpl> parse_anml_file(Environment& env,
 
 std::shared_ptr<model::ProblemInstanceImpl> parse_pddl_files(Environment& env,
                                                              const std::string& domain_path,
-                                                             const std::string& problem_path) {
+                                                             const std::string& problem_path,
+                                                             PddlNames names) {
   std::string text;
   append_file(domain_path, text);
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  const auto domain_lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
   append_file(problem_path, text);
-  std::istringstream in(std::move(text));
-  in.unsetf(std::ios::skipws);
   PddlParser parser(env);
-  return parser.parse(in);
+  auto parsed = parse_text(parser, text);
+  if (names == PddlNames::as_pddl) {
+    const LineLocator locate = [&](int line) {
+      return line <= domain_lines ? domain_path + ":" + std::to_string(line)
+                                  : problem_path + ":" + std::to_string(line - domain_lines);
+    };
+    NameRenames renames = renames_for_uses(parser.name_uses(), parser.declarations(), locate);
+    if (!renames.empty()) {
+      parser.set_renames(std::move(renames));
+      parsed = parse_text(parser, text);
+    }
+  }
+  return parser.resolve(std::move(parsed));
 }
 
 }  // namespace dravo

@@ -4,10 +4,14 @@
 // as one text, each file opened and read once and in order (so pipes serve). A
 // missing file fails with "File '<path>' does not exist!" (the PDDL pair with
 // throw_missing_input's message), a path that opens but cannot be read (a
-// directory) with "File '<path>' cannot be read!".
+// directory) with "File '<path>' cannot be read!". A domain file that does not
+// end its last line is read as if it did, so that its last line does not run
+// on into the problem's first.
 
 #include <memory>
 #include <string>
+
+#include "parsers/pddl_name_uses.hpp"
 
 namespace dravo {
 
@@ -20,8 +24,10 @@ class ProblemInstanceImpl;
 std::shared_ptr<model::ProblemInstanceImpl> parse_anml_file(Environment& env,
                                                             const std::string& path);
 
-std::shared_ptr<model::ProblemInstanceImpl> parse_pddl_files(Environment& env,
-                                                             const std::string& domain_path,
-                                                             const std::string& problem_path);
+// `names` as pddl_name_uses.hpp says; names refused there are located as
+// "<path>:<line>" in the path given.
+std::shared_ptr<model::ProblemInstanceImpl> parse_pddl_files(
+    Environment& env, const std::string& domain_path, const std::string& problem_path,
+    PddlNames names = PddlNames::as_specified);
 
 }  // namespace dravo

@@ -58,7 +58,7 @@ class StepReader {
     const rational start = rational_from_string(std::string(line.start_time));
     const std::shared_ptr<ActionImpl> action =
         find_without_case(problem_.actions, "action_" + pddl_name(line.action));
-    if (!action) throw ParserError("Action not found at line ") << number;
+    if (!action) throw ParserError("Action ") << line.action << " not found at line " << number;
     std::vector<Node*> arguments;
     for (std::string_view name : line.arguments) {
       const auto object = find_without_case(problem_.instances_by_name, pddl_name(name));

@@ -50,7 +50,9 @@ class TTPParser : public EnvObject {
   //   0.000: (light_match match0)  [5.000]
   // Action names are matched with "action_" before them and object names as
   // they are, both with '_' for '-' and letters compared without case (an
-  // exact match wins). A step without a bracketed duration has none.
+  // exact match wins). A step without a bracketed duration has none. An
+  // unknown action is named as the line spells it ("Action drive-trck not
+  // found at line 3").
   std::shared_ptr<TimeTriggeredPlan> parse_pddl(std::istream& in) const;
   // Either form, as the first step line shows: "(" after its colon marks the
   // PDDL form.

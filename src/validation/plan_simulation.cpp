@@ -38,29 +38,32 @@ bool is_ground_reference(const model::ExpressionFactory& f, Node* fluent) {
 }
 
 // The second line of a read of a fluent without a value: what reads it.
-std::shared_ptr<const std::string> reader_of_undefined(Environment& env, const Event& event) {
+std::shared_ptr<const std::string> reader_of_undefined(Environment& env, const Event& event,
+                                                       const PlanNaming& naming) {
   if (!event.step || event.statement == nullptr) {
     return std::make_shared<const std::string>(
-        event.is_effect
-            ? texts({"The problem's assignment to ", expression_text(event.fluent), " reads it"})
-            : texts({"The problem's condition ", expression_text(event.expression), " reads it"}));
+        event.is_effect ? texts({"The problem's assignment to ",
+                                 naming.expression_text(event.fluent), " reads it"})
+                        : texts({"The problem's condition ",
+                                 naming.expression_text(event.expression), " reads it"}));
   }
   const char* role = event.is_effect ? "effect"
                      : model::CheckContainsWalker(env, DURATION_ANCHOR)(event.statement)
                          ? "duration bound"
                          : "condition";
-  return std::make_shared<const std::string>(
-      texts({*event.step, " reads it in its ", role, " ", expression_text(event.statement)}));
+  return std::make_shared<const std::string>(texts(
+      {*event.step, " reads it in its ", role, " ", naming.expression_text(event.statement)}));
 }
 
 }  // namespace
 
 PlanSimulation::PlanSimulation(Environment& env, FluentValues initial_state,
-                               bool undefined_reads_invalidate)
+                               bool undefined_reads_invalidate, const PlanNaming& naming)
     : env(env),
       state(std::move(initial_state)),
       evaluate(env, state),
-      undefined_reads_invalidate(undefined_reads_invalidate) {
+      undefined_reads_invalidate(undefined_reads_invalidate),
+      naming(naming) {
   for (const auto& entry : state) index.emplace(entry.first, index.size());
 }
 
@@ -123,7 +126,7 @@ bool PlanSimulation::apply(const Event& event) {
 }
 
 bool PlanSimulation::double_effect(Node* fluent) {
-  return fail(texts({"Double effect on ", expression_text(fluent), " at the same time!"}));
+  return fail(texts({"Double effect on ", naming.expression_text(fluent), " at the same time!"}));
 }
 
 bool PlanSimulation::assign(Node* fluent, Node* value) {
@@ -149,7 +152,7 @@ bool PlanSimulation::check_point(const Event& event) {
   bool satisfied = false;
   if (!evaluate_condition(event, satisfied)) return false;
   if (satisfied) return true;
-  return fail(texts({"Condition ", expression_text(event.expression), " is violated!"}),
+  return fail(texts({"Condition ", naming.expression_text(event.expression), " is violated!"}),
               event.cause);
 }
 
@@ -157,8 +160,8 @@ bool PlanSimulation::scan_active() {
   for (auto condition = active.begin(); condition != active.end();) {
     if (time > condition->end) {
       if (condition->is_contains) {
-        return fail(texts(
-            {"Contains condition ", expression_text(condition->expression), " is violated!"}));
+        return fail(texts({"Contains condition ", naming.expression_text(condition->expression),
+                           " is violated!"}));
       }
       condition = active.erase(condition);
       continue;
@@ -185,8 +188,8 @@ bool PlanSimulation::check_active(std::vector<Event>::iterator& condition,
     return true;
   }
   if (!condition->is_contains && !satisfied) {
-    return fail(texts({"Durative Condition ", expression_text(condition->expression),
-                       " is violated at time ", condition->end.str()}),
+    return fail(texts({"Durative Condition ", naming.expression_text(condition->expression),
+                       " is violated at time ", naming.time_text(condition->end)}),
                 condition->cause);
   }
   ++condition;
@@ -196,8 +199,8 @@ bool PlanSimulation::check_active(std::vector<Event>::iterator& condition,
 bool PlanSimulation::refuse_open_contains() {
   for (const Event& condition : active) {
     if (condition.is_contains) {
-      return fail(
-          texts({"Contains condition ", expression_text(condition.expression), " is violated!"}));
+      return fail(texts(
+          {"Contains condition ", naming.expression_text(condition.expression), " is violated!"}));
     }
   }
   return true;
@@ -213,8 +216,9 @@ bool PlanSimulation::evaluate_condition(const Event& event, bool& satisfied) {
 bool PlanSimulation::unevaluated(const Event& event, Node* value) {
   Node* fluent = undefined_reads_invalidate ? undefined_fluent(value) : nullptr;
   if (fluent == nullptr) not_constant(event.expression, value);
-  return fail(texts({"Fluent ", expression_text(fluent), " has no value at time ", time.str()}),
-              reader_of_undefined(env, event));
+  return fail(texts({"Fluent ", naming.expression_text(fluent), " has no value at time ",
+                     naming.time_text(time)}),
+              reader_of_undefined(env, event, naming));
 }
 
 // Of several, the first by its text, so that the verdict does not depend on

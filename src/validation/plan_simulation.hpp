@@ -32,6 +32,7 @@
 #include "compilers/dur_simplifier.hpp"
 #include "compilers/event.hpp"
 #include "compilers/plan_events.hpp"
+#include "plans/plan_naming.hpp"
 #include "plans/search_state.hpp"
 #include "validation/tt_validator.hpp"
 
@@ -39,7 +40,9 @@ namespace dravo {
 
 class PlanSimulation {
  public:
-  PlanSimulation(Environment& env, FluentValues initial_state, bool undefined_reads_invalidate);
+  // Violation texts name steps, expressions and times as `naming` does.
+  PlanSimulation(Environment& env, FluentValues initial_state, bool undefined_reads_invalidate,
+                 const PlanNaming& naming = library_naming());
 
   // InvalidParameterError "Unable to simplify to a constant! " for a condition
   // that does not fold to true or false, or an assigned value that is no
@@ -83,6 +86,7 @@ class PlanSimulation {
   DurSimplifier evaluate;
   std::string violation;
   bool undefined_reads_invalidate;
+  const PlanNaming& naming;
 };
 
 }  // namespace dravo

@@ -1,18 +1,15 @@
 #include "validation/step_arguments.hpp"
 
-#include <sstream>
-
 #include "compilers/grounder.hpp"
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
-#include "expressions/print_expression.hpp"
 #include "model/action.hpp"
 #include "model/builtin_types.hpp"
 #include "model/instance.hpp"
 #include "model/parameter.hpp"
 #include "model/type_acceptance.hpp"
 #include "model/user_type.hpp"
-#include "plans/step_text.hpp"
+#include "plans/plan_naming.hpp"
 #include "plans/time_triggered_plan.hpp"
 
 namespace dravo {
@@ -54,7 +51,8 @@ bool fits(const ExpressionFactory& f, const std::shared_ptr<TypeBase>& type, Nod
 
 }  // namespace
 
-std::optional<std::string> mistyped_argument(Environment& env, const TimeTriggeredPlan& plan) {
+std::optional<std::string> mistyped_argument(Environment& env, const TimeTriggeredPlan& plan,
+                                             const PlanNaming& naming) {
   const ExpressionFactory& f = env.expression_factory;
   for (const auto& [time, at_time] : plan.get_steps()) {
     for (const auto& step : at_time) {
@@ -62,11 +60,9 @@ std::optional<std::string> mistyped_argument(Environment& env, const TimeTrigger
       for (std::size_t i = 0; i < parameters.size() && i < step->parameters.size(); ++i) {
         const auto type = parameters[i]->type();
         if (fits(f, type, step->parameters[i])) continue;
-        std::ostringstream text;
-        text << "Argument " << print_expression(step->parameters[i]) << " of the step ";
-        write_step_line(text, *step, library_text_form(true));
-        text << " is not of type " << type->reference_name();
-        return text.str();
+        return "Argument " + naming.expression_text(step->parameters[i]) + " of the step " +
+               naming.step_text(*step) + " is not of type " +
+               naming.spelled(type->reference_name());
       }
     }
   }
@@ -74,15 +70,12 @@ std::optional<std::string> mistyped_argument(Environment& env, const TimeTrigger
 }
 
 std::optional<std::string> never_applicable_step(const model::Grounder& grounder,
-                                                 const TimeTriggeredPlan& plan) {
+                                                 const TimeTriggeredPlan& plan,
+                                                 const PlanNaming& naming) {
   for (const auto& [time, at_time] : plan.get_steps()) {
     for (const auto& step : at_time) {
       if (grounder.has_ground_action(step->action, step->parameters)) continue;
-      std::ostringstream text;
-      text << "The step ";
-      write_step_line(text, *step, library_text_form(true));
-      text << " can never be applied";
-      return text.str();
+      return "The step " + naming.step_text(*step) + " can never be applied";
     }
   }
   return std::nullopt;

@@ -13,6 +13,7 @@
 namespace dravo {
 
 class Environment;
+class PlanNaming;
 class TimeTriggeredPlan;
 
 namespace model {
@@ -21,14 +22,17 @@ class Grounder;
 
 // The first argument, in plan order, that is no value of its parameter's
 // type: "Argument r1 of the step 0: go(r1, r1) [2] is not of type place".
-// Nothing when every argument fits.
-std::optional<std::string> mistyped_argument(Environment& env, const TimeTriggeredPlan& plan);
+// Nothing when every argument fits. Steps, arguments and types as `naming`
+// names them.
+std::optional<std::string> mistyped_argument(Environment& env, const TimeTriggeredPlan& plan,
+                                             const PlanNaming& naming);
 
 // The first step, in plan order, of a plan over the grounder's input whose
 // action instance the grounder left out as never applicable: "The step 0:
 // jump(a, b, c) [1] can never be applied". Nothing when every step has its
 // ground action.
 std::optional<std::string> never_applicable_step(const model::Grounder& grounder,
-                                                 const TimeTriggeredPlan& plan);
+                                                 const TimeTriggeredPlan& plan,
+                                                 const PlanNaming& naming);
 
 }  // namespace dravo

@@ -27,17 +27,19 @@ TTValidator::~TTValidator() {
 }
 
 bool TTValidator::check_validity(const std::shared_ptr<TimeTriggeredPlan>& plan) const {
-  return judge(plan, false).valid;
+  return judge(plan, false, library_naming()).valid;
 }
 
-ValidationResult TTValidator::validate(const std::shared_ptr<TimeTriggeredPlan>& plan) const {
-  return judge(plan, true);
+ValidationResult TTValidator::validate(const std::shared_ptr<TimeTriggeredPlan>& plan,
+                                       const PlanNaming& naming) const {
+  return judge(plan, true, naming);
 }
 
 ValidationResult TTValidator::judge(const std::shared_ptr<TimeTriggeredPlan>& plan,
-                                    bool undefined_reads_invalidate) const {
+                                    bool undefined_reads_invalidate,
+                                    const PlanNaming& naming) const {
   if (!plan) throw InvalidParameterError("No plan to validate");
-  if (auto mistyped = mistyped_argument(env_, *plan)) {
+  if (auto mistyped = mistyped_argument(env_, *plan, naming)) {
     DRAVO_LOG(LogLevel::DEBUG) << *mistyped;
     return {false, *mistyped};
   }
@@ -45,7 +47,7 @@ ValidationResult TTValidator::judge(const std::shared_ptr<TimeTriggeredPlan>& pl
   for (const auto& transformer : transformers) {
     // A step whose action instance the grounder left out has nothing to map to.
     if (const auto* grounder = dynamic_cast<const model::Grounder*>(transformer.get())) {
-      if (auto never = never_applicable_step(*grounder, *forward)) {
+      if (auto never = never_applicable_step(*grounder, *forward, naming)) {
         DRAVO_LOG(LogLevel::DEBUG) << *never;
         return {false, *never};
       }
@@ -59,9 +61,9 @@ ValidationResult TTValidator::judge(const std::shared_ptr<TimeTriggeredPlan>& pl
 
   std::vector<Event> events;
   FluentValues initial_values;
-  const rational latest = step_events(env_, *forward, kTimeDigits, events, plan.get());
+  const rational latest = step_events(env_, *forward, kTimeDigits, events, plan.get(), naming);
   fill_initial_state(problem, latest, kTimeDigits, initial_values, events);
-  return PlanSimulation(env_, std::move(initial_values), undefined_reads_invalidate)
+  return PlanSimulation(env_, std::move(initial_values), undefined_reads_invalidate, naming)
       .run(std::move(events));
 }
 

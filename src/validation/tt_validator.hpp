@@ -29,6 +29,7 @@
 
 #include "compilers/plan_events.hpp"
 #include "core/env_object.hpp"
+#include "plans/plan_naming.hpp"
 
 namespace dravo {
 
@@ -58,15 +59,17 @@ class TTValidator : EnvObject {
   // cannot be evaluated, a read of a fluent without a value among them.
   bool check_validity(const std::shared_ptr<TimeTriggeredPlan>& plan) const;
   // The same check, with the violation's text; a read of a fluent without a
-  // value is a violation.
-  ValidationResult validate(const std::shared_ptr<TimeTriggeredPlan>& plan) const;
+  // value is a violation. The text names steps, expressions and times as
+  // `naming` does.
+  ValidationResult validate(const std::shared_ptr<TimeTriggeredPlan>& plan,
+                            const PlanNaming& naming = library_naming()) const;
 
   std::shared_ptr<model::ProblemInstanceImpl> problem;
   std::vector<std::shared_ptr<model::BasicTransformer>> transformers;
 
  private:
   ValidationResult judge(const std::shared_ptr<TimeTriggeredPlan>& plan,
-                         bool undefined_reads_invalidate) const;
+                         bool undefined_reads_invalidate, const PlanNaming& naming) const;
 };
 
 }  // namespace dravo

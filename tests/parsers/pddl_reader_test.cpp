@@ -198,8 +198,8 @@ TEST_F(PddlReaderTest, MalformedEffectsReportTheirLine) {
 }
 
 // The model's names have '_' for '-'; the problem keeps the files' spelling
-// of every action and object, and refuses two spellings of one name.
-TEST_F(PddlReaderTest, KeepsTheFilesSpellingOfActionsAndObjects) {
+// of every declared name, and refuses two spellings of one name.
+TEST_F(PddlReaderTest, KeepsTheFilesSpellingOfDeclaredNames) {
   auto problem = parse(
       pddl_text("(:types place) (:predicates (at-p ?p - place))\n"
                 "(:durative-action drive-truck :parameters (?p - place) :duration (= ?duration 1)\n"
@@ -207,6 +207,8 @@ TEST_F(PddlReaderTest, KeepsTheFilesSpellingOfActionsAndObjects) {
                 "(:objects depot-A site_b Site--C - place) (:init (at-p depot-A))"));
   EXPECT_TRUE(problem->has_instance("depot_A"));
   EXPECT_EQ(problem->pddl_spellings, (model::NameSpellings{{"action_drive_truck", "drive-truck"},
+                                                           {"at_p", "at-p"},
+                                                           {"place", "place"},
                                                            {"depot_A", "depot-A"},
                                                            {"site_b", "site_b"},
                                                            {"Site__C", "Site--C"}}));

@@ -84,7 +84,7 @@ TEST_F(PddlPlanText, StepWithoutDurationHasNone) {
 
 TEST_F(PddlPlanText, RefusesWhatDoesNotMatchTheProblem) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"0: (fly hall-a kitchen) [5]", "ParserError: Action not found at line 1"},
+      {"0: (fly hall-a kitchen) [5]", "ParserError: Action fly not found at line 1"},
       {"0: (walk-to hall-a garden) [5]", "ParserError: Parameter not correct: garden at line 1"},
       {"0: (walk-to hall-a) [5]", "ParserError: Wrong number of parameters at line 1"},
       {"\n0: (walk-to hall-a kitchen [5]", "ParserError: at line 2"},

@@ -26,7 +26,7 @@ expect 1 "Plan invalid: Condition false is violated!" \
   --validate "$v/end_goal_long.plan" "$v/end_goal.anml"
 expect 0 "Plan valid" --validate "$v/robots_valid.plan" \
   "$fixtures/api/robots_domain.pddl" "$fixtures/api/robots_problem.pddl"
-expect 1 "Plan invalid: Condition located(l2) is violated!" --validate "$v/robots_wrong_place.plan" \
+expect 1 "Plan invalid: Condition (located l2) is violated!" --validate "$v/robots_wrong_place.plan" \
   "$fixtures/api/robots_domain.pddl" "$fixtures/api/robots_problem.pddl"
 expect 2 "ParserError: Action not found at line 1" \
   --validate "$v/end_goal_unknown.plan" "$v/end_goal.anml"
@@ -42,9 +42,9 @@ expect 2 "File '$v' cannot be read!" --validate "$v/robots_valid.plan" \
 # A step whose argument is of another type than its parameter's.
 typed="$v/typed_go_domain.pddl $v/typed_go_problem.pddl"
 expect 0 "Plan valid" --validate "$v/typed_go_valid.plan" $typed
-expect 1 "Plan invalid: Argument p1 of the step 0: action_go(p1, p1) [2] is not of type robot" \
+expect 1 "Plan invalid: Argument p1 of the step 0.000: (go p1 p1) [2.000] is not of type robot" \
   --validate "$v/typed_go_robot_is_place.plan" $typed
-expect 1 "Plan invalid: Argument r1 of the step 0: action_go(r1, r1) [2] is not of type place" \
+expect 1 "Plan invalid: Argument r1 of the step 0.000: (go r1 r1) [2.000] is not of type place" \
   --validate "$v/typed_go_place_is_robot.plan" $typed
 # A bad duration names the step on the line after the verdict, with the bound
 # as the problem states it: a number, a function, an interval.
@@ -56,7 +56,7 @@ second_line() {  # expected_line args...
 }
 second_line "The step 1: a() [6] breaks its duration bound (duration := 5)" \
   "$v/end_goal_long.plan" "$v/end_goal.anml"
-second_line "The step 0: action_ac1(a00) [9/2] breaks its duration bound (duration == fu0)" \
+second_line "The step 0.000: (ac1 a00) [4.500] breaks its duration bound (= ?duration (fu0))" \
   "$v/function_duration_wrong.plan" "$fixtures/planning/function_duration_domain.pddl" \
   "$fixtures/planning/function_duration_problem.pddl"
 second_line "The step 0: a() [6] breaks its duration bound (duration :in [2, 5]), \
@@ -67,10 +67,10 @@ planned for as (duration := 5)" \
 track="$fixtures/planning/undefined_track"
 expect 0 "Plan valid" --validate "$v/undefined_track_valid.plan" \
   "$track/domain.pddl" "$track/problem.pddl"
-expect 1 "Plan invalid: Fluent track(s1, s3) has no value at time 0" \
+expect 1 "Plan invalid: Fluent (track s1 s3) has no value at time 0.000" \
   --validate "$v/undefined_track_unset.plan" "$track/domain.pddl" "$track/problem.pddl"
-second_line "The step 0: action_drive(r1, s1, s3) [3] reads it in its duration bound \
-(duration == (track(_param_a, _param_b) / pace(_param_r)))" \
+second_line "The step 0.000: (drive r1 s1 s3) [3.000] reads it in its duration bound \
+(= ?duration (/ (track ?a ?b) (pace ?r)))" \
   "$v/undefined_track_unset.plan" "$track/domain.pddl" "$track/problem.pddl"
 # A plan found for an action of uncertain duration is valid, and so is its
 # text read back.

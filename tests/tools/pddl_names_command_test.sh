@@ -1,0 +1,65 @@
+#!/bin/sh
+# The command's messages about PDDL problems name things as the files spell
+# them: an unknown name with its file and line, a verdict's steps, atoms and
+# times in PDDL's form. Each case is the whole output and the exit code of
+# one run, from inside the fixtures folder so that paths print as given.
+#   pddl_names_command_test.sh DRAVO_PLAN FIXTURES_DIR
+tool=$1
+cd "$2/pddl_names" || exit 1
+failed=0
+
+expect() {  # expected_code expected_output args...
+  code=$1
+  text=$2
+  shift 2
+  output=$("$tool" "$@" 2>&1)
+  actual=$?
+  if [ "$actual" != "$code" ] || [ "$output" != "$text" ]; then
+    echo "FAILED: $*"
+    printf '  expected %s:\n%s\n  got %s:\n%s\n' "$code" "$text" "$actual" "$output"
+    failed=1
+  fi
+}
+
+# Names the reader does not know: one line, as the file spells the name.
+expect 2 "ParserError: trucks_object_typo.pddl:4: unknown object site-bb" \
+  trucks_domain.pddl trucks_object_typo.pddl
+expect 2 "ParserError: trucks_predicate_typo.pddl:5: unknown predicate lnk" \
+  trucks_domain.pddl trucks_predicate_typo.pddl
+expect 2 "ParserError: trucks_type_typo.pddl:4: unknown type plase" \
+  trucks_domain.pddl trucks_type_typo.pddl
+expect 2 "ParserError: speed_domain.pddl:8: unknown function sped" \
+  speed_domain.pddl speed_problem.pddl
+expect 2 "ParserError: trucks_variable_typo_domain.pddl:8: unknown variable ?to-place" \
+  trucks_variable_typo_domain.pddl trucks_problem.pddl
+expect 2 "ParserError: trucks_case_twins.pddl:4: the names depot-A and depot-a differ only in \
+case, which PDDL does not tell apart" \
+  trucks_domain.pddl trucks_case_twins.pddl
+
+# A use that differs from one declaration only in case is that declaration.
+plan="0.000: (drive-truck Truck-1 depot-A site_b) [3.000]
+3.010: (drive-truck Truck-1 site_b Site-C) [3.000]
+6.020: (drive-truck truck_2 site_b depot-A) [3.000]
+Plan valid"
+expect 0 "$plan" trucks_domain.pddl trucks_problem.pddl
+expect 0 "$plan" trucks_domain.pddl trucks_object_case.pddl
+expect 0 "0.000: (drive-truck TRUCK-1 depot-A site_b) [3.000]
+3.010: (drive-truck TRUCK-1 site_b Site-C) [3.000]
+6.020: (drive-truck truck_2 site_b depot-A) [3.000]
+Plan valid" trucks_domain.pddl trucks_other_case.pddl
+
+# Verdicts of --validate in PDDL's form.
+depot="depot_domain.pddl depot_problem.pddl"
+expect 0 "Plan valid" --validate depot_valid.plan $depot
+expect 1 "Plan invalid: Condition false is violated!
+The step 0.000: (drive-truck Truck-1 depot-A site_b) [4.000] breaks its duration bound \
+(= ?duration 3)" --validate depot_wrong_duration.plan $depot
+expect 1 "Plan invalid: Condition (served site-C) is violated!" \
+  --validate depot_goal_missed.plan $depot
+expect 2 "ParserError: Action drive-trck not found at line 1" \
+  --validate depot_unknown_action.plan $depot
+expect 1 "Plan invalid: Argument depot-A of the step 0.000: (drive-truck depot-A depot-A site_b) \
+[3.000] is not of type truck" --validate depot_mistyped.plan $depot
+expect 1 "Plan invalid: Condition (truck-at Truck-1 site_b) is violated!" \
+  --validate depot_wrong_order.plan $depot
+exit $failed
