@@ -56,6 +56,7 @@ typedef struct dravo_py_record {
   struct dravo_py_record **anchors;      /* the records this one holds */
   struct dravo_py_record *next_released; /* the list of records being released */
   unsigned long visited;                 /* the last walk through holdings that met it */
+  unsigned long taken;                   /* the last result record that took it as an anchor */
 } dravo_py_record;
 
 /* A record of `handle` counted once, for the pointer object about to carry
@@ -120,7 +121,8 @@ static dravo_py_record *dravo_py_owned_record(PyObject *object) {
   return NULL;
 }
 
-/* Makes `record` hold `anchor`, once; -1 with MemoryError. */
+/* Makes `record` hold `anchor`, once (among few anchors); -1 with
+   MemoryError. */
 static int dravo_py_hold_record(dravo_py_record *record, dravo_py_record *anchor) {
   dravo_py_record **anchors;
   Py_ssize_t i;
@@ -140,23 +142,39 @@ static int dravo_py_hold_record(dravo_py_record *record, dravo_py_record *anchor
   return 0;
 }
 
-/* Makes `record` hold the record owned by `object`, if any. */
-static int dravo_py_hold(dravo_py_record *record, PyObject *object) {
-  return dravo_py_hold_record(record, dravo_py_owned_record(object));
+/* Makes `record`, a new result, hold the record owned by `object`, if any.
+   `pass` marks the anchors it took already: an array argument may be long. */
+static int dravo_py_hold(dravo_py_record *record, PyObject *object, unsigned long pass) {
+  dravo_py_record *anchor = dravo_py_owned_record(object), **anchors;
+  if (anchor == NULL || anchor->taken == pass) return 0;
+  anchors = (dravo_py_record **)realloc(record->anchors,
+                                        (size_t)(record->anchor_count + 1) * sizeof *anchors);
+  if (anchors == NULL) {
+    PyErr_NoMemory();
+    return -1;
+  }
+  anchor->taken = pass;
+  record->anchors = anchors;
+  anchors[record->anchor_count++] = anchor;
+  ++anchor->holders;
+  return 0;
 }
 
-/* Makes `record` hold the records owned by the arguments, and by the
-   elements of arguments that are lists or tuples (arrays of handles). */
+/* Makes `record`, a new result, hold the records owned by the arguments, and
+   by the elements of arguments that are lists or tuples (arrays of handles). */
 static int dravo_py_hold_arguments(dravo_py_record *record, PyObject **arguments,
                                    Py_ssize_t count) {
+  static unsigned long passes = 0;
+  const unsigned long pass = ++passes;
   Py_ssize_t i, j;
   for (i = 0; i < count; ++i) {
     PyObject *argument = arguments[i];
+    if (argument == NULL) continue; /* an optional argument not given */
     if (PyList_Check(argument) || PyTuple_Check(argument)) {
       for (j = 0; j < PySequence_Fast_GET_SIZE(argument); ++j) {
-        if (dravo_py_hold(record, PySequence_Fast_GET_ITEM(argument, j)) < 0) return -1;
+        if (dravo_py_hold(record, PySequence_Fast_GET_ITEM(argument, j), pass) < 0) return -1;
       }
-    } else if (dravo_py_hold(record, argument) < 0) {
+    } else if (dravo_py_hold(record, argument, pass) < 0) {
       return -1;
     }
   }
@@ -302,22 +320,20 @@ APPLY(dravo_potplan_step_iter, dravo_potplan_step_iter_destroy)
 DRAVO_FOR_EACH_KIND(DRAVO_HANDLE_KIND)
 
 %header %{
-/* Makes `record` hold every environment that `start` holds, directly or
-   through other records (a depth-first walk that visits each record once). */
-static int dravo_py_hold_environments_of(dravo_py_record *record, dravo_py_record *start) {
-  static unsigned long walk = 0;
+/* Walks depth-first through what `start` holds, `start` included, meeting
+   each record once; stops at the first visit that gives not 0, and gives
+   that (-1 with MemoryError when the walk runs out of memory). */
+static int dravo_py_walk(dravo_py_record *start,
+                         int (*visit)(dravo_py_record *met, void *context), void *context) {
+  static unsigned long walks = 0;
+  const unsigned long walk = ++walks;
   dravo_py_record **stack = NULL, **grown;
   Py_ssize_t size = 0, capacity = 0, i;
   int result = 0;
-  ++walk;
-  if (start == NULL) return 0;
   start->visited = walk;
   for (;;) {
-    if (start->destroy == dravo_py_destroy_dravo_env &&
-        dravo_py_hold_record(record, start) < 0) {
-      result = -1;
-      break;
-    }
+    result = visit(start, context);
+    if (result != 0) break;
     for (i = 0; i < start->anchor_count; ++i) {
       dravo_py_record *anchor = start->anchors[i];
       if (anchor->visited == walk) continue;
@@ -326,8 +342,8 @@ static int dravo_py_hold_environments_of(dravo_py_record *record, dravo_py_recor
         capacity = capacity > 0 ? 2 * capacity : 16;
         grown = (dravo_py_record **)realloc(stack, (size_t)capacity * sizeof *stack);
         if (grown == NULL) {
-          PyErr_NoMemory();
           free(stack);
+          PyErr_NoMemory();
           return -1;
         }
         stack = grown;
@@ -341,22 +357,44 @@ static int dravo_py_hold_environments_of(dravo_py_record *record, dravo_py_recor
   return result;
 }
 
+static int dravo_py_is_target(dravo_py_record *met, void *target) {
+  return met == (dravo_py_record *)target;
+}
+
+static int dravo_py_hold_if_environment(dravo_py_record *met, void *holder) {
+  if (met->destroy != dravo_py_destroy_dravo_env) return 0;
+  return dravo_py_hold_record((dravo_py_record *)holder, met);
+}
+
+/* Makes `filled` hold `put`, what an entry put into it; only the
+   environments that `put` holds when `put` already holds `filled` (an
+   expression read from a function value, given back to it), so that no loop
+   of records holding each other forms. */
+static int dravo_py_hold_filling(dravo_py_record *filled, dravo_py_record *put) {
+  int loop;
+  if (put == NULL || put == filled) return 0;
+  loop = dravo_py_walk(put, dravo_py_is_target, filled);
+  if (loop < 0) return -1;
+  if (!loop) return dravo_py_hold_record(filled, put);
+  return dravo_py_walk(put, dravo_py_hold_if_environment, filled) < 0 ? -1 : 0;
+}
+
 /* A handle that an entry fills with others (a function value given its
-   assignments) comes to hold their environments. Only environments: they
-   hold nothing, so that no loop of records holding each other can form. */
-static int dravo_py_hold_environments(PyObject *filled, PyObject **arguments, Py_ssize_t count) {
-  dravo_py_record *record = dravo_py_owned_record(filled);
+   assignments) comes to hold them, as a result holds its arguments. */
+static int dravo_py_hold_fillings(PyObject *filled_object, PyObject **arguments,
+                                  Py_ssize_t count) {
+  dravo_py_record *filled = dravo_py_owned_record(filled_object);
   Py_ssize_t i, j;
-  if (record == NULL) return 0;
+  if (filled == NULL) return 0;
   for (i = 0; i < count; ++i) {
     PyObject *argument = arguments[i];
+    if (argument == NULL) continue;
     if (PyList_Check(argument) || PyTuple_Check(argument)) {
       for (j = 0; j < PySequence_Fast_GET_SIZE(argument); ++j) {
         PyObject *element = PySequence_Fast_GET_ITEM(argument, j);
-        if (dravo_py_hold_environments_of(record, dravo_py_owned_record(element)) < 0) return -1;
+        if (dravo_py_hold_filling(filled, dravo_py_owned_record(element)) < 0) return -1;
       }
-    } else if (argument != filled &&
-               dravo_py_hold_environments_of(record, dravo_py_owned_record(argument)) < 0) {
+    } else if (dravo_py_hold_filling(filled, dravo_py_owned_record(argument)) < 0) {
       return -1;
     }
   }
@@ -364,10 +402,10 @@ static int dravo_py_hold_environments(PyObject *filled, PyObject **arguments, Py
 }
 %}
 
-/* The one handle made without an environment that entries later fill with
+/* The one handle made without an environment, that entries later fill with
    expressions of one. */
 %typemap(argout, noblock=1) dravo_function_value function_value {
-  if (dravo_py_hold_environments($input, swig_obj,
+  if (dravo_py_hold_fillings($input, swig_obj,
                                  (Py_ssize_t)(sizeof swig_obj / sizeof swig_obj[0])) < 0) {
     Py_XDECREF($result);
     SWIG_fail;

@@ -36,7 +36,7 @@ def test_a_problem_plans_after_its_environment_was_collected():
     problem = load(DOMAIN, PROBLEM)
     gc.collect()
     plan = m._dravo_do_ftp_planning(problem)
-    assert m.dravo_ttplan_get_string(plan) == "0: move(l1, l2) [5]\n"
+    assert m.dravo_ttplan_get_string(plan) == "0: action_move(l1, l2) [5]\n"
     assert m.dravo_ttplan_validate(problem, plan) == 1
 
 
@@ -48,7 +48,7 @@ def test_steps_outlive_their_plan_problem_and_environment():
     iterator = m._dravo_ttplan_get_steps(plan)
     steps = walk(iterator, m.dravo_ttplan_step_iter_next, m.dravo_ttplan_step_is_error)
     expected = step_texts(steps)
-    assert expected == [("0", "5", "move", ["l1", "l2"])]
+    assert expected == [("0", "5", "action_move", ["l1", "l2"])]
     del env, problem, plan, iterator
     gc.collect()
     assert step_texts(steps) == expected
@@ -65,7 +65,7 @@ def test_an_explicitly_deleted_environment_lives_on_under_its_problem():
     plan = m._dravo_do_ftp_planning(problem)
     assert m.dravo_ttplan_validate(problem, plan) == 1
     m.delete_dravo_problem(problem)
-    assert m.dravo_ttplan_get_string(plan) == "0: move(l1, l2) [5]\n"
+    assert m.dravo_ttplan_get_string(plan) == "0: action_move(l1, l2) [5]\n"
 
 
 def handles_made_in_a_scope():
@@ -76,10 +76,11 @@ def handles_made_in_a_scope():
     for the reading taken here."""
     env = m.dravo_env_new()
     problem, parts = build_problem(env)
-    plan = m._dravo_do_ftp_planning(problem)
-    assert m.dravo_ttplan_validate(problem, plan) == 1
+    robots = m.dravo_parse_pddl(env, DOMAIN, PROBLEM)
+    plan = m._dravo_do_ftp_planning(robots)
+    assert m.dravo_ttplan_validate(robots, plan) == 1
     partial = m.dravo_potplan_from_ttplan(plan)
-    simulator = m.dravo_new_simulator(env, problem, 10)
+    simulator = m.dravo_new_simulator(env, robots, 10)
     first = lambda iterator, next_item, is_error: walk(iterator, next_item, is_error)[0]
 
     def names(iterator, next_item, is_error, name):
