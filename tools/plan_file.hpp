@@ -60,9 +60,11 @@ class PlanFile {
 
   std::string path_;    // as given, for the messages
   std::string target_;  // the path with its symbolic links followed
-  int existing_ = -1;   // what exists at the path, open for writing; -1 for a new file
-  bool stream_ = false;  // write through `existing_` where it stands (no regular file,
-                         // or the file of standard output or error)
+  // What exists at the path, open for writing; -1 for a new file.
+  int existing_ = -1;
+  // Written through `existing_` where it stands: no regular file, or the file
+  // of standard output or error.
+  bool stream_ = false;
 };
 
 }  // namespace dravo::tool

@@ -121,17 +121,10 @@ static dravo_py_record *dravo_py_owned_record(PyObject *object) {
   return NULL;
 }
 
-/* Makes `record` hold `anchor`, once (among few anchors); -1 with
-   MemoryError. */
-static int dravo_py_hold_record(dravo_py_record *record, dravo_py_record *anchor) {
-  dravo_py_record **anchors;
-  Py_ssize_t i;
-  if (anchor == NULL || anchor == record) return 0;
-  for (i = 0; i < record->anchor_count; ++i) {
-    if (record->anchors[i] == anchor) return 0;
-  }
-  anchors = (dravo_py_record **)realloc(record->anchors,
-                                        (size_t)(record->anchor_count + 1) * sizeof *anchors);
+/* Makes `record` hold `anchor`; -1 with MemoryError. */
+static int dravo_py_append_anchor(dravo_py_record *record, dravo_py_record *anchor) {
+  dravo_py_record **anchors = (dravo_py_record **)realloc(
+      record->anchors, (size_t)(record->anchor_count + 1) * sizeof *anchors);
   if (anchors == NULL) {
     PyErr_NoMemory();
     return -1;
@@ -142,22 +135,24 @@ static int dravo_py_hold_record(dravo_py_record *record, dravo_py_record *anchor
   return 0;
 }
 
-/* Makes `record`, a new result, hold the record owned by `object`, if any.
-   `pass` marks the anchors it took already: an array argument may be long. */
-static int dravo_py_hold(dravo_py_record *record, PyObject *object, unsigned long pass) {
-  dravo_py_record *anchor = dravo_py_owned_record(object), **anchors;
-  if (anchor == NULL || anchor->taken == pass) return 0;
-  anchors = (dravo_py_record **)realloc(record->anchors,
-                                        (size_t)(record->anchor_count + 1) * sizeof *anchors);
-  if (anchors == NULL) {
-    PyErr_NoMemory();
-    return -1;
+/* Makes `record` hold `anchor` once (a search among its few anchors). */
+static int dravo_py_hold_record(dravo_py_record *record, dravo_py_record *anchor) {
+  Py_ssize_t i;
+  if (anchor == NULL || anchor == record) return 0;
+  for (i = 0; i < record->anchor_count; ++i) {
+    if (record->anchors[i] == anchor) return 0;
   }
+  return dravo_py_append_anchor(record, anchor);
+}
+
+/* Makes `record`, a new result, hold the record owned by `object`, if any,
+   once: `pass` marks the anchors it took already, as an array argument may
+   be long. */
+static int dravo_py_hold(dravo_py_record *record, PyObject *object, unsigned long pass) {
+  dravo_py_record *anchor = dravo_py_owned_record(object);
+  if (anchor == NULL || anchor->taken == pass) return 0;
   anchor->taken = pass;
-  record->anchors = anchors;
-  anchors[record->anchor_count++] = anchor;
-  ++anchor->holders;
-  return 0;
+  return dravo_py_append_anchor(record, anchor);
 }
 
 /* Makes `record`, a new result, hold the records owned by the arguments, and

@@ -116,8 +116,7 @@ TEST_F(ProblemFiles, NullFileNamesAreRefusedByName) {
     const char* parameter;
   };
   const std::vector<Case> cases = {
-      {"dravo_parse_anml", [&] { return dravo_parse_anml(env_, nullptr).repr == nullptr; },
-       "path"},
+      {"dravo_parse_anml", [&] { return dravo_parse_anml(env_, nullptr).repr == nullptr; }, "path"},
       {"dravo_parse_pddl domain",
        [&] { return dravo_parse_pddl(env_, nullptr, named).repr == nullptr; }, "domain_path"},
       {"dravo_parse_pddl problem",
