@@ -1,30 +1,45 @@
 #pragma once
 
-// The file of "--output-plan". It is written once, when the run ends, into a
-// temporary file beside it that is then renamed into place: a refusal, an
-// error or a run stopped early leaves a file of that name as it was, and a
-// reader of the file never sees half a plan.
+// The file of "--output-plan", written once when the run ends, where a
+// shell's "> FILE" would write it: through a symbolic link to its target,
+// into a FIFO or a device as a stream, into the file that standard output
+// or standard error already writes after what they printed.
+//
+// A new file, and an existing regular file with a single name, are written
+// into a temporary file beside the target that is then renamed into place,
+// with the existing file's mode and owner: a reader never sees half a plan.
+// A regular file with several names (hard links), or one whose owner or
+// folder the temporary file cannot take, is rewritten in place (truncated,
+// then written, with Ctrl-C held off meanwhile), so that every name keeps
+// reading the one file. In every case a refusal, an error or a run stopped
+// before the end leaves an existing file as it was.
 
 #include <string>
 #include <vector>
+
+struct stat;
 
 namespace dravo::tool {
 
 class PlanFile {
  public:
   // Refuses, before anything is planned, a path that names one of `inputs`
-  // (however written) and, with "File '<path>' cannot be written!", a path
-  // whose folder takes no new file (a temporary file is made and removed
-  // here) or that names a directory or a file without write permission.
+  // (however written, also through links) and, with "File '<path>' cannot
+  // be written!", a path that cannot be opened for writing (a directory, a
+  // file without write permission, a socket) or whose folder takes no new
+  // file. What exists at the path is opened here, as a shell does: a FIFO
+  // waits for its reader.
   PlanFile(std::string path, const std::vector<std::string>& inputs);
+  ~PlanFile();
+  PlanFile(const PlanFile&) = delete;
+  PlanFile& operator=(const PlanFile&) = delete;
 
-  // Writes `text` (empty when the search ends without a plan) and renames
-  // the file into place.
+  // Writes `text` (empty when the search ends without a plan).
   void write(const std::string& text) const;
 
  private:
-  // A file beside the plan file's path, removed with the object unless it
-  // was renamed into place.
+  // A file beside the target, removed with the object unless it was renamed
+  // into place.
   struct Temporary {
     std::string path;  // empty once renamed
     int descriptor = -1;
@@ -34,10 +49,22 @@ class PlanFile {
     ~Temporary();
   };
 
-  void open_temporary(Temporary& temporary) const;
+  void open_existing();
+  bool open_temporary(Temporary& temporary) const;
+  void create(const std::string& text) const;
+  bool replace(const std::string& text, const struct stat& existing) const;
+  void rewrite_in_place(const std::string& text) const;
+  void write_stream(const std::string& text) const;
+  void write_renamed(Temporary& temporary, const std::string& text) const;
   [[noreturn]] void refuse_writing() const;
 
-  std::string path_;
+  std::string path_;    // as given, for the messages
+  std::string target_;  // the path with its symbolic links followed
+  // What exists at the path, open for writing; -1 for a new file.
+  int existing_ = -1;
+  // Written through `existing_` where it stands: no regular file, or the file
+  // of standard output or error.
+  bool stream_ = false;
 };
 
 }  // namespace dravo::tool

@@ -1,11 +1,20 @@
 /* Handle records and their pointer objects.
 
-   Every handle that reaches Python lives in a heap record (one struct of one
-   pointer) carried by a pointer object, which a proxy of the companion
-   package holds in its attribute "this". A pointer object that owns its
-   record destroys the handle and frees the record when it dies, through the
-   kind's deleter; one that does not own it (a callback view, a disowned
-   proxy, a deleted one) leaves both alone. */
+   Every handle that reaches Python lives in a heap record carried by a
+   pointer object, which a proxy of the companion package holds in its
+   attribute "this". A pointer object that owns its record releases it when
+   it dies, through the kind's deleter; one that does not own it (a callback
+   view, a disowned proxy, a deleted one) leaves it alone.
+
+   A record also holds the records of the handles it was made from (the
+   owned handles among the arguments of the entry that returned it): a
+   problem holds its environment, a plan its problem, a step its plan or
+   iterator. A record is counted by its pointer object and by every record
+   that holds it, and destroys its handle when the last of them lets go, so
+   that the order in which Python collects proxies cannot free an
+   environment, or a problem, under a handle that still uses it. Deleting a
+   proxy explicitly gives up its own count only: its proxy then fails cleanly
+   on use, and a second delete does nothing. */
 
 %header %{
 /* Set when the interpreter starts to exit. From then on deleters free only
@@ -35,6 +44,154 @@ static int dravo_py_register_at_exit(void) {
   Py_XDECREF(function);
   Py_XDECREF(result);
   return result != NULL;
+}
+
+/* A handle's record. */
+typedef struct dravo_py_record {
+  void *repr;                            /* the handle itself, first: the record reads as the
+                                            kind's struct of one pointer */
+  int (*destroy)(void *record);          /* the kind's destroy function, applied to the handle */
+  Py_ssize_t holders;                    /* its pointer object and the records holding it */
+  Py_ssize_t anchor_count;
+  struct dravo_py_record **anchors;      /* the records this one holds */
+  struct dravo_py_record *next_released; /* the list of records being released */
+  unsigned long visited;                 /* the last walk through holdings that met it */
+  unsigned long taken;                   /* the last result record that took it as an anchor */
+} dravo_py_record;
+
+/* A record of `handle` counted once, for the pointer object about to carry
+   it; NULL with MemoryError after destroying the handle. */
+static dravo_py_record *dravo_py_record_new(const void *handle, int (*destroy)(void *record)) {
+  dravo_py_record *record = (dravo_py_record *)calloc(1, sizeof(dravo_py_record));
+  if (record == NULL) {
+    if (!dravo_py_exiting) (void)destroy((void *)handle);
+    PyErr_NoMemory();
+    return NULL;
+  }
+  record->repr = *(void *const *)handle;
+  record->destroy = destroy;
+  record->holders = 1;
+  return record;
+}
+
+/* Gives up one count of the record. The last one destroys its handle (not
+   while the interpreter exits: see dravo_py_exiting), then gives up its
+   counts of the records it holds; a list instead of recursion, as a chain of
+   records made one from another can be long. */
+static void dravo_py_record_release(dravo_py_record *record) {
+  dravo_py_record *released;
+  Py_ssize_t i;
+  if (record == NULL || --record->holders > 0) return;
+  record->next_released = NULL;
+  while (record != NULL) {
+    released = record;
+    record = record->next_released;
+    if (!dravo_py_exiting) (void)released->destroy(released);
+    for (i = 0; i < released->anchor_count; ++i) {
+      dravo_py_record *anchor = released->anchors[i];
+      if (--anchor->holders > 0) continue;
+      anchor->next_released = record;
+      record = anchor;
+    }
+    free(released->anchors);
+    free(released);
+  }
+}
+
+/* The descriptors of the handle kinds, registered as the module starts: a
+   pointer object of another type carries no record. */
+static swig_type_info *dravo_py_kinds[32];
+static int dravo_py_kind_count = 0;
+
+static void dravo_py_register_kind(swig_type_info *type) {
+  if (dravo_py_kind_count < (int)(sizeof dravo_py_kinds / sizeof dravo_py_kinds[0]))
+    dravo_py_kinds[dravo_py_kind_count++] = type;
+}
+
+/* The record that `object` (a proxy or a pointer object) owns, or NULL. */
+static dravo_py_record *dravo_py_owned_record(PyObject *object) {
+  SwigPyObject *pointer;
+  int i;
+  if (PyUnicode_Check(object) || PyLong_Check(object) || PyFloat_Check(object)) return NULL;
+  pointer = SWIG_Python_GetSwigThis(object);
+  if (pointer == NULL || !pointer->own || pointer->ptr == NULL) return NULL;
+  for (i = 0; i < dravo_py_kind_count; ++i) {
+    if (pointer->ty == dravo_py_kinds[i]) return (dravo_py_record *)pointer->ptr;
+  }
+  return NULL;
+}
+
+/* Makes `record` hold `anchor`; -1 with MemoryError. */
+static int dravo_py_append_anchor(dravo_py_record *record, dravo_py_record *anchor) {
+  dravo_py_record **anchors = (dravo_py_record **)realloc(
+      record->anchors, (size_t)(record->anchor_count + 1) * sizeof *anchors);
+  if (anchors == NULL) {
+    PyErr_NoMemory();
+    return -1;
+  }
+  record->anchors = anchors;
+  anchors[record->anchor_count++] = anchor;
+  ++anchor->holders;
+  return 0;
+}
+
+/* Makes `record` hold `anchor` once (a search among its few anchors). */
+static int dravo_py_hold_record(dravo_py_record *record, dravo_py_record *anchor) {
+  Py_ssize_t i;
+  if (anchor == NULL || anchor == record) return 0;
+  for (i = 0; i < record->anchor_count; ++i) {
+    if (record->anchors[i] == anchor) return 0;
+  }
+  return dravo_py_append_anchor(record, anchor);
+}
+
+/* Makes `record`, a new result, hold the record owned by `object`, if any,
+   once: `pass` marks the anchors it took already, as an array argument may
+   be long. */
+static int dravo_py_hold(dravo_py_record *record, PyObject *object, unsigned long pass) {
+  dravo_py_record *anchor = dravo_py_owned_record(object);
+  if (anchor == NULL || anchor->taken == pass) return 0;
+  anchor->taken = pass;
+  return dravo_py_append_anchor(record, anchor);
+}
+
+/* Makes `record`, a new result, hold the records owned by the arguments, and
+   by the elements of arguments that are lists or tuples (arrays of handles). */
+static int dravo_py_hold_arguments(dravo_py_record *record, PyObject **arguments,
+                                   Py_ssize_t count) {
+  static unsigned long passes = 0;
+  const unsigned long pass = ++passes;
+  Py_ssize_t i, j;
+  for (i = 0; i < count; ++i) {
+    PyObject *argument = arguments[i];
+    if (argument == NULL) continue; /* an optional argument not given */
+    if (PyList_Check(argument) || PyTuple_Check(argument)) {
+      for (j = 0; j < PySequence_Fast_GET_SIZE(argument); ++j) {
+        if (dravo_py_hold(record, PySequence_Fast_GET_ITEM(argument, j), pass) < 0) return -1;
+      }
+    } else if (dravo_py_hold(record, argument, pass) < 0) {
+      return -1;
+    }
+  }
+  return 0;
+}
+
+/* The owning pointer object of a handle that an entry returned, its record
+   holding what the entry's arguments own; NULL with the exception set, the
+   handle destroyed. */
+static PyObject *dravo_py_result_object(const void *handle, swig_type_info *type,
+                                        int (*destroy)(void *record), PyObject **arguments,
+                                        Py_ssize_t count) {
+  dravo_py_record *record = dravo_py_record_new(handle, destroy);
+  PyObject *result;
+  if (record == NULL) return NULL;
+  if (dravo_py_hold_arguments(record, arguments, count) < 0) {
+    dravo_py_record_release(record);
+    return NULL;
+  }
+  result = SWIG_NewPointerObj(record, type, SWIG_POINTER_OWN);
+  if (result == NULL) dravo_py_record_release(record);
+  return result;
 }
 
 /* Converts the first argument of the deleters and of the repr accessors.
@@ -69,8 +226,25 @@ static int dravo_py_convert_record(PyObject *input, void **record, swig_type_inf
 /* The repr accessors neither clear nor read the last error message. */
 %noexception repr;
 
-/* One handle kind: the conversion of its records and of its arrays. */
+/* One handle kind: its destroy function as records call it, its descriptor
+   registered, the conversion of its records, of its results and of its
+   arrays. A result's record holds what the entry's arguments own (swig_obj,
+   the wrapper's arguments); the entries without arguments are listed after
+   the kinds. */
 %define DRAVO_HANDLE_KIND(TYPE, DESTROY)
+%header %{
+static int dravo_py_destroy_##TYPE(void *record) {
+  return DESTROY(*(TYPE *)record);
+}
+%}
+%init %{
+  dravo_py_register_kind(SWIGTYPE_p_##TYPE);
+%}
+%typemap(out, noblock=1) TYPE {
+  $result = dravo_py_result_object(&$1, $descriptor(TYPE *), dravo_py_destroy_##TYPE, swig_obj,
+                                   (Py_ssize_t)(sizeof swig_obj / sizeof swig_obj[0]));
+  if ($result == NULL) SWIG_fail;
+}
 %typemap(in, noblock=1) TYPE *self (void *record = 0, int res = 0) {
   res = dravo_py_convert_record($input, &record, $descriptor, $disown, "$symname");
   if (res == SWIG_NullReferenceError) {
@@ -91,12 +265,11 @@ DRAVO_HANDLE_ARRAY(TYPE)
 %define DRAVO_HANDLE_LIFECYCLE(TYPE, DESTROY)
 %extend TYPE {
   TYPE() {
-    return (TYPE *)calloc(1, sizeof(TYPE));
+    TYPE empty = {0};
+    return (TYPE *)dravo_py_record_new(&empty, dravo_py_destroy_##TYPE);
   }
   ~TYPE() {
-    if ($self == NULL) return;
-    if (!dravo_py_exiting) (void)DESTROY(*$self);
-    free($self);
+    dravo_py_record_release((dravo_py_record *)$self);
   }
 }
 %enddef
@@ -140,3 +313,108 @@ APPLY(dravo_potplan_step_iter, dravo_potplan_step_iter_destroy)
 %enddef
 
 DRAVO_FOR_EACH_KIND(DRAVO_HANDLE_KIND)
+
+%header %{
+/* Walks depth-first through what `start` holds, `start` included, meeting
+   each record once; stops at the first visit that gives not 0, and gives
+   that (-1 with MemoryError when the walk runs out of memory). */
+static int dravo_py_walk(dravo_py_record *start,
+                         int (*visit)(dravo_py_record *met, void *context), void *context) {
+  static unsigned long walks = 0;
+  const unsigned long walk = ++walks;
+  dravo_py_record **stack = NULL, **grown;
+  Py_ssize_t size = 0, capacity = 0, i;
+  int result = 0;
+  start->visited = walk;
+  for (;;) {
+    result = visit(start, context);
+    if (result != 0) break;
+    for (i = 0; i < start->anchor_count; ++i) {
+      dravo_py_record *anchor = start->anchors[i];
+      if (anchor->visited == walk) continue;
+      anchor->visited = walk;
+      if (size == capacity) {
+        capacity = capacity > 0 ? 2 * capacity : 16;
+        grown = (dravo_py_record **)realloc(stack, (size_t)capacity * sizeof *stack);
+        if (grown == NULL) {
+          free(stack);
+          PyErr_NoMemory();
+          return -1;
+        }
+        stack = grown;
+      }
+      stack[size++] = anchor;
+    }
+    if (size == 0) break;
+    start = stack[--size];
+  }
+  free(stack);
+  return result;
+}
+
+static int dravo_py_is_target(dravo_py_record *met, void *target) {
+  return met == (dravo_py_record *)target;
+}
+
+static int dravo_py_hold_if_environment(dravo_py_record *met, void *holder) {
+  if (met->destroy != dravo_py_destroy_dravo_env) return 0;
+  return dravo_py_hold_record((dravo_py_record *)holder, met);
+}
+
+/* Makes `filled` hold `put`, what an entry put into it; only the
+   environments that `put` holds when `put` already holds `filled` (an
+   expression read from a function value, given back to it), so that no loop
+   of records holding each other forms. */
+static int dravo_py_hold_filling(dravo_py_record *filled, dravo_py_record *put) {
+  int loop;
+  if (put == NULL || put == filled) return 0;
+  loop = dravo_py_walk(put, dravo_py_is_target, filled);
+  if (loop < 0) return -1;
+  if (!loop) return dravo_py_hold_record(filled, put);
+  return dravo_py_walk(put, dravo_py_hold_if_environment, filled) < 0 ? -1 : 0;
+}
+
+/* A handle that an entry fills with others (a function value given its
+   assignments) comes to hold them, as a result holds its arguments. */
+static int dravo_py_hold_fillings(PyObject *filled_object, PyObject **arguments,
+                                  Py_ssize_t count) {
+  dravo_py_record *filled = dravo_py_owned_record(filled_object);
+  Py_ssize_t i, j;
+  if (filled == NULL) return 0;
+  for (i = 0; i < count; ++i) {
+    PyObject *argument = arguments[i];
+    if (argument == NULL) continue;
+    if (PyList_Check(argument) || PyTuple_Check(argument)) {
+      for (j = 0; j < PySequence_Fast_GET_SIZE(argument); ++j) {
+        PyObject *element = PySequence_Fast_GET_ITEM(argument, j);
+        if (dravo_py_hold_filling(filled, dravo_py_owned_record(element)) < 0) return -1;
+      }
+    } else if (dravo_py_hold_filling(filled, dravo_py_owned_record(argument)) < 0) {
+      return -1;
+    }
+  }
+  return 0;
+}
+%}
+
+/* The one handle made without an environment, that entries later fill with
+   expressions of one. */
+%typemap(argout, noblock=1) dravo_function_value function_value {
+  if (dravo_py_hold_fillings($input, swig_obj,
+                                 (Py_ssize_t)(sizeof swig_obj / sizeof swig_obj[0])) < 0) {
+    Py_XDECREF($result);
+    SWIG_fail;
+  }
+}
+
+/* The entries without arguments make records that hold nothing. */
+%typemap(out, noblock=1) dravo_env dravo_env_new {
+  $result = dravo_py_result_object(&$1, $descriptor(dravo_env *), dravo_py_destroy_dravo_env,
+                                   NULL, 0);
+  if ($result == NULL) SWIG_fail;
+}
+%typemap(out, noblock=1) dravo_function_value dravo_function_value_new {
+  $result = dravo_py_result_object(&$1, $descriptor(dravo_function_value *),
+                                   dravo_py_destroy_dravo_function_value, NULL, 0);
+  if ($result == NULL) SWIG_fail;
+}

@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "core/errors.hpp"
 #include "dravo/api/dravo.h"
 
 namespace {
@@ -25,6 +26,13 @@ void set_last_error_message(const char* text) noexcept {
 std::string text_arg(const char* text) {
   if (text == nullptr) throw std::logic_error("basic_string::_M_construct null not valid");
   return std::string(text);
+}
+
+std::string file_name_arg(const char* path, const char* parameter) {
+  if (path == nullptr) {
+    throw InvalidParameterError("No file name given: ") << parameter << " is a null pointer";
+  }
+  return std::string(path);
 }
 
 void throw_out_of_range(std::size_t index, std::size_t size) {

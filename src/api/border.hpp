@@ -25,6 +25,11 @@ void set_last_error_message(const char* text) noexcept;
 // the standard library reports it, with the same text on every platform.
 std::string text_arg(const char* text);
 
+// Copies a file name argument into a library string. A null pointer fails
+// with InvalidParameterError "No file name given: <parameter> is a null
+// pointer", naming the parameter as the C header does.
+std::string file_name_arg(const char* path, const char* parameter);
+
 // Throws std::out_of_range with the text of the standard library's checked
 // vector access, as the accessors that read library vectors report it.
 [[noreturn]] void throw_out_of_range(std::size_t index, std::size_t size);

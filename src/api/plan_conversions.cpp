@@ -37,7 +37,7 @@ dravo_ttplan dravo_parse_ttplan(dravo_problem problem, const char* path) {
   return guard(dravo_ttplan{}, [&] {
     auto target = dravo::api::to_problem(problem);
     dravo::TTPParser parser(target->environment(), target);
-    const std::string file = dravo::api::text_arg(path);
+    const std::string file = dravo::api::file_name_arg(path, "path");
     auto plan = parser.parse_file(file);
     if (!plan) {
       dravo::api::set_last_error_message(dravo::TTPParser::missing_file_message(file).c_str());

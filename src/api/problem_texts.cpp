@@ -45,7 +45,7 @@ char* dravo_problem_get_anml(dravo_problem problem) {
 // problem that cannot be printed, leaves an existing file as it was.
 int dravo_dump_anml(dravo_problem problem, const char* path) {
   return dravo::api::guard(dravo::api::kFailure, [&] {
-    const std::string file_name = dravo::api::text_arg(path);
+    const std::string file_name = dravo::api::file_name_arg(path, "path");
     const std::string text = anml_text(problem);
     std::ofstream out(file_name, std::ios::out | std::ios::trunc);
     if (!out) throw std::runtime_error("Unable to open file '" + file_name + "' for writing!");
@@ -68,8 +68,8 @@ char* dravo_problem_get_pddl(dravo_problem problem) {
 // either is written.
 int dravo_dump_pddl(dravo_problem problem, const char* domain_path, const char* problem_path) {
   return dravo::api::guard(dravo::api::kFailure, [&] {
-    const std::string domain_file = dravo::api::text_arg(domain_path);
-    const std::string problem_file = dravo::api::text_arg(problem_path);
+    const std::string domain_file = dravo::api::file_name_arg(domain_path, "domain_path");
+    const std::string problem_file = dravo::api::file_name_arg(problem_path, "problem_path");
     auto [domain, text] = pddl_texts(problem);
     std::ofstream domain_out(domain_file, std::ios::out | std::ios::trunc);
     if (!domain_out) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,10 +97,48 @@ TEST_F(ProblemFiles, FilesThatCannotBeRead) {
   EXPECT_EQ(message(), "InvalidParameterError: Input file '" + missing + "' does not exist!\n");
 
   dravo_reset_error_message();
-  EXPECT_EQ(dravo_parse_anml(env_, nullptr).repr, nullptr);
-  EXPECT_EQ(message(), "basic_string::_M_construct null not valid");
   EXPECT_EQ(dravo_parse_anml(dravo_env{}, missing.c_str()).repr, nullptr);
   EXPECT_EQ(message(), "InternalError: Error-object passed to deref function");
+}
+
+// Every function that takes a file name refuses a null one by the parameter's
+// name, before any file is opened: a file named beside it stays as it was.
+TEST_F(ProblemFiles, NullFileNamesAreRefusedByName) {
+  dravo_problem problem = keep(dravo_parse_anml(env_, fixture("robots.anml").c_str()));
+  ASSERT_EQ(dravo_problem_is_error(problem), 0) << message();
+  const auto other = scratch() / "untouched.txt";
+  std::ofstream(other) << "earlier";
+  const char* named = other.c_str();
+  const std::string domain = fixture("robots_domain.pddl");
+  struct Case {
+    const char* call;
+    std::function<bool()> fails;  // true when the call returned its failure value
+    const char* parameter;
+  };
+  const std::vector<Case> cases = {
+      {"dravo_parse_anml", [&] { return dravo_parse_anml(env_, nullptr).repr == nullptr; }, "path"},
+      {"dravo_parse_pddl domain",
+       [&] { return dravo_parse_pddl(env_, nullptr, named).repr == nullptr; }, "domain_path"},
+      {"dravo_parse_pddl problem",
+       [&] { return dravo_parse_pddl(env_, domain.c_str(), nullptr).repr == nullptr; },
+       "problem_path"},
+      {"dravo_dump_anml", [&] { return dravo_dump_anml(problem, nullptr) == -1; }, "path"},
+      {"dravo_dump_pddl domain", [&] { return dravo_dump_pddl(problem, nullptr, named) == -1; },
+       "domain_path"},
+      {"dravo_dump_pddl problem", [&] { return dravo_dump_pddl(problem, named, nullptr) == -1; },
+       "problem_path"},
+      {"dravo_parse_ttplan", [&] { return dravo_parse_ttplan(problem, nullptr).repr == nullptr; },
+       "path"},
+  };
+  for (const Case& c : cases) {
+    dravo_reset_error_message();
+    EXPECT_TRUE(c.fails()) << c.call;
+    EXPECT_EQ(message(), std::string("InvalidParameterError: No file name given: ") + c.parameter +
+                             " is a null pointer")
+        << c.call;
+    EXPECT_EQ(read(other), "earlier") << c.call;
+  }
+  std::filesystem::remove_all(other.parent_path());
 }
 
 TEST_F(ProblemFiles, ReaderErrorsPassThrough) {

@@ -76,10 +76,6 @@ TEST_F(PlanFilesAndConversions, UnreadableFilesFail) {
   EXPECT_EQ(message(), "ParserError: Could not read the plan text at line 1");
 
   dravo_reset_error_message();
-  EXPECT_EQ(dravo_parse_ttplan(problem_, nullptr).repr, nullptr);
-  EXPECT_EQ(message(), "basic_string::_M_construct null not valid");
-
-  dravo_reset_error_message();
   EXPECT_EQ(dravo_parse_ttplan(dravo_problem{}, missing.c_str()).repr, nullptr);
   EXPECT_EQ(message(), deref);
 }

@@ -221,6 +221,11 @@ dravo_problem dravo_problem_new(dravo_env env, dravo_action* actions, int action
 /* Problem files and texts                                                   */
 /* ------------------------------------------------------------------------ */
 
+/* Every function of this header that takes a file name (here and
+   dravo_parse_ttplan) refuses a null one with "InvalidParameterError: No file
+   name given: <parameter> is a null pointer", <parameter> being the name the
+   declaration gives it (path, domain_path, problem_path). */
+
 /* The problem read from an ANML file, resolved and type-checked, or the
    error object: "File '<path>' does not exist!" when the file cannot be
    opened, "File '<path>' cannot be read!" when it opens but cannot be read
