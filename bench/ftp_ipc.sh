@@ -114,7 +114,7 @@ for domain in $domains; do
     verdict="-"
     case $status in
       0) solved=yes; verdict=valid ;;
-      1) solved=yes; verdict=$(grep -m1 '^Plan invalid' "$out" || echo invalid) ;;
+      1) solved=yes; verdict=$(grep -m1 -o 'Plan invalid.*' "$out" || echo invalid) ;;
       3) solved=no ;;
       124|137) solved=timeout ;;
       *) if grep -q '^Out of memory\|Cannot allocate' "$err"; then solved=memout; else

@@ -48,12 +48,12 @@ def problems_of(source):
 
 
 def printed_plan(output):
-    """The time-triggered plan text of the command's output, verdict stripped."""
+    """The time-triggered plan text of the command's output, without the lines
+    around it (comments for a PDDL problem, plain for a plan in the library's form)."""
     if "Scheduled as:\n" in output:
         output = output.split("Scheduled as:\n", 1)[1]
     lines = [line for line in output.splitlines()
-             if line.strip() and not line.startswith("Plan valid")
-             and not line.startswith("Plan invalid")]
+             if line.strip() and not line.startswith((";", "Plan valid", "Plan invalid"))]
     return "\n".join(lines) + "\n"
 
 

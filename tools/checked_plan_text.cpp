@@ -3,10 +3,10 @@
 #include <optional>
 #include <sstream>
 
-#include "core/decimal_text.hpp"
 #include "core/plan_epsilon.hpp"
 #include "encoders/pddl_plan_naming.hpp"
 #include "kept_separations.hpp"
+#include "plan_decimals.hpp"
 #include "plan_interference.hpp"
 #include "plans/ttp_parser.hpp"
 
@@ -30,37 +30,6 @@ std::string plan_text(const TimeTriggeredPlan& plan, const PlanTextForm& form) {
   return out.str();
 }
 
-// The plan with its times rounded to `places` where their decimal does not
-// end; a duration becomes the distance between the rounded start and end.
-TimeTriggeredPlan rounded_plan(Environment& env, const TimeTriggeredPlan& plan, unsigned places) {
-  TimeTriggeredPlan rounded(env);
-  for (const auto& [time, at_time] : plan.get_steps()) {
-    for (const auto& step : at_time) {
-      const rational start = decimal_approximation(step->start_time, places);
-      if (!step->has_duration) {
-        rounded.add_step(std::make_shared<TimeTriggeredStep>(start, step->action, step->parameters,
-                                                             step->post_condition, step->instance));
-        continue;
-      }
-      const rational end = decimal_approximation(step->start_time + step->duration, places);
-      rounded.add_step(std::make_shared<TimeTriggeredStep>(start, step->action, step->parameters,
-                                                           end - start, step->post_condition,
-                                                           step->instance));
-    }
-  }
-  return rounded;
-}
-
-// True when a time or duration of the plan has no finite decimal.
-bool needs_rounding(const TimeTriggeredPlan& plan) {
-  for (const auto& [time, at_time] : plan.get_steps()) {
-    for (const auto& step : at_time) {
-      if (!has_finite_decimal(step->start_time) || !has_finite_decimal(step->duration)) return true;
-    }
-  }
-  return false;
-}
-
 // Verdicts name what they are about as the text names it.
 std::unique_ptr<PlanNaming> naming_of(const PlanTextForm& form) {
   if (form.syntax == StepSyntax::pddl) return std::make_unique<PddlPlanNaming>(form);
@@ -77,6 +46,8 @@ class TextChecker {
         validator_(env, problem),
         plan_(plan),
         epsilon_(plan_epsilon(env.configuration)) {}
+
+  const rational& epsilon() const { return epsilon_; }
 
   // The text of `plan` in `form`, with the verdict on it: invalid too when
   // the text does not keep the separations of the plan planned.
@@ -116,17 +87,20 @@ PlanTextForm decimal_form(const Problem& problem, unsigned places) {
   return form;
 }
 
-// The rounded texts in turn, then the exact one, up to the first that is
-// kept and validates; else the first.
+// The rounded texts in turn up to the first that is kept and validates, else
+// the first with what it breaks. An ANML problem's plan falls back on its
+// exact text, which no PDDL tool needs to read; a PDDL problem's plan always
+// prints in PDDL's form.
 CheckedPlanText check_rounded_texts(Environment& env, const Problem& problem,
                                     const TextChecker& checker, const TimeTriggeredPlan& plan) {
   std::optional<CheckedPlanText> first;
   for (unsigned places = kFirstPlaces; places <= kLastPlaces; ++places) {
-    CheckedPlanText checked =
-        checker.check(rounded_plan(env, plan, places), decimal_form(problem, places));
+    CheckedPlanText checked = checker.check(decimal_plan(env, plan, places, checker.epsilon()),
+                                            decimal_form(problem, places));
     if (checked.verdict.valid) return checked;
     if (!first) first = std::move(checked);
   }
+  if (problem->from_pddl) return std::move(*first);
   CheckedPlanText exact = checker.check(plan, library_text_form(true));
   return exact.verdict.valid ? exact : std::move(*first);
 }

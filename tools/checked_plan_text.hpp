@@ -13,12 +13,12 @@
 //
 // With exact numbers the text holds the plan's rationals. Otherwise a time
 // whose decimal ends is written whole and any other is rounded to a number of
-// places; each duration is written as the distance between its rounded start
-// and its rounded end, so that a step ends where the plan's does. The places
-// grow until the text read back validates and keeps what the plan keeps apart
-// (kept_separations.hpp). A plan that no decimal text keeps although its exact
-// text does is printed exactly: a text that a PDDL tool cannot read beats a
-// wrong verdict.
+// places, raised where rounding to nearest would not keep a separation
+// (plan_decimals.hpp); each duration is written as the distance between its
+// printed start and its printed end. The places grow until the text read back
+// validates and keeps what the plan keeps apart (kept_separations.hpp). An
+// ANML problem's plan that no decimal text keeps although its exact text does
+// is printed exactly; a PDDL problem's plan always prints in PDDL's form.
 
 #include <string>
 

@@ -39,7 +39,10 @@ Plans for the problem and prints the plan followed by the validator's verdict
 on the text printed, or, with --validate, checks the plan in the file PLAN
 against the problem. Times and durations are printed as decimals: exactly
 where the decimal ends, else rounded to as many places as the text needs to
-validate.
+validate, and raised where rounding would bring dependent happenings closer
+than the plan epsilon. For a PDDL problem every line printed that is no step
+is a "; " comment, so that PDDL tools read the output saved as the plan;
+--validate reads the output saved back for any problem.
 Exit codes: 0 plan found and valid (with --validate: plan valid), 1 plan
 invalid, 2 refused or unreadable input or any other error, 3 no plan found.
 An option not listed here, an option of another planner than the one chosen,

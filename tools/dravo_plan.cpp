@@ -15,15 +15,18 @@
 // command line through the configuration ("--ftp-heuristic blind", "-a didoror
 // -A hff", ...; "--help" lists those the planners honour). A partial-order
 // plan is validated as the time-triggered plan it schedules to, which is
-// printed after it ("Scheduled as:"), or instead of it with "-T". It exits as the verdict on the
-// plan found, or 3 after "No plan found" on standard error. A refused command line, unreadable
-// input and any error exit 2 with one line on standard error (an error that names what it
-// refused, as the best-first planners' refusal of a duration, adds a second).
+// printed after it ("Scheduled as:"), or instead of it with "-T". For a PDDL problem every line
+// printed that is no step is a "; " comment, so that the output saved reads as a plan to PDDL
+// tools; --validate reads the output saved back for either kind of problem. It exits as the
+// verdict on the plan found, or 3 after "No plan found" on standard error. A refused command line,
+// unreadable input and any error exit 2 with one line on standard error (an error that names what
+// it refused, as the best-first planners' refusal of a duration, adds a second).
 #include <exception>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,7 @@
 #include "plans/ttp_parser.hpp"
 #include "progress_log.hpp"
 #include "run_stage.hpp"
+#include "saved_output.hpp"
 #include "validation/tt_validator.hpp"
 
 namespace {
@@ -61,23 +65,25 @@ Problem read_problem(dravo::Environment& env, const std::vector<std::string>& fi
              : dravo::parse_pddl_files(env, files[0], files[1], dravo::PddlNames::as_pddl);
 }
 
+// The plan in the file at `path`, which may be this command's saved output.
 std::shared_ptr<dravo::TimeTriggeredPlan> read_plan(dravo::Environment& env, const Problem& problem,
                                                     const std::string& path) {
   std::ifstream in(path);
   if (!in.is_open()) throw std::runtime_error(dravo::TTPParser::missing_file_message(path));
-  in >> std::noskipws;
-  return dravo::TTPParser(env, problem).parse_either(in);
+  std::ostringstream whole;
+  whole << in.rdbuf();
+  std::istringstream lines(dravo::tool::plan_lines_of_output(whole.str()));
+  lines >> std::noskipws;
+  return dravo::TTPParser(env, problem).parse_either(lines);
 }
 
-// Prints the verdict; every plan this tool prints is followed by it. The exit
-// code of the verdict.
-int print_verdict(const dravo::ValidationResult& result) {
-  if (result.valid) {
-    std::cout << "Plan valid\n";
-    return kValid;
-  }
-  std::cout << "Plan invalid: " << result.violation << "\n";
-  return kInvalid;
+// Prints the verdict, as a comment after a PDDL problem's plan; every plan
+// this tool prints is followed by it. The exit code of the verdict.
+int print_verdict(const dravo::ValidationResult& result, bool commented = false) {
+  const std::string text =
+      result.valid ? "Plan valid\n" : "Plan invalid: " + result.violation + "\n";
+  dravo::tool::write_note(std::cout, text, commented);
+  return result.valid ? kValid : kInvalid;
 }
 
 std::shared_ptr<dravo::TimeTriggeredPlan> as_time_triggered(
@@ -88,14 +94,17 @@ std::shared_ptr<dravo::TimeTriggeredPlan> as_time_triggered(
 
 // Prints the plan found: its time-triggered text, preceded, when the plan
 // found is a partial-order plan and "-T" is not given, by that plan in the
-// same syntax and numbers.
+// same syntax and numbers (as comments when `commented`).
 void print_plan(const std::shared_ptr<dravo::Plan>& found,
-                const dravo::tool::CheckedPlanText& scheduled, bool time_triggered) {
+                const dravo::tool::CheckedPlanText& scheduled, bool time_triggered,
+                bool commented) {
   const auto partial_order = std::dynamic_pointer_cast<dravo::POTPlan>(found);
   if (!time_triggered && partial_order) {
-    partial_order->print(std::cout, scheduled.form);
+    std::ostringstream text;
+    partial_order->print(text, scheduled.form);
     // The times the verdict is about, in the text the plan reader takes.
-    std::cout << "Scheduled as:\n";
+    text << "Scheduled as:\n";
+    dravo::tool::write_note(std::cout, text.str(), commented);
   }
   std::cout << scheduled.text;
 }
@@ -157,9 +166,11 @@ int plan(const std::string& program, const std::vector<std::string>& args, Stage
   stage = Stage::validation;
   const dravo::tool::CheckedPlanText printed = dravo::tool::checked_plan_text(
       env, problem, *as_time_triggered(found), options.get_boolean_value("rational-precision"));
-  print_plan(found, printed, options.get_boolean_value("time-triggered"));
+  // PDDL tools read a PDDL problem's output as a plan: all else is comments.
+  const bool commented = problem->from_pddl;
+  print_plan(found, printed, options.get_boolean_value("time-triggered"), commented);
   write_plan_file(plan_file.get(), printed.text);
-  return print_verdict(printed.verdict);
+  return print_verdict(printed.verdict, commented);
 }
 
 int run(const std::string& program, std::vector<std::string> args, Stage& stage) {

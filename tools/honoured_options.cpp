@@ -30,7 +30,9 @@ const std::vector<HonouredOption>& honoured_options() {
        "written without an exponent, at least " +
            smallest_plan_epsilon_text() +
            "\n"
-           "(the validator's resolution; default 0.01)"},
+           "(the validator's rounding of event times\n"
+           "brings two happenings up to 3/4 of it closer;\n"
+           "default 0.01)"},
       {"rational-precision", {}, "", "print times and durations as exact rationals"},
       {"output-plan",
        {},

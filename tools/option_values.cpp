@@ -40,12 +40,19 @@ void check_ftp_heuristics(const Configuration& options) {
   }
 }
 
+// The validator rounds a step's start to its last place, then its end (the
+// rounded start plus the duration) again: a start moves by up to half a unit
+// of that place and an end by up to a whole one, so a gap between an end and
+// a start shrinks by up to one and a half units. Two units leave it above
+// zero, and the two happenings at distinct places.
+constexpr int kSmallestEpsilonUnits = 2;
+
 rational smallest_plan_epsilon() {
-  return rational(1) / rational(integer(10).pow(TTValidator::kTimeDigits));
+  return rational(kSmallestEpsilonUnits) / rational(integer(10).pow(TTValidator::kTimeDigits));
 }
 
 // The library refuses a quantum that is no positive number; the command
-// refuses one its validator cannot tell apart from zero too.
+// refuses one whose separations its validator could merge too.
 void check_plan_epsilon(const Configuration& options) {
   std::optional<rational> value;
   try {
@@ -54,14 +61,15 @@ void check_plan_epsilon(const Configuration& options) {
   }
   check_range(value && *value >= smallest_plan_epsilon(), "plan-epsilon",
               "a number of at least " + smallest_plan_epsilon_text() +
-                  " (the validator's resolution), written without an exponent",
+                  " (twice the validator's resolution), written without an exponent",
               options.get_string_value("plan-epsilon"));
 }
 
 }  // namespace
 
 std::string smallest_plan_epsilon_text() {
-  return "0." + std::string(TTValidator::kTimeDigits - 1, '0') + "1";
+  return "0." + std::string(TTValidator::kTimeDigits - 1, '0') +
+         std::to_string(kSmallestEpsilonUnits);
 }
 
 void check_option_values(const Configuration& options,

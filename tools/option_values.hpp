@@ -12,9 +12,9 @@
 
 namespace dravo::tool {
 
-// The smallest plan epsilon taken, as a decimal ("0.00001"): the validator
-// places event times at a fixed number of decimal places, so happenings
-// closer than one unit of the last place could merge there.
+// The smallest plan epsilon taken, as a decimal ("0.00002"): the validator
+// rounds event times to a fixed number of decimal places, which brings two
+// happenings up to one and a half units of the last place closer.
 std::string smallest_plan_epsilon_text();
 
 // CommandLineError when an option of `given` does not act on the algorithm

@@ -112,11 +112,12 @@ refused "a diamond below -1" "The option --ftp-diamond needs a number of at leas
 refused "a learned ftp heuristic" \
   "This command does not take the ftp heuristic rlvalue (it takes hadd, hff, hmax, hlandmarks, hsize, blind)" \
   $robots -B hadd rlvalue
-# A plan epsilon below what the validator resolves (it places event times at
-# 5 decimal places) would let dependent happenings merge there.
-for epsilon in 0 -0.5 0.000004 0.0000099 1e-7 1e-2 abc; do
-  refused "a quantum of $epsilon" "The option --plan-epsilon needs a number of at least 0.00001 \
-(the validator's resolution), written without an exponent, not $epsilon" $robots -a didoror -e $epsilon
+# A plan epsilon below what the validator resolves (it rounds event times to
+# 5 decimal places, an end after its rounded start) would let dependent
+# happenings merge there.
+for epsilon in 0 -0.5 0.000004 0.00001 0.0000199 1e-7 1e-2 abc; do
+  refused "a quantum of $epsilon" "The option --plan-epsilon needs a number of at least 0.00002 \
+(twice the validator's resolution), written without an exponent, not $epsilon" $robots -a didoror -e $epsilon
 done
 
 # A wrong number of files: one line and a pointer to --help.
@@ -154,7 +155,7 @@ if ! cat "$scratch/locked.pddl" > /dev/null 2>&1; then  # root reads it anyway
 fi
 
 # The forms the option parser reads are all taken.
-for args in "-e0.05" "--plan-epsilon=0.05" "-e 0.00001" "-dk" "-a iw -w1" "-w 0.7" \
+for args in "-e0.05" "--plan-epsilon=0.05" "-e 0.00002" "-dk" "-a iw -w1" "-w 0.7" \
   "-a didoror --weight=0 -A hff -S"; do
   output=$("$tool" $robots $args 2>&1)
   case "$output" in
@@ -169,7 +170,7 @@ for algorithm in ftp didoror iw smt; do
   code=$?
   case "$code $output" in
     "0 "[0-9]*.[0-9][0-9][0-9]": (move l1 l2) [5.000]
-Plan valid") ;;
+; Plan valid") ;;
     *) fail "-T with $algorithm: got $code" "$output" ;;
   esac
 done
@@ -212,7 +213,7 @@ verdict=$(tail -n 1 "$scratch/items")
 sed -i '$d' "$scratch/items"
 steps=$(grep -c 'work' "$scratch/items")
 again=$("$tool" --validate "$scratch/items" $items 2>&1)
-if [ "$code" != 0 ] || [ "$verdict" != "Plan valid" ] || [ "$steps" != 40 ] ||
+if [ "$code" != 0 ] || [ "$verdict" != "; Plan valid" ] || [ "$steps" != 40 ] ||
   [ "$again" != "Plan valid" ]; then
   fail "the forward planner with -w 1: got $code, $steps steps, read back: $again" \
     "$(cat "$scratch/items")"

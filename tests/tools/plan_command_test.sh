@@ -23,7 +23,7 @@ expect() {
 
 robots="$fixtures/api/robots_domain.pddl $fixtures/api/robots_problem.pddl"
 expect "planning robots" 0 "0.000: (move l1 l2) [5.000]
-Plan valid" $robots --ftp-heuristic blind
+; Plan valid" $robots --ftp-heuristic blind
 expect "an unreachable goal" 3 "No plan found" \
   "$fixtures/planning/unreachable.anml" --ftp-heuristic blind
 # A duration a little below zero (4.9999999 - 5) leaves the only action out.
@@ -79,22 +79,25 @@ rounding="$text/rounding_domain.pddl $text/rounding_problem.pddl"
 thirds="$text/thirds_domain.pddl $text/thirds_problem.pddl"
 expect "a duration off the hundredths" 0 "0.000: (a) [2.098]
 2.108: (b) [1.004]
-Plan valid" $rounding
+; Plan valid" $rounding
 expect "durations of thirds" 0 "0.000: (a) [3.333333]
 3.343333: (b) [0.333334]
-Plan valid" $thirds
+; Plan valid" $thirds
 expect "durations of thirds as exact rationals" 0 "0: action_a() [10/3]
 1003/300: action_b() [1/3]
-Plan valid" $thirds -R
+; Plan valid" $thirds -R
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# reads_back WHAT PROBLEM... -- ARGS...: the plan lines printed (after
-# "Scheduled as:" for a partial-order plan) are decimals that PDDL tools read,
-# and --validate finds them valid, as the verdict printed says. --validate
-# holds happenings to the default plan-epsilon (0.01): with a smaller "-e"
-# (finer=yes), steps that interfere closer than 0.01 are all it may find.
+# reads_back WHAT PROBLEM... -- ARGS...: the output saved is a plan that PDDL
+# tools read: each line a step in plain decimals or a "; " comment (the
+# partial-order plan before its schedule, the verdict), the verdict
+# "; Plan valid"; --validate reads the whole output back as valid. The steps
+# are left in $scratch/scheduled.
+# --validate holds happenings to the default plan-epsilon (0.01): with a
+# smaller "-e" (finer=yes), steps that interfere closer than 0.01 are all it
+# may find.
 finer=no
 reads_back() {
   what=$1
@@ -104,16 +107,14 @@ reads_back() {
   shift
   "$tool" $problem "$@" > "$scratch/printed" 2>&1
   code=$?
-  sed -n '/^Scheduled as:$/,$p' "$scratch/printed" | sed '1d' > "$scratch/scheduled"
-  [ -s "$scratch/scheduled" ] || cp "$scratch/printed" "$scratch/scheduled"
-  verdict=$(tail -n 1 "$scratch/scheduled")
-  sed -i '$d' "$scratch/scheduled"
+  grep -v '^; ' "$scratch/printed" > "$scratch/scheduled"
+  verdict=$(tail -n 1 "$scratch/printed")
   odd=$(grep -cvE '^[0-9]+\.[0-9]{3,}: \([^()]+\) \[[0-9]+\.[0-9]{3,}\]$' "$scratch/scheduled")
-  again=$("$tool" --validate "$scratch/scheduled" $problem 2>&1)
+  again=$("$tool" --validate "$scratch/printed" $problem 2>&1)
   if [ "$finer" = yes ] && [ "$again" != "${again#Plan invalid: Steps *interfere on }" ]; then
     again="Plan valid"
   fi
-  if [ "$code" != 0 ] || [ "$verdict" != "Plan valid" ] || [ "$odd" != 0 ] ||
+  if [ "$code" != 0 ] || [ "$verdict" != "; Plan valid" ] || [ "$odd" != 0 ] ||
     [ "$again" != "Plan valid" ]; then
     echo "FAILED: $what: got $code, $odd lines that are no decimal step, read back: $again"
     cat "$scratch/printed"
@@ -129,23 +130,30 @@ reads_back "durations of thirds with a quantum of a third" $thirds -- -e 1/3
 # The partial-order plan before the schedule has decimals too.
 constant_thirds="$text/constant_thirds_domain.pddl $text/constant_thirds_problem.pddl"
 for algorithm in didoror iw; do
-  expect "the partial-order plan of thirds with $algorithm" 0 "Steps to execute:
- 1) (a) with duration 3.333333
- 2) (b) with duration 0.666667
-Subject to:
- 2 > 1
-Scheduled as:
+  expect "the partial-order plan of thirds with $algorithm" 0 "; Steps to execute:
+;  1) (a) with duration 3.333333
+;  2) (b) with duration 0.666667
+; Subject to:
+;  2 > 1
+; Scheduled as:
 0.000: (a) [3.333333]
 3.334333: (b) [0.666667]
-Plan valid" $constant_thirds -a $algorithm -e 0.001
+; Plan valid" $constant_thirds -a $algorithm -e 0.001
 done
+
+# A competition instance planned by the partial-order planners: the output
+# saved reads as the scheduled plan.
+satellite="$fixtures/pddl/bench/satellite-time-simple"
+satellite="$satellite/domain.pddl $satellite/instance-1.pddl"
+reads_back "satellite with the best-first planner" $satellite -- -a didoror -A hff
+reads_back "satellite with iterated width" $satellite -- -a iw
 
 # Names as the PDDL files spell them ('-' is '_' to the reader), read back by
 # --validate, and every name found as written in the files.
 spelling="$text/spelling_domain.pddl $text/spelling_problem.pddl"
 expect "names spelled as the files spell them" 0 "0.000: (drive-truck Truck-1 depot-A site_b) [3.000]
 3.010: (drive-truck Truck-1 site_b site-C) [3.000]
-Plan valid" $spelling
+; Plan valid" $spelling
 reads_back "names spelled as the files spell them" $spelling --
 for name in $(sed 's/.*(\(.*\)).*/\1/' "$scratch/scheduled"); do
   grep -qE "(^|[ (])$name([ )]|\$)" $spelling ||
@@ -153,7 +161,7 @@ for name in $(sed 's/.*(\(.*\)).*/\1/' "$scratch/scheduled"); do
 done
 expect "the library's form with exact numbers" 0 "0: action_drive_truck(Truck_1, depot_A, site_b) [3]
 301/100: action_drive_truck(Truck_1, site_b, site_C) [3]
-Plan valid" $spelling -R
+; Plan valid" $spelling -R
 
 # kept_apart WHAT EPSILON PROBLEM... -- ARGS...: in the printed text every
 # duration is positive and any two distinct happenings (starts and ends) are
@@ -178,13 +186,28 @@ kept_apart() {
       exit bad }' "$scratch/scheduled" > "$scratch/apart" ||
     { echo "FAILED: $what:"; cat "$scratch/apart" "$scratch/printed"; failed=1; }
 }
+# A quantum without a finite decimal: no rounding to nearest keeps 4/3 a
+# third after 1, so the later happenings are raised; a step's end moves with
+# its start, which keeps the duration.
+third="$text/epsilon_third_domain.pddl $text/epsilon_third_problem.pddl"
+expect "a quantum of a third" 0 "0.000: (move l0 l1) [1.000]
+1.333334: (move l1 l2) [1.000]
+2.666668: (move l2 l3) [1.000]
+; Plan valid" $third -e 1/3
+kept_apart "a quantum of a third" 0.3333333333 $third -- -e 1/3
 tiny="$text/tiny_duration_domain.pddl $text/tiny_duration_problem.pddl"
 expect "a duration of 1/30000000" 0 "0.000: (a) [0.00000003]
-Plan valid" $tiny
+; Plan valid" $tiny
 gap="$text/thirds_gap_domain.pddl $text/thirds_gap_problem.pddl"
 kept_apart "a duration of 1/30000000" 0 $tiny --
 finer=yes
 kept_apart "moves of 2/3 a quantum apart" 0.001 $gap -- -e 0.001
+# The smallest quantum taken keeps moves of 2/3 apart through the validator's
+# rounding of event times, in decimals and in exact numbers.
+kept_apart "moves of 2/3 the smallest quantum apart" 0.00002 $gap -- -e 0.00002
+output=$("$tool" $gap -e 0.00002 -R 2>&1)
+[ "$(printf '%s\n' "$output" | tail -n 1)" = "; Plan valid" ] ||
+  { echo "FAILED: moves of 2/3 the smallest quantum apart, exact:"; echo "$output"; failed=1; }
 kept_apart "optimal SMT moves of 2/3" 0.001 $gap -- -a smt -O -H 12 -e 0.001
 kept_apart "best-first thirds" 0.001 $constant_thirds -- -a didoror -e 0.001
 finer=no
@@ -192,7 +215,7 @@ finer=no
 # --output-plan writes the lines printed, without the verdict, in a form that
 # --validate reads back; a file that cannot be written is refused at once.
 "$tool" $rounding -a didoror --output-plan "$scratch/plan.txt" > "$scratch/printed" 2>&1
-sed -n '/^Scheduled as:$/,$p' "$scratch/printed" | sed '1d;$d' > "$scratch/scheduled"
+sed -n '/^; Scheduled as:$/,$p' "$scratch/printed" | sed '1d;$d' > "$scratch/scheduled"
 if ! cmp -s "$scratch/plan.txt" "$scratch/scheduled" || [ ! -s "$scratch/plan.txt" ]; then
   echo "FAILED: the plan file differs from the plan printed:"
   cat "$scratch/printed" "$scratch/plan.txt"

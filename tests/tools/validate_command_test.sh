@@ -95,6 +95,28 @@ expect 1 "$interfere" --validate "$found" "$sat/domain.pddl" "$sat/instance-1.pd
 sed "s/^5.010: (turn_to/5.020: (turn_to/" "$v/satellite_interfering.plan" > "$found"
 expect 0 "Plan valid" --validate "$found" "$sat/domain.pddl" "$sat/instance-1.pddl"
 rm -f "$found"
+# The output of a run, saved, reads back whole: for an ANML problem the
+# partial-order plan before its schedule and the verdict are passed over, and
+# for a PDDL problem they are comments. The verdict saved is not taken on
+# trust, and blank lines keep the line numbers of the reader's errors.
+saved=$(mktemp)
+lamps="$fixtures/planning/lamps_forall.anml"
+"$tool" "$lamps" -a didoror > "$saved" 2>&1
+head -n 1 "$saved" | grep -qx "Steps to execute:" ||
+  { echo "FAILED: no partial-order plan in:"; cat "$saved"; failed=1; }
+expect 0 "Plan valid" --validate "$saved" "$lamps"
+sed -i 's/^0: switch_on(l1)/0: close(yard)/' "$saved"  # before any lamp is lit
+expect 1 "Plan invalid: Condition false is violated!" --validate "$saved" "$lamps"
+sed -i 's/^0: close(yard)/0: unknown(l1)/' "$saved"
+line=$(grep -n '^0: unknown' "$saved" | cut -d: -f1)
+expect 2 "ParserError: Action not found at line $line" --validate "$saved" "$lamps"
+{ cat "$v/end_goal_long.plan"; "$tool" --validate "$v/end_goal_long.plan" "$v/end_goal.anml"; } \
+  > "$saved" 2>&1
+expect 1 "Plan invalid: Condition false is violated!" --validate "$saved" "$v/end_goal.anml"
+robots="$fixtures/api/robots_domain.pddl $fixtures/api/robots_problem.pddl"
+{ cat "$v/robots_wrong_place.plan"; echo "Plan valid"; } > "$saved"
+expect 1 "Plan invalid: Condition located(l2) is violated!" --validate "$saved" $robots
+rm -f "$saved"
 # Planning prints the plan found and the verdict on it.
 expect 0 "0: a() [5]" "$v/end_goal.anml"
 output=$("$tool" "$v/end_goal.anml" 2>&1 | tail -n 1)
