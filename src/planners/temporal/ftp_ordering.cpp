@@ -236,20 +236,23 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
   auto after_condition = [&](Event* q) {
     return !same_opening(e, q) && pddl_apart(e, q, free_vars) ? -eps : T(0);
   };
+  // The opening of a condition over an interval open on the left reads
+  // nothing at its instant: an effect there may share it.
+  auto opens_open = [&](Event* q) {
+    return q->is_start_durative() && q->is_left_open_condition(f);
+  };
   if (deordering()) {
     for (const auto& list : state->todo) {
       for (const auto& pending : list) {
         Event* q = pending.first;
-        if (!is_effect(e)) {
-          if (!is_effect(q)) continue;
-          if (conflict(touched, tables->get_fluents(q, free_vars))) {
-            le(applied, pending, after_condition(q));
-            break;
-          }
-        } else if (conflict(touched, tables->get_fluents(q, free_vars))) {
-          le(applied, pending, -eps);
-          break;
+        if (!is_effect(e) && !is_effect(q)) continue;
+        if (!conflict(touched, tables->get_fluents(q, free_vars))) continue;
+        if (is_effect(e) && opens_open(q)) {
+          le(applied, pending, T(0));
+          continue;
         }
+        le(applied, pending, is_effect(e) ? -eps : after_condition(q));
+        break;
       }
     }
     return;
@@ -262,8 +265,7 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
       T w(0);
       if (is_effect(e)) {
         if (!is_effect(q)) {
-          bool opens_open = q->is_start_durative() && q->is_left_open_condition(f);
-          w = opens_open ? T(0) : -eps;
+          w = opens_open(q) ? T(0) : -eps;
         } else if (conflict(touched, tables->get_fluents(q, free_vars))) {
           w = -eps;
         }

@@ -132,5 +132,31 @@ TEST(FtpOrderingTest, AnEffectAfterAConditionOnWhatItWritesIsEpsilonLater) {
   }
 }
 
+// An action that makes at its start what it needs over all: the opening of
+// its over-all condition, open at the start, may share that instant with the
+// effect in every mode (the deordered search once found no plan, and the
+// deordered replay failed).
+TEST(FtpOrderingTest, AStartEffectMayMeetTheOpeningOfAnOverAllCondition) {
+  const char* const text =
+      "(define (domain hold) (:requirements :durative-actions)"
+      " (:predicates (on) (done))"
+      " (:durative-action hold :parameters () :duration (= ?duration 1)"
+      "  :condition (over all (on)) :effect (and (at start (on)) (at end (done)))))"
+      " (define (problem hold-1) (:domain hold) (:init) (:goal (done)))";
+  for (const char* option : {"", "ftp-deordering", "ftp-deordering-plan"}) {
+    SCOPED_TRACE(option);
+    Environment env;
+    env.configuration.set_value("ftp-heuristic", StringList{"blind"});
+    if (*option) env.configuration.set_value(option, true);
+    std::istringstream in(text);
+    auto problem = PddlParser(env).parse(in);
+    std::shared_ptr<TimeTriggeredPlan> plan;
+    EXPECT_EQ(error_text([&] { plan = plan_with(env, problem); }), "");
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(text_of(*plan), "0: action_hold() [1]\n");
+    EXPECT_EQ(PlanChecker(env, *problem, kEpsilon).check(*plan), "");
+  }
+}
+
 }  // namespace
 }  // namespace dravo::testing
