@@ -141,7 +141,7 @@ void order_after_latest_writers(OpeningOrder<T>& order, const EventTables::Fluen
 // touch `fluent`, newest first: a pending effect comes after every condition
 // on it (epsilon after one it interferes with under PDDL 2.1) and epsilon
 // after the latest effect on it; a pending condition comes epsilon after the
-// latest effect on it only when effects alone lie between.
+// latest effect on it, which the state's value of it comes from.
 template <typename T>
 void order_own_pending_on(OpeningOrder<T>& order, const EventInstance& pending, Node* fluent) {
   bool pending_effect = is_effect(pending.first);
@@ -149,20 +149,13 @@ void order_own_pending_on(OpeningOrder<T>& order, const EventInstance& pending, 
   for (auto node = order.state.path; node; node = node->parent()) {
     const EventInstance& p = node->event_instance();
     bool hits = touches(order.fluents(p.first), fluent);
-    if (!found) {
-      if (is_effect(p.first)) {
-        if (hits) {
-          order.le(p, pending, -order.eps());
-          found = true;
-        }
-      } else if (pending_effect) {
-        if (hits) order.le(p, pending, order.gap(p, pending));
-      } else {
-        break;
-      }
-    } else {
-      if (!pending_effect) break;
-      if (!is_effect(p.first) && hits) order.le(p, pending, order.gap(p, pending));
+    if (is_effect(p.first)) {
+      if (found || !hits) continue;
+      order.le(p, pending, -order.eps());
+      found = true;
+      if (!pending_effect) return;
+    } else if (pending_effect && hits) {
+      order.le(p, pending, order.gap(p, pending));
     }
   }
 }

@@ -158,5 +158,32 @@ TEST(FtpOrderingTest, AStartEffectMayMeetTheOpeningOfAnOverAllCondition) {
   }
 }
 
+// Deordered, an action opened after a start that reads nothing still waits
+// for the applied end effect its over-all condition needs: blind search
+// applies the end of make, opens wait, then opens use.
+TEST(FtpOrderingTest, ADeorderedConditionFollowsTheLatestWriterPastOtherStarts) {
+  const char* const text =
+      "(define (domain mk) (:requirements :durative-actions)"
+      " (:predicates (ready) (waited) (used))"
+      " (:durative-action make :parameters () :duration (= ?duration 1)"
+      "  :condition (and) :effect (at end (ready)))"
+      " (:durative-action use :parameters () :duration (= ?duration 2)"
+      "  :condition (over all (ready)) :effect (at end (used)))"
+      " (:durative-action wait :parameters () :duration (= ?duration 2)"
+      "  :condition (and) :effect (at end (waited))))"
+      " (define (problem mk1) (:domain mk) (:init) (:goal (and (used) (waited))))";
+  Environment env;
+  env.configuration.set_value("ftp-heuristic", StringList{"blind"});
+  env.configuration.set_value("ftp-deordering", true);
+  std::istringstream in(text);
+  auto problem = PddlParser(env).parse(in);
+  auto plan = plan_with(env, problem);
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(text_of(*plan), "0: action_make() [1]\n0: action_wait() [2]\n1.01: action_use() [2]\n");
+  EXPECT_EQ(PlanChecker(env, *problem, kEpsilon).check(*plan), "");
+  auto verdict = TTValidator(env, problem).validate(plan);
+  EXPECT_TRUE(verdict.valid) << verdict.violation;
+}
+
 }  // namespace
 }  // namespace dravo::testing
