@@ -56,27 +56,71 @@ std::pair<bool, rational> EventTables::merge_time(const Event& event) const {
   return {true, rational(0)};
 }
 
-const EventTables::FluentSet& EventTables::get_fluents(Event* event,
-                                                       model::ExpressionFreeVars& free_vars) {
+namespace {
+
+// The targets of the assignments, increases and decreases in `body`.
+EventTables::FluentSet assigned_in(model::ExpressionFactory& f, Node* body) {
+  std::set<Node*> targets;
+  std::vector<Node*> stack{body};
+  while (!stack.empty()) {
+    Node* node = stack.back();
+    stack.pop_back();
+    bool writes = f.is_assign(node) || f.is_increase(node) || f.is_decrease(node);
+    if (writes && f.is_fluent_reference(node->children[0])) {
+      targets.insert(node->children[0]);
+      continue;
+    }
+    for (std::uint64_t i = 0; i < node->n; ++i) stack.push_back(node->children[i]);
+  }
+  return EventTables::FluentSet(targets.begin(), targets.end());
+}
+
+}  // namespace
+
+const EventTables::Touched& EventTables::touched(Event* event,
+                                                 model::ExpressionFreeVars& free_vars) {
   auto compute = [&] {
-    std::set<Node*> fluents = event->fluent(env.expression_factory, free_vars);
-    return FluentSet(fluents.begin(), fluents.end());
+    model::ExpressionFactory& f = env.expression_factory;
+    std::set<Node*> fluents = event->fluent(f, free_vars);
+    Touched made{FluentSet(fluents.begin(), fluents.end()), {}};
+    if (event->kind() == EFFECT) made.writes = assigned_in(f, event->expression()->children[1]);
+    if (auto simulated = event->simulated_effect()) {
+      std::set<Node*> writes(made.writes.begin(), made.writes.end());
+      writes.insert(simulated->fluents.begin(), simulated->fluents.end());
+      made.writes.assign(writes.begin(), writes.end());
+    }
+    return made;
   };
   const std::size_t i = event->table_index();
   if (i < events.size() && events[i].get() == event) {
-    if (fluents_by_index.size() < events.size()) {
-      fluents_by_index.resize(events.size());
-      fluents_known.resize(events.size(), 0);
+    if (touched_by_index.size() < events.size()) {
+      touched_by_index.resize(events.size());
+      touched_known.resize(events.size(), 0);
     }
-    if (!fluents_known[i]) {
-      fluents_by_index[i] = compute();
-      fluents_known[i] = 1;
+    if (!touched_known[i]) {
+      touched_by_index[i] = compute();
+      touched_known[i] = 1;
     }
-    return fluents_by_index[i];
+    return touched_by_index[i];
   }
-  auto found = fluents_of_others.find(event);
-  if (found != fluents_of_others.end()) return found->second;
-  return fluents_of_others.emplace(event, compute()).first->second;
+  auto found = touched_of_others.find(event);
+  if (found != touched_of_others.end()) return found->second;
+  return touched_of_others.emplace(event, compute()).first->second;
+}
+
+const EventTables::FluentSet& EventTables::get_fluents(Event* event,
+                                                       model::ExpressionFreeVars& free_vars) {
+  return touched(event, free_vars).fluents;
+}
+
+const EventTables::FluentSet& EventTables::get_writes(Event* event,
+                                                      model::ExpressionFreeVars& free_vars) {
+  return touched(event, free_vars).writes;
+}
+
+bool EventTables::interfere(Event* a, Event* b, model::ExpressionFreeVars& free_vars) {
+  return share_fluent(get_writes(a, free_vars), get_fluents(b, free_vars)) ||
+         share_fluent(get_writes(b, free_vars), get_fluents(a, free_vars));
 }
 
 bool EventTables::share_fluent(const FluentSet& a, const FluentSet& b) {

@@ -69,8 +69,15 @@ class EventTables {
   // generation asks for them for every pending instance.
   using FluentSet = std::vector<Node*>;
   const FluentSet& get_fluents(Event* event, model::ExpressionFreeVars& free_vars);
+  // The fluent references an effect-like event assigns, increases or
+  // decreases (a part of get_fluents); empty for any other event.
+  const FluentSet& get_writes(Event* event, model::ExpressionFreeVars& free_vars);
   // Whether two such sets have a fluent in common.
   static bool share_fluent(const FluentSet& a, const FluentSet& b);
+  // Whether two events of different actions at one instant would break PDDL
+  // 2.1's mutual exclusion: one writes what the other reads or writes. Two
+  // writes of one fluent count even where they would agree or commute.
+  bool interfere(Event* a, Event* b, model::ExpressionFreeVars& free_vars);
 
   // Some effect of one and some effect of the other fall at the same offset
   // after the start and touch a common fluent.
@@ -114,11 +121,16 @@ class EventTables {
 
   Environment& env;
   std::vector<std::unique_ptr<Event>> events;
-  // get_fluents' answers: by table index for this table's events, with a flag
-  // for those computed; by address for any other event.
-  std::vector<FluentSet> fluents_by_index;
-  std::vector<char> fluents_known;
-  std::unordered_map<Event*, FluentSet> fluents_of_others;
+  // What get_fluents and get_writes answer for one event.
+  struct Touched {
+    FluentSet fluents, writes;
+  };
+  const Touched& touched(Event* event, model::ExpressionFreeVars& free_vars);
+  // Their answers: by table index for this table's events, with a flag for
+  // those computed; by address for any other event.
+  std::vector<Touched> touched_by_index;
+  std::vector<char> touched_known;
+  std::unordered_map<Event*, Touched> touched_of_others;
 };
 
 extern template bool EventTables::to_prune_for_temporal_reason<double>(

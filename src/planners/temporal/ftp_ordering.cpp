@@ -25,9 +25,18 @@ bool touches(const EventTables::FluentSet& fluents, Node* fluent) {
   return std::binary_search(fluents.begin(), fluents.end(), fluent, std::less<Node*>());
 }
 
+// Whether an applied instance and a pending one belong to one happening's
+// action instance: an action runs once at a time, so a pending event of the
+// applied event's action is of the same opening. The problem's own timed
+// events count as one.
+bool same_opening(const Event* applied, const Event* pending) {
+  return applied->action() == pending->action();
+}
+
 // The constraints that opening an action adds to its state's network.
 template <typename T>
 struct OpeningOrder {
+  FtpPlanner& planner;
   SearchState<T>& state;
   TNInterpreter<EventInstance>& interpreter;
   EventTables& tables;
@@ -43,6 +52,11 @@ struct OpeningOrder {
     return tables.get_fluents(event, free_vars);
   }
   T eps() const { return state.tn.epsilon; }
+  // Epsilon apart when `a` and `b`, of different openings, interfere under
+  // PDDL 2.1; else not before.
+  T gap(const EventInstance& a, const EventInstance& b) {
+    return planner.pddl_apart(a.first, b.first, free_vars) ? -eps() : T(0);
+  }
 };
 
 // Every instance on the path is at most the next one's time (an applied
@@ -52,12 +66,16 @@ struct OpeningOrder {
 // before it: those constraints are implied and not added again. Past an
 // opening only earlier starts reading what this start writes (`at_start`) are
 // left: the walk goes on from start to start, and ends there when this start
-// writes nothing. Such a start keeps its instant apart.
+// writes nothing. Such a start keeps its instant apart; under PDDL 2.1
+// (`pddl`) so does every applied condition on what this start writes, and the
+// walk goes on through all of them.
 template <typename T>
-void order_after_applied(OpeningOrder<T>& order, const EventTables::FluentSet& at_start) {
+void order_after_applied(OpeningOrder<T>& order, const EventTables::FluentSet& at_start,
+                         bool pddl) {
   const T eps = order.eps();
   auto start_apart = [&](const EventInstance& p) {
-    return !at_start.empty() && conflict(order.fluents(p.first), at_start);
+    bool reads = p.first->kind() == START_ACTION || (pddl && p.first->kind() == CONDITION);
+    return reads && !at_start.empty() && conflict(order.fluents(p.first), at_start);
   };
   bool newest = true;
   const StatePath* node = order.state.path.get();
@@ -65,15 +83,15 @@ void order_after_applied(OpeningOrder<T>& order, const EventTables::FluentSet& a
     const EventInstance& p = node->event_instance();
     bool effect = is_effect(p.first);
     bool start = p.first->kind() == START_ACTION;
-    bool apart = effect || (start && start_apart(p));
+    bool apart = effect || start_apart(p);
     bool implied = !newest && !effect && !apart;
     if (!implied) order.le(p, order.opened, apart ? -eps : T(0));
     newest = false;
     if (start) break;
   }
   if (!node || at_start.empty()) return;
-  for (node = node->start_before(); node && order.state.tn.consistent;
-       node = node->start_before()) {
+  auto before = [pddl](const StatePath* n) { return pddl ? n->parent_node() : n->start_before(); };
+  for (node = before(node); node && order.state.tn.consistent; node = before(node)) {
     const EventInstance& p = node->event_instance();
     if (start_apart(p)) order.le(p, order.opened, -eps);
   }
@@ -99,8 +117,8 @@ void order_pending_after_opening(OpeningOrder<T>& order, const EventTables::Flue
 // before every pending one.
 template <typename T>
 void order_opening_after_path(OpeningOrder<T>& order, const EventTables::FluentSet& reads,
-                              const EventTables::FluentSet& at_start) {
-  order_after_applied(order, at_start);
+                              const EventTables::FluentSet& at_start, bool pddl) {
+  order_after_applied(order, at_start, pddl);
   order_pending_after_opening(order, reads);
 }
 
@@ -121,8 +139,9 @@ void order_after_latest_writers(OpeningOrder<T>& order, const EventTables::Fluen
 
 // One pending instance of the new action against the applied instances that
 // touch `fluent`, newest first: a pending effect comes after every condition
-// on it and epsilon after the latest effect on it; a pending condition comes
-// epsilon after the latest effect on it only when effects alone lie between.
+// on it (epsilon after one it interferes with under PDDL 2.1) and epsilon
+// after the latest effect on it; a pending condition comes epsilon after the
+// latest effect on it, which the state's value of it comes from.
 template <typename T>
 void order_own_pending_on(OpeningOrder<T>& order, const EventInstance& pending, Node* fluent) {
   bool pending_effect = is_effect(pending.first);
@@ -130,20 +149,13 @@ void order_own_pending_on(OpeningOrder<T>& order, const EventInstance& pending, 
   for (auto node = order.state.path; node; node = node->parent()) {
     const EventInstance& p = node->event_instance();
     bool hits = touches(order.fluents(p.first), fluent);
-    if (!found) {
-      if (is_effect(p.first)) {
-        if (hits) {
-          order.le(p, pending, -order.eps());
-          found = true;
-        }
-      } else if (pending_effect) {
-        if (hits) order.le(p, pending, T(0));
-      } else {
-        break;
-      }
-    } else {
-      if (!pending_effect) break;
-      if (!is_effect(p.first) && hits) order.le(p, pending, T(0));
+    if (is_effect(p.first)) {
+      if (found || !hits) continue;
+      order.le(p, pending, -order.eps());
+      found = true;
+      if (!pending_effect) return;
+    } else if (pending_effect && hits) {
+      order.le(p, pending, order.gap(p, pending));
     }
   }
 }
@@ -151,18 +163,21 @@ void order_own_pending_on(OpeningOrder<T>& order, const EventInstance& pending, 
 // With deordering only instances touching a common fluent are ordered: the
 // opening after the latest writers of what it reads, the action's own pending
 // instances against the applied ones, and the first pending writer in each
-// todo list of what the start reads after the opening.
+// todo list of what the start reads after the opening (epsilon after, in
+// another action's list, when they interfere under PDDL 2.1).
 template <typename T>
 void order_opening_by_fluents(OpeningOrder<T>& order, const EventTables::FluentSet& reads) {
   order_after_latest_writers(order, reads);
   for (const auto& pending : order.state.todo.back()) {
     for (Node* fluent : order.fluents(pending.first)) order_own_pending_on(order, pending, fluent);
   }
-  for (const auto& list : order.state.todo) {
-    for (const auto& pending : list) {
+  const auto& todo = order.state.todo;
+  for (std::size_t i = 0; i < todo.size(); ++i) {
+    bool own_list = i + 1 == todo.size();
+    for (const auto& pending : todo[i]) {
       if (!is_effect(pending.first)) continue;
       if (conflict(reads, order.fluents(pending.first))) {
-        order.le(order.opened, pending, T(0));
+        order.le(order.opened, pending, own_list ? T(0) : order.gap(order.opened, pending));
         break;
       }
     }
@@ -209,20 +224,28 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
   Event* e = applied.first;
   model::ExpressionFactory& f = environment().expression_factory;
   const EventTables::FluentSet& touched = tables->get_fluents(e, free_vars);
+  // An applied condition and a pending effect of another happening that
+  // interfere under PDDL 2.1: epsilon apart, not only in order.
+  auto after_condition = [&](Event* q) {
+    return !same_opening(e, q) && pddl_apart(e, q, free_vars) ? -eps : T(0);
+  };
+  // The opening of a condition over an interval open on the left reads
+  // nothing at its instant: an effect there may share it.
+  auto opens_open = [&](Event* q) {
+    return q->is_start_durative() && q->is_left_open_condition(f);
+  };
   if (deordering()) {
     for (const auto& list : state->todo) {
       for (const auto& pending : list) {
         Event* q = pending.first;
-        if (!is_effect(e)) {
-          if (!is_effect(q)) continue;
-          if (conflict(touched, tables->get_fluents(q, free_vars))) {
-            le(applied, pending, T(0));
-            break;
-          }
-        } else if (conflict(touched, tables->get_fluents(q, free_vars))) {
-          le(applied, pending, -eps);
-          break;
+        if (!is_effect(e) && !is_effect(q)) continue;
+        if (!conflict(touched, tables->get_fluents(q, free_vars))) continue;
+        if (is_effect(e) && opens_open(q)) {
+          le(applied, pending, T(0));
+          continue;
         }
+        le(applied, pending, is_effect(e) ? -eps : after_condition(q));
+        break;
       }
     }
     return;
@@ -235,11 +258,12 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
       T w(0);
       if (is_effect(e)) {
         if (!is_effect(q)) {
-          bool opens_open = q->is_start_durative() && q->is_left_open_condition(f);
-          w = opens_open ? T(0) : -eps;
+          w = opens_open(q) ? T(0) : -eps;
         } else if (conflict(touched, tables->get_fluents(q, free_vars))) {
           w = -eps;
         }
+      } else if (is_effect(q)) {
+        w = after_condition(q);
       }
       le(applied, pending, w);
     }
@@ -250,7 +274,7 @@ template <typename T>
 void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* state,
                                                             const EventInstance& opened,
                                                             model::ExpressionFreeVars& free_vars) {
-  OpeningOrder<T> order{*state, tn_interpreter, *tables, free_vars, opened};
+  OpeningOrder<T> order{*this, *state, tn_interpreter, *tables, free_vars, opened};
   order.le(EventInstance{tables->start_plan_event, 0}, opened, T(0));
   const EventTables::FluentSet& reads = order.fluents(opened.first);
   if (deordering()) {
@@ -259,7 +283,7 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
   }
   // What the new action's effects pinned to its start write.
   const EventTables::FluentSet& at_start = start_writes(*state, opened.first->action(), free_vars);
-  order_opening_after_path(order, reads, at_start);
+  order_opening_after_path(order, reads, at_start, pddl_happenings);
 }
 
 template void FtpPlanner::add_temporal_constraints<double>(SearchState<double>*,

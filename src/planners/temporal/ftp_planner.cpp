@@ -59,7 +59,8 @@ class Replaying {
 FtpPlanner::FtpPlanner(Environment& env, const std::shared_ptr<model::ProblemInstanceImpl>& problem,
                        CustomHeuristic custom_heuristic)
     : TpPlanner(env, problem, std::move(custom_heuristic)),
-      epsilon(plan_epsilon(env.configuration)) {
+      epsilon(plan_epsilon(env.configuration)),
+      pddl_happenings(problem->from_pddl) {
   tables =
       std::make_unique<EventTables>(env, *this->problem(), epsilon, fluent_index, sorted_actions);
 }

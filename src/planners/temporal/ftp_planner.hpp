@@ -21,7 +21,9 @@
 // least epsilon after an applied effect; an opened action starts at least
 // epsilon after every applied effect and after any pending effect that
 // touches what it reads at its start. With "ftp-deordering" only instances
-// touching a common fluent are ordered.
+// touching a common fluent are ordered. For a problem read from PDDL, events
+// of different happenings that interfere are at least epsilon apart in both
+// modes (pddl_apart).
 
 #include <memory>
 #include <optional>
@@ -99,6 +101,15 @@ class FtpPlanner : public TpPlanner {
   void add_temporal_constraints_in_action_opening(SearchState<T>* state,
                                                   const EventInstance& opened,
                                                   model::ExpressionFreeVars& free_vars);
+  // Whether events of two different happenings (action instances, or an
+  // action instance and the problem's own timed events) must be at least
+  // epsilon apart beyond the order above: for a problem read from PDDL, when
+  // they interfere (EventTables::interfere), as PDDL 2.1 requires. The
+  // planner's other problems keep the order above, where a condition may
+  // share its instant with an effect on what it reads.
+  bool pddl_apart(Event* a, Event* b, model::ExpressionFreeVars& free_vars) {
+    return pddl_happenings && tables->interfere(a, b, free_vars);
+  }
 
   // ---- Plan extraction (ftp_planner.cpp) ----
   // The goal's path replayed exactly and mapped back to the caller's problem.
@@ -222,6 +233,8 @@ class FtpPlanner : public TpPlanner {
   std::optional<SearchOptions> search_options;
 
   std::unique_ptr<EventTables> tables;
+  // The caller's problem was read from PDDL (compiling does not keep the mark).
+  bool pddl_happenings = false;
   bool initial_values_checked = false;
   std::unordered_map<const model::ActionImpl*, Opening> openings;
   // Set during the exact replay: no simultaneity recursion, whatever the option.

@@ -1,0 +1,189 @@
+// The forward planner's ordering of events of different happenings: for a
+// problem read from PDDL, two that interfere (one writes what the other reads
+// or writes) are at least epsilon apart in every ordering mode and in the
+// replay; any other problem keeps the library's order, under which a
+// condition may share its instant with an effect on what it reads.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "model/problem_instance.hpp"
+#include "parsers/pddl_parser.hpp"
+#include "parsers/problem_files.hpp"
+#include "planners/temporal/ftp_planner.hpp"
+#include "planners/temporal/plan_checker.hpp"
+#include "plans/time_triggered_plan.hpp"
+#include "support/dravo_test_support.hpp"
+#include "validation/tt_validator.hpp"
+
+namespace dravo::testing {
+namespace {
+
+using tp::ftp::FtpPlanner;
+using StringList = std::vector<std::string>;
+
+const rational kEpsilon(1, 100);
+
+// Two looks from one place: `turn` deletes at its start the pointing that
+// `calibrate` reads at its start, so in PDDL 2.1 they cannot start together.
+const char* const kLooks =
+    "(define (domain looks) (:requirements :durative-actions)"
+    " (:predicates (pointing-a) (pointing-b) (calibrated))"
+    " (:durative-action calibrate :parameters () :duration (= ?duration 5)"
+    "  :condition (at start (pointing-a)) :effect (at end (calibrated)))"
+    " (:durative-action turn :parameters () :duration (= ?duration 5)"
+    "  :condition (at start (pointing-a))"
+    "  :effect (and (at start (not (pointing-a))) (at end (pointing-b)))))"
+    " (define (problem looks-1) (:domain looks) (:init (pointing-a))"
+    " (:goal (and (calibrated) (pointing-b))))";
+
+struct Step {
+  std::string action;
+  rational start, end;
+};
+
+// The plan's steps by action name ("calibrate", "ac0"), in time order.
+std::vector<Step> steps_of(const TimeTriggeredPlan& plan) {
+  std::vector<Step> steps;
+  for (const auto& [start, at_start] : plan.get_steps()) {
+    for (const auto& step : at_start) {
+      std::string name = step->action->name();
+      if (name.rfind("action_", 0) == 0) name = name.substr(7);
+      steps.push_back({name, start, start + step->duration});
+    }
+  }
+  return steps;
+}
+
+std::shared_ptr<TimeTriggeredPlan> plan_with(Environment& env,
+                                             const std::shared_ptr<model::ProblemInstanceImpl>& p) {
+  FtpPlanner planner(env, p, {});
+  return std::dynamic_pointer_cast<TimeTriggeredPlan>(planner.solve());
+}
+
+// Every ordering mode, and the deordered replay of a search in the default
+// mode, on both looks; the search meets calibrate first. Read from PDDL, turn
+// starts epsilon after calibrate, and the happenings checker (which keeps
+// interfering happenings epsilon apart) and the validator accept the plan;
+// the same problem not marked as PDDL still starts both at 0 when deordered.
+TEST(FtpOrderingTest, InterferingStartsOfAPddlProblemAreEpsilonApart) {
+  struct Case {
+    const char* option;
+    bool from_pddl;
+    rational turn_start;
+  };
+  const std::vector<Case> cases = {
+      {"", true, kEpsilon},
+      {"ftp-deordering", true, kEpsilon},
+      {"ftp-deordering-plan", true, kEpsilon},
+      {"", false, kEpsilon},  // a start after a start reading what it writes
+      {"ftp-deordering", false, rational(0)},
+      {"ftp-deordering-plan", false, rational(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + (c.from_pddl ? " pddl" : " not pddl"));
+    Environment env;
+    env.configuration.set_value("ftp-heuristic", StringList{"blind"});
+    if (*c.option) env.configuration.set_value(c.option, true);
+    std::istringstream in(kLooks);
+    auto problem = PddlParser(env).parse(in);
+    problem->from_pddl = c.from_pddl;
+    auto plan = plan_with(env, problem);
+    ASSERT_TRUE(plan);
+    std::vector<Step> steps = steps_of(*plan);
+    ASSERT_EQ(steps.size(), 2u) << text_of(*plan);
+    EXPECT_EQ(steps[0].action, "calibrate");
+    EXPECT_EQ(steps[0].start, rational(0));
+    EXPECT_EQ(steps[1].action, "turn");
+    EXPECT_EQ(steps[1].start, c.turn_start);
+    if (c.from_pddl) {
+      EXPECT_EQ(PlanChecker(env, *problem, kEpsilon).check(*plan), "") << text_of(*plan);
+    }
+    auto verdict = TTValidator(env, problem).validate(plan);
+    EXPECT_TRUE(verdict.valid) << verdict.violation;
+  }
+}
+
+// The end of (ac2) adds (pr1), which the end of an (ac0 x) reads. A search
+// that applies that condition first once let the effect share its instant.
+TEST(FtpOrderingTest, AnEffectAfterAConditionOnWhatItWritesIsEpsilonLater) {
+  const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/planning/same_instant/";
+  for (const char* heuristic : {"blind", "hmax", "hadd"}) {
+    SCOPED_TRACE(heuristic);
+    Environment env;
+    env.configuration.set_value("ftp-heuristic", StringList{heuristic});
+    auto problem = parse_pddl_files(env, dir + "domain.pddl", dir + "problem.pddl");
+    auto plan = plan_with(env, problem);
+    ASSERT_TRUE(plan);
+    std::vector<Step> steps = steps_of(*plan);
+    const Step* adds = nullptr;
+    for (const Step& step : steps) {
+      if (step.action == "ac2") adds = &step;
+    }
+    ASSERT_NE(adds, nullptr) << text_of(*plan);
+    for (const Step& step : steps) {
+      if (step.action != "ac0") continue;
+      rational apart = adds->end - step.end;
+      EXPECT_GE(apart < rational(0) ? -apart : apart, kEpsilon) << text_of(*plan);
+    }
+    auto verdict = TTValidator(env, problem).validate(plan);
+    EXPECT_TRUE(verdict.valid) << verdict.violation;
+  }
+}
+
+// An action that makes at its start what it needs over all: the opening of
+// its over-all condition, open at the start, may share that instant with the
+// effect in every mode (the deordered search once found no plan, and the
+// deordered replay failed).
+TEST(FtpOrderingTest, AStartEffectMayMeetTheOpeningOfAnOverAllCondition) {
+  const char* const text =
+      "(define (domain hold) (:requirements :durative-actions)"
+      " (:predicates (on) (done))"
+      " (:durative-action hold :parameters () :duration (= ?duration 1)"
+      "  :condition (over all (on)) :effect (and (at start (on)) (at end (done)))))"
+      " (define (problem hold-1) (:domain hold) (:init) (:goal (done)))";
+  for (const char* option : {"", "ftp-deordering", "ftp-deordering-plan"}) {
+    SCOPED_TRACE(option);
+    Environment env;
+    env.configuration.set_value("ftp-heuristic", StringList{"blind"});
+    if (*option) env.configuration.set_value(option, true);
+    std::istringstream in(text);
+    auto problem = PddlParser(env).parse(in);
+    std::shared_ptr<TimeTriggeredPlan> plan;
+    EXPECT_EQ(error_text([&] { plan = plan_with(env, problem); }), "");
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(text_of(*plan), "0: action_hold() [1]\n");
+    EXPECT_EQ(PlanChecker(env, *problem, kEpsilon).check(*plan), "");
+  }
+}
+
+// Deordered, an action opened after a start that reads nothing still waits
+// for the applied end effect its over-all condition needs: blind search
+// applies the end of make, opens wait, then opens use.
+TEST(FtpOrderingTest, ADeorderedConditionFollowsTheLatestWriterPastOtherStarts) {
+  const char* const text =
+      "(define (domain mk) (:requirements :durative-actions)"
+      " (:predicates (ready) (waited) (used))"
+      " (:durative-action make :parameters () :duration (= ?duration 1)"
+      "  :condition (and) :effect (at end (ready)))"
+      " (:durative-action use :parameters () :duration (= ?duration 2)"
+      "  :condition (over all (ready)) :effect (at end (used)))"
+      " (:durative-action wait :parameters () :duration (= ?duration 2)"
+      "  :condition (and) :effect (at end (waited))))"
+      " (define (problem mk1) (:domain mk) (:init) (:goal (and (used) (waited))))";
+  Environment env;
+  env.configuration.set_value("ftp-heuristic", StringList{"blind"});
+  env.configuration.set_value("ftp-deordering", true);
+  std::istringstream in(text);
+  auto problem = PddlParser(env).parse(in);
+  auto plan = plan_with(env, problem);
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(text_of(*plan), "0: action_make() [1]\n0: action_wait() [2]\n1.01: action_use() [2]\n");
+  EXPECT_EQ(PlanChecker(env, *problem, kEpsilon).check(*plan), "");
+  auto verdict = TTValidator(env, problem).validate(plan);
+  EXPECT_TRUE(verdict.valid) << verdict.violation;
+}
+
+}  // namespace
+}  // namespace dravo::testing
