@@ -317,9 +317,8 @@ void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
   };
   Node* const yes = true_node;
   Node* const no = false_node;
-  for (std::size_t slot = 0; slot < literals.size(); ++slot) {
+  for (std::uint32_t slot : seeded_slots) {
     Node* reference = literals[slot].first;
-    if (reference == nullptr) continue;
     Node* value = state.value(slot);
     // Truth values are shared nodes: most slots are told apart by address.
     if (value == yes || value == no) {
