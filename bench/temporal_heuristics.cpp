@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -62,10 +63,20 @@ std::vector<std::shared_ptr<model::ActionImpl>> in_statement_order(
   return actions;
 }
 
+// The folder of a competition set: the repository's copy when it holds the
+// instance, else the shared benchmark data.
+std::string data_dir(const std::string& domain, int number) {
+  const std::string fixture = std::string(DRAVO_FIXTURE_BENCH) + "/" + domain;
+  if (std::filesystem::exists(fixture + "/instance-" + std::to_string(number) + ".pddl")) {
+    return fixture;
+  }
+  return std::string(DRAVO_BENCH_DATA) + "/temporal/" + domain;
+}
+
 // The planner of a competition instance, its heuristic set up.
 std::unique_ptr<Planner> set_up(Environment& env, const std::string& domain,
                                 const std::string& heuristic, int number) {
-  const std::string dir = std::string(DRAVO_BENCH_DATA) + "/temporal/" + domain;
+  const std::string dir = data_dir(domain, number);
   env.configuration.set_value("ftp-heuristic", std::vector<std::string>{heuristic});
   auto planner = std::make_unique<Planner>(
       env,
@@ -155,8 +166,9 @@ BENCHMARK_CAPTURE(BM_Evaluate, satellite4_hadd, "satellite-time-simple", "hadd",
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Evaluate, satellite4_hff, "satellite-time-simple", "hff", 4)
     ->Unit(benchmark::kMicrosecond);
-// pegsol-2008: most ground jumps can never be applied.
-BENCHMARK_CAPTURE(BM_Evaluate, pegsol_hadd, "pegsol-2008", "hadd")->Unit(benchmark::kMicrosecond);
+// pegsol-2008: most ground jumps can never be applied, and the tens of
+// thousands of static facts keep a slot each that no condition reads.
+DRAVO_HEURISTIC_BENCH(pegsol, "pegsol-2008", hadd);
 DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hadd);
 DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hff);
 DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hmax);

@@ -174,6 +174,30 @@ void HAdd::number_literals() {
   for (const auto& [reference, negation] : literals) {
     literal_ids.emplace_back(read_atom(reference), read_atom(negation));
   }
+  list_seeded_slots();
+}
+
+void HAdd::list_seeded_slots() {
+  // A slot seeds an atom only through its two literals or an equality with
+  // an object that something reads. The others, such as the static facts of
+  // a grounded task (tens of thousands on a peg board), are never looked at.
+  model::ExpressionFactory& f = env_.expression_factory;
+  std::vector<char> compared(literals.size(), 0);
+  for (AtomId id = 0; id < atoms.size(); ++id) {
+    Node* atom = atoms[id];
+    if (!atom_read[id] || !f.is_equals(atom) || !f.is_instance_reference(atom->children[1])) {
+      continue;
+    }
+    auto slot = fluent_index.find(atom->children[0]);
+    if (slot != fluent_index.end()) compared[slot->second] = 1;
+  }
+  for (std::size_t slot = 0; slot < literals.size(); ++slot) {
+    const auto& [holds, fails] = literal_ids[slot];
+    if (literals[slot].first != nullptr &&
+        (holds != kNoAtom || fails != kNoAtom || compared[slot])) {
+      seeded_slots.push_back(static_cast<std::uint32_t>(slot));
+    }
+  }
 }
 
 HAdd::~HAdd() = default;
@@ -293,9 +317,8 @@ void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
   };
   Node* const yes = true_node;
   Node* const no = false_node;
-  for (std::size_t slot = 0; slot < literals.size(); ++slot) {
+  for (std::uint32_t slot : seeded_slots) {
     Node* reference = literals[slot].first;
-    if (reference == nullptr) continue;
     Node* value = state.value(slot);
     // Truth values are shared nodes: most slots are told apart by address.
     if (value == yes || value == no) {

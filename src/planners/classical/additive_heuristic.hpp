@@ -146,12 +146,13 @@ class HAdd : public Heuristic {
   // The steps of construction: the actions' costs, DNF atoms and adds (those
   // returned: all of them) with the actions listed under the atoms they
   // read; the goal, the wake lists and the adds something reads; the complex
-  // atoms; the literals of the index's slots.
+  // atoms; the literals of the index's slots, and the slots that seed any.
   void list_under(AtomId atom, std::uint32_t action);
   FlatLists<AtomId> compile_actions();
   void compile_reads(const FlatLists<AtomId>& adds);
   void list_complex_atoms();
   void number_literals();
+  void list_seeded_slots();
   // Seeds the costs of an evaluation straight from the state's values, by
   // atom number: the same costs initial_predicates_cost gives the task's atoms.
   // With `from_standing`, the standing atoms are set at once and only the
@@ -223,6 +224,8 @@ class HAdd : public Heuristic {
   // Per slot of the index: the reference and its negation, and their numbers.
   std::vector<std::pair<Node*, Node*>> literals;
   std::vector<std::pair<AtomId, AtomId>> literal_ids;
+  // The slots whose value may seed a read atom, ascending.
+  std::vector<std::uint32_t> seeded_slots;
 
   // The settle-once form: every disjunct of every action numbered, with its
   // action and its atoms; the disjuncts reading each atom, once per

@@ -159,6 +159,44 @@ TEST_F(AdditiveFixpointTest, FFStopsOnlyOnceTheGoalCostsAreFinal) {
   }
 }
 
+// Evaluations look only at the slots whose value can seed an atom that a
+// condition or the goal reads: one read only in its negation, one only by
+// the goal, an object-valued one through equalities with objects. Slots
+// nothing reads must not change a value, whatever they hold.
+TEST_F(AdditiveFixpointTest, EverySlotAnAtomReadsSeedsIt) {
+  auto loc = mf.make_user_type("loc");
+  auto l1 = mf.make_instance("l1", loc), l2 = mf.make_instance("l2", loc),
+       l3 = mf.make_instance("l3", loc);
+  types = {loc};
+  objects = {l1, l2, l3};
+  Node* a = boolean_fluent("a");
+  Node* b = boolean_fluent("b");
+  Node* g = boolean_fluent("g");
+  Node* pos = fluent("pos", loc);
+  Node* unread = boolean_fluent("unread");
+  Node* unread_pos = fluent("unread_pos", loc);
+  Node* at_l2 = ef.make_equals(pos, ref(l2));
+  action("leave_a", {at_start(ef.make_not(a)), set_true(b)});
+  action("drive", {at_start(ef.make_equals(pos, ref(l1))), at_end(assign(pos, ref(l2)))});
+  action("finish", {at_start(at_l2), at_start(b), set_true(g)});
+  std::vector<SearchState> states;
+  for (Node* place : {ref(l1), ref(l2), ref(l3)}) {
+    for (Node* truth : {yes(), no()}) {
+      states.push_back(state(
+          {{a, truth}, {b, no()}, {g, truth}, {pos, place}, {unread, truth}, {unread_pos, place}}));
+    }
+  }
+  for (const DnfCondition& goal :
+       {DnfCondition{{g}}, DnfCondition{{at_l2, ef.make_not(a)}}, DnfCondition{{g, b}, {at_l2}}}) {
+    check(goal, states, "goal of " + std::to_string(goal.size()) + " disjuncts");
+  }
+  HAdd h(env, index, {{g}}, classical_actions());
+  // From l1 with a and g false: drive, leave_a, finish.
+  EXPECT_EQ(h(states[0]), 0.0) << "g holds";
+  EXPECT_EQ(h(states[1]), 3.0);
+  EXPECT_EQ(h(states[5]), Heuristic::kDeadEnd) << "at l3 nothing drives to l2";
+}
+
 // Random tasks over Boolean fluents and one number: conditions of literals,
 // disjunctions and a comparison, one or two effects, goals of one or two
 // disjuncts. Unit costs make ties common.
