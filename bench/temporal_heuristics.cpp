@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_data.hpp"
 #include "compilers/static_facts.hpp"
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
@@ -65,7 +66,7 @@ std::vector<std::shared_ptr<model::ActionImpl>> in_statement_order(
 // The planner of a competition instance, its heuristic set up.
 std::unique_ptr<Planner> set_up(Environment& env, const std::string& domain,
                                 const std::string& heuristic, int number) {
-  const std::string dir = std::string(DRAVO_BENCH_DATA) + "/temporal/" + domain;
+  const std::string dir = temporal_set(domain);
   env.configuration.set_value("ftp-heuristic", std::vector<std::string>{heuristic});
   auto planner = std::make_unique<Planner>(
       env,
@@ -164,3 +165,7 @@ DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hlandmarks);
 
 }  // namespace
 }  // namespace dravo::bench
+
+int main(int argc, char** argv) {
+  return dravo::bench::run_benchmarks_on_temporal_sets(argc, argv);
+}
