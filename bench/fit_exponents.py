@@ -43,4 +43,9 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if len(sys.argv) != 2:
+        sys.exit("usage: %s BENCHMARK_OUTPUT.json" % sys.argv[0])
+    try:
+        main(sys.argv[1])
+    except (OSError, ValueError, KeyError) as error:
+        sys.exit("%s: cannot read %s: %s" % (sys.argv[0], sys.argv[1], error))

@@ -13,7 +13,7 @@
 #   -m, --memory-limit GIB     address space per instance, default 4
 #   -d, --domains "A B ..."    default: the sets the PDDL reader takes
 #   -i, --instances "1 2 ..."  default: every instance-N.pddl of a set
-#       --data DIR             default: ../shared/bench/temporal beside the main checkout
+#       --data DIR             default: bench/data/temporal
 #       --keep DIR             keep each run's output in DIR
 #
 # Planner options go after "--", as the plan command takes them (for example
@@ -27,7 +27,7 @@ time_limit=60
 memory_gib=4
 domains="crewplanning-2008 matchcellar-2011 satellite-time-simple pegsol-2008 parking-2011 floortile-2011"
 instances=""
-data="$DRAVO_ROOT/../shared/bench/temporal"
+data="$DRAVO_ROOT/bench/data/temporal"
 keep=""
 planner_options=()
 while [ $# -gt 0 ]; do
@@ -45,10 +45,6 @@ while [ $# -gt 0 ]; do
 done
 [[ "$time_limit" =~ ^[0-9]+([.][0-9]+)?$ ]] || { echo "bad time limit: $time_limit" >&2; exit 2; }
 [[ "$memory_gib" =~ ^[0-9]+([.][0-9]+)?$ ]] || { echo "bad memory limit: $memory_gib" >&2; exit 2; }
-# A worktree finds the data beside its main checkout.
-if [ ! -d "$data" ] && common=$(git -C "$DRAVO_ROOT" rev-parse --path-format=absolute --git-common-dir 2>/dev/null); then
-  [ -d "$(dirname "$common")/../shared/bench/temporal" ] && data="$(dirname "$common")/../shared/bench/temporal"
-fi
 [ -d "$data" ] || { echo "no benchmark data in $data (use --data DIR)" >&2; exit 2; }
 
 BUILD_DIR=${DRAVO_RELEASE_DIR:-$DRAVO_ROOT/build-release}

@@ -3,12 +3,14 @@
 with an independent PDDL 2.1 checker, so that a plan is judged by the text a
 user reads.
 
-    bench/plan_check_sweep.py --tool DRAVO_PLAN [--checker PLAN_CHECK]
+    bench/plan_check_sweep.py --tool DRAVO_PLAN --checker PLAN_CHECK
         [--checker-option OPTION]... [--time-limit S] [--jobs N] [--keep DIR]
         PROBLEMS [-- PLANNER OPTIONS]
 
-The checker defaults to ../shared/tools/plan_check.py beside the checkout;
-each --checker-option is passed to it ("--strict", "--tolerance=0.001").
+PLAN_CHECK is a PDDL 2.1 plan checker written in Python, run as
+"PLAN_CHECK DOMAIN PROBLEM PLAN [OPTION...]" and exiting 0 on a plan it
+accepts; each --checker-option is passed to it ("--strict",
+"--tolerance=0.001").
 
 PROBLEMS is a text file of lines "DOMAIN PROBLEM" (paths), or a folder of
 generated problems (each subfolder with domain.pddl and problem.pddl). For
@@ -93,8 +95,7 @@ def check(args, label, domain, problem):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", required=True)
-    parser.add_argument("--checker", default=os.path.join(
-        os.path.dirname(__file__), "..", "..", "shared", "tools", "plan_check.py"))
+    parser.add_argument("--checker", required=True)
     parser.add_argument("--checker-option", action="append", default=[])
     parser.add_argument("--time-limit", type=float, default=10)
     parser.add_argument("--jobs", type=int, default=2)
@@ -104,6 +105,10 @@ def main():
     args = parser.parse_args()
     if args.planner_options[:1] == ["--"]:
         args.planner_options = args.planner_options[1:]
+    if not os.path.isfile(args.checker):
+        sys.exit(f"{sys.argv[0]}: no plan checker at {args.checker}")
+    if not os.path.exists(args.problems):
+        sys.exit(f"{sys.argv[0]}: no problems at {args.problems}")
     if args.keep:
         os.makedirs(args.keep, exist_ok=True)
     counts = collections.Counter()

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.hpp"
 #include "core/environment.hpp"
 #include "expressions/expression_free_vars.hpp"
 #include "model/problem_instance.hpp"
@@ -39,7 +40,7 @@ constexpr std::size_t kEpisodeLength = 40;
 
 struct Episodes {
   explicit Episodes(std::size_t cache_capacity) {
-    const std::string dir = std::string(DRAVO_BENCH_DATA) + "/temporal/matchcellar-2011";
+    const std::string dir = dravo::bench::temporal_set("matchcellar-2011");
     auto problem = dravo::parse_pddl_files(env, dir + "/domain.pddl", dir + "/instance-1.pddl");
     sim = std::make_unique<RLSimulator>(env, problem, kEpisodeLength, true, true, true, true, true,
                                         true, true, true, true, true, cache_capacity);
@@ -136,3 +137,7 @@ void BM_StateVector(benchmark::State& bench) {
 BENCHMARK(BM_StateVector)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return dravo::bench::run_benchmarks_on_temporal_sets(argc, argv);
+}

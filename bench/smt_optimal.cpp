@@ -11,10 +11,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_data.hpp"
 #include "core/environment.hpp"
 #include "core/log.hpp"
 #include "core/numbers.hpp"
@@ -23,6 +25,7 @@
 #include "model/problem_instance.hpp"
 #include "parsers/problem_files.hpp"
 #include "plans/time_triggered_plan.hpp"
+#include "set_arguments.hpp"
 #include "smt/smt_planner.hpp"
 #include "smt/smt_solver.hpp"
 #include "validation/tt_validator.hpp"
@@ -62,7 +65,7 @@ void second_solve(dravo::Environment& env,
 }
 
 void run(const std::string& name, long max_horizon) {
-  const std::string dir = std::string(DRAVO_BENCH_DATA) + "/temporal/" + name;
+  const std::string dir = dravo::bench::temporal_set(name);
   dravo::Environment env;
   auto problem = dravo::parse_pddl_files(env, dir + "/domain.pddl", dir + "/instance-1.pddl");
   problem->add_metric(std::make_shared<dravo::model::MinimizeMakespan>());
@@ -106,10 +109,18 @@ void run(const std::string& name, long max_horizon) {
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  long max_horizon = argc > 1 ? std::stol(argv[1]) : 30;
-  std::vector<std::string> names;
-  for (int i = 2; i < argc; ++i) names.push_back(argv[i]);
-  if (names.empty()) names = {"satellite-time-simple", "matchcellar-2011"};
-  for (const std::string& name : names) run(name, max_horizon);
+  int exit_code = 0;
+  const auto arguments = dravo::bench::read_set_arguments(
+      argc, argv, {30, {"satellite-time-simple", "matchcellar-2011"}},
+      "[max-horizon] [instance...]", exit_code);
+  if (!arguments) return exit_code;
+  if (!dravo::bench::temporal_sets_present(argv[0])) return 2;
+  for (const std::string& name : arguments->sets) {
+    try {
+      run(name, static_cast<long>(arguments->number));
+    } catch (const std::exception& error) {
+      std::printf("%s: failed: %s\n", name.c_str(), error.what());
+    }
+  }
   return 0;
 }

@@ -15,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.hpp"
 #include "compilers/basic_transformer.hpp"
 #include "core/environment.hpp"
 #include "expressions/expression_simplifier.hpp"
 #include "model/problem_instance.hpp"
 #include "parsers/problem_files.hpp"
 #include "plans/time_triggered_plan.hpp"
+#include "set_arguments.hpp"
 #include "smt/smt_planner.hpp"
 #include "smt/smt_solver.hpp"
 #include "validation/tt_validator.hpp"
@@ -63,7 +65,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 void run(const std::string& name, double budget) {
-  const std::string dir = std::string(DRAVO_BENCH_DATA) + "/temporal/" + name;
+  const std::string dir = dravo::bench::temporal_set(name);
   dravo::Environment env;
   std::shared_ptr<dravo::model::ProblemInstanceImpl> problem;
   try {
@@ -117,13 +119,15 @@ void run(const std::string& name, double budget) {
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // lines show while a long horizon runs
-  double budget = argc > 1 ? std::stod(argv[1]) : 300;
-  std::vector<std::string> names;
-  for (int i = 2; i < argc; ++i) names.push_back(argv[i]);
-  if (names.empty()) {
-    names = {"satellite-time-simple", "pegsol-2008",    "parking-2011",
-             "matchcellar-2011",      "floortile-2011", "crewplanning-2008"};
-  }
-  for (const std::string& name : names) run(name, budget);
+  int exit_code = 0;
+  const auto arguments = dravo::bench::read_set_arguments(
+      argc, argv,
+      {300,
+       {"satellite-time-simple", "pegsol-2008", "parking-2011", "matchcellar-2011",
+        "floortile-2011", "crewplanning-2008"}},
+      "[seconds] [instance...]", exit_code);
+  if (!arguments) return exit_code;
+  if (!dravo::bench::temporal_sets_present(argv[0])) return 2;
+  for (const std::string& name : arguments->sets) run(name, arguments->number);
   return 0;
 }

@@ -13,12 +13,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench_data.hpp"
 #include "compilers/static_facts.hpp"
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
@@ -63,20 +63,10 @@ std::vector<std::shared_ptr<model::ActionImpl>> in_statement_order(
   return actions;
 }
 
-// The folder of a competition set: the repository's copy when it holds the
-// instance, else the shared benchmark data.
-std::string data_dir(const std::string& domain, int number) {
-  const std::string fixture = std::string(DRAVO_FIXTURE_BENCH) + "/" + domain;
-  if (std::filesystem::exists(fixture + "/instance-" + std::to_string(number) + ".pddl")) {
-    return fixture;
-  }
-  return std::string(DRAVO_BENCH_DATA) + "/temporal/" + domain;
-}
-
 // The planner of a competition instance, its heuristic set up.
 std::unique_ptr<Planner> set_up(Environment& env, const std::string& domain,
                                 const std::string& heuristic, int number) {
-  const std::string dir = data_dir(domain, number);
+  const std::string dir = temporal_set(domain);
   env.configuration.set_value("ftp-heuristic", std::vector<std::string>{heuristic});
   auto planner = std::make_unique<Planner>(
       env,
@@ -176,3 +166,7 @@ DRAVO_HEURISTIC_BENCH(crewplanning, "crewplanning-2008", hlandmarks);
 
 }  // namespace
 }  // namespace dravo::bench
+
+int main(int argc, char** argv) {
+  return dravo::bench::run_benchmarks_on_temporal_sets(argc, argv);
+}

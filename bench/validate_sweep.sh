@@ -3,8 +3,11 @@
 # and checks each plan found with a separate "--validate" call, so that a plan
 # is judged from its printed text alone. Prints the counts per planner.
 #
-#   bench/validate_sweep.sh [OPTIONS]
+#   bench/validate_sweep.sh --generator GENERATOR [OPTIONS]
 #
+#   -g, --generator PATH     a Python program run as "PATH OUTDIR FIRST COUNT"
+#                            that writes random temporal problems to
+#                            OUTDIR/g*/{domain,problem}.pddl
 #   -n, --count N            problems, default 200
 #   -s, --first N            number of the first generated problem, default 1
 #   -t, --time-limit SECONDS per planner run, default 5
@@ -29,8 +32,10 @@ jobs=2
 memory_gib=4
 tool=""
 keep=""
+generator=""
 while [ $# -gt 0 ]; do
   case "$1" in
+    -g|--generator) generator=$2; shift 2 ;;
     -n|--count) count=$2; shift 2 ;;
     -s|--first) first=$2; shift 2 ;;
     -t|--time-limit) time_limit=$2; shift 2 ;;
@@ -38,12 +43,12 @@ while [ $# -gt 0 ]; do
     -m|--memory-limit) memory_gib=$2; shift 2 ;;
     --tool) tool=$2; shift 2 ;;
     --keep) keep=$2; shift 2 ;;
-    -h|--help) sed -n '2,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,24p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
   esac
 done
-generator=/work/shared/tools/gen_temporal.py
-[ -f "$generator" ] || { echo "missing $generator" >&2; exit 2; }
+[ -n "$generator" ] || { echo "$0: a problem generator is needed (--generator PATH; see --help)" >&2; exit 2; }
+[ -f "$generator" ] || { echo "$0: no problem generator at $generator" >&2; exit 2; }
 if [ -z "$tool" ]; then
   BUILD_DIR=${DRAVO_RELEASE_DIR:-$DRAVO_ROOT/build-release}
   dravo_setup "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DDRAVO_BUILD_TESTS=OFF -DDRAVO_BUILD_PYTHON=OFF \

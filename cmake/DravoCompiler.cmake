@@ -10,6 +10,13 @@ add_library(dravo_options INTERFACE)
 target_compile_options(dravo_options INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wno-unused-parameter>)
 
+# CI builds with warnings as errors, so that the project's own sources stay
+# free of them (scripts/test.sh turns it on).
+option(DRAVO_WERROR "Treat compiler warnings in the project's own sources as errors" OFF)
+if(DRAVO_WERROR)
+  target_compile_options(dravo_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Werror>)
+endif()
+
 if(DRAVO_SANITIZE)
   set(DRAVO_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
                             -fno-omit-frame-pointer)

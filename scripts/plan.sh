@@ -26,7 +26,11 @@ build_is_current() {
 }
 
 build() {
-  echo "$0: building the command in $BUILD_DIR (the first build takes minutes); log: $LOG" >&2
+  if [ -d "$BUILD_DIR/CMakeFiles" ]; then
+    echo "$0: building the command in $BUILD_DIR; log: $LOG" >&2
+  else
+    echo "$0: building the command in $BUILD_DIR (the first build takes minutes); log: $LOG" >&2
+  fi
   mkdir -p "$BUILD_DIR"
   rm -f "$BUILT_STAMP"
   local started

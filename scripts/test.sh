@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the library and its tests with
-# AddressSanitizer and UndefinedBehaviorSanitizer, checks that clang-14 takes
-# every source, and runs every test suite.
+# AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, checks
+# that clang-14 takes every source, and runs every test suite.
 # Exits non-zero on any failure.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 BUILD_DIR=${DRAVO_BUILD_DIR:-$DRAVO_ROOT/build}
 dravo_setup "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
-  "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" -DDRAVO_SANITIZE=ON -DDRAVO_BUILD_TESTS=ON
+  "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" -DDRAVO_SANITIZE=ON -DDRAVO_BUILD_TESTS=ON -DDRAVO_WERROR=ON
 
 # The fuzz harnesses build with clang-14 (tests/fuzz/README.md): a syntax pass
 # keeps the whole tree compiling with it.

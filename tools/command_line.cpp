@@ -44,7 +44,8 @@ than the plan epsilon. For a PDDL problem every line printed that is no step
 is a "; " comment, so that PDDL tools read the output saved as the plan;
 --validate reads the output saved back for any problem.
 Exit codes: 0 plan found and valid (with --validate: plan valid), 1 plan
-invalid, 2 refused or unreadable input or any other error, 3 no plan found.
+invalid, 2 refused or unreadable input or any other error, 3 no plan found,
+130 interrupted (Ctrl-C).
 An option not listed here, an option of another planner than the one chosen,
 a value outside an option's range and a wrong number of files are refused.
 
@@ -94,6 +95,33 @@ void parse_options(Configuration& options, const std::string& program,
   if (status != 0) throw CommandLineError(reason);
 }
 
+// The last value `args` give the algorithm, in any of the forms the parser
+// reads ("--algorithm=V", "--algorithm V", "-aV", "-a V", after other
+// letters too). The parser would refuse an unknown name with the library's
+// list of algorithms, which this command does not all run.
+std::optional<std::string> algorithm_given(const Configuration& table,
+                                           const std::vector<std::string>& args) {
+  std::optional<std::string> value;
+  for (std::size_t at = 0; at < args.size() && args[at] != "--"; ++at) {
+    const std::string& word = args[at];
+    const std::string next = at + 1 < args.size() ? args[at + 1] : "";
+    if (word.rfind("--algorithm=", 0) == 0) {
+      value = word.substr(word.find('=') + 1);
+    } else if (word == "--algorithm") {
+      value = next;
+    } else if (word.size() > 1 && word[0] == '-' && word[1] != '-') {
+      for (std::size_t letter = 1; letter < word.size(); ++letter) {
+        const Configuration::CommandLineForm* form = table.form_flagged(word[letter]);
+        if (form == nullptr || !form->takes_value) continue;
+        if (form->name == "algorithm")
+          value = letter + 1 < word.size() ? word.substr(letter + 1) : next;
+        break;
+      }
+    }
+  }
+  return value;
+}
+
 bool names(const std::vector<const HonouredOption*>& given, const std::string& name) {
   for (const HonouredOption* option : given) {
     if (option->name == name) return true;
@@ -113,6 +141,7 @@ PlanningCommand read_planning_command(Environment& env, const std::string& progr
                                       const std::vector<std::string>& args) {
   Configuration& options = env.configuration;
   const std::vector<const HonouredOption*> given = named_options(options, args);
+  if (const auto algorithm = algorithm_given(options, args)) planner_for(*algorithm);
   options.set_value("logging-level", kNoLevelGiven);
   PlanningCommand command;
   parse_options(options, program, args, command.files);

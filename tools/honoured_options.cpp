@@ -15,7 +15,8 @@ const std::vector<HonouredOption>& honoured_options() {
        {},
        "NAME",
        "ftp: forward temporal search (the default)\n"
-       "didoror: greedy best-first search\n"
+       "didoror: best-first search, open states in\n"
+       "the order of (1 - W) g + W h (see -w)\n"
        "iw: iterated width\n"
        "smt: bounded-horizon SMT"},
       {"time-triggered",
@@ -123,6 +124,11 @@ bool read_long_option(const Configuration& table, const std::string& word,
   const std::size_t equals = word.find('=');
   const std::string name = word.substr(2, equals - 2);
   const HonouredOption* option = honoured(name);
+  if (name == "validate") {
+    throw CommandLineError(
+        "--validate PLAN goes first, before the problem files; --help shows "
+        "the usage");
+  }
   if (option == nullptr) refuse_option("--" + name);
   check_help_form(*option, word);
   named.push_back(option);
@@ -139,6 +145,11 @@ bool read_short_options(const Configuration& table, const std::string& word,
     if (option == nullptr) refuse_option(std::string("-") + word[at]);
     check_help_form(*option, word);
     named.push_back(option);
+    if (form->takes_value && at + 1 < word.size() && word[at + 1] == '=') {
+      // The parser would read the value with its '=' ("-a=iw" as "=iw").
+      throw CommandLineError("Write -" + std::string(1, word[at]) + " VALUE or --" + option->name +
+                             "=VALUE, not " + word);
+    }
     if (form->takes_value) return at + 1 == word.size();
   }
   return false;

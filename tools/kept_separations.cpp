@@ -70,32 +70,40 @@ std::optional<std::string> pair_happenings(const TimeTriggeredPlan& plan,
 
 // The two happenings printed latest among a prefix of the happenings, the
 // second of another step than the first: the start and the end of one step
-// are kept apart by its duration, not by epsilon.
+// are kept apart by its duration, not by epsilon. Indices, kNone for none
+// (g++ 12 at -O2 takes std::optional members here for uninitialised).
 class LatestPrinted {
  public:
   explicit LatestPrinted(const std::vector<Happening>& happenings) : happenings_(happenings) {}
 
   void add(std::size_t index) {
     const Happening& added = happenings_[index];
-    if (!first_ || added.printed > happenings_[*first_].printed) {
-      if (first_ && happenings_[*first_].step != added.step) second_ = first_;
+    if (first_ == kNone || added.printed > happenings_[first_].printed) {
+      if (first_ != kNone && happenings_[first_].step != added.step) second_ = first_;
       first_ = index;
-    } else if (added.step != happenings_[*first_].step &&
-               (!second_ || added.printed > happenings_[*second_].printed)) {
+    } else if (added.step != happenings_[first_].step &&
+               (second_ == kNone || added.printed > happenings_[second_].printed)) {
       second_ = index;
     }
   }
 
-  std::optional<std::size_t> latest() const { return first_; }
+  std::optional<std::size_t> latest() const { return index_or_none(first_); }
   // The latest printed of another step than `step`.
   std::optional<std::size_t> other_than(std::size_t step) const {
-    return first_ && happenings_[*first_].step == step ? second_ : first_;
+    if (first_ == kNone) return std::nullopt;
+    return index_or_none(happenings_[first_].step == step ? second_ : first_);
   }
 
  private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  static std::optional<std::size_t> index_or_none(std::size_t index) {
+    if (index == kNone) return std::nullopt;
+    return index;
+  }
+
   const std::vector<Happening>& happenings_;
-  std::optional<std::size_t> first_;
-  std::optional<std::size_t> second_;
+  std::size_t first_ = kNone;
+  std::size_t second_ = kNone;
 };
 
 // Happenings sorted by planned time: one time stays one time, order stays

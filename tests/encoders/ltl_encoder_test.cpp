@@ -157,7 +157,6 @@ TEST_F(LtlEncoderTest, EncodingsAreRepeatable) {
 
 // A lifted competition problem is grounded, fluents included, before encoding.
 TEST_F(LtlEncoderTest, CompetitionProblemIsGroundedFirst) {
-  if (std::string(DRAVO_BENCH_DIR).empty()) GTEST_SKIP() << "no competition problems here";
   const std::string folder = std::string(DRAVO_BENCH_DIR) + "/temporal/matchcellar-2011/";
   ltl::LtlEncoder encoder(
       env, parse_pddl_files(env, folder + "domain.pddl", folder + "instance-1.pddl"));

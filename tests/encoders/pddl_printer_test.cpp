@@ -290,7 +290,6 @@ TEST_F(PddlPrinterTest, ABuiltProblemReadsBackAsItWasWritten) {
 }
 
 TEST_F(PddlPrinterTest, ACompetitionProblemReadsBackAsItWasWritten) {
-  if (std::string(DRAVO_BENCH_DIR).empty()) GTEST_SKIP() << "no competition problems";
   const std::string folder = std::string(DRAVO_BENCH_DIR) + "/temporal/matchcellar-2011";
   PddlPrinter printer(parse_pddl_files(env, folder + "/domain.pddl", folder + "/instance-1.pddl"),
                       "pddldomain", "pddlproblem");
@@ -301,21 +300,18 @@ TEST_F(PddlPrinterTest, ACompetitionProblemReadsBackAsItWasWritten) {
 }
 
 // The competition problems kept among the fixtures, and more instances of
-// the same domains where the shared ones are at hand.
+// the same domains among the benchmarks' data.
 TEST_F(PddlPrinterTest, CompetitionProblemsReadBackAsTheyWereWritten) {
   std::vector<std::pair<std::string, std::string>> files;
   const std::string fixtures = std::string(DRAVO_FIXTURES_DIR) + "/pddl/bench/";
-  const std::string shared =
-      std::string(DRAVO_BENCH_DIR).empty() ? "" : std::string(DRAVO_BENCH_DIR) + "/temporal/";
+  const std::string data = std::string(DRAVO_BENCH_DIR) + "/temporal/";
   for (const char* domain : {"crewplanning-2008", "floortile-2011", "matchcellar-2011",
                              "parking-2011", "pegsol-2008", "satellite-time-simple"}) {
     const std::string own = fixtures + domain;
     const char* instance =
         std::string(domain) == "parking-2011" ? "/instance-2.pddl" : "/instance-1.pddl";
     files.emplace_back(own + "/domain.pddl", own + instance);
-    if (!shared.empty()) {
-      files.emplace_back(shared + domain + "/domain.pddl", shared + domain + "/instance-3.pddl");
-    }
+    files.emplace_back(data + domain + "/domain.pddl", data + domain + "/instance-3.pddl");
   }
   for (const auto& [domain_file, problem_file] : files) {
     Environment own;

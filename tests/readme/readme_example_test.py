@@ -6,11 +6,13 @@
 The README section under the heading HEADING holds the example's source in the
 first fenced block of FILE's language, and a session: a fenced block whose
 lines starting with "$ " are commands and whose other lines are what they
-print. The source is written to FILE in a scratch folder where the README's
-paths resolve ("include", "examples", "tests" and "build-lib", the latter
-standing for BUILD_DIR); the commands run there in one shell, which must print
-exactly the session's other lines (standard error included) and exit 0. A
-command that is meant to fail shows its exit code ("|| echo exit $?").
+print. The source is written to FILE (a path such as "build-lib/plan.c") in a
+scratch folder where the README's paths resolve ("include", "examples",
+"tests" and "build-lib", the latter a folder of BUILD_DIR's entries, so that
+what the session writes there stays in the scratch folder); the commands run
+there in one shell, which must print exactly the session's other lines
+(standard error included) and exit 0. A command that is meant to fail shows
+its exit code ("|| echo exit $?").
 
 In a sanitized build the compiler line gets the sanitizer flags (the
 program's first library must be AddressSanitizer's) and other commands run
@@ -83,7 +85,14 @@ def run_session(root, build_dir, file_name, source, commands, sanitized):
     with tempfile.TemporaryDirectory() as scratch:
         for entry in ("include", "examples", "tests"):
             os.symlink(os.path.join(root, entry), os.path.join(scratch, entry))
-        os.symlink(build_dir, os.path.join(scratch, "build-lib"))
+        build_lib = os.path.join(scratch, "build-lib")
+        os.mkdir(build_lib)
+        # A program a reader compiled there before is not the session's.
+        written = os.path.basename(file_name)
+        for entry in os.listdir(build_dir):
+            if entry in (written, os.path.splitext(written)[0]):
+                continue
+            os.symlink(os.path.join(build_dir, entry), os.path.join(build_lib, entry))
         with open(os.path.join(scratch, file_name), "w") as out:
             out.write(source)
         environment = dict(os.environ, PWD=scratch)

@@ -87,8 +87,8 @@ const char* const light_anml =
     "action dim() { duration := 4; [start] lit; [start] lit := false; [end] dimmed := true; };"
     "[end] seen and dimmed; :: (\"metric\", \"minimize-makespan\");";
 
-// ../shared/cases/undefined-fluent with every distance given: the duration
-// is a quotient of two static functions.
+// Rovers on a track network with every distance given: the duration is a
+// quotient of two static functions.
 const char* const hops_pddl = R"(
 (define (domain hops) (:requirements :typing :durative-actions :fluents)
  (:types rover site)
@@ -106,8 +106,8 @@ const char* const hops_pddl = R"(
  (:goal (and (surveyed s2) (surveyed s3))))
 )";
 
-// The same with the distances of ../shared/cases/undefined-fluent: only
-// between the sites that a track joins.
+// The same with distances only between the sites that a track joins, so
+// some durations read an undefined function.
 std::string with_tracks_only(const std::string& hops) {
   std::string text = hops;
   for (const char* pair : {"(= (track s1 s1) 40) ", "(= (track s1 s3) 30)", "(= (track s2 s2) 40) ",

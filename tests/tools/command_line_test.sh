@@ -23,10 +23,11 @@ code=$?
 [ "$code" = 0 ] || fail "--help exits $code" "$help"
 first=$(printf '%s\n' "$help" | head -n 1)
 [ "$first" = "usage: $tool PROBLEM.anml" ] || fail "--help starts with: $first"
-for word in --validate "ftp:" "didoror:" "smt:"; do
+for word in --validate "ftp:" "didoror:" "smt:" "130 interrupted"; do
   case "$help" in *"$word"*) ;; *) fail "--help does not name $word" ;; esac
 done
-for word in code-generate convert-to transform trace-to-plan repl ctp rlftp smt-incr uppaal; do
+# didoror is greedy only at -w 1.
+for word in code-generate convert-to transform trace-to-plan repl ctp rlftp smt-incr uppaal greedy; do
   case "$help" in *"$word"*) fail "--help names $word" ;; esac
 done
 honoured="--algorithm --didoror-goals-serialization --didoror-heuristic
@@ -58,15 +59,22 @@ refused() {
 }
 refused "an unknown option" "*--no-such-option*" $robots --no-such-option
 refused "a value outside the allowed list" "*--ftp-heuristic*nosuch*" $robots --ftp-heuristic nosuch
-refused "an algorithm outside the allowed list" "*--algorithm*nosuch*" $robots -a nosuch
 refused "a level that is no number" "*--logging-level*many*" $robots -l many
 refused "an option without its value" "*--smt-max-horizon*" $robots -a smt --smt-max-horizon
 refused "a directory as the problem" "File '$fixtures/api' cannot be read!" "$fixtures/api"
-for algorithm in ctp rlftp smt-incr; do
-  refused "the algorithm $algorithm" \
-    "InvalidParameterError: The algorithm $algorithm is not supported by this tool (it runs ftp, didoror, iw, smt)" \
-    $robots -a "$algorithm"
+# An algorithm the command does not run, in every form the parser reads: the
+# list is the command's, not the library's.
+for algorithm in nosuch ctp rlftp smt-incr; do
+  for form in "-a $algorithm" "-a$algorithm" "--algorithm $algorithm" "--algorithm=$algorithm" \
+    "-Ta $algorithm" "-a iw -a $algorithm"; do
+    refused "the algorithm $algorithm as $form" \
+      "InvalidParameterError: The algorithm $algorithm is not supported by this tool (it runs ftp, didoror, iw, smt)" \
+      $robots $form
+  done
 done
+# A letter's value is not read with an '=' before it.
+refused "-a=iw" "Write -a VALUE or --algorithm=VALUE, not -a=iw" $robots -a=iw
+refused "-e=0.5" "Write -e VALUE or --plan-epsilon=VALUE, not -e=0.5" $robots -e=0.5
 
 # Options of the library that this command would take and ignore, in each of
 # the forms the option parser reads.
@@ -128,6 +136,9 @@ refused "--validate without files" "$files 0 files; --help shows the usage" --va
 refused "--validate with three files" "$files 3 files; --help shows the usage" \
   --validate plan.txt $robots extra.pddl
 refused "--validate alone" "--validate needs a plan file; --help shows the usage" --validate
+refused "--validate after the files" \
+  "--validate PLAN goes first, before the problem files; --help shows the usage" \
+  $robots --validate plan.txt
 
 # Help asked for in any other form than a word of its own: the option parser
 # would answer it with the library's whole table.

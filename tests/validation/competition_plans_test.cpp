@@ -11,14 +11,12 @@ namespace {
 
 class CompetitionPlans : public ValidationTest {
  protected:
-  // The instance of the temporal set `domain`; skips the test where the
-  // problems are not available.
+  // The instance of the temporal set `domain` among the benchmarks' data.
   Problem instance(const std::string& domain, int number) {
     const std::string folder = std::string(DRAVO_BENCH_DIR) + "/temporal/" + domain + "/";
     return parse_pddl_files(env, folder + "domain.pddl",
                             folder + "instance-" + std::to_string(number) + ".pddl");
   }
-  bool available() const { return std::string(DRAVO_BENCH_DIR) != ""; }
 };
 
 // A fuse is mended only while a match burns; each match burns 5 and lights two
@@ -36,7 +34,6 @@ std::string matchcellar_plan(const std::string& last_mend_start) {
 }
 
 TEST_F(CompetitionPlans, MatchCellarNeedsTheMatchLitThroughEachMend) {
-  if (!available()) GTEST_SKIP() << "no competition problems here";
   const Problem problem = instance("matchcellar-2011", 1);
   EXPECT_TRUE(validate(problem, matchcellar_plan("10.008")).valid);
 
@@ -72,7 +69,6 @@ std::string satellite_plan(const std::string& first_image_start) {
 }
 
 TEST_F(CompetitionPlans, SatelliteImagesOnlyWhilePointingAtTheTarget) {
-  if (!available()) GTEST_SKIP() << "no competition problems here";
   const Problem problem = instance("satellite-time-simple", 1);
   const TTValidator validator(env, problem);
   const auto read = [&](const std::string& text) {

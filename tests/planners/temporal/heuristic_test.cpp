@@ -318,7 +318,6 @@ const char* const kCompetitionSets[] = {"matchcellar-2011", "satellite-time-simp
 // The settle-once evaluation, which starts from the idle actions' chaining
 // atoms, against the passes of the reachability analysis, one object for all.
 TEST(HeuristicStatesTest, AdditiveSettleOnceEqualsPassesOnCompetitionStates) {
-  if (std::string(DRAVO_BENCH_DIR).empty()) GTEST_SKIP() << "no competition problems here";
   for (const char* domain : kCompetitionSets) {
     CompetitionStates walk(domain, {"hadd"}, 150);
     auto& hadd = walk.heuristic<tp::HAdd>();
@@ -339,7 +338,6 @@ TEST(HeuristicStatesTest, AdditiveSettleOnceEqualsPassesOnCompetitionStates) {
 // start from the idle actions' chaining fluents and read running actions
 // from the todo lists, against the value sets and the evaluated expressions.
 TEST(HeuristicStatesTest, CompiledMaxAndLandmarksEqualTheirExpressionForms) {
-  if (std::string(DRAVO_BENCH_DIR).empty()) GTEST_SKIP() << "no competition problems here";
   for (const char* domain : kCompetitionSets) {
     CompetitionStates walk(domain, {"hmax", "hlandmarks"}, 120);
     auto& hmax = walk.heuristic<tp::HMax>();
