@@ -23,7 +23,6 @@ ExpressionSetCompiler::ExpressionSetCompiler(Environment& env,
       simplifier(env),
       fluents_map(fluents_map),
       constants_map(constants_map),
-      instances(instances),
       domains(expression_factory_of(env), instances) {}
 
 ExpressionSetCompiler::~ExpressionSetCompiler() = default;

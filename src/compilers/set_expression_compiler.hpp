@@ -115,7 +115,6 @@ class ExpressionSetCompiler : public ExpressionWalker<ExpressionForSet> {
   mutable ExpressionSimplifier simplifier;
   const FluentReplacements& fluents_map;
   const ConstantReplacements& constants_map;
-  const InstancesByName& instances;
   mutable FiniteDomains domains;
 };
 

@@ -97,9 +97,12 @@ std::nullopt_t refuse(std::string* fault, const std::string& expected, const Cur
   if (fault == nullptr) return std::nullopt;
   constexpr std::size_t kShown = 30;
   const std::string_view rest = cursor.rest();
-  std::string found = rest.empty() ? "the end of the line"
-                                   : "'" + std::string(rest.substr(0, kShown)) +
-                                         (rest.size() > kShown ? "...'" : "'");
+  std::string found = "the end of the line";
+  if (!rest.empty()) {
+    found.assign(1, '\'');
+    found.append(rest.substr(0, kShown));
+    found.append(rest.size() > kShown ? "...'" : "'");
+  }
   *fault = expected + ", found " + found;
   Cursor after_blanks = cursor;
   after_blanks.skip_blanks();

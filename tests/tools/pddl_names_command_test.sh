@@ -40,13 +40,13 @@ case, which PDDL does not tell apart" \
 plan="0.000: (drive-truck Truck-1 depot-A site_b) [3.000]
 3.010: (drive-truck Truck-1 site_b Site-C) [3.000]
 6.020: (drive-truck truck_2 site_b depot-A) [3.000]
-Plan valid"
+; Plan valid"
 expect 0 "$plan" trucks_domain.pddl trucks_problem.pddl
 expect 0 "$plan" trucks_domain.pddl trucks_object_case.pddl
 expect 0 "0.000: (drive-truck TRUCK-1 depot-A site_b) [3.000]
 3.010: (drive-truck TRUCK-1 site_b Site-C) [3.000]
 6.020: (drive-truck truck_2 site_b depot-A) [3.000]
-Plan valid" trucks_domain.pddl trucks_other_case.pddl
+; Plan valid" trucks_domain.pddl trucks_other_case.pddl
 
 # Verdicts of --validate in PDDL's form.
 depot="depot_domain.pddl depot_problem.pddl"

@@ -25,7 +25,7 @@ run() {
   output=$("$tool" domain.pddl problem.pddl --output-plan "$2" 2>&1)
   code=$?
   [ "$code" = 0 ] && [ "$output" = "$plan
-Plan valid" ] || fail "$1: got $code" "$output"
+; Plan valid" ] || fail "$1: got $code" "$output"
 }
 
 # A symbolic link stays a link; its target gets the plan, also a target in
@@ -84,7 +84,7 @@ ln -s /proc/self/fd/1 stdout
 code=$?
 [ "$code" = 0 ] && [ -L stdout ] && [ "$(cat printed.txt)" = "$plan
 $plan
-Plan valid" ] || fail "the file of standard output: got $code" "$(cat printed.txt)"
+; Plan valid" ] || fail "the file of standard output: got $code" "$(cat printed.txt)"
 
 # A device node stays a device node (a scratch copy of the null device).
 if mknod null c 1 3 2> /dev/null; then

@@ -115,7 +115,7 @@ expect 2 "ParserError: Action not found at line $line" --validate "$saved" "$lam
 expect 1 "Plan invalid: Condition false is violated!" --validate "$saved" "$v/end_goal.anml"
 robots="$fixtures/api/robots_domain.pddl $fixtures/api/robots_problem.pddl"
 { cat "$v/robots_wrong_place.plan"; echo "Plan valid"; } > "$saved"
-expect 1 "Plan invalid: Condition located(l2) is violated!" --validate "$saved" $robots
+expect 1 "Plan invalid: Condition (located l2) is violated!" --validate "$saved" $robots
 rm -f "$saved"
 # Planning prints the plan found and the verdict on it.
 expect 0 "0: a() [5]" "$v/end_goal.anml"
