@@ -146,7 +146,7 @@ class HAdd : public Heuristic {
   // The steps of construction: the actions' costs, DNF atoms and adds (those
   // returned: all of them) with the actions listed under the atoms they
   // read; the goal, the wake lists and the adds something reads; the complex
-  // atoms; the literals of the index's slots, and the slots that seed any.
+  // atoms; the literals of the index's slots, and the slots that give any a starting cost.
   void list_under(AtomId atom, std::uint32_t action);
   FlatLists<AtomId> compile_actions();
   void compile_reads(const FlatLists<AtomId>& adds);
@@ -224,7 +224,7 @@ class HAdd : public Heuristic {
   // Per slot of the index: the reference and its negation, and their numbers.
   std::vector<std::pair<Node*, Node*>> literals;
   std::vector<std::pair<AtomId, AtomId>> literal_ids;
-  // The slots whose value may seed a read atom, ascending.
+  // The slots whose value may give a read atom its starting cost, ascending.
   std::vector<std::uint32_t> seeded_slots;
 
   // The settle-once form: every disjunct of every action numbered, with its

@@ -159,7 +159,7 @@ TEST_F(AdditiveFixpointTest, FFStopsOnlyOnceTheGoalCostsAreFinal) {
   }
 }
 
-// Evaluations look only at the slots whose value can seed an atom that a
+// Evaluations look only at the slots whose value can give a starting cost to an atom that a
 // condition or the goal reads: one read only in its negation, one only by
 // the goal, an object-valued one through equalities with objects. Slots
 // nothing reads must not change a value, whatever they hold.
