@@ -42,7 +42,9 @@ where the decimal ends, else rounded to as many places as the text needs to
 validate, and raised where rounding would bring dependent happenings closer
 than the plan epsilon. For a PDDL problem every line printed that is no step
 is a "; " comment, so that PDDL tools read the output saved as the plan;
---validate reads the output saved back for any problem.
+--validate reads the output saved back for any problem; for a PDDL problem it
+holds interfering happenings at least the plan epsilon apart (-e after the
+files, as the plan was made with; 0.01 by default).
 Exit codes: 0 plan found and valid (with --validate: plan valid), 1 plan
 invalid, 2 refused or unreadable input or any other error, 3 no plan found,
 130 interrupted (Ctrl-C).
@@ -57,8 +59,8 @@ Options (after the file names):
 void print_usage(std::ostream& out, const std::string& program) {
   out << "usage: " << program << " PROBLEM.anml\n"
       << "       " << program << " DOMAIN.pddl PROBLEM.pddl\n"
-      << "       " << program << " --validate PLAN PROBLEM.anml\n"
-      << "       " << program << " --validate PLAN DOMAIN.pddl PROBLEM.pddl\n";
+      << "       " << program << " --validate PLAN PROBLEM.anml [-e EPSILON]\n"
+      << "       " << program << " --validate PLAN DOMAIN.pddl PROBLEM.pddl [-e EPSILON]\n";
 }
 
 void print_help(std::ostream& out, const std::string& program) {

@@ -26,6 +26,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "encoders/pddl_plan_naming.hpp"
 #include "input_files.hpp"
 #include "model/metrics.hpp"
+#include "option_values.hpp"
 #include "parsers/problem_files.hpp"
 #include "plan_file.hpp"
 #include "plan_interference.hpp"
@@ -130,8 +132,34 @@ void minimise_total_time_of_pddl(const dravo::Configuration& options,
   }
 }
 
-int validate(const std::string& plan_path, const std::vector<std::string>& files, Stage& stage) {
+// The plan-epsilon given to --validate ("-e X", "--plan-epsilon X" or
+// "--plan-epsilon=X" after the files), taken out of `words`; the default
+// when none is given. Interfering happenings of a PDDL plan must be that far
+// apart, as they were when the plan was made with it.
+std::optional<std::string> take_plan_epsilon(std::vector<std::string>& words) {
+  std::optional<std::string> epsilon;
+  for (std::size_t i = 0; i < words.size();) {
+    const std::string& word = words[i];
+    if (word.rfind("--plan-epsilon=", 0) == 0) {
+      epsilon = word.substr(std::string("--plan-epsilon=").size());
+      words.erase(words.begin() + i);
+    } else if ((word == "-e" || word == "--plan-epsilon") && i + 1 < words.size()) {
+      epsilon = words[i + 1];
+      words.erase(words.begin() + i, words.begin() + i + 2);
+    } else {
+      ++i;
+    }
+  }
+  return epsilon;
+}
+
+int validate(const std::string& plan_path, std::vector<std::string> files, Stage& stage) {
   dravo::Environment env;
+  if (auto epsilon = take_plan_epsilon(files)) {
+    env.configuration.set_value("plan-epsilon", *epsilon);
+    dravo::tool::check_plan_epsilon(env.configuration);
+  }
+  dravo::tool::check_file_count(files.size());
   stage = Stage::reading;
   dravo::tool::check_input_files({plan_path});
   const Problem problem = read_problem(env, files);
@@ -181,7 +209,6 @@ int run(const std::string& program, std::vector<std::string> args, Stage& stage)
   if (args.empty() || args[0] != "--validate") return plan(program, args, stage);
   if (args.size() < 2)
     throw dravo::tool::CommandLineError("--validate needs a plan file; --help shows the usage");
-  dravo::tool::check_file_count(args.size() - 2);
   return validate(args[1], {args.begin() + 2, args.end()}, stage);
 }
 

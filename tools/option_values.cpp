@@ -51,6 +51,8 @@ rational smallest_plan_epsilon() {
   return rational(kSmallestEpsilonUnits) / rational(integer(10).pow(TTValidator::kTimeDigits));
 }
 
+}  // namespace
+
 // The library refuses a quantum that is no positive number; the command
 // refuses one whose separations its validator could merge too.
 void check_plan_epsilon(const Configuration& options) {
@@ -64,8 +66,6 @@ void check_plan_epsilon(const Configuration& options) {
                   " (twice the validator's resolution), written without an exponent",
               options.get_string_value("plan-epsilon"));
 }
-
-}  // namespace
 
 std::string smallest_plan_epsilon_text() {
   return "0." + std::string(TTValidator::kTimeDigits - 1, '0') +

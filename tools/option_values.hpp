@@ -17,6 +17,10 @@ namespace dravo::tool {
 // happenings up to one and a half units of the last place closer.
 std::string smallest_plan_epsilon_text();
 
+// CommandLineError when "plan-epsilon" is no number the validator keeps
+// apart from zero (see smallest_plan_epsilon_text).
+void check_plan_epsilon(const Configuration& options);
+
 // CommandLineError when an option of `given` does not act on the algorithm
 // chosen, or when a value read into `options` lies outside its option's range.
 void check_option_values(const Configuration& options,

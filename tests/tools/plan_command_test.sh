@@ -95,25 +95,26 @@ trap 'rm -rf "$scratch"' EXIT
 # partial-order plan before its schedule, the verdict), the verdict
 # "; Plan valid"; --validate reads the whole output back as valid. The steps
 # are left in $scratch/scheduled.
-# --validate holds happenings to the default plan-epsilon (0.01): with a
-# smaller "-e" (finer=yes), steps that interfere closer than 0.01 are all it
-# may find.
-finer=no
+# --validate is given the run's plan-epsilon, which interfering happenings
+# of the plan keep between them.
 reads_back() {
   what=$1
   shift
   problem=
   while [ "$1" != -- ]; do problem="$problem $1"; shift; done
   shift
+  epsilon=
+  previous=
+  for word in "$@"; do
+    [ "$previous" = -e ] && epsilon="-e $word"
+    previous=$word
+  done
   "$tool" $problem "$@" > "$scratch/printed" 2>&1
   code=$?
   grep -v '^; ' "$scratch/printed" > "$scratch/scheduled"
   verdict=$(tail -n 1 "$scratch/printed")
   odd=$(grep -cvE '^[0-9]+\.[0-9]{3,}: \([^()]+\) \[[0-9]+\.[0-9]{3,}\]$' "$scratch/scheduled")
-  again=$("$tool" --validate "$scratch/printed" $problem 2>&1)
-  if [ "$finer" = yes ] && [ "$again" != "${again#Plan invalid: Steps *interfere on }" ]; then
-    again="Plan valid"
-  fi
+  again=$("$tool" --validate "$scratch/printed" $problem $epsilon 2>&1)
   if [ "$code" != 0 ] || [ "$verdict" != "; Plan valid" ] || [ "$odd" != 0 ] ||
     [ "$again" != "Plan valid" ]; then
     echo "FAILED: $what: got $code, $odd lines that are no decimal step, read back: $again"
@@ -200,7 +201,6 @@ expect "a duration of 1/30000000" 0 "0.000: (a) [0.00000003]
 ; Plan valid" $tiny
 gap="$text/thirds_gap_domain.pddl $text/thirds_gap_problem.pddl"
 kept_apart "a duration of 1/30000000" 0 $tiny --
-finer=yes
 kept_apart "moves of 2/3 a quantum apart" 0.001 $gap -- -e 0.001
 # The smallest quantum taken keeps moves of 2/3 apart through the validator's
 # rounding of event times, in decimals and in exact numbers.
@@ -210,7 +210,6 @@ output=$("$tool" $gap -e 0.00002 -R 2>&1)
   { echo "FAILED: moves of 2/3 the smallest quantum apart, exact:"; echo "$output"; failed=1; }
 kept_apart "optimal SMT moves of 2/3" 0.001 $gap -- -a smt -O -H 12 -e 0.001
 kept_apart "best-first thirds" 0.001 $constant_thirds -- -a didoror -e 0.001
-finer=no
 
 # --output-plan writes the lines printed, without the verdict, in a form that
 # --validate reads back; a file that cannot be written is refused at once.

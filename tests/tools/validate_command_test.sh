@@ -92,6 +92,13 @@ expect 1 "$interfere" \
   --validate "$v/satellite_interfering.plan" "$sat/domain.pddl" "$sat/instance-1.pddl"
 sed "s/^5.010: (turn_to/5.019: (turn_to/" "$v/satellite_interfering.plan" > "$found"
 expect 1 "$interfere" --validate "$found" "$sat/domain.pddl" "$sat/instance-1.pddl"
+# The plan-epsilon a plan was made with, given after the files, sets the gap.
+expect 0 "Plan valid" --validate "$found" "$sat/domain.pddl" "$sat/instance-1.pddl" -e 0.009
+expect 0 "Plan valid" \
+  --validate "$found" "$sat/domain.pddl" "$sat/instance-1.pddl" --plan-epsilon=0.009
+expect 2 "The option --plan-epsilon needs a number of at least 0.00002 (twice the validator's \
+resolution), written without an exponent, not 0.00001" \
+  --validate "$found" "$sat/domain.pddl" "$sat/instance-1.pddl" -e 0.00001
 sed "s/^5.010: (turn_to/5.020: (turn_to/" "$v/satellite_interfering.plan" > "$found"
 expect 0 "Plan valid" --validate "$found" "$sat/domain.pddl" "$sat/instance-1.pddl"
 rm -f "$found"
