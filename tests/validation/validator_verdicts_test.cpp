@@ -148,7 +148,7 @@ fluent integer n;
 [start] n := 0;
 action add() { duration := 5; [end] g := true; };
 action remove() { duration := 5; [end] g := false; };
-action set() { duration := 5; [end] n := 1; };
+action set_n() { duration := 5; [end] n := 1; };
 )";
 
 // The library's rule refuses any two effects on one fluent at one time;
@@ -163,7 +163,7 @@ TEST_F(ValidatorVerdicts, EffectsAtOneTimeFollowTheRuleAsked) {
       {"1: add() [5]\n1: add() [5]", false, true},
       {"1: remove() [5]\n1: remove() [5]", false, true},
       {"1: add() [5]\n1: remove() [5]", false, false},
-      {"1: set() [5]\n1: set() [5]", false, false},
+      {"1: set_n() [5]\n1: set_n() [5]", false, false},
       {"1: add() [5]\n2: add() [5]", true, true},
   };
   const Problem problem = anml(kSameTime);
