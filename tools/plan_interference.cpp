@@ -117,10 +117,10 @@ std::string message(Environment& env, const PlacedHappenings& plan, const Interf
         << describe(plan, second, form);
   }
   out << " interfere on ";
-  const auto fluent = env.expression_factory.get_fluent_from_reference(found.fluent);
-  write_pddl_term(
-      out, fluent->name(),
-      std::vector<Node*>(found.fluent->children, found.fluent->children + found.fluent->n), form);
+  const Node* on = found.fluent;
+  const std::vector<Node*> arguments(on->children, on->children + on->n);
+  write_pddl_term(out, env.expression_factory.get_fluent_from_reference(found.fluent)->name(),
+                  arguments, form);
   out << " at ";
   write_plan_number(out, x.time, form.numbers);
   return out.str();
