@@ -145,7 +145,7 @@ bool PlanSimulation::assign(Node* fluent, Node* value) {
   if (earlier != pending.end() && !agrees(earlier->second, value)) return double_effect(fluent);
   DRAVO_LOG(LogLevel::DEBUG) << "Assigning " << print_expression(fluent)
                              << " := " << print_expression(value);
-  pending.emplace(fluent, value);
+  pending.emplace(fluent, value);  // an agreeing value may be there already
   return true;
 }
 
