@@ -118,8 +118,7 @@ void EventTables::build_openable_sets(const ActionSet& actions) {
 
 template <typename T>
 bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
-                                               TNInterpreter<EventInstance>& interpreter,
-                                               model::ExpressionFreeVars& free_vars) {
+                                               TNInterpreter<EventInstance>& interpreter) {
   using Network = typename SearchState<T>::Network;
   const Network& network = state->tn;
   if (!network.consistent) throw TemporalNetworkIsUnsat("");
@@ -144,8 +143,7 @@ bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
     }
     for (std::size_t p = 0; p < instances.size(); ++p) {
       for (std::size_t q = p + 1; q < instances.size(); ++q) {
-        if (!share_fluent(get_fluents(instances[p].first, free_vars),
-                          get_fluents(instances[q].first, free_vars))) {
+        if (!get_fluents(instances[p].first).shares_with(get_fluents(instances[q].first))) {
           continue;
         }
         Network q_first(network);
@@ -162,10 +160,8 @@ bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
 }
 
 template bool EventTables::to_prune_for_temporal_reason<double>(SearchState<double>*,
-                                                                TNInterpreter<EventInstance>&,
-                                                                model::ExpressionFreeVars&);
+                                                                TNInterpreter<EventInstance>&);
 template bool EventTables::to_prune_for_temporal_reason<rational>(SearchState<rational>*,
-                                                                  TNInterpreter<EventInstance>&,
-                                                                  model::ExpressionFreeVars&);
+                                                                  TNInterpreter<EventInstance>&);
 
 }  // namespace dravo::tp::ftp

@@ -8,6 +8,7 @@
 
 #include <sstream>
 
+#include "core/plan_epsilon.hpp"
 #include "model/problem_instance.hpp"
 #include "parsers/pddl_parser.hpp"
 #include "parsers/problem_files.hpp"
@@ -105,8 +106,9 @@ TEST(FtpOrderingTest, InterferingStartsOfAPddlProblemAreEpsilonApart) {
   }
 }
 
-// The end of (ac2) adds (pr1), which the end of an (ac0 x) reads. A search
-// that applies that condition first once let the effect share its instant.
+// The end of (ac2) adds (pr1), which the end of an (ac0 x) reads: under every
+// heuristic, whichever the search applies first, the other is at least
+// epsilon away.
 TEST(FtpOrderingTest, AnEffectAfterAConditionOnWhatItWritesIsEpsilonLater) {
   const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/planning/same_instant/";
   for (const char* heuristic : {"blind", "hmax", "hadd"}) {
@@ -134,8 +136,7 @@ TEST(FtpOrderingTest, AnEffectAfterAConditionOnWhatItWritesIsEpsilonLater) {
 
 // An action that makes at its start what it needs over all: the opening of
 // its over-all condition, open at the start, may share that instant with the
-// effect in every mode (the deordered search once found no plan, and the
-// deordered replay failed).
+// effect in every mode, so each finds the one-step plan and replays it.
 TEST(FtpOrderingTest, AStartEffectMayMeetTheOpeningOfAnOverAllCondition) {
   const char* const text =
       "(define (domain hold) (:requirements :durative-actions)"
@@ -183,6 +184,76 @@ TEST(FtpOrderingTest, ADeorderedConditionFollowsTheLatestWriterPastOtherStarts) 
   EXPECT_EQ(PlanChecker(env, *problem, kEpsilon).check(*plan), "");
   auto verdict = TTValidator(env, problem).validate(plan);
   EXPECT_TRUE(verdict.valid) << verdict.violation;
+}
+
+// `use` needs over all what `make` adds at its end. Its over-all condition,
+// open at the start, is laid out before the closing at the end whatever
+// plan-epsilon is, including from the unit duration of the layout up: in
+// every mode `use` starts plan-epsilon after `make` ends, and the checker at
+// that plan-epsilon and the validator accept the plan.
+TEST(FtpOrderingTest, PlanEpsilonsOfOneAndAboveSeparateHappenings) {
+  const char* const text =
+      "(define (domain mu) (:requirements :durative-actions)"
+      " (:predicates (ready) (used))"
+      " (:durative-action make :parameters () :duration (= ?duration 1)"
+      "  :condition (and) :effect (at end (ready)))"
+      " (:durative-action use :parameters () :duration (= ?duration 1)"
+      "  :condition (and (at start (ready)) (over all (ready))) :effect (at end (used))))"
+      " (define (problem mu-1) (:domain mu) (:init) (:goal (used)))";
+  for (const char* epsilon : {"1", "1.01", "2", "10"}) {
+    for (const char* option : {"", "ftp-deordering", "ftp-deordering-plan"}) {
+      SCOPED_TRACE(std::string(epsilon) + " " + option);
+      Environment env;
+      env.configuration.set_value("ftp-heuristic", StringList{"blind"});
+      env.configuration.set_value("plan-epsilon", std::string(epsilon));
+      if (*option) env.configuration.set_value(option, true);
+      std::istringstream in(text);
+      auto problem = PddlParser(env).parse(in);
+      auto plan = plan_with(env, problem);
+      ASSERT_TRUE(plan);
+      std::vector<Step> steps = steps_of(*plan);
+      ASSERT_EQ(steps.size(), 2u) << text_of(*plan);
+      const rational eps = plan_epsilon(env.configuration);
+      EXPECT_EQ(steps[1].action, "use");
+      EXPECT_EQ(steps[1].start, steps[0].end + eps) << text_of(*plan);
+      EXPECT_EQ(PlanChecker(env, *problem, eps).check(*plan), "") << text_of(*plan);
+      auto verdict = TTValidator(env, problem).validate(plan);
+      EXPECT_TRUE(verdict.valid) << verdict.violation;
+    }
+  }
+}
+
+// The duration of `measure` is (d), which the start of `reset` sets: the
+// start of `measure` reads (d) where its duration is fixed, so in every
+// ordering mode the two starts are epsilon apart, and the plan's durations
+// are the ones (d) had.
+TEST(FtpOrderingTest, AStartThatSetsADurationIsEpsilonFromTheStartThatReadsIt) {
+  const char* const text =
+      "(define (domain dur) (:requirements :durative-actions :fluents)"
+      " (:predicates (measured) (reset-done)) (:functions (d))"
+      " (:durative-action measure :parameters () :duration (= ?duration (d))"
+      "  :condition (and) :effect (at end (measured)))"
+      " (:durative-action reset :parameters () :duration (= ?duration 1)"
+      "  :condition (and) :effect (and (at start (assign (d) 3)) (at end (reset-done)))))"
+      " (define (problem dur-1) (:domain dur) (:init (= (d) 2))"
+      " (:goal (and (measured) (reset-done))))";
+  for (const char* option : {"", "ftp-deordering", "ftp-deordering-plan"}) {
+    SCOPED_TRACE(option);
+    Environment env;
+    env.configuration.set_value("ftp-heuristic", StringList{"blind"});
+    if (*option) env.configuration.set_value(option, true);
+    std::istringstream in(text);
+    auto problem = PddlParser(env).parse(in);
+    auto plan = plan_with(env, problem);
+    ASSERT_TRUE(plan);
+    std::vector<Step> steps = steps_of(*plan);
+    ASSERT_EQ(steps.size(), 2u) << text_of(*plan);
+    rational apart = steps[1].start - steps[0].start;
+    EXPECT_GE(apart, kEpsilon) << text_of(*plan);
+    EXPECT_EQ(PlanChecker(env, *problem, kEpsilon).check(*plan), "") << text_of(*plan);
+    auto verdict = TTValidator(env, problem).validate(plan);
+    EXPECT_TRUE(verdict.valid) << verdict.violation;
+  }
 }
 
 }  // namespace
