@@ -84,8 +84,7 @@ class EventTables {
 
   // Some effect of one and some effect of the other fall at the same offset
   // after the start and touch a common fluent.
-  bool action_mutex_relation(const ActionPtr& a, const ActionPtr& b,
-                             model::ExpressionFreeVars& free_vars) const;
+  bool action_mutex_relation(const ActionPtr& a, const ActionPtr& b) const;
 
   // Two effect instances sharing a fluent that the state's network forces to
   // one earliest time, in neither order separable by epsilon.

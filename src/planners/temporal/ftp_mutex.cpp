@@ -9,7 +9,6 @@
 #include "core/environment.hpp"
 #include "core/hash.hpp"
 #include "core/log.hpp"
-#include "expressions/expression_free_vars.hpp"
 #include "expressions/print_expression.hpp"
 #include "model/simulated_effect.hpp"
 #include "planners/temporal/ftp_events.hpp"
@@ -30,10 +29,8 @@ Node* time_point_of(const Event& event) {
 
 }  // namespace
 
-bool EventTables::action_mutex_relation(const ActionPtr& a, const ActionPtr& b,
-                                        model::ExpressionFreeVars& free_vars) const {
+bool EventTables::action_mutex_relation(const ActionPtr& a, const ActionPtr& b) const {
   DRAVO_LOG(LogLevel::DEBUG) << "   -> Comparing actions " << a->name() << " and " << b->name();
-  model::ExpressionFactory& f = env.expression_factory;
   const std::vector<Event*>& first = action_events.at(a);
   const std::vector<Event*>& second = action_events.at(b);
   std::size_t i = 0, j = 0;
@@ -50,9 +47,9 @@ bool EventTables::action_mutex_relation(const ActionPtr& a, const ActionPtr& b,
         continue;
       }
       if (is_effect(*first[i]) && is_effect(*second[j])) {
-        std::set<Node*> theirs = second[j]->fluent(f, free_vars);
-        for (Node* fluent : first[i]->fluent(f, free_vars)) {
-          if (!theirs.count(fluent)) continue;
+        const FluentSet& theirs = get_fluents(second[j]);
+        for (Node* fluent : get_fluents(first[i])) {
+          if (!theirs.contains(fluent)) continue;
           DRAVO_LOG(LogLevel::DEBUG)
               << "     -> They are mutex because of " << print_expression(fluent)
               << " is affected at time [" << print_expression(time_point_of(*first[i])) << "]";
@@ -79,7 +76,6 @@ void EventTables::build_openable_sets(const ActionSet& actions) {
   if (bound < 0) return;
   DRAVO_LOG(LogLevel::INFO) << " -> FTP Diamond is enabled!";
   std::vector<ActionPtr> candidates(actions.begin(), actions.end());
-  model::ExpressionFreeVars free_vars(env);
   struct PairHash {
     std::size_t operator()(const std::pair<model::ActionImpl*, model::ActionImpl*>& p) const {
       return hash_combine(reinterpret_cast<std::uintptr_t>(p.first),
@@ -91,7 +87,7 @@ void EventTables::build_openable_sets(const ActionSet& actions) {
     auto key = std::make_pair(member.get(), candidate.get());
     auto found = mutex.find(key);
     if (found != mutex.end()) return found->second;
-    return mutex[key] = action_mutex_relation(member, candidate, free_vars);
+    return mutex[key] = action_mutex_relation(member, candidate);
   };
   // Depth first, last candidate first.
   std::vector<std::pair<ActionSet, std::size_t>> stack;

@@ -3,7 +3,6 @@
 
 #include "planners/temporal/ftp_events.hpp"
 
-#include "expressions/expression_free_vars.hpp"
 #include "model/action.hpp"
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
@@ -115,7 +114,7 @@ TEST_F(FtpEventsTest, EventsTouchWhatTheirStatementsAndDurationsRead) {
   Event* mark_reads = tables->action_events.at(mark).at(1);
   auto listed = [](const tp::FluentSet& set) { return std::set<Node*>(set.begin(), set.end()); };
   EXPECT_EQ(listed(tables->get_fluents(measures)), (std::set<Node*>{ref(length), ref(c1)}));
-  EXPECT_EQ(listed(tables->get_fluents(resets)), (std::set<Node*>{ref(length), ref(x)}));
+  EXPECT_EQ(listed(tables->get_fluents(resets)), (std::set<Node*>{ref(length), ref(x), ref(e0)}));
   struct Case {
     Event *first, *second;
     bool interfere;
@@ -202,16 +201,14 @@ TEST_F(FtpEventsTest, MutexNeedsEffectsOnOneFluentAtOneStartOffset) {
     auto one = action("one", {test.first});
     auto two = action("two", {test.second});
     auto tables = build({one, two});
-    model::ExpressionFreeVars free_vars(env);
-    EXPECT_EQ(tables->action_mutex_relation(one, two, free_vars), test.mutex)
+    EXPECT_EQ(tables->action_mutex_relation(one, two), test.mutex)
         << printed(test.first) << " " << printed(test.second);
   }
   // A simulated effect at start + 2 writes like an effect there.
   auto one = action("one", {at(start_plus(2), set(ref(x), true))});
   auto two = action("two", {}, {simulated(ef.make_point_interval(start_plus(2)), {ref(x)})});
   auto tables = build({one, two});
-  model::ExpressionFreeVars free_vars(env);
-  EXPECT_TRUE(tables->action_mutex_relation(one, two, free_vars));
+  EXPECT_TRUE(tables->action_mutex_relation(one, two));
 }
 
 TEST_F(FtpEventsTest, OpenableSetsOfPairwiseCompatibleActions) {
