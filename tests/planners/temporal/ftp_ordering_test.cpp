@@ -63,6 +63,28 @@ std::shared_ptr<TimeTriggeredPlan> plan_with(Environment& env,
   return std::dynamic_pointer_cast<TimeTriggeredPlan>(planner.solve());
 }
 
+// A PDDL text planned by blind search in one ordering mode (`option`, "" for
+// the default) at one plan-epsilon; the plan's steps once the happenings
+// checker at that plan-epsilon and the validator accept it.
+std::vector<Step> checked_steps(const char* text, const char* option, const char* epsilon) {
+  Environment env;
+  env.configuration.set_value("ftp-heuristic", StringList{"blind"});
+  env.configuration.set_value("plan-epsilon", std::string(epsilon));
+  if (*option) env.configuration.set_value(option, true);
+  std::istringstream in(text);
+  auto problem = PddlParser(env).parse(in);
+  auto plan = plan_with(env, problem);
+  if (!plan) {
+    ADD_FAILURE() << "no plan";
+    return {};
+  }
+  EXPECT_EQ(PlanChecker(env, *problem, plan_epsilon(env.configuration)).check(*plan), "")
+      << text_of(*plan);
+  auto verdict = TTValidator(env, problem).validate(plan);
+  EXPECT_TRUE(verdict.valid) << verdict.violation;
+  return steps_of(*plan);
+}
+
 // Every ordering mode, and the deordered replay of a search in the default
 // mode, on both looks; the search meets calibrate first. Read from PDDL, turn
 // starts epsilon after calibrate, and the happenings checker (which keeps
@@ -203,30 +225,18 @@ TEST(FtpOrderingTest, PlanEpsilonsOfOneAndAboveSeparateHappenings) {
   for (const char* epsilon : {"1", "1.01", "2", "10"}) {
     for (const char* option : {"", "ftp-deordering", "ftp-deordering-plan"}) {
       SCOPED_TRACE(std::string(epsilon) + " " + option);
-      Environment env;
-      env.configuration.set_value("ftp-heuristic", StringList{"blind"});
-      env.configuration.set_value("plan-epsilon", std::string(epsilon));
-      if (*option) env.configuration.set_value(option, true);
-      std::istringstream in(text);
-      auto problem = PddlParser(env).parse(in);
-      auto plan = plan_with(env, problem);
-      ASSERT_TRUE(plan);
-      std::vector<Step> steps = steps_of(*plan);
-      ASSERT_EQ(steps.size(), 2u) << text_of(*plan);
-      const rational eps = plan_epsilon(env.configuration);
+      std::vector<Step> steps = checked_steps(text, option, epsilon);
+      ASSERT_EQ(steps.size(), 2u);
       EXPECT_EQ(steps[1].action, "use");
-      EXPECT_EQ(steps[1].start, steps[0].end + eps) << text_of(*plan);
-      EXPECT_EQ(PlanChecker(env, *problem, eps).check(*plan), "") << text_of(*plan);
-      auto verdict = TTValidator(env, problem).validate(plan);
-      EXPECT_TRUE(verdict.valid) << verdict.violation;
+      EXPECT_EQ(steps[1].start, steps[0].end + rational_from_string(epsilon));
     }
   }
 }
 
 // The duration of `measure` is (d), which the start of `reset` sets: the
 // start of `measure` reads (d) where its duration is fixed, so in every
-// ordering mode the two starts are epsilon apart, and the plan's durations
-// are the ones (d) had.
+// ordering mode the two starts are epsilon apart (the happenings checker
+// counts what a duration reads as read at the start).
 TEST(FtpOrderingTest, AStartThatSetsADurationIsEpsilonFromTheStartThatReadsIt) {
   const char* const text =
       "(define (domain dur) (:requirements :durative-actions :fluents)"
@@ -239,20 +249,9 @@ TEST(FtpOrderingTest, AStartThatSetsADurationIsEpsilonFromTheStartThatReadsIt) {
       " (:goal (and (measured) (reset-done))))";
   for (const char* option : {"", "ftp-deordering", "ftp-deordering-plan"}) {
     SCOPED_TRACE(option);
-    Environment env;
-    env.configuration.set_value("ftp-heuristic", StringList{"blind"});
-    if (*option) env.configuration.set_value(option, true);
-    std::istringstream in(text);
-    auto problem = PddlParser(env).parse(in);
-    auto plan = plan_with(env, problem);
-    ASSERT_TRUE(plan);
-    std::vector<Step> steps = steps_of(*plan);
-    ASSERT_EQ(steps.size(), 2u) << text_of(*plan);
-    rational apart = steps[1].start - steps[0].start;
-    EXPECT_GE(apart, kEpsilon) << text_of(*plan);
-    EXPECT_EQ(PlanChecker(env, *problem, kEpsilon).check(*plan), "") << text_of(*plan);
-    auto verdict = TTValidator(env, problem).validate(plan);
-    EXPECT_TRUE(verdict.valid) << verdict.violation;
+    std::vector<Step> steps = checked_steps(text, option, "0.01");
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_GE(steps[1].start - steps[0].start, kEpsilon);
   }
 }
 
