@@ -70,10 +70,10 @@ done
 
 # The forward planner at plan-epsilons of its layout's unit duration and
 # above: a plan, and the verdict that checks separation at that plan-epsilon.
-satellite="$fixtures/planning/satellite-time-simple"
+sat_dir="$fixtures/pddl/bench/satellite-time-simple"
 trucks="$fixtures/planning/trucks_fuel"
 for epsilon in 1.01 2 10; do
-  for problem in "$satellite/domain.pddl $satellite/instance-1.pddl" \
+  for problem in "$sat_dir/domain.pddl $sat_dir/instance-1.pddl" \
                  "$trucks/domain.pddl $trucks/problem.pddl"; do
     output=$("$tool" $problem -e $epsilon 2>&1)
     code=$?

@@ -225,6 +225,12 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
   auto opens_open = [&](Event* q) {
     return q->is_start_durative() && q->is_left_open_condition(f);
   };
+  // An action's own events are pinned to its start and end: after one of its
+  // effects another that it does not interfere with keeps its order only,
+  // however short the action runs; one it interferes with stays epsilon
+  // later, so that the two never share an instant.
+  auto own = [&](Event* q) { return e->action() != nullptr && same_opening(e, q); };
+  auto after_own_effect = [&](Event* q) { return tables->interfere(e, q) ? -eps : T(0); };
   if (deordering()) {
     for (const auto& list : state->todo) {
       for (const auto& pending : list) {
@@ -235,7 +241,10 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
           le(applied, pending, T(0));
           continue;
         }
-        le(applied, pending, is_effect(e) ? -eps : after_condition(q));
+        le(applied, pending,
+           !is_effect(e) ? after_condition(q)
+           : own(q)      ? after_own_effect(q)
+                         : -eps);
         break;
       }
     }
@@ -247,9 +256,13 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
     for (const auto& pending : list) {
       Event* q = pending.first;
       T w(0);
-      if (is_effect(e)) {
+      if (is_effect(e) && opens_open(q)) {
+        w = T(0);
+      } else if (is_effect(e) && own(q)) {
+        w = after_own_effect(q);
+      } else if (is_effect(e)) {
         if (!is_effect(q)) {
-          w = opens_open(q) ? T(0) : -eps;
+          w = -eps;
         } else if (touched.shares_with(tables->get_fluents(q))) {
           w = -eps;
         }

@@ -18,7 +18,8 @@
 //
 // Ordering (default mode): an applied instance is not before the previous
 // one; pending conditions, and pending effects on a common fluent, come at
-// least epsilon after an applied effect; an opened action starts at least
+// least epsilon after an applied effect (of the same action instance: only
+// those it interferes with); an opened action starts at least
 // epsilon after every applied effect and after any pending effect that
 // touches what it reads at its start. With "ftp-deordering" only instances
 // touching a common fluent are ordered. For a problem read from PDDL, events

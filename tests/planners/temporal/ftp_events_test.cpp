@@ -105,7 +105,8 @@ TEST_F(FtpEventsTest, EventsTouchWhatTheirStatementsAndDurationsRead) {
   fluents.push_back(length);
   auto measure = action("measure", {ef.make_equals(d, ref(length)), at(start, ref(c1))});
   auto reset = action(
-      "reset", {at(start, ef.make_assign(ref(length), number(3))), at(start, set(ref(x), true))});
+      "reset", {at(start, ef.make_assign(ref(length), number(3))), at(start, set(ref(x), true))},
+      {simulated(ef.make_point_interval(start), {ref(e0)})});
   auto mark = action("mark", {at(start, set(ref(x), true)), at(end, ref(c1))});
   auto tables = build({measure, reset, mark});
   Event* measures = tables->action_start_end.at(measure).first;

@@ -244,7 +244,7 @@ TEST(FtpOrderingTest, AStartThatSetsADurationIsEpsilonFromTheStartThatReadsIt) {
       " (:durative-action measure :parameters () :duration (= ?duration (d))"
       "  :condition (and) :effect (at end (measured)))"
       " (:durative-action reset :parameters () :duration (= ?duration 1)"
-      "  :condition (and) :effect (and (at start (assign (d) 3)) (at end (reset-done)))))"
+      "  :condition (and) :effect (and (at start (= (d) 3)) (at end (reset-done)))))"
       " (define (problem dur-1) (:domain dur) (:init (= (d) 2))"
       " (:goal (and (measured) (reset-done))))";
   for (const char* option : {"", "ftp-deordering", "ftp-deordering-plan"}) {
