@@ -210,17 +210,19 @@ TEST(FtpOrderingTest, ADeorderedConditionFollowsTheLatestWriterPastOtherStarts) 
 
 // `use` needs over all what `make` adds at its end. Its over-all condition,
 // open at the start, is laid out before the closing at the end whatever
-// plan-epsilon is, including from the unit duration of the layout up: in
-// every mode `use` starts plan-epsilon after `make` ends, and the checker at
-// that plan-epsilon and the validator accept the plan.
+// plan-epsilon is, including from the unit duration of the layout up, and
+// its start effect leaves its own closing free to come sooner than
+// plan-epsilon after it: in every mode `use` starts plan-epsilon after `make`
+// ends, and the checker at that plan-epsilon and the validator accept it.
 TEST(FtpOrderingTest, PlanEpsilonsOfOneAndAboveSeparateHappenings) {
   const char* const text =
       "(define (domain mu) (:requirements :durative-actions)"
-      " (:predicates (ready) (used))"
+      " (:predicates (ready) (busy) (used))"
       " (:durative-action make :parameters () :duration (= ?duration 1)"
       "  :condition (and) :effect (at end (ready)))"
       " (:durative-action use :parameters () :duration (= ?duration 1)"
-      "  :condition (and (at start (ready)) (over all (ready))) :effect (at end (used))))"
+      "  :condition (and (at start (ready)) (over all (ready)))"
+      "  :effect (and (at start (busy)) (at end (used)))))"
       " (define (problem mu-1) (:domain mu) (:init) (:goal (used)))";
   for (const char* epsilon : {"1", "1.01", "2", "10"}) {
     for (const char* option : {"", "ftp-deordering", "ftp-deordering-plan"}) {
