@@ -18,7 +18,8 @@
 //
 // Ordering (default mode): an applied instance is not before the previous
 // one; pending conditions, and pending effects on a common fluent, come at
-// least epsilon after an applied effect; an opened action starts at least
+// least epsilon after an applied effect (of the same action instance: only
+// those it interferes with); an opened action starts at least
 // epsilon after every applied effect and after any pending effect that
 // touches what it reads at its start. With "ftp-deordering" only instances
 // touching a common fluent are ordered. For a problem read from PDDL, events
@@ -95,20 +96,18 @@ class FtpPlanner : public TpPlanner {
 
   // ---- Ordering constraints (ftp_ordering.cpp) ----
   template <typename T>
-  void add_temporal_constraints(SearchState<T>* state, const EventInstance& applied,
-                                model::ExpressionFreeVars& free_vars);
+  void add_temporal_constraints(SearchState<T>* state, const EventInstance& applied);
   template <typename T>
   void add_temporal_constraints_in_action_opening(SearchState<T>* state,
-                                                  const EventInstance& opened,
-                                                  model::ExpressionFreeVars& free_vars);
+                                                  const EventInstance& opened);
   // Whether events of two different happenings (action instances, or an
   // action instance and the problem's own timed events) must be at least
   // epsilon apart beyond the order above: for a problem read from PDDL, when
   // they interfere (EventTables::interfere), as PDDL 2.1 requires. The
   // planner's other problems keep the order above, where a condition may
   // share its instant with an effect on what it reads.
-  bool pddl_apart(Event* a, Event* b, model::ExpressionFreeVars& free_vars) {
-    return pddl_happenings && tables->interfere(a, b, free_vars);
+  bool pddl_apart(const Event* a, const Event* b) const {
+    return from_pddl && tables->interfere(a, b);
   }
 
   // ---- Plan extraction (ftp_planner.cpp) ----
@@ -170,15 +169,14 @@ class FtpPlanner : public TpPlanner {
     double lower_value = 0, upper_value = 0;
     std::vector<Placement> events;
     // What its effects pinned to its start write (start_writes).
-    std::vector<Node*> start_writes;
+    EventTables::FluentSet start_writes;
     bool start_writes_known = false;
   };
   const Opening& opening(const dravo::SearchState& state, const ActionPtr& action);
   // What the effects pinned to the start of `action` write, in address order;
   // worked out once per action.
   const EventTables::FluentSet& start_writes(const dravo::SearchState& state,
-                                             const ActionPtr& action,
-                                             model::ExpressionFreeVars& free_vars);
+                                             const ActionPtr& action);
   // The duration bounds of the action's constraints evaluated in the state.
   void duration_bounds_in(const dravo::SearchState& state, const ActionPtr& action,
                           Bound<rational>& lower, Bound<rational>& upper);
@@ -234,7 +232,7 @@ class FtpPlanner : public TpPlanner {
 
   std::unique_ptr<EventTables> tables;
   // The caller's problem was read from PDDL (compiling does not keep the mark).
-  bool pddl_happenings = false;
+  bool from_pddl = false;
   bool initial_values_checked = false;
   std::unordered_map<const model::ActionImpl*, Opening> openings;
   // Set during the exact replay: no simultaneity recursion, whatever the option.

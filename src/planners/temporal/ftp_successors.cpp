@@ -91,7 +91,7 @@ void FtpPlanner::refuse_fluents_without_initial_value() {
   model::ExpressionFreeVars free_vars(environment());
   auto has_value = [&](Node* reference) { return fluent_index.count(reference) != 0; };
   auto refuse_in = [&](Event* event) {
-    refuse_unset_references(f, tables->get_fluents(event, free_vars), has_value);
+    refuse_unset_references(f, tables->get_fluents(event), has_value);
   };
   for (Event* event : tables->global_start_events) refuse_in(event);
   for (Event* event : tables->global_end_events) refuse_in(event);
@@ -362,7 +362,7 @@ FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent,
   } else if (!check_and_apply(child.get(), instance.first)) {
     return nullptr;
   }
-  add_temporal_constraints(child.get(), instance, free_vars);
+  add_temporal_constraints(child.get(), instance);
   if (!child->tn.consistent) return nullptr;
   child->add_to_path(instance);
   child->set_g(parent->g() + 1);
@@ -412,9 +412,9 @@ FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent, cons
                        typename SearchState<T>::WithoutValues{});
   const bool together = simultaneity();
   EventInstance start = add_action(&trial, action, *parent);
-  add_temporal_constraints_in_action_opening(&trial, start, free_vars);
+  add_temporal_constraints_in_action_opening(&trial, start);
   if (!trial.tn.consistent ||
-      (!together && tables->to_prune_for_temporal_reason(&trial, tn_interpreter, free_vars))) {
+      (!together && tables->to_prune_for_temporal_reason(&trial, tn_interpreter))) {
     return nullptr;
   }
   auto child = std::make_unique<SearchState<T>>(std::move(trial), *parent);
