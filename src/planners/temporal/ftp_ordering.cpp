@@ -38,7 +38,6 @@ template <typename T>
 struct OpeningOrder {
   FtpPlanner& planner;
   SearchState<T>& state;
-  TNInterpreter<EventInstance>& interpreter;
   EventTables& tables;
   model::ExpressionFreeVars& free_vars;
   const EventInstance& opened;
@@ -46,7 +45,7 @@ struct OpeningOrder {
   // The network of a refused step goes with its state: once inconsistent it
   // needs no more points or constraints.
   void le(const EventInstance& a, const EventInstance& b, const T& w) {
-    if (state.tn.consistent) state.tn.add_le(interpreter, a, b, w);
+    if (state.tn.consistent) planner.add_le(state, a, b, w);
   }
   const EventTables::FluentSet& fluents(Event* event) {
     return tables.get_fluents(event, free_vars);
@@ -219,7 +218,7 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
   // The network of a refused step goes with its state: once inconsistent it
   // needs no more points or constraints.
   auto le = [&](const EventInstance& a, const EventInstance& b, const T& w) {
-    if (tn.consistent) tn.add_le(tn_interpreter, a, b, w);
+    if (tn.consistent) add_le(*state, a, b, w);
   };
   Event* e = applied.first;
   model::ExpressionFactory& f = environment().expression_factory;
@@ -274,7 +273,7 @@ template <typename T>
 void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* state,
                                                             const EventInstance& opened,
                                                             model::ExpressionFreeVars& free_vars) {
-  OpeningOrder<T> order{*this, *state, tn_interpreter, *tables, free_vars, opened};
+  OpeningOrder<T> order{*this, *state, *tables, free_vars, opened};
   order.le(EventInstance{tables->start_plan_event, 0}, opened, T(0));
   const EventTables::FluentSet& reads = order.fluents(opened.first);
   if (deordering()) {
