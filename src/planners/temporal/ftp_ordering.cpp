@@ -30,14 +30,13 @@ template <typename T>
 struct OpeningOrder {
   FtpPlanner& planner;
   SearchState<T>& state;
-  TNInterpreter<EventInstance>& interpreter;
   EventTables& tables;
   const EventInstance& opened;
 
   // The network of a refused step goes with its state: once inconsistent it
   // needs no more points or constraints.
   void le(const EventInstance& a, const EventInstance& b, const T& w) {
-    if (state.tn.consistent) state.tn.add_le(interpreter, a, b, w);
+    if (state.tn.consistent) planner.add_le(state, a, b, w);
   }
   const EventTables::FluentSet& fluents(const Event* event) const {
     return tables.get_fluents(event);
@@ -210,7 +209,7 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
   // The network of a refused step goes with its state: once inconsistent it
   // needs no more points or constraints.
   auto le = [&](const EventInstance& a, const EventInstance& b, const T& w) {
-    if (tn.consistent) tn.add_le(tn_interpreter, a, b, w);
+    if (tn.consistent) add_le(*state, a, b, w);
   };
   Event* e = applied.first;
   model::ExpressionFactory& f = environment().expression_factory;
@@ -277,7 +276,7 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
 template <typename T>
 void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* state,
                                                             const EventInstance& opened) {
-  OpeningOrder<T> order{*this, *state, tn_interpreter, *tables, opened};
+  OpeningOrder<T> order{*this, *state, *tables, opened};
   order.le(EventInstance{tables->start_plan_event, 0}, opened, T(0));
   const EventTables::FluentSet& reads = order.fluents(opened.first);
   if (deordering()) {

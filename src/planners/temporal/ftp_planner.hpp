@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "planners/temporal/ftp_events.hpp"
+#include "planners/temporal/instance_ids.hpp"
 #include "planners/temporal/search_state.hpp"
 #include "planners/temporal/tp_planner.hpp"
 
@@ -141,7 +142,16 @@ class FtpPlanner : public TpPlanner {
   }
 
   TNInterpreter<EventInstance> tn_interpreter;
+  // The interpreter's ids of the instances the search names, by index.
+  InstanceIds instance_ids{tn_interpreter};
   rational epsilon;
+
+  // States t(a) - t(b) <= w in the state's network.
+  template <typename T>
+  void add_le(SearchState<T>& state, const EventInstance& a, const EventInstance& b, const T& w) {
+    const std::uint32_t ia = instance_ids(a);
+    state.tn.add_le(ia, instance_ids(b), w);
+  }
 
  protected:
   std::shared_ptr<Plan> _solve(bool weak_equality) override;

@@ -76,13 +76,12 @@ void FtpPlanner::pin(SearchState<T>* state, const EventInstance& instance,
 template <typename T>
 void FtpPlanner::pin(SearchState<T>* state, const EventInstance& instance, bool from_start,
                      const T& d, const EventInstance& start, const EventInstance& end) {
-  auto& tn = state->tn;
   if (from_start) {
-    tn.add_le(tn_interpreter, start, instance, -d);
-    tn.add_le(tn_interpreter, instance, start, d);
+    add_le(*state, start, instance, -d);
+    add_le(*state, instance, start, d);
   } else {
-    tn.add_le(tn_interpreter, instance, end, -d);
-    tn.add_le(tn_interpreter, end, instance, d);
+    add_le(*state, instance, end, -d);
+    add_le(*state, end, instance, d);
   }
 }
 
@@ -210,7 +209,7 @@ EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& act
   state->next_id += 2;
   auto& tn = state->tn;
   T eps = tn.epsilon;
-  tn.add_le(tn_interpreter, end, EventInstance{tables->end_plan_event, 0}, T(-1) - eps);
+  add_le(*state, end, EventInstance{tables->end_plan_event, 0}, T(-1) - eps);
   // Bounds that no duration meets (a negative duration, say) are decided
   // here, exactly: the network tolerates a violation smaller than its
   // tolerance, which in floating point the replay in rationals need not.
@@ -222,8 +221,8 @@ EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& act
   // The bounds as weights: -lower from the end to the start, upper back.
   auto add_bounds = [&](const T& low, bool low_strict, bool has_upper, const T& high,
                         bool high_strict) {
-    tn.add_le(tn_interpreter, start, end, low_strict ? -low - eps : -low);
-    if (has_upper) tn.add_le(tn_interpreter, end, start, high_strict ? high - eps : high);
+    add_le(*state, start, end, low_strict ? -low - eps : -low);
+    if (has_upper) add_le(*state, end, start, high_strict ? high - eps : high);
   };
   if (!action_opening.fixed_bounds) {
     Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
