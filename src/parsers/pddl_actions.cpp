@@ -24,8 +24,7 @@ rational natural_value(const std::string& digits) {
 
 void declare_types(PddlParser& reader, const TypedNameList& names) {
   auto& problem = *reader.result();
-  auto declare = [&](const PDDLTypedString& element,
-                     const std::shared_ptr<model::TypeBase>& base) {
+  auto declare = [&](const PDDLTypedString& element, const std::shared_ptr<model::TypeBase>& base) {
     const std::string name = reader.declare(NameUseKind::type, element.spelling, element.line);
     if (problem.has_user_type(name)) return;
     auto type = reader.models().make_user_type(name);

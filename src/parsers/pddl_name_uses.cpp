@@ -78,7 +78,7 @@ std::array<KnownNames, kNameSpaces> known_names(const std::vector<Declaration>& 
   for (const Declaration& declared : declarations) {
     if (declared.as.kind == NameUseKind::action) continue;
     known[static_cast<std::size_t>(space_of(declared.as.kind))].add(declared.as.spelling,
-                                                                   declared.name);
+                                                                    declared.name);
   }
   return known;
 }

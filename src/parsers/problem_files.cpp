@@ -78,8 +78,8 @@ std::shared_ptr<model::ProblemInstanceImpl> parse_pddl_files(Environment& env,
       return line <= domain_lines ? domain_path + ":" + std::to_string(line)
                                   : problem_path + ":" + std::to_string(line - domain_lines);
     };
-    NameRenames renames = renames_for_uses(parser.name_uses(), parser.declarations(),
-                                           parser.numeric_names(), locate);
+    NameRenames renames =
+        renames_for_uses(parser.name_uses(), parser.declarations(), parser.numeric_names(), locate);
     if (!renames.empty()) {
       parser.set_renames(std::move(renames));
       parsed = parse_text(parser, text);

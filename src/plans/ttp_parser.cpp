@@ -56,7 +56,8 @@ class StepReader {
   // the files spell alike but for case.
   std::shared_ptr<TimeTriggeredStep> read(const PddlStepLine& line, unsigned long number) const {
     const rational start = rational_from_string(std::string(line.start_time));
-    const std::shared_ptr<ActionImpl> action = find_spelled(problem_.actions, line.action, "action_");
+    const std::shared_ptr<ActionImpl> action =
+        find_spelled(problem_.actions, line.action, "action_");
     if (!action) throw ParserError("Action ") << line.action << " not found at line " << number;
     std::vector<Node*> arguments;
     for (std::string_view name : line.arguments) {

@@ -144,8 +144,8 @@ TEST(PddlNameUsesTest, VariablesAreReadWithoutCase) {
     EXPECT_EQ(refusal(paths.domain, paths.problem, PddlNames::as_pddl), "read") << c.to;
   }
   // Each use names the declared parameter.
-  const DashesVariant paths = dashes_variant(true, "(at end (truck-at ?t ?to))",
-                                             "(at end (TRUCK-AT ?T ?TO))");
+  const DashesVariant paths =
+      dashes_variant(true, "(at end (truck-at ?t ?to))", "(at end (TRUCK-AT ?T ?TO))");
   Environment env;
   const auto read = parse_pddl_files(env, paths.domain, paths.problem, PddlNames::as_pddl);
   const std::string action = text_of(read->actions.at("action_drive_truck"));
