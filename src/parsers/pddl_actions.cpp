@@ -3,6 +3,7 @@
 #include "core/environment.hpp"
 #include "core/numbers.hpp"
 #include "expressions/expression_factory.hpp"
+#include "expressions/expression_substituter.hpp"
 #include "expressions/node.hpp"
 #include "model/model_factory.hpp"
 #include "model/parameter.hpp"
@@ -23,9 +24,8 @@ rational natural_value(const std::string& digits) {
 
 void declare_types(PddlParser& reader, const TypedNameList& names) {
   auto& problem = *reader.result();
-  auto declare = [&](const std::string& name, const std::string& spelling, int line,
-                     const std::shared_ptr<model::TypeBase>& base) {
-    reader.record_spelling(NameUseKind::type, name, spelling, line);
+  auto declare = [&](const PDDLTypedString& element, const std::shared_ptr<model::TypeBase>& base) {
+    const std::string name = reader.declare(NameUseKind::type, element.spelling, element.line);
     if (problem.has_user_type(name)) return;
     auto type = reader.models().make_user_type(name);
     if (base) type->add_base_type(base);
@@ -35,9 +35,9 @@ void declare_types(PddlParser& reader, const TypedNameList& names) {
   for (const auto& element : names) {
     if (element.type) {
       parent = element.type;
-      declare(element.type->name, element.spelling, element.line, nullptr);
+      declare(element, nullptr);
     } else {
-      declare(element.name, element.spelling, element.line, parent);
+      declare(element, parent);
     }
   }
 }
@@ -49,9 +49,9 @@ void add_objects(PddlParser& reader, const TypedNameList& names) {
     if (element.type) {
       type = element.type;
     } else {
-      reader.record_spelling(NameUseKind::object, element.name, element.spelling, element.line);
+      const std::string name = reader.declare(NameUseKind::object, element.spelling, element.line);
       reader.result()->add_instance(
-          models.make_instance(element.name, type ? type : models.make_object_type()));
+          models.make_instance(name, type ? type : models.make_object_type()));
     }
   }
 }
@@ -62,7 +62,7 @@ ParameterList* typed_parameters(PddlParser& reader, const NameList& names,
   auto* parameters = reader.values().make<ParameterList>();
   parameters->reserve(names.size() + rest.size());
   for (auto name = names.rbegin(); name != names.rend(); ++name) {
-    parameters->push_back(std::make_shared<model::ParameterImpl>(*name, type));
+    parameters->push_back(reader.declare_variable(*name, type));
   }
   parameters->insert(parameters->end(), rest.begin(), rest.end());
   return parameters;
@@ -130,7 +130,7 @@ std::vector<Node*> uncontrollable_duration(PddlParser& reader, Node* duration) {
   return {ef.make_in_assign(target, ef.make_closed_interval(lower, upper))};
 }
 
-void add_durative_action(PddlParser& reader, const std::string& name,
+void add_durative_action(PddlParser& reader, const std::string& spelling, int line,
                          const ParameterList& parameters, const std::vector<Node*>& duration,
                          Node* condition, Node* effect) {
   auto& ef = reader.expressions();
@@ -142,11 +142,13 @@ void add_durative_action(PddlParser& reader, const std::string& name,
   }
   auto effects = reader.condition_to_effect(effect);
   body.insert(body.end(), effects.begin(), effects.end());
-  reader.check_variables(parameters);
-  reader.record_spelling(NameUseKind::action, "action_" + name, reader.spelling_of(name),
-                         reader.line_of(name));
-  reader.result()->add_action(
-      reader.models().make_action("action_" + name, {}, false, parameters, body, {}));
+  const auto renames = reader.check_variables(parameters);
+  if (!renames.empty()) {
+    const model::ExpressionSubstituter renamed(reader.environment(), renames, {});
+    for (Node*& statement : body) statement = renamed(statement);
+  }
+  const std::string name = reader.declare(NameUseKind::action, spelling, line);
+  reader.result()->add_action(reader.models().make_action(name, {}, false, parameters, body, {}));
 }
 
 void add_initial_state(PddlParser& reader, const NodeList& facts) {

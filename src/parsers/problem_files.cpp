@@ -71,14 +71,15 @@ std::shared_ptr<model::ProblemInstanceImpl> parse_pddl_files(Environment& env,
   if (!text.empty() && text.back() != '\n') text += '\n';
   const auto domain_lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
   append_file(problem_path, text);
-  PddlParser parser(env);
+  PddlParser parser(env, names);
   auto parsed = parse_text(parser, text);
   if (names == PddlNames::as_pddl) {
     const LineLocator locate = [&](int line) {
       return line <= domain_lines ? domain_path + ":" + std::to_string(line)
                                   : problem_path + ":" + std::to_string(line - domain_lines);
     };
-    NameRenames renames = renames_for_uses(parser.name_uses(), parser.declarations(), locate);
+    NameRenames renames =
+        renames_for_uses(parser.name_uses(), parser.declarations(), parser.numeric_names(), locate);
     if (!renames.empty()) {
       parser.set_renames(std::move(renames));
       parsed = parse_text(parser, text);
