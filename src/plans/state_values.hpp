@@ -94,8 +94,7 @@ class StateValues {
   StateValues& operator=(const StateValues& other) {
     if (block == other.block) return *this;
     if (block != nullptr && other.block != nullptr && block->references == 1 &&
-        block->fixed == other.block->fixed &&
-        block->values.size() == other.block->values.size()) {
+        block->fixed == other.block->fixed && block->values.size() == other.block->values.size()) {
       leave_pool();
       block->values = other.block->values;
       return *this;
