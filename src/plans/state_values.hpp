@@ -116,6 +116,9 @@ class StateValues {
   void write_held(std::size_t place, Node* value) {
     if (block->values[place] != value) own()[place] = value;
   }
+  // The held values made this state's own, to write in place; valid until
+  // the state is copied or written otherwise. The state holds at least one.
+  Node** own_held() { return own().data(); }
   const FixedSlots* fixed() const { return block == nullptr ? nullptr : block->fixed.get(); }
 
   // The number of slots, held or fixed.
