@@ -207,7 +207,14 @@ class FtpPlanner : public TpPlanner {
   };
   // Those of `event` for `state`, compiled at the first call; null for a
   // state without this planner's table or an event of no table.
-  const CompiledEvent* compiled(const dravo::SearchState& state, const Event& event);
+  const CompiledEvent* compiled(const dravo::SearchState& state, const Event& event) {
+    const FixedSlots* table = state.fixed_slots();
+    const std::size_t i = event.table_index();
+    if (table == nullptr || table != slot_table.get() || i == Event::npos) return nullptr;
+    if (i < compiled_events.size() && compiled_events[i].known) return &compiled_events[i];
+    return &compile(event, *table);
+  }
+  CompiledEvent& compile(const Event& event, const FixedSlots& table);
   // The event's condition (its expression's body) holds in the state.
   bool holds(const tp::SearchState& state, const Event& event);
   // Applies the assignments of an EFFECT event; false when a value is refused.

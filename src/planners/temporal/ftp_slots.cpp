@@ -29,24 +29,20 @@ std::shared_ptr<const FixedSlots> FtpPlanner::fixed_slots(const dravo::SearchSta
   return slot_table;
 }
 
-const FtpPlanner::CompiledEvent* FtpPlanner::compiled(const dravo::SearchState& state,
-                                                      const Event& event) {
-  const FixedSlots* table = state.fixed_slots();
+FtpPlanner::CompiledEvent& FtpPlanner::compile(const Event& event, const FixedSlots& table) {
   const std::size_t i = event.table_index();
-  if (table == nullptr || table != slot_table.get() || i == Event::npos) return nullptr;
   if (i >= compiled_events.size()) compiled_events.resize(i + 1);
   CompiledEvent& made = compiled_events[i];
-  if (made.known) return &made;
   made.known = true;
   Node* expression = event.expression();
-  if (expression == nullptr) return &made;
+  if (expression == nullptr) return made;
   if (event.kind() == CONDITION || event.kind() == START_ACTION) {
     made.condition = SlotCondition(environment().expression_factory, expression->children[1],
-                                   fluent_index, *table);
+                                   fluent_index, table);
   } else if (event.kind() == EFFECT) {
-    made.effect = SlotEffect(environment(), expression->children[1], fluent_index, *table);
+    made.effect = SlotEffect(environment(), expression->children[1], fluent_index, table);
   }
-  return &made;
+  return made;
 }
 
 bool FtpPlanner::holds(const tp::SearchState& state, const Event& event) {

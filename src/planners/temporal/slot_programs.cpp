@@ -9,6 +9,7 @@
 #include "compilers/effect.hpp"
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
+#include "model/builtin_types.hpp"
 #include "model/fluent.hpp"
 #include "planners/temporal/state_operations.hpp"
 
@@ -39,6 +40,30 @@ SlotCondition::SlotCondition(model::ExpressionFactory& factory, Node* condition,
     : yes(factory.make_boolean_constant(true)), no(factory.make_boolean_constant(false)) {
   compiled_ = compile(factory, condition, index, table, 0);
   if (!compiled_) steps.clear();
+  if (compiled_ && boolean_reads) find_literals();
+}
+
+void SlotCondition::find_literals() {
+  // Operands: a read, a negated read or true; then one conjunction of them
+  // all, unless there is a single operand.
+  std::size_t operands = 0;
+  std::vector<std::pair<std::uint32_t, Node*>> found;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    const bool negated = i + 1 < steps.size() && steps[i + 1].op == Op::kNot;
+    if (step.op == Op::kRead) {
+      found.emplace_back(step.argument, negated ? no : yes);
+      i += negated ? 1 : 0;
+    } else if (step.op == Op::kAnd && i + 1 == steps.size() && step.argument == operands) {
+      break;
+    } else if (step.op != Op::kTrue) {
+      return;
+    }
+    ++operands;
+  }
+  if (operands > 1 && steps.back().op != Op::kAnd) return;
+  literal_conjunction = true;
+  literals = std::move(found);
 }
 
 bool SlotCondition::compile(model::ExpressionFactory& factory, Node* e, const FluentIndex& index,
@@ -54,6 +79,7 @@ bool SlotCondition::compile(model::ExpressionFactory& factory, Node* e, const Fl
     if (slot == index.end()) return false;  // the evaluator names it
     const std::uint32_t place = table.place(slot->second);
     if (place != FixedSlots::kFixed) {
+      boolean_reads = boolean_reads && factory.get_fluent_from_reference(e)->type()->is_boolean();
       steps.push_back({Op::kRead, place});
       return true;
     }
@@ -77,6 +103,14 @@ bool SlotCondition::compile(model::ExpressionFactory& factory, Node* e, const Fl
 }
 
 int SlotCondition::truth(const dravo::SearchState& state) const {
+  if (literal_conjunction) {
+    // A Boolean fluent holds true or false: the first literal that fails decides.
+    for (const auto& [place, wanted] : literals) {
+      Node* value = state.held_value(place);
+      if (value != wanted) return value == yes || value == no ? 0 : kUnknown;
+    }
+    return 1;
+  }
   boost::container::small_vector<signed char, 32> stack;
   for (const Step& step : steps) {
     switch (step.op) {

@@ -56,9 +56,17 @@ class SlotCondition {
   // Appends the steps of `e`; false for a form it does not compile.
   bool compile(model::ExpressionFactory& factory, Node* e, const FluentIndex& index,
                const FixedSlots& table, int depth);
+  // Fills `literals` when the steps are a conjunction of literals.
+  void find_literals();
 
   bool compiled_ = false;
   std::vector<Step> steps;
+  // Every fluent read is of Boolean type, so holds a truth value.
+  bool boolean_reads = true;
+  // The common case, a conjunction of literals of Boolean fluents, as the
+  // value each place must hold (none when the steps are of another form).
+  bool literal_conjunction = false;
+  std::vector<std::pair<std::uint32_t, Node*>> literals;
   Node* yes = nullptr;
   Node* no = nullptr;
 };
