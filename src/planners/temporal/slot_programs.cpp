@@ -44,24 +44,19 @@ SlotCondition::SlotCondition(model::ExpressionFactory& factory, Node* condition,
 }
 
 void SlotCondition::find_literals() {
-  // Operands: a read, a negated read or true; then one conjunction of them
-  // all, unless there is a single operand.
-  std::size_t operands = 0;
+  // Reads, negated reads and true under conjunctions, however nested: one
+  // conjunction of the literals.
   std::vector<std::pair<std::uint32_t, Node*>> found;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const Step& step = steps[i];
-    const bool negated = i + 1 < steps.size() && steps[i + 1].op == Op::kNot;
     if (step.op == Op::kRead) {
+      const bool negated = i + 1 < steps.size() && steps[i + 1].op == Op::kNot;
       found.emplace_back(step.argument, negated ? no : yes);
       i += negated ? 1 : 0;
-    } else if (step.op == Op::kAnd && i + 1 == steps.size() && step.argument == operands) {
-      break;
-    } else if (step.op != Op::kTrue) {
+    } else if (step.op != Op::kTrue && step.op != Op::kAnd) {
       return;
     }
-    ++operands;
   }
-  if (operands > 1 && steps.back().op != Op::kAnd) return;
   literal_conjunction = true;
   literals = std::move(found);
 }
