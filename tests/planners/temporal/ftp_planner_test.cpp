@@ -159,23 +159,22 @@ TEST_F(FtpPlannerTest, StatesHoldTheWrittenSlotsAndReadTheOthersInTheTable) {
     using FtpPlanner::fluent_index;
     using FtpPlanner::FtpPlanner;
   };
-  auto text = [](const std::string& roads) {
-    return "(define (domain d) (:requirements :durative-actions)"
-           " (:predicates (at ?p) (road ?a ?b) (decor ?p))"
-           " (:durative-action move :parameters (?a ?b) :duration (= ?duration 1)"
-           " :condition (and (at start (at ?a)) (over all (road ?a ?b)))"
-           " :effect (and (at start (not (at ?a))) (at end (at ?b)))))"
-           " (define (problem p) (:domain d) (:objects a b c)"
-           " (:init (at a) (decor c) " +
-           roads + ") (:goal (at c)))";
+  auto move = [](const std::string& from, const std::string& to) {
+    return " (:durative-action move_" + from + to + " :parameters () :duration (= ?duration 1)" +
+           " :condition (and (at start (on_" + from + ")) (over all (road_" + from + to + ")))" +
+           " :effect (and (at start (not (on_" + from + "))) (at end (on_" + to + "))))";
   };
-  auto problem = read(text("(road a b) (road b c)"));
+  auto text = [&](const std::string& roads) {
+    return pddl("(on_a) (on_b) (on_c) (road_ab) (road_bc) (decor)", move("a", "b") + move("b", "c"),
+                "(on_a) (decor) " + roads, "(on_c)");
+  };
+  auto problem = read(text("(road_ab) (road_bc)"));
   OpenPlanner planner(env, problem, {});
   std::unique_ptr<tp::ftp::SearchState<double>> initial(planner.initial_state<double>());
   ASSERT_TRUE(initial);
   const FixedSlots* table = initial->fixed_slots();
   ASSERT_NE(table, nullptr);
-  const std::set<std::string> initially_true{"at(a)", "road(a, b)", "road(b, c)", "decor(c)"};
+  const std::set<std::string> initially_true{"on_a", "road_ab", "road_bc", "decor"};
   Node* yes = env.expression_factory.make_boolean_constant(true);
   std::set<std::string> held, fixed;
   for (const auto& [reference, slot] : planner.fluent_index) {
@@ -184,13 +183,14 @@ TEST_F(FtpPlannerTest, StatesHoldTheWrittenSlotsAndReadTheOthersInTheTable) {
     EXPECT_EQ(initial->value(planner.fluent_index, reference), initial->value(slot)) << name;
     (table->place(slot) == FixedSlots::kFixed ? fixed : held).insert(name);
   }
-  EXPECT_EQ(held, (std::set<std::string>{"at(a)", "at(b)", "at(c)"}));
-  EXPECT_TRUE(fixed.count("decor(c)")) << fixed.size();
-  EXPECT_TRUE(fixed.count("road(a, b)")) << fixed.size();
+  EXPECT_EQ(held, (std::set<std::string>{"on_a", "on_b", "on_c"}));
+  EXPECT_TRUE(fixed.count("decor")) << fixed.size();
+  EXPECT_TRUE(fixed.count("road_ab")) << fixed.size();
   EXPECT_EQ(initial->assignments().size(), held.size());
 
-  EXPECT_EQ(plan_for(text("(road a b) (road b c)")), "0: move(a, b) [1]\n1.01: move(b, c) [1]\n");
-  EXPECT_EQ(plan_for(text("(road a b) (road c b)")), "no plan");
+  EXPECT_EQ(plan_for(text("(road_ab) (road_bc)")),
+            "0: action_move_ab() [1]\n1.01: action_move_bc() [1]\n");
+  EXPECT_EQ(plan_for(text("(road_ab)")), "no plan");
 }
 
 // The search needs a value for every fluent it touches from the start: one
