@@ -35,6 +35,7 @@
 #include "planners/temporal/ftp_events.hpp"
 #include "planners/temporal/instance_ids.hpp"
 #include "planners/temporal/search_state.hpp"
+#include "planners/temporal/slot_programs.hpp"
 #include "planners/temporal/tp_planner.hpp"
 
 namespace dravo {
@@ -202,6 +203,30 @@ class FtpPlanner : public TpPlanner {
   template <typename T>
   void pin(SearchState<T>* state, const EventInstance& instance, bool from_start, const T& d,
            const EventInstance& start, const EventInstance& end);
+  // ---- Slots (ftp_slots.cpp) ----
+  // The table of the slots no event writes, with their values in `initial`;
+  // made at the first call, the same table for every later one.
+  std::shared_ptr<const FixedSlots> fixed_slots(const dravo::SearchState& initial);
+  // An event's condition and effect compiled to slot reads and writes.
+  struct CompiledEvent {
+    bool known = false;
+    SlotCondition condition;
+    SlotEffect effect;
+  };
+  // Those of `event` for `state`, compiled at the first call; null for a
+  // state without this planner's table or an event of no table.
+  const CompiledEvent* compiled(const dravo::SearchState& state, const Event& event) {
+    const FixedSlots* table = state.fixed_slots();
+    const std::size_t i = event.table_index();
+    if (table == nullptr || table != slot_table.get() || i == Event::npos) return nullptr;
+    if (i < compiled_events.size() && compiled_events[i].known) return &compiled_events[i];
+    return &compile(event, *table);
+  }
+  CompiledEvent& compile(const Event& event, const FixedSlots& table);
+  // The event's condition (its expression's body) holds in the state.
+  bool holds(const tp::SearchState& state, const Event& event);
+  // Applies the assignments of an EFFECT event; false when a value is refused.
+  bool apply_assignments(tp::SearchState& state, const Event& event);
   // Applies a simulated effect's values after checking them.
   template <typename T>
   bool apply_simulated(SearchState<T>* state, const Event& event, const std::vector<Node*>& values);
@@ -245,6 +270,9 @@ class FtpPlanner : public TpPlanner {
   bool from_pddl = false;
   bool initial_values_checked = false;
   std::unordered_map<const model::ActionImpl*, Opening> openings;
+  std::shared_ptr<const FixedSlots> slot_table;
+  // By the events' table index.
+  std::vector<CompiledEvent> compiled_events;
   // Set during the exact replay: no simultaneity recursion, whatever the option.
   bool replaying = false;
 };

@@ -126,6 +126,7 @@ SearchState<T>* FtpPlanner::initial_state() {
       state->set_value(fluent_index, f.make_fluent_reference(effect->fluent, effect->args), value);
     }
   }
+  state->fix_slots(fixed_slots(*state));
   EventInstance plan_start{tables->start_plan_event, 0}, plan_end{tables->end_plan_event, 0};
   std::vector<EventInstance> pending;
   for (Event* e : tables->global_start_events) {
@@ -286,14 +287,14 @@ bool FtpPlanner::apply_simulated(SearchState<T>* state, const Event& event,
 
 template <typename T>
 bool FtpPlanner::condition_holds(const SearchState<T>* state, Event* event) {
-  Environment& env = environment();
-  model::ExpressionFactory& f = env.expression_factory;
-  auto holds = [&] { return check(env, *state, event->expression()->children[1], fluent_index); };
-  if (!event->is_durative_condition(f)) return holds();
+  model::ExpressionFactory& f = environment().expression_factory;
+  if (!event->is_durative_condition(f)) return holds(*state, *event);
   // The closing of a condition in force: it must hold.
   Event* condition_start = event->start_time_point();
-  if (condition_start && state->active_conditions.count(condition_start)) return holds();
-  return event->is_left_open_condition(f) || holds();
+  if (condition_start && state->active_conditions.count(condition_start)) {
+    return holds(*state, *event);
+  }
+  return event->is_left_open_condition(f) || holds(*state, *event);
 }
 
 template <typename T>
@@ -309,9 +310,8 @@ void FtpPlanner::record_condition(SearchState<T>* state, Event* event) {
 
 template <typename T>
 bool FtpPlanner::active_conditions_hold(const SearchState<T>* state) {
-  Environment& env = environment();
   for (Event* active : state->active_conditions) {
-    if (!check(env, *state, active->expression()->children[1], fluent_index)) return false;
+    if (!holds(*state, *active)) return false;
   }
   return true;
 }
@@ -321,7 +321,7 @@ bool FtpPlanner::apply_effects(SearchState<T>* state, const Event& event) {
   if (event.kind() == EFFECT) {
     std::vector<Node*> values;
     if (event.simulated_effect()) values = simulated_values(state, event);
-    if (!apply(environment(), *state, event.expression()->children[1], fluent_index)) return false;
+    if (!apply_assignments(*state, event)) return false;
     return !event.simulated_effect() || apply_simulated(state, event, values);
   }
   if (event.kind() == SIMULATED_EFFECT) {
@@ -343,8 +343,8 @@ bool FtpPlanner::check_and_apply(SearchState<T>* state, Event* event) {
 
 template <typename T>
 bool FtpPlanner::is_applicable(const SearchState<T>* state, const ActionPtr& action) {
-  Node* folded = tables->action_start_end.at(action).first->expression();
-  return !folded || check(environment(), *state, folded->children[1], fluent_index);
+  const Event* start = tables->action_start_end.at(action).first;
+  return !start->expression() || holds(*state, *start);
 }
 
 template <typename T>
