@@ -125,8 +125,9 @@ std::vector<std::string> read_validation_files(Environment& env,
   const GivenWords given = given_words(options, words);
   for (const GivenOption& option : given.options) {
     if (option.option->name == "plan-epsilon") continue;
-    throw CommandLineError("After --validate PLAN the command takes only -e (--plan-epsilon), not " +
-                           described(option));
+    throw CommandLineError(
+        "After --validate PLAN the command takes only -e (--plan-epsilon), not " +
+        described(option));
   }
   if (const std::vector<std::string>* epsilon = values_given(given.options, "plan-epsilon")) {
     options.set_value("plan-epsilon", epsilon->front());

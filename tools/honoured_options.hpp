@@ -22,7 +22,7 @@ struct HonouredOption {
   // The help's name for its value ("N"; "NAME..." for one or more words);
   // empty for a flag.
   std::string value;
-  std::string help;   // the help's text, its lines apart by '\n'
+  std::string help;  // the help's text, its lines apart by '\n'
 };
 
 const std::vector<HonouredOption>& honoured_options();

@@ -45,8 +45,8 @@ void check_whole_number(const std::vector<GivenOption>& given, const std::string
   std::strtol(values->front().c_str(), nullptr, 10);
   if (errno != ERANGE) return;
   throw CommandLineError("The option --" + name + " takes whole numbers from " +
-                         std::to_string(LONG_MIN) + " to " + std::to_string(LONG_MAX) +
-                         ", not " + values->front());
+                         std::to_string(LONG_MIN) + " to " + std::to_string(LONG_MAX) + ", not " +
+                         values->front());
 }
 
 // A whole-number option's value, checked against `within` and then against

@@ -54,10 +54,9 @@ mode_t new_file_mode() {
 bool write_all(int descriptor, const char* text, std::size_t size, off_t offset = -1) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t count =
-        offset < 0 ? ::write(descriptor, text + done, size - done)
-                   : ::pwrite(descriptor, text + done, size - done,
-                              offset + static_cast<off_t>(done));
+    const ssize_t count = offset < 0 ? ::write(descriptor, text + done, size - done)
+                                     : ::pwrite(descriptor, text + done, size - done,
+                                                offset + static_cast<off_t>(done));
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return false;
     if (count == 0) {  // a device that takes nothing more
