@@ -1,6 +1,5 @@
 #include "command_line.hpp"
 
-#include <climits>
 #include <iostream>
 #include <sstream>
 
@@ -30,9 +29,6 @@ class CapturedErrors {
   std::ostringstream text_;
   std::streambuf* saved_;
 };
-
-// Stands in the store for "-l" until the parser writes a given value.
-constexpr long kNoLevelGiven = LONG_MIN;
 
 const char* const kHelp = R"(
 Plans for the problem and prints the plan followed by the validator's verdict
@@ -97,40 +93,6 @@ void parse_options(Configuration& options, const std::string& program,
   if (status != 0) throw CommandLineError(reason);
 }
 
-// The last value `args` give the algorithm, in any of the forms the parser
-// reads ("--algorithm=V", "--algorithm V", "-aV", "-a V", after other
-// letters too). The parser would refuse an unknown name with the library's
-// list of algorithms, which this command does not all run.
-std::optional<std::string> algorithm_given(const Configuration& table,
-                                           const std::vector<std::string>& args) {
-  std::optional<std::string> value;
-  for (std::size_t at = 0; at < args.size() && args[at] != "--"; ++at) {
-    const std::string& word = args[at];
-    const std::string next = at + 1 < args.size() ? args[at + 1] : "";
-    if (word.rfind("--algorithm=", 0) == 0) {
-      value = word.substr(word.find('=') + 1);
-    } else if (word == "--algorithm") {
-      value = next;
-    } else if (word.size() > 1 && word[0] == '-' && word[1] != '-') {
-      for (std::size_t letter = 1; letter < word.size(); ++letter) {
-        const Configuration::CommandLineForm* form = table.form_flagged(word[letter]);
-        if (form == nullptr || !form->takes_value) continue;
-        if (form->name == "algorithm")
-          value = letter + 1 < word.size() ? word.substr(letter + 1) : next;
-        break;
-      }
-    }
-  }
-  return value;
-}
-
-bool names(const std::vector<const HonouredOption*>& given, const std::string& name) {
-  for (const HonouredOption* option : given) {
-    if (option->name == name) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void check_file_count(std::size_t count) {
@@ -142,19 +104,36 @@ void check_file_count(std::size_t count) {
 PlanningCommand read_planning_command(Environment& env, const std::string& program,
                                       const std::vector<std::string>& args) {
   Configuration& options = env.configuration;
-  const std::vector<const HonouredOption*> given = named_options(options, args);
-  if (const auto algorithm = algorithm_given(options, args)) planner_for(*algorithm);
-  options.set_value("logging-level", kNoLevelGiven);
+  const std::vector<GivenOption> given = given_words(options, args).options;
+  check_listed_values(given);
   PlanningCommand command;
   parse_options(options, program, args, command.files);
-  const long level = options.get_integer_value("logging-level");
-  if (level != kNoLevelGiven) command.logging_level = level;
+  if (values_given(given, "logging-level") != nullptr)
+    command.logging_level = options.get_integer_value("logging-level");
   options.set_value("logging-level", command.logging_level.value_or(0));
   command.run = planner_for(options.get_string_value("algorithm"));
   check_option_values(options, given);
   check_file_count(command.files.size());
-  if (names(given, "output-plan")) command.plan_file = options.get_string_value("output-plan");
+  if (values_given(given, "output-plan") != nullptr)
+    command.plan_file = options.get_string_value("output-plan");
   return command;
+}
+
+std::vector<std::string> read_validation_files(Environment& env,
+                                               const std::vector<std::string>& words) {
+  Configuration& options = env.configuration;
+  const GivenWords given = given_words(options, words);
+  for (const GivenOption& option : given.options) {
+    if (option.option->name == "plan-epsilon") continue;
+    throw CommandLineError(
+        "After --validate PLAN the command takes only -e (--plan-epsilon), not " +
+        described(option));
+  }
+  if (const std::vector<std::string>* epsilon = values_given(given.options, "plan-epsilon")) {
+    options.set_value("plan-epsilon", epsilon->front());
+    check_plan_epsilon(options);
+  }
+  return given.others;
 }
 
 }  // namespace dravo::tool

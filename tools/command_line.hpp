@@ -49,4 +49,12 @@ struct PlanningCommand {
 PlanningCommand read_planning_command(Environment& env, const std::string& program,
                                       const std::vector<std::string>& args);
 
+// Reads the words after "--validate PLAN": the problem files, and the
+// plan-epsilon the plan was made with ("-e X", "--plan-epsilon X" or
+// "--plan-epsilon=X"), set in env's options when given. CommandLineError for
+// any other option, for an option refused as read_planning_command refuses
+// it, and for a plan epsilon out of range; the files are not counted here.
+std::vector<std::string> read_validation_files(Environment& env,
+                                               const std::vector<std::string>& words);
+
 }  // namespace dravo::tool

@@ -21,12 +21,15 @@
 // verdict on the plan found, or 3 after "No plan found" on standard error. A refused command line,
 // unreadable input and any error exit 2 with one line on standard error (an error that names what
 // it refused, as the best-first planners' refusal of a duration, adds a second).
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <new>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,7 +40,6 @@
 #include "encoders/pddl_plan_naming.hpp"
 #include "input_files.hpp"
 #include "model/metrics.hpp"
-#include "option_values.hpp"
 #include "parsers/problem_files.hpp"
 #include "plan_file.hpp"
 #include "plan_verdict.hpp"
@@ -79,11 +81,24 @@ std::shared_ptr<dravo::TimeTriggeredPlan> read_plan(dravo::Environment& env, con
   return dravo::TTPParser(env, problem).parse_either(lines);
 }
 
+// The violation as the command prints it. The validator reports a step's
+// broken duration bound (or condition) as the condition it folded the bound
+// to ("false", or a comparison with a long binary tolerance), then the step
+// with the bound as the problem states it: the command gives that line alone.
+std::string violation_text(const std::string& violation) {
+  const std::size_t newline = violation.find('\n');
+  if (newline == std::string::npos) return violation;
+  const std::string step = violation.substr(newline + 1);
+  const bool broken = step.rfind("The step ", 0) == 0 && step.find('\n') == std::string::npos &&
+                      step.find(" breaks its ") != std::string::npos;
+  return broken ? step : violation;
+}
+
 // Prints the verdict, as a comment after a PDDL problem's plan; every plan
 // this tool prints is followed by it. The exit code of the verdict.
 int print_verdict(const dravo::ValidationResult& result, bool commented = false) {
   const std::string text =
-      result.valid ? "Plan valid\n" : "Plan invalid: " + result.violation + "\n";
+      result.valid ? "Plan valid\n" : "Plan invalid: " + violation_text(result.violation) + "\n";
   dravo::tool::write_note(std::cout, text, commented);
   return result.valid ? kValid : kInvalid;
 }
@@ -132,33 +147,11 @@ void minimise_total_time_of_pddl(const dravo::Configuration& options,
   }
 }
 
-// The plan-epsilon given to --validate ("-e X", "--plan-epsilon X" or
-// "--plan-epsilon=X" after the files), taken out of `words`; the default
-// when none is given. Interfering happenings of a PDDL plan must be that far
-// apart, as they were when the plan was made with it.
-std::optional<std::string> take_plan_epsilon(std::vector<std::string>& words) {
-  std::optional<std::string> epsilon;
-  for (std::size_t i = 0; i < words.size();) {
-    const std::string& word = words[i];
-    if (word.rfind("--plan-epsilon=", 0) == 0) {
-      epsilon = word.substr(std::string("--plan-epsilon=").size());
-      words.erase(words.begin() + i);
-    } else if ((word == "-e" || word == "--plan-epsilon") && i + 1 < words.size()) {
-      epsilon = words[i + 1];
-      words.erase(words.begin() + i, words.begin() + i + 2);
-    } else {
-      ++i;
-    }
-  }
-  return epsilon;
-}
-
-int validate(const std::string& plan_path, std::vector<std::string> files, Stage& stage) {
+// Interfering happenings of a PDDL plan must be at least the plan-epsilon
+// apart that the plan was made with ("-e" after the files).
+int validate(const std::string& plan_path, const std::vector<std::string>& words, Stage& stage) {
   dravo::Environment env;
-  if (auto epsilon = take_plan_epsilon(files)) {
-    env.configuration.set_value("plan-epsilon", *epsilon);
-    dravo::tool::check_plan_epsilon(env.configuration);
-  }
+  const std::vector<std::string> files = dravo::tool::read_validation_files(env, words);
   dravo::tool::check_file_count(files.size());
   stage = Stage::reading;
   dravo::tool::check_input_files({plan_path});
@@ -208,12 +201,28 @@ int run(const std::string& program, std::vector<std::string> args, Stage& stage)
   return validate(args[1], {args.begin() + 2, args.end()}, stage);
 }
 
+// The exit code `code`, once standard output is written through; a plan
+// that cannot be printed in full (a full disk, the limit on file sizes)
+// ends the command as an error.
+int with_output_written(int code) {
+  errno = 0;
+  std::cout.flush();
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return code;
+  const int error = errno;
+  std::cerr << "The standard output cannot be written in full"
+            << (error != 0 ? std::string(" (") + std::strerror(error) + ")" : "") << "\n";
+  return kRefused;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file written past the limit on file sizes then fails with EFBIG, which
+  // the command reports, instead of ending it at once.
+  std::signal(SIGXFSZ, SIG_IGN);
   Stage stage = Stage::reading;
   try {
-    return run(argv[0], {argv + 1, argv + argc}, stage);
+    return with_output_written(run(argv[0], {argv + 1, argv + argc}, stage));
   } catch (const std::bad_alloc&) {
     std::cerr << "Out of memory " << dravo::tool::describe(stage) << "\n";
   } catch (const std::exception& error) {

@@ -118,9 +118,10 @@ void check_help_form(const HonouredOption& option, const std::string& word) {
   throw CommandLineError("Write -h or --help as a word of its own, not " + word);
 }
 
-// "--name" or "--name=value". Returns whether the next word is its value.
+// "--name" or "--name=value", added to `named`. Returns whether the next
+// word is its value.
 bool read_long_option(const Configuration& table, const std::string& word,
-                      std::vector<const HonouredOption*>& named) {
+                      std::vector<GivenOption>& named) {
   const std::size_t equals = word.find('=');
   const std::string name = word.substr(2, equals - 2);
   const HonouredOption* option = honoured(name);
@@ -131,26 +132,30 @@ bool read_long_option(const Configuration& table, const std::string& word,
   }
   if (option == nullptr) refuse_option("--" + name);
   check_help_form(*option, word);
-  named.push_back(option);
+  named.push_back({option, "--" + name, {}});
+  if (equals != std::string::npos) named.back().values.push_back(word.substr(equals + 1));
   return form_of(table, *option).takes_value && equals == std::string::npos;
 }
 
-// "-x", "-xy" (two flags) or "-xVALUE". Returns whether the next word is the
-// value of its last flag.
+// "-x", "-xy" (two flags) or "-xVALUE", added to `named`. Returns whether the
+// next word is the value of its last flag.
 bool read_short_options(const Configuration& table, const std::string& word,
-                        std::vector<const HonouredOption*>& named) {
+                        std::vector<GivenOption>& named) {
   for (std::size_t at = 1; at < word.size(); ++at) {
     const Configuration::CommandLineForm* form = table.form_flagged(word[at]);
     const HonouredOption* option = form != nullptr ? honoured(form->name) : nullptr;
     if (option == nullptr) refuse_option(std::string("-") + word[at]);
     check_help_form(*option, word);
-    named.push_back(option);
-    if (form->takes_value && at + 1 < word.size() && word[at + 1] == '=') {
+    named.push_back({option, std::string("-") + word[at], {}});
+    if (!form->takes_value) continue;
+    if (at + 1 < word.size() && word[at + 1] == '=') {
       // The parser would read the value with its '=' ("-a=iw" as "=iw").
       throw CommandLineError("Write -" + std::string(1, word[at]) + " VALUE or --" + option->name +
                              "=VALUE, not " + word);
     }
-    if (form->takes_value) return at + 1 == word.size();
+    if (at + 1 == word.size()) return true;
+    named.back().values.push_back(word.substr(at + 1));
+    return false;
   }
   return false;
 }
@@ -158,6 +163,28 @@ bool read_short_options(const Configuration& table, const std::string& word,
 bool is_option(const std::string& word) {
   if (word.size() < 2 || word[0] != '-') return false;
   return word[1] == '-' || std::isalpha(static_cast<unsigned char>(word[1]));
+}
+
+// Whether the option takes the words after its first value too ("-B hff hadd").
+bool takes_several(const HonouredOption& option) {
+  const std::string& value = option.value;
+  return value.size() > 3 && value.compare(value.size() - 3, 3, "...") == 0;
+}
+
+// The parser would take the last of two values, or both words of a flag
+// given twice, without a word; an empty value reads as 0 for a number.
+void check_given(const std::vector<GivenOption>& given) {
+  for (auto option = given.begin(); option != given.end(); ++option) {
+    for (auto earlier = given.begin(); earlier != option; ++earlier) {
+      if (earlier->option != option->option) continue;
+      throw CommandLineError("The option " + described(*option) + " is given twice; give it once");
+    }
+    for (const std::string& value : option->values) {
+      if (!value.empty()) continue;
+      throw CommandLineError("The option " + described(*option) +
+                             " is given an empty value; --help shows what it takes");
+    }
+  }
 }
 
 // The column where the help texts start.
@@ -195,18 +222,47 @@ std::string listed(const std::vector<std::string>& names, const std::string& pre
   return text;
 }
 
-std::vector<const HonouredOption*> named_options(const Configuration& table,
-                                                 const std::vector<std::string>& args) {
-  std::vector<const HonouredOption*> named;
+GivenWords given_words(const Configuration& table, const std::vector<std::string>& args) {
+  GivenWords words;
   for (std::size_t at = 0; at < args.size(); ++at) {
     const std::string& word = args[at];
-    if (word == "--") break;  // the parser takes the words after it as files
-    if (!is_option(word)) continue;
-    const bool value_follows = word[1] == '-' ? read_long_option(table, word, named)
-                                              : read_short_options(table, word, named);
-    if (value_follows) ++at;
+    if (word == "--") {  // the parser takes the words after it as files
+      words.others.insert(words.others.end(), args.begin() + at + 1, args.end());
+      break;
+    }
+    if (!is_option(word)) {
+      words.others.push_back(word);
+      continue;
+    }
+    const bool value_follows = word[1] == '-' ? read_long_option(table, word, words.options)
+                                              : read_short_options(table, word, words.options);
+    GivenOption& given = words.options.back();
+    if (value_follows) {
+      if (at + 1 == args.size()) {
+        throw CommandLineError("The option " + described(given) + " needs a value after it");
+      }
+      given.values.push_back(args[++at]);
+    }
+    while (takes_several(*given.option) && at + 1 < args.size() && !is_option(args[at + 1]) &&
+           args[at + 1] != "--") {
+      given.values.push_back(args[++at]);
+    }
   }
-  return named;
+  check_given(words.options);
+  return words;
+}
+
+const std::vector<std::string>* values_given(const std::vector<GivenOption>& given,
+                                             const std::string& name) {
+  for (const GivenOption& option : given) {
+    if (option.option->name == name) return &option.values;
+  }
+  return nullptr;
+}
+
+std::string described(const GivenOption& given) {
+  const std::string long_form = "--" + given.option->name;
+  return given.written == long_form ? long_form : given.written + " (" + long_form + ")";
 }
 
 void print_honoured_options(std::ostream& out, const Configuration& table) {

@@ -19,8 +19,10 @@ struct HonouredOption {
   std::string name;  // the long form without "--", as in the library's table
   // The "-a" values it acts on; empty for all of them.
   std::vector<std::string> algorithms;
-  std::string value;  // the help's name for its value ("N", "NAME..."); empty for a flag
-  std::string help;   // the help's text, its lines apart by '\n'
+  // The help's name for its value ("N"; "NAME..." for one or more words);
+  // empty for a flag.
+  std::string value;
+  std::string help;  // the help's text, its lines apart by '\n'
 };
 
 const std::vector<HonouredOption>& honoured_options();
@@ -28,12 +30,33 @@ const std::vector<HonouredOption>& honoured_options();
 // "ftp", "ftp and iw", "ftp, didoror and iw", each name after `prefix`.
 std::string listed(const std::vector<std::string>& names, const std::string& prefix = "");
 
-// The honoured options that `args` (the words after the program name) name,
-// in their order, as `table` writes them. CommandLineError for the first
-// option that is not honoured, and for "-h"/"--help" written other than as a
-// word of its own (with a value, or among other letters).
-std::vector<const HonouredOption*> named_options(const Configuration& table,
-                                                 const std::vector<std::string>& args);
+// An honoured option as a command line gives it.
+struct GivenOption {
+  const HonouredOption* option;
+  std::string written;              // "-e" or "--plan-epsilon", as given
+  std::vector<std::string> values;  // the words of its value as given; none for a flag
+};
+
+// The words of a command line: the honoured options, in their order, and
+// the words that are neither an option nor an option's value.
+struct GivenWords {
+  std::vector<GivenOption> options;
+  std::vector<std::string> others;
+};
+
+// The words of `args` (those after the program name), read as `table` writes
+// each option. CommandLineError for the first option that is not honoured,
+// for "-h"/"--help" written other than as a word of its own (with a value, or
+// among other letters), for an option given twice, and for a value that is
+// missing or empty.
+GivenWords given_words(const Configuration& table, const std::vector<std::string>& args);
+
+// The value words that `given` has for the option `name`; null when it is not given.
+const std::vector<std::string>* values_given(const std::vector<GivenOption>& given,
+                                             const std::string& name);
+
+// "-e (--plan-epsilon)", or "--plan-epsilon" when written so.
+std::string described(const GivenOption& given);
 
 // One line per honoured option: its forms as `table` writes them and its help,
 // under a heading for each set of planners it acts on.

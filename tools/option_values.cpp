@@ -1,6 +1,9 @@
 #include "option_values.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 
@@ -8,19 +11,52 @@
 #include "core/errors.hpp"
 #include "core/numbers.hpp"
 #include "core/plan_epsilon.hpp"
+#include "planner_runs.hpp"
 #include "validation/tt_validator.hpp"
 
 namespace dravo::tool {
 
 namespace {
 
-template <typename Value>
 void check_range(bool within, const std::string& name, const std::string& range,
-                 const Value& value) {
+                 const std::string& value) {
   if (within) return;
+  throw CommandLineError("The option --" + name + " needs " + range + ", not " + value);
+}
+
+// The value of the option `name` as `given` writes it, else as `options`
+// holds it.
+template <typename Value>
+std::string written_value(const std::vector<GivenOption>& given, const std::string& name,
+                          const Value& held) {
+  const std::vector<std::string>* values = values_given(given, name);
+  if (values != nullptr && !values->empty()) return values->front();
   std::ostringstream text;
-  text << "The option --" << name << " needs " << range << ", not " << value;
-  throw CommandLineError(text.str());
+  text << held;
+  return text.str();
+}
+
+// The parser reads a whole number beyond the range of `long` as its
+// largest (or smallest) value.
+void check_whole_number(const std::vector<GivenOption>& given, const std::string& name) {
+  const std::vector<std::string>* values = values_given(given, name);
+  if (values == nullptr || values->empty()) return;
+  errno = 0;
+  std::strtol(values->front().c_str(), nullptr, 10);
+  if (errno != ERANGE) return;
+  throw CommandLineError("The option --" + name + " takes whole numbers from " +
+                         std::to_string(LONG_MIN) + " to " + std::to_string(LONG_MAX) + ", not " +
+                         values->front());
+}
+
+// A whole-number option's value, checked against `within` and then against
+// the range of `long`.
+template <typename Within>
+void check_integer(const Configuration& options, const std::vector<GivenOption>& given,
+                   const std::string& name, const std::string& range, Within within) {
+  const long value = options.get_integer_value(name);
+  check_range(within(value), name, range, written_value(given, name, value));
+  check_whole_number(given, name);
 }
 
 void check_acts_on(const HonouredOption& option, const std::string& algorithm) {
@@ -30,10 +66,12 @@ void check_acts_on(const HonouredOption& option, const std::string& algorithm) {
                          ", not on -a " + algorithm);
 }
 
-void check_ftp_heuristics(const Configuration& options) {
+void check_ftp_heuristics(const std::vector<GivenOption>& given) {
   static const std::vector<std::string> taken{"hadd",       "hff",   "hmax",
                                               "hlandmarks", "hsize", "blind"};
-  for (const std::string& name : options.get_vector_string_value("ftp-heuristic")) {
+  const std::vector<std::string>* names = values_given(given, "ftp-heuristic");
+  if (names == nullptr) return;
+  for (const std::string& name : *names) {
     if (std::find(taken.begin(), taken.end(), name) != taken.end()) continue;
     throw CommandLineError("This command does not take the ftp heuristic " + name +
                            " (it takes hadd, hff, hmax, hlandmarks, hsize, blind)");
@@ -72,19 +110,24 @@ std::string smallest_plan_epsilon_text() {
          std::to_string(kSmallestEpsilonUnits);
 }
 
-void check_option_values(const Configuration& options,
-                         const std::vector<const HonouredOption*>& given) {
+void check_listed_values(const std::vector<GivenOption>& given) {
+  const std::vector<std::string>* algorithm = values_given(given, "algorithm");
+  if (algorithm != nullptr && !algorithm->empty()) planner_for(algorithm->front());
+  check_ftp_heuristics(given);
+}
+
+void check_option_values(const Configuration& options, const std::vector<GivenOption>& given) {
   const std::string& algorithm = options.get_string_value("algorithm");
-  for (const HonouredOption* option : given) check_acts_on(*option, algorithm);
-  const long level = options.get_integer_value("logging-level");
-  check_range(level >= 0 && level <= 5, "logging-level", "a level from 0 to 5", level);
+  for (const GivenOption& option : given) check_acts_on(*option.option, algorithm);
+  check_integer(options, given, "logging-level", "a level from 0 to 5",
+                [](long level) { return level >= 0 && level <= 5; });
   const double weight = options.get_float_value("weight");
-  check_range(weight >= 0 && weight <= 1, "weight", "a number from 0 to 1", weight);
-  const long horizon = options.get_integer_value("smt-max-horizon");
-  check_range(horizon >= 3, "smt-max-horizon", "a number of at least 3", horizon);
-  const long diamond = options.get_integer_value("ftp-diamond");
-  check_range(diamond >= -1, "ftp-diamond", "a number of at least -1", diamond);
-  check_ftp_heuristics(options);
+  check_range(weight >= 0 && weight <= 1, "weight", "a number from 0 to 1",
+              written_value(given, "weight", weight));
+  check_integer(options, given, "smt-max-horizon", "a number of at least 3",
+                [](long horizon) { return horizon >= 3; });
+  check_integer(options, given, "ftp-diamond", "a number of at least -1",
+                [](long diamond) { return diamond >= -1; });
   check_plan_epsilon(options);
 }
 

@@ -21,9 +21,15 @@ std::string smallest_plan_epsilon_text();
 // apart from zero (see smallest_plan_epsilon_text).
 void check_plan_epsilon(const Configuration& options);
 
+// Before the option parser reads them, which would refuse a name with the
+// library's list: InvalidParameterError for an algorithm this command does
+// not run, CommandLineError for an ftp heuristic it does not take.
+void check_listed_values(const std::vector<GivenOption>& given);
+
 // CommandLineError when an option of `given` does not act on the algorithm
-// chosen, or when a value read into `options` lies outside its option's range.
-void check_option_values(const Configuration& options,
-                         const std::vector<const HonouredOption*>& given);
+// chosen, or when a value read into `options` lies outside its option's range
+// (also a whole number too large to read); the refusal names the value as
+// `given` writes it.
+void check_option_values(const Configuration& options, const std::vector<GivenOption>& given);
 
 }  // namespace dravo::tool

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <stdexcept>
 #include <utility>
@@ -26,13 +28,18 @@ void refuse_inputs(const std::string& path, const std::vector<std::string>& inpu
   }
 }
 
-// ".NAME.XXXXXX" in the folder of `path`, for mkstemp; empty when `path`
-// ends in a slash.
+// The most bytes of a file's name that its temporary's name repeats: any
+// name a folder takes (255 bytes on most file systems) gets a temporary one
+// it takes too.
+constexpr std::size_t kNameBytesRepeated = 64;
+
+// ".NAME.XXXXXX" in the folder of `path`, NAME cut to its first
+// kNameBytesRepeated bytes, for mkstemp; empty when `path` ends in a slash.
 std::string temporary_pattern(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
   if (base == path.size()) return "";
-  return path.substr(0, base) + "." + path.substr(base) + ".XXXXXX";
+  return path.substr(0, base) + "." + path.substr(base, kNameBytesRepeated) + ".XXXXXX";
 }
 
 // The permissions a new file gets (mkstemp gives the owner's alone).
@@ -42,15 +49,36 @@ mode_t new_file_mode() {
   return static_cast<mode_t>(0666) & ~mask;
 }
 
-bool write_all(int descriptor, const std::string& text) {
+// Writes `size` bytes of `text` at the descriptor's offset, or at `offset`
+// when one is given. False, with errno set, when not all could be written.
+bool write_all(int descriptor, const char* text, std::size_t size, off_t offset = -1) {
   std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t count = ::write(descriptor, text.data() + done, text.size() - done);
+  while (done < size) {
+    const ssize_t count = offset < 0 ? ::write(descriptor, text + done, size - done)
+                                     : ::pwrite(descriptor, text + done, size - done,
+                                                offset + static_cast<off_t>(done));
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return false;
+    if (count == 0) {  // a device that takes nothing more
+      errno = ENOSPC;
+      return false;
+    }
     done += static_cast<std::size_t>(count);
   }
   return true;
+}
+
+bool write_all(int descriptor, const std::string& text) {
+  return write_all(descriptor, text.data(), text.size());
+}
+
+// Reserves the blocks of the first `size` bytes of the file, holes included,
+// without changing its length or text. False, with errno set, when the file
+// system has no room for them; true when it cannot reserve (a file system
+// without the call), for the writes to find out.
+bool reserve(int descriptor, off_t size) {
+  if (size == 0 || fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return true;
+  return errno != ENOSPC && errno != EDQUOT && errno != EFBIG;
 }
 
 bool same_file(const struct stat& one, const struct stat& other) {
@@ -105,6 +133,7 @@ PlanFile::PlanFile(std::string path, const std::vector<std::string>& inputs)
   if (existing_ >= 0) return;
   // A new file: its folder must take one now, but none stays there while the
   // search runs, since Ctrl-C ends the command without unwinding.
+  const HeldSignals held;
   Temporary probe;
   if (!open_temporary(probe)) refuse_writing();
 }
@@ -133,10 +162,12 @@ void PlanFile::open_existing() {
 }
 
 void PlanFile::write(const std::string& text) const {
-  if (existing_ < 0) return create(text);
   if (stream_) return write_stream(text);
+  // Ctrl-C would leave a temporary beside the file, or its text half rewritten.
+  const HeldSignals held;
+  if (existing_ < 0) return create(text);
   struct stat status {};
-  if (fstat(existing_, &status) != 0) refuse_writing();
+  if (fstat(existing_, &status) != 0) fail_writing(errno);
   if (status.st_nlink == 1 && names(target_, status) && replace(text, status)) return;
   rewrite_in_place(text);
 }
@@ -144,7 +175,7 @@ void PlanFile::write(const std::string& text) const {
 void PlanFile::create(const std::string& text) const {
   Temporary temporary;
   if (!open_temporary(temporary) || fchmod(temporary.descriptor, new_file_mode()) != 0) {
-    refuse_writing();
+    fail_writing(errno);
   }
   write_renamed(temporary, text);
 }
@@ -164,19 +195,35 @@ bool PlanFile::replace(const std::string& text, const struct stat& existing) con
 
 void PlanFile::write_renamed(Temporary& temporary, const std::string& text) const {
   const bool written = write_all(temporary.descriptor, text);
+  const int error = errno;
   const bool closed = close(temporary.descriptor) == 0;
   temporary.descriptor = -1;
-  if (!written || !closed || std::rename(temporary.path.c_str(), target_.c_str()) != 0) {
-    refuse_writing();
-  }
+  if (!written) fail_writing(error);
+  if (!closed || std::rename(temporary.path.c_str(), target_.c_str()) != 0) fail_writing(errno);
   temporary.path.clear();
 }
 
+// The old text is changed only once the new one has room: the blocks of the
+// new length are reserved first, and the text past the old end is written
+// (and taken back on failure) before the text over the old one, whose blocks
+// the file already has.
 void PlanFile::rewrite_in_place(const std::string& text) const {
-  const HeldSignals held;
-  if (ftruncate(existing_, 0) != 0 || lseek(existing_, 0, SEEK_SET) != 0 ||
-      !write_all(existing_, text)) {
-    refuse_writing();
+  struct stat status {};
+  if (fstat(existing_, &status) != 0) fail_writing(errno);
+  const off_t size = static_cast<off_t>(text.size());
+  const off_t old_size = status.st_size;
+  if (!reserve(existing_, size)) fail_writing(errno);
+  if (size > old_size &&
+      !write_all(existing_, text.data() + old_size, text.size() - old_size, old_size)) {
+    const int error = errno;
+    // Also gives back the blocks reserved past the old end.
+    if (ftruncate(existing_, old_size) != 0) fail_writing(errno, false);
+    fail_writing(error);
+  }
+  const std::size_t over_old = static_cast<std::size_t>(std::min(size, old_size));
+  if (!write_all(existing_, text.data(), over_old, 0) ||
+      (size < old_size && ftruncate(existing_, size) != 0)) {
+    fail_writing(errno, false);
   }
 }
 
@@ -184,7 +231,7 @@ void PlanFile::write_stream(const std::string& text) const {
   // What the command printed comes first.
   std::cout.flush();
   std::cerr.flush();
-  if (!write_all(existing_, text)) refuse_writing();
+  if (!write_all(existing_, text)) fail_writing(errno, false);
 }
 
 bool PlanFile::open_temporary(Temporary& temporary) const {
@@ -197,6 +244,12 @@ bool PlanFile::open_temporary(Temporary& temporary) const {
 
 void PlanFile::refuse_writing() const {
   throw std::runtime_error("File '" + path_ + "' cannot be written!");
+}
+
+void PlanFile::fail_writing(int error, bool kept) const {
+  const char* outcome = !kept ? "" : existing_ < 0 ? "; no file is made" : "; it is left as it was";
+  throw std::runtime_error("File '" + path_ + "' cannot be written in full (" +
+                           std::strerror(error) + ")" + outcome);
 }
 
 }  // namespace dravo::tool

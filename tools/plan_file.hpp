@@ -9,10 +9,14 @@
 // into a temporary file beside the target that is then renamed into place,
 // with the existing file's mode and owner: a reader never sees half a plan.
 // A regular file with several names (hard links), or one whose owner or
-// folder the temporary file cannot take, is rewritten in place (truncated,
-// then written, with Ctrl-C held off meanwhile), so that every name keeps
-// reading the one file. In every case a refusal, an error or a run stopped
-// before the end leaves an existing file as it was.
+// folder the temporary file cannot take, is rewritten in place, so that
+// every name keeps reading the one file: the room for the new text is
+// reserved and its part past the old end written first, so that a full disk
+// or the limit on file sizes stops the write before the old text is touched.
+// Ctrl-C is held off while the file is written. In every case a refusal, an
+// error or a run stopped before the end leaves an existing file as it was,
+// and nothing beside it (a file system that writes each change to new
+// blocks and cannot reserve them can still fail over the old text).
 
 #include <string>
 #include <vector>
@@ -57,6 +61,9 @@ class PlanFile {
   void write_stream(const std::string& text) const;
   void write_renamed(Temporary& temporary, const std::string& text) const;
   [[noreturn]] void refuse_writing() const;
+  // The failure to write the plan, for the reason `error` (an errno); `kept`
+  // when the file is left as it was.
+  [[noreturn]] void fail_writing(int error, bool kept = true) const;
 
   std::string path_;    // as given, for the messages
   std::string target_;  // the path with its symbolic links followed

@@ -58,7 +58,7 @@ Node* SmtPlanner::fluent_encoding(const FluentPtr& fluent, const std::vector<Nod
   const std::vector<std::uint64_t>& sizes = domain_sizes(fluent);
   for (std::size_t k = 0; k < sizes.size(); ++k) {
     if (sizes[k] == 0) {
-      throw InternalError("A parameter have no possible instances: ")
+      throw InvalidParameterError("A parameter have no possible instances: ")
           << fluent->parameters()[k]->name() << " in fluent " << fluent->name();
     }
   }

@@ -107,6 +107,8 @@ class SmtPlanner : public EnvObject {
   Node* mod_fluent_function(const FluentPtr& fluent, const std::vector<Node*>& arguments);
   Node* parameter(const std::shared_ptr<model::ParameterImpl>& parameter, Step step);
   // The value of `fluent` at the translated argument terms in state `step`.
+  // InvalidParameterError for a parameter whose type has no instances: the
+  // problem is refused, as a problem this planner cannot encode.
   Node* fluent_encoding(const FluentPtr& fluent, const std::vector<Node*>& arguments, Step step,
                         bool abstract);
   // The ground argument tuples of a fluent with parameters, first parameter

@@ -104,7 +104,7 @@ TEST_F(SmtVariables, FluentEncodingPicksGroundVariables) {
   EXPECT_EQ(text(p.fluent_encoding(fluent("open"), {x, yes}, 2, false)),
             "(((x == 1)) ? fluent_open_l2_true_2 : fluent_open_l1_true_2)");
   EXPECT_EQ(error_text([&] { p.fluent_encoding(fluent("empty"), {x}, 1, false); }),
-            "InternalError: A parameter have no possible instances: n in fluent empty");
+            "InvalidParameterError: A parameter have no possible instances: n in fluent empty");
 }
 
 }  // namespace

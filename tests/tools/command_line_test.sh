@@ -58,7 +58,7 @@ refused() {
   fi
 }
 refused "an unknown option" "*--no-such-option*" $robots --no-such-option
-refused "a value outside the allowed list" "*--ftp-heuristic*nosuch*" $robots --ftp-heuristic nosuch
+refused "a value outside the allowed list" "*ftp heuristic nosuch (it takes*" $robots --ftp-heuristic nosuch
 refused "a level that is no number" "*--logging-level*many*" $robots -l many
 refused "an option without its value" "*--smt-max-horizon*" $robots -a smt --smt-max-horizon
 refused "a directory as the problem" "File '$fixtures/api' cannot be read!" "$fixtures/api"
@@ -66,7 +66,7 @@ refused "a directory as the problem" "File '$fixtures/api' cannot be read!" "$fi
 # list is the command's, not the library's.
 for algorithm in nosuch ctp rlftp smt-incr; do
   for form in "-a $algorithm" "-a$algorithm" "--algorithm $algorithm" "--algorithm=$algorithm" \
-    "-Ta $algorithm" "-a iw -a $algorithm"; do
+    "-Ta $algorithm"; do
     refused "the algorithm $algorithm as $form" \
       "InvalidParameterError: The algorithm $algorithm is not supported by this tool (it runs ftp, didoror, iw, smt)" \
       $robots $form
@@ -128,6 +128,41 @@ for epsilon in 0 -0.5 0.000004 0.00001 0.0000199 1e-7 1e-2 abc; do
 (twice the validator's resolution), written without an exponent, not $epsilon" $robots -a didoror -e $epsilon
 done
 
+# Option values as the user wrote them: each refusal names the option and
+# what is wrong with its value (the words after the program name, then the
+# line; an empty value would read as 0, a repeated option as its last).
+plan="$fixtures/validation/robots_valid.plan"
+given="The option"
+while IFS='|' read -r words line; do
+  eval "set -- $words"
+  refused "$words" "$line" "$@"
+done << EOF
+$robots -w ''|$given -w (--weight) is given an empty value; --help shows what it takes
+$robots -l ''|$given -l (--logging-level) is given an empty value; --help shows what it takes
+$robots -j ''|$given -j (--ftp-diamond) is given an empty value; --help shows what it takes
+$robots -a ''|$given -a (--algorithm) is given an empty value; --help shows what it takes
+$robots --algorithm=|$given --algorithm is given an empty value; --help shows what it takes
+$robots --output-plan ''|$given --output-plan is given an empty value; --help shows what it takes
+$robots -B hff ''|$given -B (--ftp-heuristic) is given an empty value; --help shows what it takes
+$robots -a|$given -a (--algorithm) needs a value after it
+$robots -B nosuch|This command does not take the ftp heuristic nosuch (it takes hadd, hff, hmax, hlandmarks, hsize, blind)
+$robots -l 99999999999999999999|$given --logging-level needs a level from 0 to 5, not 99999999999999999999
+$robots -l -99999999999999999999|$given --logging-level needs a level from 0 to 5, not -99999999999999999999
+$robots -j 99999999999999999999|$given --ftp-diamond takes whole numbers from -9223372036854775808 to 9223372036854775807, not 99999999999999999999
+$robots -a smt -H 99999999999999999999|$given --smt-max-horizon takes whole numbers from -9223372036854775808 to 9223372036854775807, not 99999999999999999999
+$robots -w 1e5|$given --weight needs a number from 0 to 1, not 1e5
+$robots -d -d|$given -d (--ftp-deordering) is given twice; give it once
+$robots -rr|$given -r (--ftp-deordering-plan) is given twice; give it once
+$robots -a iw -a nosuch|$given -a (--algorithm) is given twice; give it once
+$robots -e 0.01 --plan-epsilon=0.02|$given --plan-epsilon is given twice; give it once
+$robots -B hff -B hadd|$given -B (--ftp-heuristic) is given twice; give it once
+--validate $plan $robots -e|$given -e (--plan-epsilon) needs a value after it
+--validate $plan $robots -e ''|$given -e (--plan-epsilon) is given an empty value; --help shows what it takes
+--validate $plan $robots -e 0.01 -e 0.02|$given -e (--plan-epsilon) is given twice; give it once
+--validate $plan $robots -R|After --validate PLAN the command takes only -e (--plan-epsilon), not -R (--rational-precision)
+--validate $plan $robots --weight 0.5|After --validate PLAN the command takes only -e (--plan-epsilon), not --weight
+--validate $plan $robots -x|This command does not take the option -x; --help lists those it takes
+EOF
 # A wrong number of files: one line and a pointer to --help.
 files="Expected one ANML file or a PDDL domain and problem file, not"
 refused "no file" "$files 0 files; --help shows the usage"

@@ -54,9 +54,8 @@ expect 0 "0.000: (drive-truck TRUCK-1 depot-A site_b) [3.000]
 # Verdicts of --validate in PDDL's form.
 depot="depot_domain.pddl depot_problem.pddl"
 expect 0 "Plan valid" --validate depot_valid.plan $depot
-expect 1 "Plan invalid: Condition false is violated!
-The step 0.000: (drive-truck Truck-1 depot-A site_b) [4.000] breaks its duration bound \
-(= ?duration 3)" --validate depot_wrong_duration.plan $depot
+expect 1 "Plan invalid: The step 0.000: (drive-truck Truck-1 depot-A site_b) [4.000] breaks its \
+duration bound (= ?duration 3)" --validate depot_wrong_duration.plan $depot
 expect 1 "Plan invalid: Condition (served site-C) is violated!" \
   --validate depot_goal_missed.plan $depot
 expect 2 "ParserError: Action drive-trck not found at line 1" \

@@ -36,6 +36,12 @@ for algorithm in "didoror -A hff" iw; do
   expect "a fixed duration just below zero with $algorithm" 3 "No plan found" \
     "$negative/fixed.anml" -a $algorithm
 done
+# A fluent over a type without objects: the SMT planner refuses the problem
+# as it stands, as no fault of its own.
+empty="$fixtures/planning/empty_type"
+expect "a type without objects with smt" 2 \
+  "InvalidParameterError: A parameter have no possible instances: _param_c in fluent rested" \
+  "$empty/domain.pddl" "$empty/problem.pddl" -a smt
 
 # The other planners: each plan is followed by the validator's verdict.
 for algorithm in didoror iw smt; do

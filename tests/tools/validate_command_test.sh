@@ -22,8 +22,6 @@ expect() {  # expected_code expected_first_line args...
 
 v=$fixtures/validation
 expect 0 "Plan valid" --validate "$v/end_goal_valid.plan" "$v/end_goal.anml"
-expect 1 "Plan invalid: Condition false is violated!" \
-  --validate "$v/end_goal_long.plan" "$v/end_goal.anml"
 expect 0 "Plan valid" --validate "$v/robots_valid.plan" \
   "$fixtures/api/robots_domain.pddl" "$fixtures/api/robots_problem.pddl"
 expect 1 "Plan invalid: Condition (located l2) is violated!" --validate "$v/robots_wrong_place.plan" \
@@ -46,22 +44,31 @@ expect 1 "Plan invalid: Argument p1 of the step 0.000: (go p1 p1) [2.000] is not
   --validate "$v/typed_go_robot_is_place.plan" $typed
 expect 1 "Plan invalid: Argument r1 of the step 0.000: (go r1 r1) [2.000] is not of type place" \
   --validate "$v/typed_go_place_is_robot.plan" $typed
-# A bad duration names the step on the line after the verdict, with the bound
-# as the problem states it: a number, a function, an interval.
+# A bad duration: the verdict is the one line that names the step and its
+# bound as the problem states it (a number, a function, an interval), not the
+# condition the validator folded the bound to ("false", or a comparison with
+# a binary tolerance).
+broken_bound() {  # expected_line args...
+  want="Plan invalid: $1"
+  shift
+  output=$("$tool" --validate "$@" 2>&1)
+  code=$?
+  [ "$code $output" = "1 $want" ] || { echo "FAILED: a broken duration bound: $code $output"; failed=1; }
+}
+broken_bound "The step 1: a() [6] breaks its duration bound (duration := 5)" \
+  "$v/end_goal_long.plan" "$v/end_goal.anml"
+broken_bound "The step 0.000: (ac1 a00) [4.500] breaks its duration bound (= ?duration (fu0))" \
+  "$v/function_duration_wrong.plan" "$fixtures/planning/function_duration_domain.pddl" \
+  "$fixtures/planning/function_duration_problem.pddl"
+broken_bound "The step 0: a() [6] breaks its duration bound (duration :in [2, 5]), \
+planned for as (duration := 5)" \
+  "$v/uncertain_end_long.plan" "$v/uncertain_end.anml"
 second_line() {  # expected_line args...
   want=$1
   shift
   line=$("$tool" --validate "$@" 2>&1 | sed -n 2p)
-  [ "$line" = "$want" ] || { echo "FAILED: the step of a broken duration bound: $line"; failed=1; }
+  [ "$line" = "$want" ] || { echo "FAILED: the step of an unset fluent: $line"; failed=1; }
 }
-second_line "The step 1: a() [6] breaks its duration bound (duration := 5)" \
-  "$v/end_goal_long.plan" "$v/end_goal.anml"
-second_line "The step 0.000: (ac1 a00) [4.500] breaks its duration bound (= ?duration (fu0))" \
-  "$v/function_duration_wrong.plan" "$fixtures/planning/function_duration_domain.pddl" \
-  "$fixtures/planning/function_duration_problem.pddl"
-second_line "The step 0: a() [6] breaks its duration bound (duration :in [2, 5]), \
-planned for as (duration := 5)" \
-  "$v/uncertain_end_long.plan" "$v/uncertain_end.anml"
 # A step that reads a fluent the problem leaves without a value makes the plan
 # invalid, and the line after the verdict names the step.
 track="$fixtures/planning/undefined_track"
@@ -113,13 +120,15 @@ head -n 1 "$saved" | grep -qx "Steps to execute:" ||
   { echo "FAILED: no partial-order plan in:"; cat "$saved"; failed=1; }
 expect 0 "Plan valid" --validate "$saved" "$lamps"
 sed -i 's/^0: switch_on(l1)/0: close(yard)/' "$saved"  # before any lamp is lit
-expect 1 "Plan invalid: Condition false is violated!" --validate "$saved" "$lamps"
+expect 1 "Plan invalid: The step 0: close(yard) [1] breaks its duration bound (duration := 3)" \
+  --validate "$saved" "$lamps"
 sed -i 's/^0: close(yard)/0: unknown(l1)/' "$saved"
 line=$(grep -n '^0: unknown' "$saved" | cut -d: -f1)
 expect 2 "ParserError: Action not found at line $line" --validate "$saved" "$lamps"
 { cat "$v/end_goal_long.plan"; "$tool" --validate "$v/end_goal_long.plan" "$v/end_goal.anml"; } \
   > "$saved" 2>&1
-expect 1 "Plan invalid: Condition false is violated!" --validate "$saved" "$v/end_goal.anml"
+expect 1 "Plan invalid: The step 1: a() [6] breaks its duration bound (duration := 5)" \
+  --validate "$saved" "$v/end_goal.anml"
 robots="$fixtures/api/robots_domain.pddl $fixtures/api/robots_problem.pddl"
 { cat "$v/robots_wrong_place.plan"; echo "Plan valid"; } > "$saved"
 expect 1 "Plan invalid: Condition (located l2) is violated!" --validate "$saved" $robots

@@ -1,0 +1,123 @@
+#!/bin/sh
+# A plan file that cannot be written in full: past the limit on file sizes,
+# on a full disk, on a device that takes nothing. The command says so in one
+# line and exits 2; an existing file keeps its text and nothing is left
+# beside it. And a name of any length the folder takes is written.
+#   plan_file_failures_test.sh DRAVO_PLAN FIXTURES_DIR
+tool=$1
+fixtures=$2
+script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+failed=0
+fail() {
+  echo "FAILED: $1"
+  [ -z "$2" ] || printf '%s\n' "$2"
+  failed=1
+}
+scratch=$(mktemp -d)
+trap 'umount "$scratch/out" 2> /dev/null; rm -rf "$scratch"' EXIT
+cp "$fixtures/api/robots_domain.pddl" "$scratch/robots_domain.pddl"
+cp "$fixtures/api/robots_problem.pddl" "$scratch/robots_problem.pddl"
+# Forty items whose names make a plan of about 9 KiB, more than two pages.
+long=$(printf 'x%.0s' $(seq 200))
+cp "$fixtures/planning/forty_items_domain.pddl" "$scratch/items_domain.pddl"
+sed "s/\\b\\(i[0-9][0-9]*\\)\\b/\\1_$long/g" "$fixtures/planning/forty_items_problem.pddl" \
+  > "$scratch/items_problem.pddl"
+cd "$scratch" || exit 1
+mkdir out
+earlier="an earlier plan, kept"
+
+# failed_write WHAT LIMIT PROBLEM PATH: plans PROBLEM (robots or items) into
+# PATH under "ulimit -f LIMIT" (none for "-"); the command must exit 2 with
+# one line that names PATH.
+failed_write() {
+  output=$( (
+    [ "$2" = - ] || ulimit -f "$2"
+    exec "$tool" "$3_domain.pddl" "$3_problem.pddl" -w 1 --output-plan "$4" 2>&1 > /dev/null
+  ))
+  code=$?
+  lines=$(printf '%s\n' "$output" | wc -l)
+  case "$code $lines $output" in
+    "2 1 File '$4' cannot be written in full ("*) ;;
+    *) fail "$1: got $code" "$output" ;;
+  esac
+}
+# kept WHAT FILE NAME...: FILE holds the earlier text, and out/ the NAMEs alone.
+kept() {
+  what=$1
+  file=$2
+  shift 2
+  [ "$(cat "$file")" = "$earlier" ] || fail "$what: $file changed" "$(head -c 300 "$file")"
+  [ "$(ls -A out | tr '\n' ' ')" = "$* " ] || fail "$what: out/ holds $(ls -A out)"
+}
+
+# A full disk, on a small file system of its own: the script runs itself in
+# a mount namespace for it.
+if [ "$3" = full-disk ]; then
+  mount -t tmpfs -o size=16k dravo-full out || exit 77
+  echo "$earlier" > out/single.txt
+  dd if=/dev/zero of=out/filler bs=1k count=64 2> /dev/null
+  failed_write "a full disk, a single name" - items out/single.txt
+  kept "a full disk, a single name" out/single.txt filler single.txt
+  ln out/single.txt out/linked.txt
+  failed_write "a full disk, a hard link" - items out/linked.txt
+  kept "a full disk, a hard link" out/single.txt filler linked.txt single.txt
+  exit $failed
+fi
+if unshare -rm true 2> /dev/null; then
+  unshare -rm sh "$script" "$tool" "$fixtures" full-disk
+  code=$?
+  [ "$code" = 77 ] && echo "skipped the full disk: tmpfs cannot be mounted here"
+  [ "$code" = 0 ] || [ "$code" = 77 ] || failed=1
+else
+  echo "skipped the full disk: no mount namespace here"
+fi
+
+# The limit on file sizes (the command must not die of SIGXFSZ): no byte may
+# be written, or less than the plan.
+echo "$earlier" > out/single.txt
+failed_write "a single name, no byte allowed" 0 robots out/single.txt
+kept "a single name, no byte allowed" out/single.txt single.txt
+ln out/single.txt out/linked.txt
+failed_write "a hard link, no byte allowed" 0 robots out/linked.txt
+kept "a hard link, no byte allowed" out/single.txt linked.txt single.txt
+failed_write "a hard link, less than the plan allowed" 8 items out/linked.txt
+kept "a hard link, less than the plan allowed" out/single.txt linked.txt single.txt
+failed_write "a new file, no byte allowed" 0 robots out/new.txt
+kept "a new file, no byte allowed" out/single.txt linked.txt single.txt
+
+# A device that takes nothing.
+failed_write "the full device" - robots /dev/full
+
+# A hard-linked file that takes the plan is rewritten in place, longer or
+# shorter than before, and keeps its links.
+rm -f out/*
+printf '%s\n' "$earlier" "$earlier" "$earlier" > out/first.txt
+ln out/first.txt out/second.txt
+"$tool" robots_domain.pddl robots_problem.pddl --output-plan out/second.txt > /dev/null 2>&1
+[ "$(cat out/first.txt)" = "0.000: (move l1 l2) [5.000]" ] ||
+  fail "a shorter plan over a hard link" "$(cat out/first.txt)"
+"$tool" items_domain.pddl items_problem.pddl -w 1 --output-plan out/second.txt > printed 2>&1
+sed -i '$d' printed
+cmp -s out/first.txt printed || fail "a longer plan over a hard link" "$(head -c 300 out/first.txt)"
+[ "$(ls -A out | tr '\n' ' ')" = "first.txt second.txt " ] || fail "files beside: $(ls -A out)"
+
+# Names of up to 255 bytes, new or replaced.
+for length in 248 255; do
+  name=out/$(printf 'n%.0s' $(seq "$length"))
+  for round in new replaced; do
+    "$tool" robots_domain.pddl robots_problem.pddl --output-plan "$name" > /dev/null 2>&1
+    code=$?
+    [ "$code" = 0 ] && [ "$(cat "$name")" = "0.000: (move l1 l2) [5.000]" ] ||
+      fail "a $round name of $length bytes: got $code"
+  done
+  rm -f "$name"
+done
+[ -z "$(ls -A out | grep -v -x -e first.txt -e second.txt)" ] || fail "files beside: $(ls -A out)"
+
+# Standard output that cannot take the plan is an error too.
+output=$("$tool" robots_domain.pddl robots_problem.pddl 2>&1 > /dev/full)
+code=$?
+[ "$code" = 2 ] && [ "$output" = "The standard output cannot be written in full (No space left on device)" ] ||
+  fail "standard output on the full device: got $code" "$output"
+
+exit $failed
