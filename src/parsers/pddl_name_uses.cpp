@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/errors.hpp"
+#include "core/shown_text.hpp"
 
 namespace dravo {
 
@@ -56,7 +57,8 @@ void refuse_case_twins(const std::vector<Declaration>& declarations, const LineL
     const auto [entry, added] = first_of.emplace(key, &declared);
     if (added || entry->second->name == declared.name) continue;
     throw ParserError(locate(declared.as.line))
-        << ": the names " << entry->second->as.spelling << " and " << declared.as.spelling
+        << ": the names " << shown_text(entry->second->as.spelling) << " and "
+        << shown_text(declared.as.spelling)
         << " differ only in case, which PDDL does not tell apart";
   }
 }
@@ -115,7 +117,8 @@ NameRenames renames_for_uses(const NameUses& uses, const std::vector<Declaration
   }
   if (first_unknown != nullptr) {
     throw ParserError(locate(first_unknown->line))
-        << ": unknown " << word_for(first_unknown->kind) << " " << first_unknown->spelling;
+        << ": unknown " << word_for(first_unknown->kind) << " "
+        << shown_text(first_unknown->spelling);
   }
   return renames;
 }

@@ -77,6 +77,7 @@ const std::string& PddlParser::spelling_of(const std::string& name) const {
 void PddlParser::take_variable(const std::string& name, const char* spelling) {
   if (scanner_ != nullptr) token_lines_.emplace(&name, dravo_pddl_parser_get_lineno(scanner_));
   spellings_.emplace(&name, spelling);
+  variable_spellings_.emplace(name, spelling);
 }
 
 void PddlParser::use_variable(const std::string& name) {
@@ -93,6 +94,32 @@ void PddlParser::check_variables(
     if (!declared) uses_.emplace(std::make_pair(NameSpace::variables, name), use);
   }
   pending_variables_.clear();
+  const auto scope = std::make_shared<const PddlParameters>(parameters);
+  for (PddlApplication& application : pending_applications_) {
+    application.parameters = scope;
+    applications_.push_back(std::move(application));
+  }
+  pending_applications_.clear();
+}
+
+void PddlParser::note_application(const std::string& name, Node* application) {
+  pending_applications_.push_back({application, line_of(name), nullptr});
+}
+
+void PddlParser::note_definition(PddlDefinitionKind kind, const std::string& name) {
+  definitions_.push_back({kind, spelling_of(name), line_of(name)});
+}
+
+void PddlParser::check_arguments() const {
+  const SpellingOf spelling = [this](const std::string& name) {
+    if (const auto variable = variable_spellings_.find(name); variable != variable_spellings_.end())
+      return variable->second;
+    const auto declared = problem_->pddl_spellings.find(name);
+    return declared == problem_->pddl_spellings.end() ? name : declared->second;
+  };
+  if (auto fault = argument_fault(*problem_, expressions(), applications_, spelling)) {
+    raise_error_at(fault->line, fault->message);
+  }
 }
 
 int PddlParser::line_of(const std::string& name) const {
@@ -132,7 +159,7 @@ void PddlParser::record_spelling(NameUseKind kind, const std::string& name,
   declarations_.push_back({name, NameUse{kind, spelling, line}});
   const auto [entry, added] = problem_->pddl_spellings.emplace(name, spelling);
   if (!added && entry->second != spelling) {
-    raise_error("The names '" + entry->second + "' and '" + spelling +
+    raise_error_at(line, "The names '" + entry->second + "' and '" + spelling +
                 "' are one name to the reader, which reads '-' as '_'");
   }
 }
@@ -143,12 +170,17 @@ std::shared_ptr<model::ProblemInstanceImpl> PddlParser::parse_unresolved(std::is
   uses_.clear();
   pending_variables_.clear();
   declarations_.clear();
+  definitions_.clear();
+  pending_applications_.clear();
+  applications_.clear();
+  variable_spellings_.clear();
   problem_ = std::make_shared<model::ProblemInstanceImpl>(env_);
   {
     ScanRun run(kPddlScanner, scanner_, values_, in);
     dravo_pddl_parser_parse(scanner_, this);
   }
   link_either_types();
+  check_arguments();
   auto problem = problem_;
   reset();
   return problem;
@@ -180,7 +212,12 @@ void PddlParser::link_either_types() {
 
 void PddlParser::raise_error(const std::string& message) const {
   if (scanner_ == nullptr) throw ParserError(message);
-  throw ParserError(message) << " at line " << dravo_pddl_parser_get_lineno(scanner_);
+  raise_error_at(dravo_pddl_parser_get_lineno(scanner_), message);
+}
+
+void PddlParser::raise_error_at(int line, const std::string& message) const {
+  if (locate_) throw ParserError(locate_(line)) << ": " << message;
+  throw ParserError(message) << " at line " << line;
 }
 
 void PddlParser::handle_error(const std::string& message) const {

@@ -8,8 +8,11 @@
 // placeholder type and every name in an expression an unresolved symbol. The
 // name resolver then binds them, and the reader sets every Boolean ground
 // fluent that the initial state leaves open to false at the start. Every
-// failure is a DravoError; those of the grammar are ParserErrors ending in
-// " at line " and the line number.
+// failure is a DravoError; those of the grammar and of the reader's own checks
+// are ParserErrors ending in " at line " and the line number, or, for a
+// reader given a locator (set_locator), starting with the file and line.
+// Keywords are read in any case. Each predicate and function applied gets
+// arguments that fit its declaration (pddl_argument_types.hpp).
 //
 // Names in the result: '-' in a name becomes '_', a variable ?x becomes the
 // parameter "_param_x", and an action N becomes "action_N". The problem keeps
@@ -26,6 +29,8 @@
 
 #include "core/env_object.hpp"
 #include "parsers/parse_arena.hpp"
+#include "parsers/pddl_argument_types.hpp"
+#include "parsers/pddl_definitions.hpp"
 #include "parsers/pddl_name_uses.hpp"
 
 namespace dravo {
@@ -58,6 +63,12 @@ class PddlParser : public EnvObject {
   const std::vector<Declaration>& declarations() const { return declarations_; }
   // Names that later parses read as others (kept by reset).
   void set_renames(NameRenames renames) { renames_ = std::move(renames); }
+  // The domains, problems and (:domain NAME) references the last parse read.
+  const std::vector<PddlDefinition>& definitions() const { return definitions_; }
+  // Where later parses place a line in their errors (kept by reset): with a
+  // locator an error reads "<locate(line)>: <message>", without one
+  // "<message> at line <line>".
+  void set_locator(LineLocator locate) { locate_ = std::move(locate); }
 
   // Forgets the problem under construction.
   void reset();
@@ -105,10 +116,19 @@ class PddlParser : public EnvObject {
   // problem (ProblemInstanceImpl::pddl_spellings); `line` 0 is the current line.
   void record_spelling(NameUseKind kind, const std::string& name, const std::string& spelling,
                        int line = 0);
+  // Notes a domain or problem definition, or a problem's (:domain NAME),
+  // named by the identifier `name` read in this parse.
+  void note_definition(PddlDefinitionKind kind, const std::string& name);
+  // Notes the application of the identifier `name` read in this parse, for
+  // the check of its arguments once the text is read (pddl_argument_types).
+  void note_application(const std::string& name, Node* application);
 
-  // Throws ParserError with the message, followed while a scan runs by
-  // " at line " and the scanner's current line.
+  // Throws ParserError with the message, placed while a scan runs at the
+  // scanner's current line (raise_error_at).
   [[noreturn]] void raise_error(const std::string& message) const;
+  // Throws ParserError with the message placed at the line of the text read,
+  // as set_locator says.
+  [[noreturn]] void raise_error_at(int line, const std::string& message) const;
   // The grammar's error routine: raise_error.
   [[noreturn]] void handle_error(const std::string& message) const;
 
@@ -125,6 +145,7 @@ class PddlParser : public EnvObject {
   };
 
   void link_either_types();
+  void check_arguments() const;
 
   void* scanner_ = nullptr;
   std::shared_ptr<model::ProblemInstanceImpl> problem_;
@@ -139,6 +160,13 @@ class PddlParser : public EnvObject {
   std::vector<std::pair<std::string, NameUse>> pending_variables_;
   std::vector<Declaration> declarations_;
   NameRenames renames_;
+  std::vector<PddlDefinition> definitions_;
+  // Applications since the last check_variables, then with their scope.
+  std::vector<PddlApplication> pending_applications_;
+  std::vector<PddlApplication> applications_;
+  // The file's spelling of each variable, by model name.
+  std::map<std::string, std::string> variable_spellings_;
+  LineLocator locate_;
 };
 
 // The problem with every Boolean ground fluent that no assignment at the
