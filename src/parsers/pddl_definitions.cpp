@@ -31,14 +31,6 @@ const PddlDefinition* first_of(const std::vector<PddlDefinition>& definitions,
   return first;
 }
 
-bool file_defines_anything(const std::vector<PddlDefinition>& definitions,
-                           const PddlFileLines& files, const std::string& path) {
-  return std::any_of(definitions.begin(), definitions.end(), [&](const PddlDefinition& definition) {
-    return definition.kind != PddlDefinitionKind::domain_reference &&
-           &files.path_of(definition.line) == &path;
-  });
-}
-
 void check_domain_reference(const PddlDefinition& reference,
                             const std::vector<PddlDefinition>& definitions,
                             const PddlDefinition& domain, const PddlFileLines& files) {
@@ -66,11 +58,8 @@ std::string PddlFileLines::locate(int line) const {
 void check_definitions(const std::vector<PddlDefinition>& definitions,
                        const PddlFileLines& files) {
   const PddlDefinition* domain = first_of(definitions, PddlDefinitionKind::domain);
-  if (domain == nullptr || !file_defines_anything(definitions, files, files.domain_path)) {
-    refuse_missing(files.domain_path, "domain");
-  }
-  if (first_of(definitions, PddlDefinitionKind::problem) == nullptr ||
-      !file_defines_anything(definitions, files, files.problem_path)) {
+  if (domain == nullptr) refuse_missing(files.domain_path, "domain");
+  if (first_of(definitions, PddlDefinitionKind::problem) == nullptr) {
     refuse_missing(files.problem_path, "problem");
   }
   for (const PddlDefinition& reference : definitions) {

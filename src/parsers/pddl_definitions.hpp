@@ -1,8 +1,8 @@
 #pragma once
 
 // The definitions a PDDL text holds, and what a domain file and a problem
-// file read together must hold: each file at least one definition, the two
-// together a domain and a problem, and every problem's (:domain NAME) the
+// file read together must hold: a domain and a problem (in either file, so
+// that both may come on one pipe), and every problem's (:domain NAME) the
 // name of a domain read with it (PDDL names, so in any case). A problem
 // written for another domain is refused rather than planned: it is nearly
 // always the wrong pair of files, and its actions would run on predicates
@@ -34,8 +34,8 @@ struct PddlFileLines {
 };
 
 // Throws ParserError "<path>: no PDDL domain in the file; it needs
-// (define (domain NAME) ...)" (or problem) for the file whose definition is
-// missing, and "<where>: the problem is for the domain X, but <where> defines
+// (define (domain NAME) ...)" (or problem), naming the file that should hold
+// what is missing, and "<where>: the problem is for the domain X, but <where> defines
 // the domain Y" for a (:domain X) that names no domain read.
 void check_definitions(const std::vector<PddlDefinition>& definitions,
                        const PddlFileLines& files);
