@@ -1,5 +1,6 @@
 #include "parsers/pddl_argument_types.hpp"
 
+#include <algorithm>
 #include <set>
 
 #include "core/shown_text.hpp"
@@ -67,17 +68,17 @@ class ArgumentCheck {
     return nullptr;
   }
 
-  // Whether a value of `given` may stand where `wanted` is declared; true
-  // when that is not certain to be wrong.
+  // Whether a value of `given` may stand where `wanted` is declared, as the
+  // type checker judges it (model/type_acceptance.hpp): the very type, or for
+  // an either type an alternative or a type derived from one.
   bool fits(const model::UserTypeImpl& given, const model::UserTypeImpl& wanted) const {
-    if (given.is_either() || given.name == "object" || wanted.name == "object") return true;
-    if (!wanted.is_either()) return derived_or_unknown(given.name, wanted.name);
+    if (given.name == wanted.name) return true;
+    if (!wanted.is_either()) return false;
     const auto alternatives = wanted.alternatives();
-    if (alternatives.empty()) return true;
-    for (const auto& alternative : alternatives) {
-      if (derived_or_unknown(given.name, alternative->name)) return true;
-    }
-    return false;
+    if (alternatives.empty()) return true;  // none declared: the resolver refuses them
+    return std::any_of(alternatives.begin(), alternatives.end(), [&](const auto& alternative) {
+      return derived_or_unknown(given.name, alternative->name);
+    });
   }
 
   // Whether the type named `given` is `wanted` or derives from it through
@@ -102,9 +103,11 @@ class ArgumentCheck {
 
   std::string type_text(const model::UserTypeImpl& type) const {
     if (!type.is_either()) return shown_text(spelling_of_(type.name));
+    // The alternatives come last-written first, as the grammar lists them.
+    const auto alternatives = type.alternatives();
     std::string text = "(either";
-    for (const auto& alternative : type.alternatives()) {
-      text += " " + shown_text(spelling_of_(alternative->name));
+    for (auto alternative = alternatives.rbegin(); alternative != alternatives.rend(); ++alternative) {
+      text += " " + shown_text(spelling_of_((*alternative)->name));
     }
     return text + ")";
   }

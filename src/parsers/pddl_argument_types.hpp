@@ -1,13 +1,13 @@
 #pragma once
 
 // The check that each predicate or function a PDDL text applies gets as many
-// arguments as it declares, each an object or variable of the parameter's
-// type or of a type derived from it. It runs on the text as the grammar read
-// it, so that a refusal can name the line and the names as the file writes
-// them: "(loc depot-A Truck-1): argument 1, depot-A, is a place, where loc
-// takes a truck". What it cannot judge for certain (an undeclared name, an
-// argument that is no plain name, an argument of an either type or of the
-// root type) it leaves to the name resolver's type check.
+// arguments as it declares, each an object or variable of a type the
+// parameter takes, as the type checker judges it (the very type; for an
+// either type an alternative or a type derived from one). It runs on the text
+// as the grammar read it, so that a refusal can name the line and the names
+// as the file writes them: "(loc depot-A Truck-1): argument 1, depot-A, is a
+// place, where loc takes a truck". What it cannot judge (an undeclared name,
+// an argument that is no plain name) it leaves to the name resolver.
 
 #include <functional>
 #include <memory>

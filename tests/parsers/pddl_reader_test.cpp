@@ -274,43 +274,47 @@ TEST_F(PddlReaderTest, KeywordsReadInAnyCase) {
 }
 
 // Arguments are checked against the declaration before names are resolved,
-// so that a refusal names the line and the names as written; what fits through
-// a base type or an either type is read.
+// so that a refusal names the line and the names as written. Types match as
+// the type checker matches them: exactly, or through an either type's
+// alternatives and the types derived from them.
 TEST_F(PddlReaderTest, ArgumentsFitTheirDeclarations) {
   const std::string domain =
-      "(:types truck car - vehicle place)\n"
-      "(:predicates (at ?v - vehicle ?p - place) (parked ?c - car) (near ?x - (either car "
-      "place)))\n"
+      "(:types truck car - vehicle place crate)\n"
+      "(:predicates (in ?t - truck ?p - place) (parked ?v - vehicle) "
+      "(near ?x - (either vehicle place)))\n"
       "(:durative-action go :parameters (?t - truck ?p - place) :duration (= ?duration 1)\n"
-      ":condition (at start (at ?t ?p))\n"
+      ":condition (at start (in ?t ?p))\n"
       ":effect (at end (near ?p)))\n";
-  const std::string objects = "(:objects t1 - truck c1 - car home - place)\n";
-  EXPECT_NO_THROW(parse(pddl_text(domain, objects + "(:init (at t1 home) (near c1) (near home))")));
+  const std::string objects = "(:objects t1 - truck c1 - car home - place b1 - crate)\n";
+  EXPECT_NO_THROW(
+      parse(pddl_text(domain, objects + "(:init (in t1 home) (near c1) (near t1) (near home))")));
   struct Case {
     std::string problem;
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"(:init (at home t1))",
-       "ParserError: (at home t1): argument 1, home, is a place, where at takes a vehicle at line 10"},
-      {"(:init\n(parked t1))",
-       "ParserError: (parked t1): argument 1, t1, is a truck, where parked takes a car at line 11"},
-      {"(:init (near t1))",
-       "ParserError: (near t1): argument 1, t1, is a truck, where near takes (either car place) at "
-       "line 10"},
-      {"(:goal (at t1))", "ParserError: (at t1): at takes 2 arguments, not 1 at line 10"},
-      {"(:goal (parked c1 c1))", "ParserError: (parked c1 c1): parked takes 1 argument, not 2 at line 10"},
+      {"(:init (in home t1))",
+       "ParserError: (in home t1): argument 1, home, is a place, where in takes a truck at line 10"},
+      {"(:init\n(parked c1))",
+       "ParserError: (parked c1): argument 1, c1, is a car, where parked takes a vehicle at line 11"},
+      {"(:init (near b1))",
+       "ParserError: (near b1): argument 1, b1, is a crate, where near takes (either vehicle "
+       "place) at line 10"},
+      {"(:goal (in t1))", "ParserError: (in t1): in takes 2 arguments, not 1 at line 10"},
+      {"(:goal (parked c1 c1))",
+       "ParserError: (parked c1 c1): parked takes 1 argument, not 2 at line 10"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.problem);
     EXPECT_EQ(parse_error(pddl_text(domain, objects + c.problem)), c.error);
   }
-  EXPECT_EQ(parse_error(pddl_text(domain + "(:durative-action back :parameters (?c - car)\n"
-                                           ":duration (= ?duration 1) :condition (parked ?c)\n"
-                                           ":effect (at end (at home ?c)))",
-                                  objects)),
-            "ParserError: (at home ?c): argument 1, home, is a place, where at takes a vehicle at "
-            "line 9");
+  const std::string back =
+      "(:durative-action back :parameters (?c - car)\n"
+      ":duration (= ?duration 1) :condition (at start (parked ?c))\n"
+      ":effect (at end (in ?c home)))\n";
+  EXPECT_EQ(parse_error(pddl_text(domain + back, objects)),
+            "ParserError: (parked ?c): argument 1, ?c, is a car, where parked takes a vehicle at "
+            "line 8");
 }
 
 class PddlFileTest : public PddlReaderTest {
