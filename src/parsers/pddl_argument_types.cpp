@@ -72,13 +72,19 @@ class ArgumentCheck {
   // type checker judges it (model/type_acceptance.hpp): the very type, or for
   // an either type an alternative or a type derived from one.
   bool fits(const model::UserTypeImpl& given, const model::UserTypeImpl& wanted) const {
-    if (given.name == wanted.name) return true;
+    if (given.name == wanted.name || !declared(given) || !declared(wanted)) return true;
     if (!wanted.is_either()) return false;
     const auto alternatives = wanted.alternatives();
     if (alternatives.empty()) return true;  // none declared: the resolver refuses them
     return std::any_of(alternatives.begin(), alternatives.end(), [&](const auto& alternative) {
       return derived_or_unknown(given.name, alternative->name);
     });
+  }
+
+  // A type written by a name no declaration has (maybe one in another case,
+  // which a later reading renames) is for the name checks to refuse.
+  bool declared(const model::UserTypeImpl& type) const {
+    return type.name == "object" || problem_.user_types.count(type.name) != 0;
   }
 
   // Whether the type named `given` is `wanted` or derives from it through

@@ -6,8 +6,9 @@
 // either type an alternative or a type derived from one). It runs on the text
 // as the grammar read it, so that a refusal can name the line and the names
 // as the file writes them: "(loc depot-A Truck-1): argument 1, depot-A, is a
-// place, where loc takes a truck". What it cannot judge (an undeclared name,
-// an argument that is no plain name) it leaves to the name resolver.
+// place, where loc takes a truck". What it cannot judge (an undeclared name
+// of a predicate, object or type, an argument that is no plain name) it
+// leaves to the checks of names and to the name resolver.
 
 #include <functional>
 #include <memory>
