@@ -112,7 +112,8 @@ class ArgumentCheck {
     // The alternatives come last-written first, as the grammar lists them.
     const auto alternatives = type.alternatives();
     std::string text = "(either";
-    for (auto alternative = alternatives.rbegin(); alternative != alternatives.rend(); ++alternative) {
+    for (auto alternative = alternatives.rbegin(); alternative != alternatives.rend();
+         ++alternative) {
       text += " " + shown_text(spelling_of_((*alternative)->name));
     }
     return text + ")";
@@ -155,7 +156,8 @@ std::optional<ArgumentFault> argument_fault(const model::ProblemInstanceImpl& pr
   std::optional<ArgumentFault> first;
   for (const PddlApplication& application : applications) {
     if (first && first->line <= application.line) continue;
-    if (auto message = check.fault_of(application)) first = ArgumentFault{application.line, *message};
+    if (auto message = check.fault_of(application))
+      first = ArgumentFault{application.line, *message};
   }
   return first;
 }

@@ -11,8 +11,9 @@ namespace dravo {
 namespace {
 
 bool same_pddl_name(const std::string& one, const std::string& other) {
-  return std::equal(one.begin(), one.end(), other.begin(), other.end(),
-                    [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
+  return std::equal(
+      one.begin(), one.end(), other.begin(), other.end(),
+      [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
 }
 
 [[noreturn]] void refuse_missing(const std::string& path, const char* kind) {
@@ -55,8 +56,7 @@ std::string PddlFileLines::locate(int line) const {
   return path_of(line) + ":" + std::to_string(in_file);
 }
 
-void check_definitions(const std::vector<PddlDefinition>& definitions,
-                       const PddlFileLines& files) {
+void check_definitions(const std::vector<PddlDefinition>& definitions, const PddlFileLines& files) {
   const PddlDefinition* domain = first_of(definitions, PddlDefinitionKind::domain);
   if (domain == nullptr) refuse_missing(files.domain_path, "domain");
   if (first_of(definitions, PddlDefinitionKind::problem) == nullptr) {

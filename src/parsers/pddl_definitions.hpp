@@ -37,7 +37,6 @@ struct PddlFileLines {
 // (define (domain NAME) ...)" (or problem), naming the file that should hold
 // what is missing, and "<where>: the problem is for the domain X, but <where> defines
 // the domain Y" for a (:domain X) that names no domain read.
-void check_definitions(const std::vector<PddlDefinition>& definitions,
-                       const PddlFileLines& files);
+void check_definitions(const std::vector<PddlDefinition>& definitions, const PddlFileLines& files);
 
 }  // namespace dravo

@@ -116,9 +116,8 @@ NameRenames renames_for_uses(const NameUses& uses, const std::vector<Declaration
     }
   }
   if (first_unknown != nullptr) {
-    throw ParserError(locate(first_unknown->line))
-        << ": unknown " << word_for(first_unknown->kind) << " "
-        << shown_text(first_unknown->spelling);
+    throw ParserError(locate(first_unknown->line)) << ": unknown " << word_for(first_unknown->kind)
+                                                   << " " << shown_text(first_unknown->spelling);
   }
   return renames;
 }

@@ -160,7 +160,7 @@ void PddlParser::record_spelling(NameUseKind kind, const std::string& name,
   const auto [entry, added] = problem_->pddl_spellings.emplace(name, spelling);
   if (!added && entry->second != spelling) {
     raise_error_at(line, "The names '" + entry->second + "' and '" + spelling +
-                "' are one name to the reader, which reads '-' as '_'");
+                             "' are one name to the reader, which reads '-' as '_'");
   }
 }
 

@@ -24,7 +24,8 @@ class PddlMessages : public dravo::api::testing::CInterfaceTest {
   std::string message_in(const fs::path& folder) {
     std::string text = message();
     const std::string prefix = folder.string() + "/";
-    for (std::size_t at; (at = text.find(prefix)) != std::string::npos;) text.erase(at, prefix.size());
+    for (std::size_t at; (at = text.find(prefix)) != std::string::npos;)
+      text.erase(at, prefix.size());
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
   }

@@ -294,9 +294,11 @@ TEST_F(PddlReaderTest, ArgumentsFitTheirDeclarations) {
   };
   const std::vector<Case> cases = {
       {"(:init (in home t1))",
-       "ParserError: (in home t1): argument 1, home, is a place, where in takes a truck at line 10"},
+       "ParserError: (in home t1): argument 1, home, is a place, where in takes a truck at line "
+       "10"},
       {"(:init\n(parked c1))",
-       "ParserError: (parked c1): argument 1, c1, is a car, where parked takes a vehicle at line 11"},
+       "ParserError: (parked c1): argument 1, c1, is a car, where parked takes a vehicle at line "
+       "11"},
       {"(:init (near b1))",
        "ParserError: (near b1): argument 1, b1, is a crate, where near takes (either vehicle "
        "place) at line 10"},

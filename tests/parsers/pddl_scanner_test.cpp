@@ -54,8 +54,8 @@ Scan scan(const std::string& text) {
       if (kind == 0) break;
       if (kind == TK_UNKNOWN_CHARACTER) {
         result.error = "Unknown character '" +
-                       printable_character(dravo_pddl_parser_get_text(scanner)[0]) +
-                       "' at line " + std::to_string(dravo_pddl_parser_get_lineno(scanner));
+                       printable_character(dravo_pddl_parser_get_text(scanner)[0]) + "' at line " +
+                       std::to_string(dravo_pddl_parser_get_lineno(scanner));
         break;
       }
       std::unique_ptr<std::string> owned(kind == TK_IDENTIFIER || kind == TK_PARAMETER ||
@@ -163,17 +163,17 @@ TEST(PddlScanner, NamesAndVariables) {
                     {TK_IDENTIFIER, "_x9"},
                     {TK_IDENTIFIER, "a--b"}}));
   // Keywords are read in any case, as PDDL reads words; near misses are names.
-  EXPECT_EQ(scan("Define AND At :DURATIVE-ACTION At End ?DURATION total-times imply implies")
-                .tokens,
-            Tokens({{TK_DEFINE},
-                    {TK_AND},
-                    {TK_AT},
-                    {TK_DURATIVE_ACTION},
-                    {TK_AT_END},
-                    {TK_DURATION_ANCHOR},
-                    {TK_IDENTIFIER, "total-times"},
-                    {TK_IDENTIFIER, "imply"},
-                    {TK_IDENTIFIER, "implies"}}));
+  EXPECT_EQ(
+      scan("Define AND At :DURATIVE-ACTION At End ?DURATION total-times imply implies").tokens,
+      Tokens({{TK_DEFINE},
+              {TK_AND},
+              {TK_AT},
+              {TK_DURATIVE_ACTION},
+              {TK_AT_END},
+              {TK_DURATION_ANCHOR},
+              {TK_IDENTIFIER, "total-times"},
+              {TK_IDENTIFIER, "imply"},
+              {TK_IDENTIFIER, "implies"}}));
 }
 
 TEST(PddlScanner, Numbers) {
