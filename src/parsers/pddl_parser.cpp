@@ -5,6 +5,7 @@
 
 #include "core/environment.hpp"
 #include "core/errors.hpp"
+#include "core/shown_text.hpp"
 #include "model/model_factory.hpp"
 #include "model/parameter.hpp"
 #include "model/problem_instance.hpp"
@@ -157,11 +158,27 @@ void PddlParser::record_spelling(NameUseKind kind, const std::string& name,
                                  const std::string& spelling, int line) {
   if (line == 0 && scanner_ != nullptr) line = dravo_pddl_parser_get_lineno(scanner_);
   declarations_.push_back({name, NameUse{kind, spelling, line}});
+  if (kind != NameUseKind::type) refuse_second_declaration(kind, name, spelling, line);
   const auto [entry, added] = problem_->pddl_spellings.emplace(name, spelling);
   if (!added && entry->second != spelling) {
     raise_error_at(line, "The names '" + entry->second + "' and '" + spelling +
                              "' are one name to the reader, which reads '-' as '_'");
   }
+}
+
+// Reading files, a name declared twice is refused with both places; the
+// model's scopes would refuse it too (RedefinitionError, as a stream is
+// refused), but naming neither file nor line and echoing the name whole.
+void PddlParser::refuse_second_declaration(NameUseKind kind, const std::string& name,
+                                           const std::string& spelling, int line) {
+  if (!locate_) return;
+  const NameUseKind as = kind == NameUseKind::function ? NameUseKind::predicate : kind;
+  const auto [first, added] = first_declarations_.emplace(std::make_pair(as, name), line);
+  if (added) return;
+  // Lists are read last-written first: the later line is the second.
+  raise_error_at(std::max(line, first->second), shown_text(spelling) +
+                                                    " is declared twice (first at " +
+                                                    locate_(std::min(line, first->second)) + ")");
 }
 
 std::shared_ptr<model::ProblemInstanceImpl> PddlParser::parse_unresolved(std::istream& in) {
@@ -171,6 +188,7 @@ std::shared_ptr<model::ProblemInstanceImpl> PddlParser::parse_unresolved(std::is
   pending_variables_.clear();
   declarations_.clear();
   definitions_.clear();
+  first_declarations_.clear();
   pending_applications_.clear();
   applications_.clear();
   variable_spellings_.clear();

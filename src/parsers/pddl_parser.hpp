@@ -146,6 +146,8 @@ class PddlParser : public EnvObject {
 
   void link_either_types();
   void check_arguments() const;
+  void refuse_second_declaration(NameUseKind kind, const std::string& name,
+                                 const std::string& spelling, int line);
 
   void* scanner_ = nullptr;
   std::shared_ptr<model::ProblemInstanceImpl> problem_;
@@ -161,6 +163,8 @@ class PddlParser : public EnvObject {
   std::vector<Declaration> declarations_;
   NameRenames renames_;
   std::vector<PddlDefinition> definitions_;
+  // The line of each declaration, by kind (functions as predicates) and name.
+  std::map<std::pair<NameUseKind, std::string>, int> first_declarations_;
   // Applications since the last check_variables, then with their scope.
   std::vector<PddlApplication> pending_applications_;
   std::vector<PddlApplication> applications_;
