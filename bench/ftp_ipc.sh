@@ -30,22 +30,52 @@ instances=""
 data="$DRAVO_ROOT/bench/data/temporal"
 keep=""
 planner_options=()
+# refuse TEXT: one line on standard error, exit 2.
+refuse() { echo "$1" >&2; exit 2; }
+
+# The value of option $1, given as $2 ($# is the count of what is left).
+needs_value() { [ "$2" -ge 2 ] || refuse "option $1 needs a value (see --help)"; }
+
 while [ $# -gt 0 ]; do
   case "$1" in
-    -t|--time-limit) time_limit=$2; shift 2 ;;
-    -m|--memory-limit) memory_gib=$2; shift 2 ;;
-    -d|--domains) domains=$2; shift 2 ;;
-    -i|--instances) instances=$2; shift 2 ;;
-    --data) data=$2; shift 2 ;;
-    --keep) keep=$2; shift 2 ;;
+    -t|--time-limit) needs_value "$1" $#; time_limit=$2; shift 2 ;;
+    -m|--memory-limit) needs_value "$1" $#; memory_gib=$2; shift 2 ;;
+    -d|--domains) needs_value "$1" $#; domains=$2; shift 2 ;;
+    -i|--instances) needs_value "$1" $#; instances=$2; shift 2 ;;
+    --data) needs_value "$1" $#; data=$2; shift 2 ;;
+    --keep) needs_value "$1" $#; keep=$2; shift 2 ;;
     --) shift; planner_options=("$@"); break ;;
     -h|--help) sed -n '2,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
+    *) refuse "unknown option: $1 (see --help)" ;;
   esac
 done
-[[ "$time_limit" =~ ^[0-9]+([.][0-9]+)?$ ]] || { echo "bad time limit: $time_limit" >&2; exit 2; }
-[[ "$memory_gib" =~ ^[0-9]+([.][0-9]+)?$ ]] || { echo "bad memory limit: $memory_gib" >&2; exit 2; }
-[ -d "$data" ] || { echo "no benchmark data in $data (use --data DIR)" >&2; exit 2; }
+[[ "$time_limit" =~ ^[0-9]+([.][0-9]+)?$ ]] || refuse "bad time limit: $time_limit"
+[[ "$memory_gib" =~ ^[0-9]+([.][0-9]+)?$ ]] || refuse "bad memory limit: $memory_gib"
+[ -d "$data" ] || refuse "no benchmark data in $data (use --data DIR)"
+[ -n "${domains// /}" ] || refuse "no domains given"
+for number in $instances; do
+  [[ "$number" =~ ^[0-9]+$ ]] || refuse "bad instance number: $number"
+done
+
+# The instance numbers of set $1: those given, or every instance-N.pddl in it.
+instance_numbers() {
+  if [ -n "$instances" ]; then
+    echo $instances
+  else
+    ls "$1" | sed -n 's/^instance-\([0-9]*\)\.pddl$/\1/p' | sort -n
+  fi
+}
+
+# Every set and instance is there before anything is built or run.
+for domain in $domains; do
+  dir="$data/$domain"
+  [ -f "$dir/domain.pddl" ] || refuse "missing $dir/domain.pddl"
+  numbers=$(instance_numbers "$dir")
+  [ -n "$numbers" ] || refuse "no instance-N.pddl in $dir"
+  for n in $numbers; do
+    [ -f "$dir/instance-$n.pddl" ] || refuse "missing $dir/instance-$n.pddl"
+  done
+done
 
 BUILD_DIR=${DRAVO_RELEASE_DIR:-$DRAVO_ROOT/build-release}
 dravo_setup "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DDRAVO_BUILD_TESTS=OFF -DDRAVO_BUILD_PYTHON=OFF \
@@ -81,15 +111,8 @@ printf '%-28s %-8s %9s %10s %12s %9s %9s %8s  %s\n' instance solved "time (s)" m
   "peak MB" open "cpu (s)" verdict
 for domain in $domains; do
   dir="$data/$domain"
-  [ -f "$dir/domain.pddl" ] || { echo "missing $dir/domain.pddl" >&2; continue; }
-  if [ -n "$instances" ]; then
-    numbers=$instances
-  else
-    numbers=$(ls "$dir" | sed -n 's/^instance-\([0-9]*\)\.pddl$/\1/p' | sort -n)
-  fi
-  for n in $numbers; do
+  for n in $(instance_numbers "$dir"); do
     problem="$dir/instance-$n.pddl"
-    [ -f "$problem" ] || continue
     out="$work/out" err="$work/err" usage="$work/usage"
     rm -f "$usage"
     start=$(date +%s.%N)

@@ -92,39 +92,54 @@ std::string depot_domain() {
          "  :effect (and (at start (not (crate-at ?c ?p))) (at end (in ?c ?t)))))\n";
 }
 
+// Object names are a prefix and a number: t0, p0, c0, or as competition
+// files often write them, truck-0, place-0, crate-0.
+struct DepotNames {
+  const char* truck = "t";
+  const char* place = "p";
+  const char* crate = "c";
+};
+const DepotNames kDashedNames{"truck-", "place-", "crate-"};
+
 struct DepotShape {
   long trucks, places, crates;
+  DepotNames names = {};
 };
 
 std::string depot_objects(const DepotShape& shape) {
+  const DepotNames& names = shape.names;
   std::string text = "(define (problem p) (:domain depot)\n (:objects";
-  for (long i = 0; i < shape.trucks; ++i) text += cat(" t", n(i));
+  for (long i = 0; i < shape.trucks; ++i) text += cat(" ", names.truck, n(i));
   text += " - truck\n";
-  for (long i = 0; i < shape.places; ++i) text += cat(" p", n(i));
+  for (long i = 0; i < shape.places; ++i) text += cat(" ", names.place, n(i));
   text += " - place\n";
-  for (long i = 0; i < shape.crates; ++i) text += cat(" c", n(i));
+  for (long i = 0; i < shape.crates; ++i) text += cat(" ", names.crate, n(i));
   return text + " - crate)\n (:init\n";
 }
 
-std::string depot_goal() {
-  return " )\n (:goal (and (truck-at t0 p1))))\n";
+std::string depot_goal(const DepotNames& names = {}) {
+  return cat(" )\n (:goal (and (truck-at ", names.truck, "0 ", names.place, "1))))\n");
 }
 
 // `facts` initial facts, nearly all links between places (as many places as
 // the square root of the facts), so that the closed world adds few statements.
-std::string facts_problem(long facts) {
-  DepotShape shape{2, 2, 10};
+std::string facts_problem(long facts, const DepotNames& names = {}) {
+  DepotShape shape{2, 2, 10, names};
   while (shape.places * shape.places < facts) ++shape.places;
   std::string text = depot_objects(shape);
+  const std::string place = cat(" ", names.place);
   long written = 0;
   for (long i = 0; i < shape.crates; ++i, written += 2) {
-    text += cat("  (crate-at c", n(i), " p", n(i % shape.places), ") (clear c", n(i), ")\n");
+    text += cat("  (crate-at ", names.crate, n(i), place, n(i % shape.places), ") (clear ",
+                names.crate, n(i), ")\n");
   }
-  for (long t = 0; t < shape.trucks; ++t, ++written) text += cat("  (truck-at t", n(t), " p0)\n");
+  for (long t = 0; t < shape.trucks; ++t, ++written) {
+    text += cat("  (truck-at ", names.truck, n(t), place, "0)\n");
+  }
   for (long k = 0; written < facts; ++k, ++written) {
-    text += cat("  (link p", n(k / shape.places), " p", n(k % shape.places), ")\n");
+    text += cat("  (link", place, n(k / shape.places), place, n(k % shape.places), ")\n");
   }
-  return text + depot_goal();
+  return text + depot_goal(names);
 }
 
 // `objects` objects, nearly all crates, with one fact each: the predicates
@@ -258,6 +273,16 @@ BENCHMARK(BM_PddlFacts)
     ->Arg(10000)
     ->Arg(30000)
     ->Arg(100000)
+    ->Arg(300000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// The same facts with '-' in every object's name, which the model writes '_'.
+void BM_PddlDashedFacts(benchmark::State& state) {
+  read_pddl(state, facts_problem(state.range(0), kDashedNames));
+}
+BENCHMARK(BM_PddlDashedFacts)
+    ->Arg(30000)
     ->Arg(300000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);

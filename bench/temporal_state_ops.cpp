@@ -11,7 +11,6 @@
 
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
-#include "expressions/expression_free_vars.hpp"
 #include "model/model_factory.hpp"
 #include "planners/temporal/ftp_events.hpp"
 #include "planners/temporal/search_state.hpp"
@@ -102,10 +101,9 @@ void BM_PruningTest(benchmark::State& bench) {
   auto problem = fx.env.model_factory->make_problem_instance({}, {}, {}, {}, {}, {}, {}, {});
   dravo::FluentIndex index;
   dravo::tp::ftp::EventTables tables(fx.env, *problem, dravo::rational(1, 100), index, {});
-  dravo::model::ExpressionFreeVars free_vars(fx.env);
   for (auto _ : bench) {
     benchmark::DoNotOptimize(
-        tables.to_prune_for_temporal_reason(&chained.state, chained.interpreter, free_vars));
+        tables.to_prune_for_temporal_reason(&chained.state, chained.interpreter));
   }
 }
 BENCHMARK(BM_PruningTest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

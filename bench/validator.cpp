@@ -1,18 +1,30 @@
-// Plan validation over a generated family: n items worked one after the other
-// by one worker, each work needing the worker throughout and the item's
-// previous one done, so a plan of n steps holds 3n events plus n goals, and
-// every event scans the open durative conditions. One validator per plan, as
-// the C interface builds it.
+// Plan validation over generated families:
+//
+// - BM_ValidateSequentialPlan/N: n items worked one after the other by one
+//   worker, each work needing the worker throughout and the item's previous
+//   one done, so a plan of n steps holds 3n events plus n goals, and every
+//   event scans the open durative conditions. One validator per plan, as the
+//   C interface builds it.
+// - BM_ValidatePddlSimultaneous/N: the command's verdict on a PDDL plan of n
+//   independent steps at one instant, each touching atoms of its own object:
+//   the library validator under PDDL 2.1's rule for effects at one time, then
+//   PDDL 2.1's separation, which looks contacts up by ground atom.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "core/environment.hpp"
+#include "encoders/pddl_plan_naming.hpp"
 #include "model/problem_instance.hpp"
 #include "parsers/anml_parser.hpp"
+#include "parsers/problem_files.hpp"
+#include "plan_verdict.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "plans/ttp_parser.hpp"
 #include "validation/tt_validator.hpp"
@@ -56,6 +68,71 @@ void BM_ValidateSequentialPlan(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ValidateSequentialPlan)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A file holding `text` for as long as it lives.
+class TextFile {
+ public:
+  TextFile(const std::string& name, const std::string& text)
+      : path_(std::filesystem::temp_directory_path() / name) {
+    std::ofstream(path_) << text;
+  }
+  ~TextFile() { std::remove(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+const char* const kManyDomain =
+    "(define (domain many) (:requirements :typing :durative-actions)\n"
+    " (:types obj) (:predicates (ready ?o - obj) (done ?o - obj))\n"
+    " (:durative-action work :parameters (?o - obj) :duration (= ?duration 1)\n"
+    "  :condition (at start (ready ?o))\n"
+    "  :effect (and (at start (not (ready ?o))) (at end (done ?o)))))\n";
+
+std::string many_problem(long n) {
+  std::ostringstream objects, ready, done;
+  for (long i = 0; i < n; ++i) {
+    objects << " o" << i;
+    ready << " (ready o" << i << ")";
+    done << " (done o" << i << ")";
+  }
+  std::ostringstream text;
+  text << "(define (problem m) (:domain many) (:objects" << objects.str() << " - obj)\n (:init"
+       << ready.str() << ")\n (:goal (and" << done.str() << ")))\n";
+  return text.str();
+}
+
+std::string many_plan(long n) {
+  std::ostringstream text;
+  for (long i = 0; i < n; ++i) text << "0.000: (work o" << i << ") [1.000]\n";
+  return text.str();
+}
+
+void BM_ValidatePddlSimultaneous(benchmark::State& state) {
+  Environment env;
+  const std::string stem = "bench_validator_" + std::to_string(state.range(0));
+  const TextFile domain(stem + "_domain.pddl", kManyDomain);
+  const TextFile problem_file(stem + "_problem.pddl", many_problem(state.range(0)));
+  const auto problem =
+      parse_pddl_files(env, domain.path(), problem_file.path(), PddlNames::as_pddl);
+  std::istringstream plan_text(many_plan(state.range(0)));
+  plan_text >> std::noskipws;
+  const auto plan = TTPParser(env, problem).parse_either(plan_text);
+  const PlanNumbers numbers{PlanNumbers::Kind::decimal, 6, 3};  // as the command's "0.000"
+  const auto naming = naming_for(*problem, numbers);
+  for (auto _ : state) {
+    const TTValidator validator(env, problem);
+    if (!tool::plan_verdict(env, problem, validator, plan, *naming, numbers).valid)
+      state.SkipWithError("the plan should be valid");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ValidatePddlSimultaneous)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dravo

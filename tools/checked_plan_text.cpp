@@ -7,7 +7,7 @@
 #include "encoders/pddl_plan_naming.hpp"
 #include "kept_separations.hpp"
 #include "plan_decimals.hpp"
-#include "plan_interference.hpp"
+#include "plan_verdict.hpp"
 #include "plans/ttp_parser.hpp"
 
 namespace dravo::tool {
@@ -58,11 +58,8 @@ class TextChecker {
     const auto read = reader_.parse_either(in);
     const std::unique_ptr<PlanNaming> naming = naming_of(form);
     const std::optional<std::string> fault = separation_fault(plan_, *read, epsilon_, *naming);
-    checked.verdict = validator_.validate(read, *naming);
+    checked.verdict = plan_verdict(env_, problem_, validator_, read, *naming, form.numbers);
     if (fault && checked.verdict.valid) checked.verdict = {false, *fault};
-    if (!checked.verdict.valid) return checked;
-    if (auto clash = interference_fault(env_, problem_, *read, form.numbers))
-      checked.verdict = {false, *clash};
     return checked;
   }
 

@@ -2,9 +2,8 @@
 
 // The text of the plan the command prints, and the validator's verdict on
 // that text as the plan reader reads it back: the verdict printed is the one
-// of the lines printed, not of the numbers the planner found. For a problem
-// read from PDDL it is PDDL 2.1's: the text also keeps interfering
-// happenings plan-epsilon apart (plan_interference.hpp).
+// of the lines printed, not of the numbers the planner found, and for a
+// problem read from PDDL it is PDDL 2.1's (plan_verdict.hpp).
 //
 // For a problem read from PDDL the steps are written as PDDL planners print
 // them, "0.000: (drive-truck Truck-1 depot-A site_b) [3.000]", with the names

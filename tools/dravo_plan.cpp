@@ -40,7 +40,7 @@
 #include "option_values.hpp"
 #include "parsers/problem_files.hpp"
 #include "plan_file.hpp"
-#include "plan_interference.hpp"
+#include "plan_verdict.hpp"
 #include "planner_runs.hpp"
 #include "plans/pot_plan.hpp"
 #include "plans/time_triggered_plan.hpp"
@@ -167,12 +167,8 @@ int validate(const std::string& plan_path, std::vector<std::string> files, Stage
   stage = Stage::validation;
   const auto numbers = dravo::tool::pddl_plan_numbers();
   const auto naming = dravo::naming_for(*problem, numbers);
-  dravo::ValidationResult verdict = dravo::TTValidator(env, problem).validate(plan, *naming);
-  if (verdict.valid) {
-    if (auto clash = dravo::tool::interference_fault(env, problem, *plan, numbers))
-      verdict = {false, *clash};
-  }
-  return print_verdict(verdict);
+  const dravo::TTValidator validator(env, problem);
+  return print_verdict(dravo::tool::plan_verdict(env, problem, validator, plan, *naming, numbers));
 }
 
 int plan(const std::string& program, const std::vector<std::string>& args, Stage& stage) {

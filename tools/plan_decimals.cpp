@@ -14,7 +14,7 @@ namespace {
 using Step = std::shared_ptr<TimeTriggeredStep>;
 
 // A start or an end of a step, at its time in the plan.
-struct Happening {
+struct StepEndpoint {
   rational planned;
   std::size_t step;  // the step's place in the plan
   bool end;
@@ -36,20 +36,21 @@ class DecimalTimes {
       steps_.insert(steps_.end(), at_time.begin(), at_time.end());
     }
     for (std::size_t i = 0; i < steps_.size(); ++i) {
-      happenings_.push_back({steps_[i]->start_time, i, false});
+      endpoints_.push_back({steps_[i]->start_time, i, false});
       if (steps_[i]->has_duration) {
-        happenings_.push_back({steps_[i]->start_time + steps_[i]->duration, i, true});
+        endpoints_.push_back({steps_[i]->start_time + steps_[i]->duration, i, true});
       }
     }
     // Stable: a start stays before its own end at the same time.
-    std::stable_sort(happenings_.begin(), happenings_.end(),
-                     [](const Happening& a, const Happening& b) { return a.planned < b.planned; });
+    std::stable_sort(
+        endpoints_.begin(), endpoints_.end(),
+        [](const StepEndpoint& a, const StepEndpoint& b) { return a.planned < b.planned; });
     starts_.resize(steps_.size());
     ends_.resize(steps_.size());
   }
 
   TimeTriggeredPlan plan(Environment& env) {
-    place_happenings();
+    place_endpoints();
     TimeTriggeredPlan printed(env);
     for (std::size_t i = 0; i < steps_.size(); ++i) {
       const TimeTriggeredStep& step = *steps_[i];
@@ -66,20 +67,20 @@ class DecimalTimes {
   }
 
  private:
-  // Happenings in planned order, a group of equal planned times at a time:
+  // Endpoints in planned order, a group of equal planned times at a time:
   // the group prints at the latest time any of its members needs.
-  void place_happenings() {
-    std::size_t far = 0;  // happenings before `far` lie at least epsilon before the group
+  void place_endpoints() {
+    std::size_t far = 0;  // endpoints before `far` lie at least epsilon before the group
     std::optional<rational> previous;
-    for (std::size_t first = 0, last = 0; first < happenings_.size(); first = last) {
-      const rational& planned = happenings_[first].planned;
-      while (last < happenings_.size() && happenings_[last].planned == planned) ++last;
-      while (planned - happenings_[far].planned >= epsilon_) ++far;
+    for (std::size_t first = 0, last = 0; first < endpoints_.size(); first = last) {
+      const rational& planned = endpoints_[first].planned;
+      while (last < endpoints_.size() && endpoints_[last].planned == planned) ++last;
+      while (planned - endpoints_[far].planned >= epsilon_) ++far;
       rational time = previous ? *previous : nearest(planned);
       for (std::size_t i = first; i < last; ++i) time = std::max(time, needed(i, far));
       for (std::size_t i = first; i < last; ++i) {
-        const Happening& happening = happenings_[i];
-        (happening.end ? ends_ : starts_)[happening.step] = time;
+        const StepEndpoint& endpoint = endpoints_[i];
+        (endpoint.end ? ends_ : starts_)[endpoint.step] = time;
       }
       previous = time;
     }
@@ -89,22 +90,22 @@ class DecimalTimes {
     return decimal_approximation(planned, places_);
   }
 
-  // The earliest time happening `index` may print at: rounded to nearest, an
+  // The earliest time endpoint `index` may print at: rounded to nearest, an
   // end shifted as its start was, and at least epsilon after the latest
-  // printed happening of another step among the first `far`.
+  // printed endpoint of another step among the first `far`.
   rational needed(std::size_t index, std::size_t far) const {
-    const Happening& happening = happenings_[index];
-    const Step& step = steps_[happening.step];
-    rational time = nearest(happening.planned);
-    if (happening.end && starts_[happening.step]) {
-      time += *starts_[happening.step] - nearest(step->start_time);
+    const StepEndpoint& endpoint = endpoints_[index];
+    const Step& step = steps_[endpoint.step];
+    rational time = nearest(endpoint.planned);
+    if (endpoint.end && starts_[endpoint.step]) {
+      time += *starts_[endpoint.step] - nearest(step->start_time);
     }
     // Printed times rise with planned ones: the last of the first `far` is
     // the latest printed; a step has only its start before its end.
     std::size_t latest = far;
-    if (latest > 0 && happenings_[latest - 1].step == happening.step) --latest;
+    if (latest > 0 && endpoints_[latest - 1].step == endpoint.step) --latest;
     if (latest == 0) return time;
-    const Happening& before = happenings_[latest - 1];
+    const StepEndpoint& before = endpoints_[latest - 1];
     const rational& printed = *(before.end ? ends_ : starts_)[before.step];
     return std::max(time, decimal_at_least(printed + epsilon_, places_));
   }
@@ -112,7 +113,7 @@ class DecimalTimes {
   unsigned places_;
   rational epsilon_;
   std::vector<Step> steps_;
-  std::vector<Happening> happenings_;
+  std::vector<StepEndpoint> endpoints_;
   std::vector<std::optional<rational>> starts_;  // printed, once placed
   std::vector<std::optional<rational>> ends_;
 };

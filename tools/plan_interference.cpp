@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "compilers/happening_interference.hpp"
 #include "compilers/happenings.hpp"
 #include "core/environment.hpp"
 #include "core/plan_epsilon.hpp"
@@ -18,33 +19,28 @@ namespace dravo::tool {
 
 namespace {
 
-// One happening of the plan, its statements bound to the step's arguments.
-struct Snap {
-  rational time;
-  std::size_t step;  // 1 and up as the plan lists its steps; 0 for a timed initial literal
-  const TimeTriggeredStep* line;  // null for a timed initial literal
-  Happening happening;
-};
-
-class SnapCollector {
+// The happenings of a plan, their statements bound to the steps' arguments,
+// in the order of their times, and the steps they belong to.
+class PlacedHappenings {
  public:
-  SnapCollector(Environment& env, const Problem& problem)
-      : env_(env), ef_(env.expression_factory), simplifier_(env), problem_(problem) {}
-
-  std::vector<Snap> operator()(const TimeTriggeredPlan& plan) {
-    std::vector<Snap> snaps;
-    std::size_t number = 0;
+  PlacedHappenings(Environment& env, const Problem& problem, const TimeTriggeredPlan& plan)
+      : env_(env), ef_(env.expression_factory), simplifier_(env) {
     for (const auto& [time, at_time] : plan.get_steps()) {
-      for (const auto& step : at_time) add_step(snaps, *step, ++number);
+      for (const auto& step : at_time) add_step(*step);
     }
-    add_timed_literals(snaps);
-    std::stable_sort(snaps.begin(), snaps.end(),
-                     [](const Snap& a, const Snap& b) { return a.time < b.time; });
-    return snaps;
+    add_timed_literals(problem);
+    std::stable_sort(
+        placed_.begin(), placed_.end(),
+        [](const PlacedHappening& a, const PlacedHappening& b) { return a.time < b.time; });
   }
 
+  const std::vector<PlacedHappening>& placed() const { return placed_; }
+  // The step numbered `number`, 1 and up as the plan lists its steps.
+  const TimeTriggeredStep& step(std::size_t number) const { return *steps_.at(number - 1); }
+
  private:
-  void add_step(std::vector<Snap>& snaps, const TimeTriggeredStep& step, std::size_t number) {
+  void add_step(const TimeTriggeredStep& step) {
+    steps_.push_back(&step);
     model::ExpressionSubstituter::NodeMap bindings;
     const auto& formals = step.action->parameters();
     for (std::size_t i = 0; i < formals.size() && i < step.parameters.size(); ++i)
@@ -59,25 +55,24 @@ class SnapCollector {
     for (Happening& happening : collector.happenings()) {
       // PDDL's actions happen at their start and at their end only.
       if (ef_.is_start_anchor(happening.time)) {
-        snaps.push_back({step.start_time, number, &step, std::move(happening)});
+        placed_.push_back({step.start_time, steps_.size(), std::move(happening)});
       } else if (ef_.is_end_anchor(happening.time)) {
-        snaps.push_back({end, number, &step, std::move(happening)});
+        placed_.push_back({end, steps_.size(), std::move(happening)});
       }
     }
   }
 
-  void add_timed_literals(std::vector<Snap>& snaps) {
+  void add_timed_literals(const Problem& problem) {
     std::vector<Node*> statements;
-    for (Node* statement : problem_->expressions) statements.push_back(simplifier_(statement));
+    for (Node* statement : problem->expressions) statements.push_back(simplifier_(statement));
     HappeningCollector collector(env_);
     collector.add_timed_effects(statements);
     for (Happening& happening : collector.happenings()) {
       Node* time = happening.time;
       if (ef_.is_integer_constant(time)) {
-        snaps.push_back(
-            {rational(ef_.get_integer_constant(time)), 0, nullptr, std::move(happening)});
+        placed_.push_back({rational(ef_.get_integer_constant(time)), 0, std::move(happening)});
       } else if (ef_.is_rational_constant(time)) {
-        snaps.push_back({ef_.get_rational_constant(time), 0, nullptr, std::move(happening)});
+        placed_.push_back({ef_.get_rational_constant(time), 0, std::move(happening)});
       }
     }
   }
@@ -85,41 +80,49 @@ class SnapCollector {
   Environment& env_;
   model::ExpressionFactory& ef_;
   model::ExpressionSimplifier simplifier_;
-  const Problem& problem_;
+  std::vector<const TimeTriggeredStep*> steps_;
+  std::vector<PlacedHappening> placed_;
 };
 
-// The ground fluent two happenings both touch so that they interfere, if any.
-const Contact* shared_fluent(const std::vector<Contact>& contacts) {
-  for (const Contact& contact : contacts) {
-    if (contact.first_arguments == contact.second_arguments) return &contact;
-  }
-  return nullptr;
-}
-
-std::string describe(const Snap& snap, const PlanTextForm& form) {
+// "3: (calibrate s0 i0 gs2)", or "the timed initial literal at 5.000".
+std::string describe(const PlacedHappenings& plan, const PlacedHappening& at,
+                     const PlanTextForm& form) {
   std::ostringstream out;
-  if (snap.line == nullptr) {
+  if (at.step == 0) {
     out << "the timed initial literal at ";
-    write_plan_number(out, snap.time, form.numbers);
+    write_plan_number(out, at.time, form.numbers);
     return out.str();
   }
-  out << snap.step << ": ";
-  write_action_call(out, nullptr, *snap.line->action, snap.line->parameters, form);
+  const TimeTriggeredStep& step = plan.step(at.step);
+  out << at.step << ": ";
+  write_action_call(out, nullptr, *step.action, step.parameters, form);
   return out.str();
 }
 
 // "Steps 3: (a x) and 4: (b y) interfere on (p x y) at 5.010", the earlier
-// listed first.
-std::string message(const Snap& x, const Snap& y, const Contact& on, const PlanTextForm& form) {
-  const bool in_order = x.line != nullptr && (y.line == nullptr || x.step < y.step);
-  const Snap& first = in_order ? x : y;
-  const Snap& second = in_order ? y : x;
+// listed first; "The start and end of step 1: (a) interfere on (p) at 0.000"
+// for a step of duration 0.
+std::string message(Environment& env, const PlacedHappenings& plan, const Interference& found,
+                    const PlanTextForm& form) {
+  const PlacedHappening& x = plan.placed().at(found.earlier);
+  const PlacedHappening& y = plan.placed().at(found.later);
+  const bool in_order = x.step != 0 && (y.step == 0 || x.step < y.step);
+  const PlacedHappening& first = in_order ? x : y;
+  const PlacedHappening& second = in_order ? y : x;
   std::ostringstream out;
-  out << (second.line == nullptr ? "Step " : "Steps ") << describe(first, form) << " and "
-      << describe(second, form) << " interfere on ";
-  write_pddl_term(out, on.fluent->name(), on.first_arguments, form);
+  if (x.step == y.step) {
+    out << "The start and end of step " << describe(plan, x, form);
+  } else {
+    out << (second.step == 0 ? "Step " : "Steps ") << describe(plan, first, form) << " and "
+        << describe(plan, second, form);
+  }
+  out << " interfere on ";
+  const Node* on = found.fluent;
+  const std::vector<Node*> arguments(on->children, on->children + on->n);
+  write_pddl_term(out, env.expression_factory.get_fluent_from_reference(found.fluent)->name(),
+                  arguments, form);
   out << " at ";
-  write_plan_number(out, std::min(x.time, y.time), form.numbers);
+  write_plan_number(out, x.time, form.numbers);
   return out.str();
 }
 
@@ -129,22 +132,12 @@ std::optional<std::string> interference_fault(Environment& env, const Problem& p
                                               const TimeTriggeredPlan& plan,
                                               const PlanNumbers& numbers) {
   if (!problem->from_pddl) return std::nullopt;
-  const rational epsilon = plan_epsilon(env.configuration);
   const PlanTextForm form{StepSyntax::pddl, numbers, &problem->pddl_spellings};
-  const std::vector<Snap> snaps = SnapCollector(env, problem)(plan);
-  std::size_t group_start = 0;
-  for (std::size_t i = 0; i < snaps.size(); ++i) {
-    if (i > 0 && snaps[i].time - snaps[i - 1].time >= epsilon) group_start = i;
-    for (std::size_t j = group_start; j < i; ++j) {
-      // A step's own start and end, or two timed literals, never interfere.
-      if (snaps[i].step == snaps[j].step) continue;
-      const auto contacts =
-          contacts_between(env.expression_factory, snaps[j].happening, snaps[i].happening);
-      if (const Contact* on = shared_fluent(contacts))
-        return message(snaps[j], snaps[i], *on, form);
-    }
-  }
-  return std::nullopt;
+  const PlacedHappenings placed(env, problem, plan);
+  const auto found =
+      first_interference(env.expression_factory, placed.placed(), plan_epsilon(env.configuration));
+  if (!found) return std::nullopt;
+  return message(env, placed, *found, form);
 }
 
 }  // namespace dravo::tool

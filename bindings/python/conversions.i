@@ -6,14 +6,21 @@
    many elements Python gave and what keeps their contents alive; the count
    that C receives is checked against that length before the call, so C never
    reads past an array (the checks are derived from the header by
-   gen_header_rules.py). */
+   gen_header_rules.py). The handles of an array are held for the call, as
+   single handle arguments are (records.i). */
 
 %header %{
 #include <limits.h>
 
+/* Holding the records of handle arguments for the length of a call
+   (records.i): the holds from `from` to `to` are those of one argument. */
+static int dravo_py_hold_for_call(PyObject *handle, Py_ssize_t *from, Py_ssize_t *to);
+static void dravo_py_let_go_for_call(Py_ssize_t from, Py_ssize_t to);
+
 typedef struct {
-  Py_ssize_t length; /* elements converted from Python */
-  PyObject *keep;    /* objects the elements point into, or NULL */
+  Py_ssize_t length;              /* elements converted from Python */
+  PyObject *keep;                 /* objects the elements point into, or NULL */
+  Py_ssize_t held_from, held_to;  /* the holds of its handles for the call */
 } dravo_py_array_header;
 
 /* Keeps the elements aligned for any pointer or handle. */
@@ -38,6 +45,7 @@ static void *dravo_py_array_new(Py_ssize_t length, size_t size, Py_ssize_t extra
   }
   ((dravo_py_array_header *)block)->length = length;
   ((dravo_py_array_header *)block)->keep = NULL;
+  ((dravo_py_array_header *)block)->held_from = ((dravo_py_array_header *)block)->held_to = 0;
   return block + DRAVO_PY_HEADER_SIZE;
 }
 
@@ -45,6 +53,7 @@ static void dravo_py_array_free(const void *items) {
   dravo_py_array_header *header;
   if (items == NULL) return;
   header = dravo_py_header_of(items);
+  dravo_py_let_go_for_call(header->held_from, header->held_to);
   Py_XDECREF(header->keep);
   PyMem_Free(header);
 }
@@ -56,6 +65,7 @@ static void *dravo_py_handle_array(PyObject *input, swig_type_info *type, size_t
                                    const char *element_message) {
   Py_ssize_t length, i;
   char *items;
+  dravo_py_array_header *header;
   if (!PySequence_Check(input)) {
     PyErr_SetString(PyExc_TypeError, "Sequence object required");
     return NULL;
@@ -64,17 +74,21 @@ static void *dravo_py_handle_array(PyObject *input, swig_type_info *type, size_t
   if (length < 0) return NULL;
   items = (char *)dravo_py_array_new(length, size, 0);
   if (items == NULL) return NULL;
+  header = dravo_py_header_of(items);
   for (i = 0; i < length; ++i) {
     void *record = NULL;
-    int res;
+    int res, held;
     PyObject *element = PySequence_GetItem(input, i);
     if (element == NULL) break;
     res = SWIG_ConvertPtr(element, &record, type, 0);
-    Py_DECREF(element);
     if (!SWIG_IsOK(res) || record == NULL) {
+      Py_DECREF(element);
       PyErr_SetString(PyExc_TypeError, element_message);
       break;
     }
+    held = dravo_py_hold_for_call(element, &header->held_from, &header->held_to);
+    Py_DECREF(element);
+    if (held < 0) break;
     memcpy(items + (size_t)i * size, record, size);
   }
   if (i < length) {
@@ -137,13 +151,18 @@ static const char **dravo_py_text_array(PyObject *input) {
 static int dravo_py_single_handle_array(PyObject *input, swig_type_info *type, size_t size,
                                         void **items) {
   void *record = NULL;
+  dravo_py_array_header *header;
   *items = NULL;
   if (input == Py_None) return 1;
   if (!SWIG_IsOK(SWIG_ConvertPtr(input, &record, type, 0)) || record == NULL) return 0;
   *items = dravo_py_array_new(1, size, 0);
   if (*items == NULL) return 0;
   memcpy(*items, record, size);
-  return 1;
+  header = dravo_py_header_of(*items);
+  if (dravo_py_hold_for_call(input, &header->held_from, &header->held_to) == 0) return 1;
+  dravo_py_array_free(*items);
+  *items = NULL;
+  return 0;
 }
 
 /* Refuses a count that would make C read past an array of the call. */

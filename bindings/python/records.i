@@ -9,8 +9,9 @@
    A record also holds the records of the handles it was made from (the
    owned handles among the arguments of the entry that returned it): a
    problem holds its environment, a plan its problem, a step its plan or
-   iterator. A record is counted by its pointer object and by every record
-   that holds it, and destroys its handle when the last of them lets go, so
+   iterator. A record is counted by its pointer object, by every record that
+   holds it and by every call in progress that it is an argument of, and
+   destroys its handle when the last of them lets go, so
    that the order in which Python collects proxies cannot free an
    environment, or a problem, under a handle that still uses it. Deleting a
    proxy explicitly gives up its own count only: its proxy then fails cleanly
@@ -145,33 +146,76 @@ static int dravo_py_hold_record(dravo_py_record *record, dravo_py_record *anchor
   return dravo_py_append_anchor(record, anchor);
 }
 
-/* Makes `record`, a new result, hold the record owned by `object`, if any,
-   once: `pass` marks the anchors it took already, as an array argument may
-   be long. */
-static int dravo_py_hold(dravo_py_record *record, PyObject *object, unsigned long pass) {
-  dravo_py_record *anchor = dravo_py_owned_record(object);
-  if (anchor == NULL || anchor->taken == pass) return 0;
-  anchor->taken = pass;
-  return dravo_py_append_anchor(record, anchor);
-}
+/* Holds for the length of a call. An entry holds each record owned among its
+   handle arguments (array elements included) from the argument's conversion
+   until the entry's cleanup, so that nothing Python does while C runs (a
+   callable that deletes or drops a proxy, a collection) destroys a handle
+   under the call; a delete meanwhile takes effect when the call returns. The
+   holds form a stack: an entry's holds lie above those of the entry that
+   called it through a callable, and each is marked with the depth of the
+   entry (dravo_py_call_depth, frame.i) that took it. */
+typedef struct {
+  dravo_py_record *record; /* NULL once let go, until the holds above it go too */
+  int depth;
+} dravo_py_call_hold;
 
-/* Makes `record`, a new result, hold the records owned by the arguments, and
-   by the elements of arguments that are lists or tuples (arrays of handles). */
-static int dravo_py_hold_arguments(dravo_py_record *record, PyObject **arguments,
-                                   Py_ssize_t count) {
-  static unsigned long passes = 0;
-  const unsigned long pass = ++passes;
-  Py_ssize_t i, j;
-  for (i = 0; i < count; ++i) {
-    PyObject *argument = arguments[i];
-    if (argument == NULL) continue; /* an optional argument not given */
-    if (PyList_Check(argument) || PyTuple_Check(argument)) {
-      for (j = 0; j < PySequence_Fast_GET_SIZE(argument); ++j) {
-        if (dravo_py_hold(record, PySequence_Fast_GET_ITEM(argument, j), pass) < 0) return -1;
-      }
-    } else if (dravo_py_hold(record, argument, pass) < 0) {
+static struct {
+  dravo_py_call_hold *holds;
+  Py_ssize_t size, capacity;
+} dravo_py_call_holds = {NULL, 0, 0};
+
+/* Holds the record `handle` owns, if any, and widens [from, to), the holds of
+   its argument, to take it in; -1 with MemoryError. The holds of one argument
+   are contiguous: entries that Python runs while the argument is converted
+   (reading a sequence) let go of theirs before its next hold. */
+static int dravo_py_hold_for_call(PyObject *handle, Py_ssize_t *from, Py_ssize_t *to) {
+  dravo_py_record *record = dravo_py_owned_record(handle);
+  dravo_py_call_hold *grown;
+  if (record == NULL) return 0;
+  if (dravo_py_call_holds.size == dravo_py_call_holds.capacity) {
+    Py_ssize_t capacity = dravo_py_call_holds.capacity > 0 ? 2 * dravo_py_call_holds.capacity : 16;
+    grown = (dravo_py_call_hold *)realloc(dravo_py_call_holds.holds,
+                                          (size_t)capacity * sizeof *grown);
+    if (grown == NULL) {
+      PyErr_NoMemory();
       return -1;
     }
+    dravo_py_call_holds.holds = grown;
+    dravo_py_call_holds.capacity = capacity;
+  }
+  dravo_py_call_holds.holds[dravo_py_call_holds.size].record = record;
+  dravo_py_call_holds.holds[dravo_py_call_holds.size].depth = dravo_py_call_depth;
+  if (*from == *to) *from = dravo_py_call_holds.size;
+  *to = ++dravo_py_call_holds.size;
+  ++record->holders;
+  return 0;
+}
+
+/* Lets go of the holds [from, to) of one argument; the holds of the entry's
+   other arguments may lie above them until their own cleanup. */
+static void dravo_py_let_go_for_call(Py_ssize_t from, Py_ssize_t to) {
+  Py_ssize_t i;
+  for (i = from; i < to; ++i) {
+    dravo_py_record *record = dravo_py_call_holds.holds[i].record;
+    dravo_py_call_holds.holds[i].record = NULL;
+    dravo_py_record_release(record);
+  }
+  while (dravo_py_call_holds.size > 0 &&
+         dravo_py_call_holds.holds[dravo_py_call_holds.size - 1].record == NULL)
+    --dravo_py_call_holds.size;
+}
+
+/* Makes `record`, a new result, hold the records its entry holds for the
+   call, each once: the handles it was made from. */
+static int dravo_py_hold_call_arguments(dravo_py_record *record) {
+  static unsigned long passes = 0;
+  const unsigned long pass = ++passes;
+  Py_ssize_t i = dravo_py_call_holds.size;
+  while (i > 0 && dravo_py_call_holds.holds[i - 1].depth == dravo_py_call_depth) {
+    dravo_py_record *anchor = dravo_py_call_holds.holds[--i].record;
+    if (anchor == NULL || anchor->taken == pass) continue;
+    anchor->taken = pass;
+    if (dravo_py_append_anchor(record, anchor) < 0) return -1;
   }
   return 0;
 }
@@ -180,12 +224,11 @@ static int dravo_py_hold_arguments(dravo_py_record *record, PyObject **arguments
    holding what the entry's arguments own; NULL with the exception set, the
    handle destroyed. */
 static PyObject *dravo_py_result_object(const void *handle, swig_type_info *type,
-                                        int (*destroy)(void *record), PyObject **arguments,
-                                        Py_ssize_t count) {
+                                        int (*destroy)(void *record)) {
   dravo_py_record *record = dravo_py_record_new(handle, destroy);
   PyObject *result;
   if (record == NULL) return NULL;
-  if (dravo_py_hold_arguments(record, arguments, count) < 0) {
+  if (dravo_py_hold_call_arguments(record) < 0) {
     dravo_py_record_release(record);
     return NULL;
   }
@@ -227,10 +270,9 @@ static int dravo_py_convert_record(PyObject *input, void **record, swig_type_inf
 %noexception repr;
 
 /* One handle kind: its destroy function as records call it, its descriptor
-   registered, the conversion of its records, of its results and of its
-   arrays. A result's record holds what the entry's arguments own (swig_obj,
-   the wrapper's arguments); the entries without arguments are listed after
-   the kinds. */
+   registered, the conversion of its records, of its arguments (held for the
+   call), of its results and of its arrays. A result's record holds what the
+   entry's arguments own. */
 %define DRAVO_HANDLE_KIND(TYPE, DESTROY)
 %header %{
 static int dravo_py_destroy_##TYPE(void *record) {
@@ -241,9 +283,23 @@ static int dravo_py_destroy_##TYPE(void *record) {
   dravo_py_register_kind(SWIGTYPE_p_##TYPE);
 %}
 %typemap(out, noblock=1) TYPE {
-  $result = dravo_py_result_object(&$1, $descriptor(TYPE *), dravo_py_destroy_##TYPE, swig_obj,
-                                   (Py_ssize_t)(sizeof swig_obj / sizeof swig_obj[0]));
+  $result = dravo_py_result_object(&$1, $descriptor(TYPE *), dravo_py_destroy_##TYPE);
   if ($result == NULL) SWIG_fail;
+}
+%typemap(in, noblock=1) TYPE (void *record = 0, int res = 0, Py_ssize_t held_from = 0,
+                              Py_ssize_t held_to = 0) {
+  res = SWIG_ConvertPtr($input, &record, $descriptor(TYPE *), 0);
+  if (!SWIG_IsOK(res)) {
+    %argument_fail(res, "$type", $symname, $argnum);
+  }
+  if (record == NULL) {
+    %argument_nullref("$type", $symname, $argnum);
+  }
+  if (dravo_py_hold_for_call($input, &held_from, &held_to) < 0) SWIG_fail;
+  $1 = *(TYPE *)record;
+}
+%typemap(freearg, noblock=1) TYPE {
+  dravo_py_let_go_for_call(held_from$argnum, held_to$argnum);
 }
 %typemap(in, noblock=1) TYPE *self (void *record = 0, int res = 0) {
   res = dravo_py_convert_record($input, &record, $descriptor, $disown, "$symname");
@@ -405,16 +461,4 @@ static int dravo_py_hold_fillings(PyObject *filled_object, PyObject **arguments,
     Py_XDECREF($result);
     SWIG_fail;
   }
-}
-
-/* The entries without arguments make records that hold nothing. */
-%typemap(out, noblock=1) dravo_env dravo_env_new {
-  $result = dravo_py_result_object(&$1, $descriptor(dravo_env *), dravo_py_destroy_dravo_env,
-                                   NULL, 0);
-  if ($result == NULL) SWIG_fail;
-}
-%typemap(out, noblock=1) dravo_function_value dravo_function_value_new {
-  $result = dravo_py_result_object(&$1, $descriptor(dravo_function_value *),
-                                   dravo_py_destroy_dravo_function_value, NULL, 0);
-  if ($result == NULL) SWIG_fail;
 }

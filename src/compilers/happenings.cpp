@@ -11,19 +11,72 @@
 
 namespace dravo {
 
-bool accesses_interfere(Access first, Access second) {
+bool accesses_interfere(Access first, Access second, TwoChanges changes) {
   if (first == Access::read) return second != Access::read;
   if (second == Access::read) return true;
-  // Two changes of one fluent: only like additions, like deletions and
-  // increases or decreases leave the same state in either order.
-  const bool alike = first == second;
-  return !(alike && first != Access::assign);
+  if (changes == TwoChanges::always_interfere) return true;
+  // Two changes of one fluent: only like additions and like deletions leave
+  // the same state in either order.
+  return !(first == second && first != Access::assign);
 }
 
 Access access_of(model::ExpressionFactory& factory, const Effect& effect) {
   if (effect.fluent->type()->is_boolean() && factory.is_boolean_constant(effect.value))
     return factory.get_boolean_constant(effect.value) ? Access::add : Access::remove;
   return Access::assign;
+}
+
+Access access_of(model::ExpressionFactory& factory, Node* target, Node* value) {
+  auto fluent = factory.get_fluent_from_reference(target);
+  if (fluent->type()->is_boolean() && factory.is_boolean_constant(value))
+    return factory.get_boolean_constant(value) ? Access::add : Access::remove;
+  return Access::assign;
+}
+
+std::vector<Node*> reads_in(model::ExpressionFactory& factory, model::ExpressionFreeVars& free_vars,
+                            Node* expression) {
+  std::vector<Node*> references;
+  for (Node* found : free_vars(expression)) {
+    if (factory.is_fluent_reference(found)) references.push_back(found);
+  }
+  std::sort(references.begin(), references.end(), [](Node* a, Node* b) { return a->id < b->id; });
+  references.erase(std::unique(references.begin(), references.end()), references.end());
+  return references;
+}
+
+namespace {
+
+bool changes_fluent(model::ExpressionFactory& factory, Node* statement) {
+  bool changes = factory.is_assign(statement) || factory.is_increase(statement) ||
+                 factory.is_decrease(statement);
+  return changes && factory.is_fluent_reference(statement->children[0]);
+}
+
+}  // namespace
+
+void list_accesses(model::ExpressionFactory& factory, model::ExpressionFreeVars& free_vars,
+                   Node* statement, std::vector<FluentAccess>& into) {
+  auto note = [&into](Node* reference, Access access) {
+    FluentAccess made{reference, access};
+    if (std::find(into.begin(), into.end(), made) == into.end()) into.push_back(made);
+  };
+  auto note_reads = [&](Node* expression) {
+    for (Node* reference : reads_in(factory, free_vars, expression)) note(reference, Access::read);
+  };
+  if (factory.is_and(statement)) {
+    for (std::uint64_t i = 0; i < statement->n; ++i)
+      list_accesses(factory, free_vars, statement->children[i], into);
+  } else if (changes_fluent(factory, statement)) {
+    Node* target = statement->children[0];
+    Node* value = statement->children[1];
+    // An increase or decrease reads what it changes.
+    if (!factory.is_assign(statement)) note(target, Access::read);
+    note(target, factory.is_assign(statement) ? access_of(factory, target, value) : Access::assign);
+    for (std::uint64_t i = 0; i < target->n; ++i) note_reads(target->children[i]);
+    note_reads(value);
+  } else {
+    note_reads(statement);
+  }
 }
 
 bool is_time_zero(model::ExpressionFactory& factory, Node* time) {
@@ -74,11 +127,7 @@ Happening& HappeningCollector::happening_at(const std::shared_ptr<model::ActionI
 }
 
 void HappeningCollector::note_reads(Happening& at, Node* expression) {
-  const auto& found = (*free_vars_)(expression);
-  std::vector<Node*> references(found.begin(), found.end());
-  std::sort(references.begin(), references.end(), [](Node* a, Node* b) { return a->id < b->id; });
-  for (Node* reference : references) {
-    if (!factory_.is_fluent_reference(reference)) continue;
+  for (Node* reference : reads_in(factory_, *free_vars_, expression)) {
     if (counts_ && !counts_(*factory_.get_fluent_from_reference(reference))) continue;
     if (std::find(at.reads.begin(), at.reads.end(), reference) == at.reads.end())
       at.reads.push_back(reference);

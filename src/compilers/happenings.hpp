@@ -30,22 +30,50 @@ class ExpressionFreeVars;
 class FluentImpl;
 }  // namespace model
 
-// What a happening does to one fluent it touches.
+// What a happening does to one fluent it touches. An increase or decrease is
+// compiled into an assignment that reads its own fluent: an assign.
 enum class Access {
   read,
-  add,       // an atom made true
-  remove,    // an atom made false
-  assign,    // any other value given
-  additive,  // a number increased or decreased
+  add,     // an atom made true
+  remove,  // an atom made false
+  assign,  // any other value given
 };
+
+// How two changes of one fluent at one instant are judged: as PDDL 2.1 does
+// (two additions, or two deletions, of one atom agree), or every two changes
+// interfere, as the forward planner keeps them apart.
+enum class TwoChanges { agree_when_alike, always_interfere };
 
 // Whether two accesses to one ground fluent, by happenings of different
 // action instances, interfere.
-bool accesses_interfere(Access first, Access second);
+bool accesses_interfere(Access first, Access second,
+                        TwoChanges changes = TwoChanges::agree_when_alike);
+
+// One fluent reference a statement touches, and how.
+struct FluentAccess {
+  Node* reference;
+  Access access;
+  bool operator==(const FluentAccess& other) const {
+    return reference == other.reference && access == other.access;
+  }
+};
+
+// The fluent references `expression` reads, in the order of their ids, each
+// once.
+std::vector<Node*> reads_in(model::ExpressionFactory& factory, model::ExpressionFreeVars& free_vars,
+                            Node* expression);
+
+// What the statements of one happening touch: an assignment (alone or in a
+// conjunction) changes its target and reads its value and arguments; any
+// other statement reads its fluent references. Appended to `into`, each
+// (reference, access) once.
+void list_accesses(model::ExpressionFactory& factory, model::ExpressionFreeVars& free_vars,
+                   Node* statement, std::vector<FluentAccess>& into);
 
 // How an assignment changes its fluent: the constants true and false add and
 // remove an atom, anything else assigns.
 Access access_of(model::ExpressionFactory& factory, const Effect& effect);
+Access access_of(model::ExpressionFactory& factory, Node* target, Node* value);
 
 // The start anchor or the number 0: the time of the initial state.
 bool is_time_zero(model::ExpressionFactory& factory, Node* time);

@@ -5,6 +5,7 @@
 #include "core/shown_text.hpp"
 #include "expressions/check_contains_walker.hpp"
 #include "expressions/expression_factory.hpp"
+#include "expressions/expression_substituter.hpp"
 #include "expressions/node.hpp"
 #include "model/model_factory.hpp"
 #include "model/parameter.hpp"
@@ -25,9 +26,8 @@ rational natural_value(const std::string& digits) {
 
 void declare_types(PddlParser& reader, const TypedNameList& names) {
   auto& problem = *reader.result();
-  auto declare = [&](const std::string& name, const std::string& spelling, int line,
-                     const std::shared_ptr<model::TypeBase>& base) {
-    reader.record_spelling(NameUseKind::type, name, spelling, line);
+  auto declare = [&](const PDDLTypedString& element, const std::shared_ptr<model::TypeBase>& base) {
+    const std::string name = reader.declare(NameUseKind::type, element.spelling, element.line);
     if (problem.has_user_type(name)) return;
     auto type = reader.models().make_user_type(name);
     if (base) type->add_base_type(base);
@@ -37,9 +37,9 @@ void declare_types(PddlParser& reader, const TypedNameList& names) {
   for (const auto& element : names) {
     if (element.type) {
       parent = element.type;
-      declare(element.type->name, element.spelling, element.line, nullptr);
+      declare(element, nullptr);
     } else {
-      declare(element.name, element.spelling, element.line, parent);
+      declare(element, parent);
     }
   }
 }
@@ -51,9 +51,9 @@ void add_objects(PddlParser& reader, const TypedNameList& names) {
     if (element.type) {
       type = element.type;
     } else {
-      reader.record_spelling(NameUseKind::object, element.name, element.spelling, element.line);
+      const std::string name = reader.declare(NameUseKind::object, element.spelling, element.line);
       reader.result()->add_instance(
-          models.make_instance(element.name, type ? type : models.make_object_type()));
+          models.make_instance(name, type ? type : models.make_object_type()));
     }
   }
 }
@@ -64,7 +64,7 @@ ParameterList* typed_parameters(PddlParser& reader, const NameList& names,
   auto* parameters = reader.values().make<ParameterList>();
   parameters->reserve(names.size() + rest.size());
   for (auto name = names.rbegin(); name != names.rend(); ++name) {
-    parameters->push_back(std::make_shared<model::ParameterImpl>(*name, type));
+    parameters->push_back(reader.declare_variable(*name, type));
   }
   parameters->insert(parameters->end(), rest.begin(), rest.end());
   return parameters;
@@ -137,21 +137,20 @@ namespace {
 // The model tells an action's duration constraints from its other statements
 // by their reading the duration: an effect whose value reads it would be
 // taken for a bound on the duration.
-void refuse_duration_in_effects(PddlParser& reader, const std::string& name,
+void refuse_duration_in_effects(PddlParser& reader, const std::string& spelling, int line,
                                 const std::vector<Node*>& effects) {
   model::CheckContainsWalker reads_duration(reader.environment(), DURATION_ANCHOR);
   for (Node* effect : effects) {
     if (!reads_duration(effect)) continue;
-    reader.raise_error_at(reader.line_of(name),
-                          "the action " + shown_text(reader.spelling_of(name)) +
-                              " has an effect whose value reads ?duration, which the planners "
-                              "do not take");
+    reader.raise_error_at(line, "the action " + shown_text(spelling) +
+                                    " has an effect whose value reads ?duration, which the "
+                                    "planners do not take");
   }
 }
 
 }  // namespace
 
-void add_durative_action(PddlParser& reader, const std::string& name,
+void add_durative_action(PddlParser& reader, const std::string& spelling, int line,
                          const ParameterList& parameters, const std::vector<Node*>& duration,
                          Node* condition, Node* effect) {
   auto& ef = reader.expressions();
@@ -162,13 +161,15 @@ void add_durative_action(PddlParser& reader, const std::string& name,
     body.push_back(condition);
   }
   auto effects = reader.condition_to_effect(effect);
-  refuse_duration_in_effects(reader, name, effects);
+  refuse_duration_in_effects(reader, spelling, line, effects);
   body.insert(body.end(), effects.begin(), effects.end());
-  reader.check_variables(parameters);
-  reader.record_spelling(NameUseKind::action, "action_" + name, reader.spelling_of(name),
-                         reader.line_of(name));
-  reader.result()->add_action(
-      reader.models().make_action("action_" + name, {}, false, parameters, body, {}));
+  const auto renames = reader.check_variables(parameters);
+  if (!renames.empty()) {
+    const model::ExpressionSubstituter renamed(reader.environment(), renames, {});
+    for (Node*& statement : body) statement = renamed(statement);
+  }
+  const std::string name = reader.declare(NameUseKind::action, spelling, line);
+  reader.result()->add_action(reader.models().make_action(name, {}, false, parameters, body, {}));
 }
 
 void add_initial_state(PddlParser& reader, const NodeList& facts) {

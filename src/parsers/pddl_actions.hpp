@@ -37,7 +37,8 @@ void declare_types(PddlParser& reader, const TypedNameList& names);
 void add_objects(PddlParser& reader, const TypedNameList& names);
 
 // ?a ?b - type, followed by the parameters of the groups after it: the
-// group's parameters in written order, then `rest`.
+// group's parameters in written order, then `rest`. `names` are spelled as
+// the text writes them.
 ParameterList* typed_parameters(PddlParser& reader, const NameList& names,
                                 const std::shared_ptr<model::TypeBase>& type,
                                 const ParameterList& rest);
@@ -53,9 +54,9 @@ std::vector<Node*> controllable_duration(PddlParser& reader, Node* duration);
 // uncontrolled assignment of the duration over the closed interval of the
 // bounds. A conjunction that lacks one of the bounds is a ParserError.
 std::vector<Node*> uncontrollable_duration(PddlParser& reader, Node* duration);
-// Declares the action "action_<name>" whose body is the duration
-// statements, the conditions and the effects.
-void add_durative_action(PddlParser& reader, const std::string& name,
+// Declares the action "action_<name>", spelled `spelling` on `line`, whose
+// body is the duration statements, the conditions and the effects.
+void add_durative_action(PddlParser& reader, const std::string& spelling, int line,
                          const ParameterList& parameters, const std::vector<Node*>& duration,
                          Node* condition, Node* effect);
 

@@ -33,6 +33,7 @@ class PddlParser;
 int dravo_pddl_parser_lex(DRAVO_PDDL_PARSER_STYPE* value, DRAVO_PDDL_PARSER_LTYPE* location,
                           void* scanner);
 int dravo_pddl_parser_parse(void* scanner, dravo::PddlParser* reader);
+int dravo_pddl_parser_get_lineno(void* scanner);
 char* dravo_pddl_parser_get_text(void* scanner);
 }
 
@@ -59,10 +60,12 @@ void dravo_pddl_parser_error(DRAVO_PDDL_PARSER_LTYPE*, void*, dravo::PddlParser*
   reader->handle_error(message);
 }
 
-// The next token; its text, if any, passes into the reader's arena at once.
+// The next token, located at its line; its text, if any, passes into the
+// reader's arena at once.
 int read_token(dravo::PddlParser& reader, DRAVO_PDDL_PARSER_STYPE* value,
                DRAVO_PDDL_PARSER_LTYPE* location, void* scanner) {
   int token = dravo_pddl_parser_lex(value, location, scanner);
+  location->first_line = location->last_line = dravo_pddl_parser_get_lineno(scanner);
   if (token == TK_UNKNOWN_CHARACTER) {
     const char* text = dravo_pddl_parser_get_text(scanner);
     reader.raise_error("Unknown character '" + dravo::printable_character(text[0]) + "'");
@@ -71,8 +74,6 @@ int read_token(dravo::PddlParser& reader, DRAVO_PDDL_PARSER_STYPE* value,
       token == TK_RATIONAL) {
     reader.values().adopt(value->text);
   }
-  if (token == TK_IDENTIFIER) reader.take_name(*value->text);
-  if (token == TK_PARAMETER) reader.take_variable(*value->text, dravo_pddl_parser_get_text(scanner));
   return token;
 }
 
@@ -145,7 +146,7 @@ pddl_body:
 
 pddl_domain:
     TK_L_PARENTHESIS TK_DOMAIN TK_IDENTIFIER TK_R_PARENTHESIS pddl_domain_body {
-      reader->note_definition(PddlDefinitionKind::domain, *$3);
+      reader->note_definition(PddlDefinitionKind::domain, *$3, @3.first_line);
     }
   ;
 
@@ -191,9 +192,8 @@ pddl_predicates:
 pddl_predicate_decl_list:
     TK_L_PARENTHESIS TK_IDENTIFIER pddl_formal_parameters_list TK_R_PARENTHESIS
     pddl_predicate_decl_list {
-      reader->record_spelling(NameUseKind::predicate, *$2, reader->spelling_of(*$2),
-                              reader->line_of(*$2));
-      reader->result()->add_fluent(MF.make_fluent(*$2, MF.make_boolean_type(), {}, *$3));
+      const std::string name = reader->declare(NameUseKind::predicate, *$2, @2.first_line);
+      reader->result()->add_fluent(MF.make_fluent(name, MF.make_boolean_type(), {}, *$3));
     }
   | %empty {}
   ;
@@ -205,16 +205,15 @@ pddl_functions:
 pddl_function_decl_list:
     TK_L_PARENTHESIS TK_IDENTIFIER pddl_formal_parameters_list TK_R_PARENTHESIS
     pddl_function_decl_list {
-      reader->record_spelling(NameUseKind::function, *$2, reader->spelling_of(*$2),
-                              reader->line_of(*$2));
-      reader->result()->add_fluent(MF.make_fluent(*$2, MF.make_rational_type(), {}, *$3));
+      const std::string name = reader->declare(NameUseKind::function, *$2, @2.first_line);
+      reader->result()->add_fluent(MF.make_fluent(name, MF.make_rational_type(), {}, *$3));
     }
   | %empty {}
   ;
 
 pddl_formal_parameters_list:
     pddl_parameter_list TK_MINUS TK_IDENTIFIER pddl_formal_parameters_list {
-      reader->use_name(NameUseKind::type, *$3);
+      reader->use_name(NameUseKind::type, *$3, @3.first_line);
       $$ = typed_parameters(*reader, *$1, MF.make_unresolved_type(*$3), *$4);
     }
   | pddl_parameter_list TK_MINUS TK_L_PARENTHESIS TK_EITHER pddl_either_list TK_R_PARENTHESIS
@@ -234,7 +233,8 @@ pddl_durative_action:
     TK_PARAMETERS TK_L_PARENTHESIS pddl_formal_parameters_list TK_R_PARENTHESIS
     TK_DURATION pddl_expression TK_CONDITION pddl_expression TK_EFFECT pddl_expression
     TK_R_PARENTHESIS {
-      add_durative_action(*reader, *$3, *$6, controllable_duration(*reader, $9), $11, $13);
+      add_durative_action(*reader, *$3, @3.first_line, *$6, controllable_duration(*reader, $9),
+                          $11, $13);
     }
   ;
 
@@ -243,7 +243,8 @@ pddl_uncontrollable_durative_action:
     TK_PARAMETERS TK_L_PARENTHESIS pddl_formal_parameters_list TK_R_PARENTHESIS
     TK_DURATION pddl_expression TK_CONDITION pddl_expression TK_EFFECT pddl_expression
     TK_R_PARENTHESIS {
-      add_durative_action(*reader, *$3, *$6, uncontrollable_duration(*reader, $9), $11, $13);
+      add_durative_action(*reader, *$3, @3.first_line, *$6,
+                          uncontrollable_duration(*reader, $9), $11, $13);
     }
   ;
 
@@ -305,19 +306,19 @@ pddl_expression:
   | TK_TRUE { $$ = EF.make_boolean_constant(true); }
   | TK_FALSE { $$ = EF.make_boolean_constant(false); }
   | TK_PARAMETER {
-      reader->use_variable(*$1);
+      reader->use_variable(*$1, @1.first_line);
       $$ = EF.make_unresolved_symbol(*$1, {});
     }
   | TK_IDENTIFIER {
-      reader->use_name(NameUseKind::object, *$1);
+      reader->use_name(NameUseKind::object, *$1, @1.first_line);
       $$ = EF.make_unresolved_symbol(*$1, {});
     }
   | TK_DURATION_ANCHOR { $$ = EF.make_duration_anchor(); }
   | pddl_number { $$ = $1; }
   | TK_L_PARENTHESIS TK_IDENTIFIER pddl_expression_list TK_R_PARENTHESIS {
-      reader->use_name(NameUseKind::predicate, *$2);
+      reader->use_name(NameUseKind::predicate, *$2, @2.first_line);
       $$ = EF.make_unresolved_symbol(*$2, written_order(*$3));
-      reader->note_application(*$2, $$);
+      reader->note_application(@2.first_line, $$);
     }
   ;
 
@@ -340,7 +341,7 @@ pddl_init_expression:
 
 pddl_problem:
     TK_L_PARENTHESIS TK_PROBLEM TK_IDENTIFIER TK_R_PARENTHESIS pddl_problem_body {
-      reader->note_definition(PddlDefinitionKind::problem, *$3);
+      reader->note_definition(PddlDefinitionKind::problem, *$3, @3.first_line);
     }
   ;
 
@@ -359,7 +360,7 @@ pddl_problem_element:
 
 pddl_domain_ref:
     TK_L_PARENTHESIS TK_DOMAIN_REF TK_IDENTIFIER TK_R_PARENTHESIS {
-      reader->note_definition(PddlDefinitionKind::domain_reference, *$3);
+      reader->note_definition(PddlDefinitionKind::domain_reference, *$3, @3.first_line);
     }
   ;
 
@@ -371,7 +372,7 @@ pddl_objects:
 
 pddl_either_list:
     TK_IDENTIFIER pddl_either_list {
-      reader->use_name(NameUseKind::type, *$1);
+      reader->use_name(NameUseKind::type, *$1, @1.first_line);
       $$ = $2;
       $$->push_back(MF.make_unresolved_type(*$1));
     }
@@ -380,12 +381,13 @@ pddl_either_list:
 
 pddl_typed_names_list:
     TK_IDENTIFIER pddl_typed_names_list {
-      $$ = $2; $$->push_back({nullptr, *$1, reader->spelling_of(*$1), reader->line_of(*$1)});
+      $$ = $2; $$->push_back({nullptr, *$1, @1.first_line});
     }
   | TK_MINUS TK_IDENTIFIER pddl_typed_names_list {
-      reader->use_name(NameUseKind::type, *$2);
+      std::string name = *$2;
+      reader->use_name(NameUseKind::type, name, @2.first_line);
       $$ = $3;
-      $$->push_back({MF.make_unresolved_type(*$2), {}, reader->spelling_of(*$2), reader->line_of(*$2)});
+      $$->push_back({MF.make_unresolved_type(name), *$2, @2.first_line});
     }
   | %empty { $$ = KEEP<TypedNameList>(); }
   ;

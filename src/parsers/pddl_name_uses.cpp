@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <optional>
-#include <set>
+#include <map>
 
 #include "core/errors.hpp"
 #include "core/shown_text.hpp"
@@ -11,13 +10,6 @@
 namespace dravo {
 
 namespace {
-
-std::string folded(const std::string& name) {
-  std::string text = name;
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 const char* word_for(NameUseKind kind) {
   switch (kind) {
@@ -52,39 +44,44 @@ void refuse_case_twins(const std::vector<Declaration>& declarations, const LineL
   });
   std::map<std::pair<NameUseKind, std::string>, const Declaration*> first_of;
   for (const Declaration* twin : by_line) {
-    const Declaration& declared = *twin;
-    const auto key = std::make_pair(declaration_kind(declared.as.kind), folded(declared.name));
-    const auto [entry, added] = first_of.emplace(key, &declared);
-    if (added || entry->second->name == declared.name) continue;
-    throw ParserError(locate(declared.as.line))
+    const NameUse& declared = twin->as;
+    const auto key = std::make_pair(declaration_kind(declared.kind), folded(declared.spelling));
+    const auto [entry, added] = first_of.emplace(key, twin);
+    if (added || entry->second->as.spelling == declared.spelling) continue;
+    throw ParserError(locate(declared.line))
         << ": the names " << shown_text(entry->second->as.spelling) << " and "
-        << shown_text(declared.as.spelling)
-        << " differ only in case, which PDDL does not tell apart";
+        << shown_text(declared.spelling) << " differ only in case, which PDDL does not tell apart";
   }
 }
 
-// The declared names of each name space.
-std::map<NameSpace, std::set<std::string>> declared_names(
-    const std::vector<Declaration>& declarations) {
-  std::map<NameSpace, std::set<std::string>> names{{NameSpace::types, {"object"}}};
+// By line, then by spelling: the uses come in no order.
+bool earlier(const NameUse& a, const NameUse& b) {
+  return a.line != b.line ? a.line < b.line : a.spelling < b.spelling;
+}
+
+// The declared names of one name space, by spelling and by folded spelling.
+struct KnownNames {
+  std::unordered_set<std::string> spellings;
+  // The model name of the one declaration of each folded spelling; empty
+  // where several share it.
+  std::unordered_map<std::string, std::string> by_folded;
+
+  void add(const std::string& spelling, const std::string& name) {
+    if (!spellings.insert(spelling).second) return;
+    const auto [entry, added] = by_folded.emplace(folded(spelling), name);
+    if (!added) entry->second.clear();
+  }
+};
+
+std::array<KnownNames, kNameSpaces> known_names(const std::vector<Declaration>& declarations) {
+  std::array<KnownNames, kNameSpaces> known;
+  known[static_cast<std::size_t>(NameSpace::types)].add("object", "object");
   for (const Declaration& declared : declarations) {
     if (declared.as.kind == NameUseKind::action) continue;
-    names[space_of(declared.as.kind)].insert(declared.name);
+    known[static_cast<std::size_t>(space_of(declared.as.kind))].add(declared.as.spelling,
+                                                                    declared.name);
   }
-  return names;
-}
-
-// The one name of `names` equal to `name` but for case.
-std::optional<std::string> one_without_case(const std::set<std::string>& names,
-                                            const std::string& name) {
-  std::optional<std::string> found;
-  const std::string key = folded(name);
-  for (const std::string& candidate : names) {
-    if (folded(candidate) != key) continue;
-    if (found) return std::nullopt;
-    found = candidate;
-  }
-  return found;
+  return known;
 }
 
 }  // namespace
@@ -100,24 +97,48 @@ NameSpace space_of(NameUseKind kind) {
   }
 }
 
+std::string model_name(const std::string& spelling) {
+  std::string name = spelling;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
+std::string variable_name(const std::string& spelling) {
+  return "_param_" + model_name(spelling.substr(1));
+}
+
+std::string folded(const std::string& name) {
+  std::string text = name;
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
 NameRenames renames_for_uses(const NameUses& uses, const std::vector<Declaration>& declarations,
+                             const std::unordered_set<std::string>& numeric,
                              const LineLocator& locate) {
   refuse_case_twins(declarations, locate);
-  auto names = declared_names(declarations);
+  const auto known = known_names(declarations);
   NameRenames renames;
   const NameUse* first_unknown = nullptr;
-  for (const auto& [key, use] : uses) {
-    const std::set<std::string>& known = names[key.first];
-    if (known.count(key.second) != 0) continue;
-    if (auto declared = one_without_case(known, key.second)) {
-      renames.emplace(key, *declared);
-    } else if (first_unknown == nullptr || use.line < first_unknown->line) {
-      first_unknown = &use;
+  for (const NameSpace space : {NameSpace::types, NameSpace::expressions, NameSpace::variables}) {
+    const KnownNames& names = known[static_cast<std::size_t>(space)];
+    for (const auto& [spelling, use] : uses[space]) {
+      if (names.spellings.count(spelling) != 0) continue;
+      const auto declared = names.by_folded.find(folded(spelling));
+      if (declared != names.by_folded.end() && !declared->second.empty()) {
+        renames[space].emplace(spelling, declared->second);
+      } else if (first_unknown == nullptr || earlier(use, *first_unknown)) {
+        first_unknown = &use;
+      }
     }
   }
   if (first_unknown != nullptr) {
-    throw ParserError(locate(first_unknown->line)) << ": unknown " << word_for(first_unknown->kind)
-                                                   << " " << shown_text(first_unknown->spelling);
+    const bool function = first_unknown->kind == NameUseKind::predicate &&
+                          numeric.count(model_name(first_unknown->spelling)) != 0;
+    throw ParserError(locate(first_unknown->line))
+        << ": unknown " << (function ? "function" : word_for(first_unknown->kind)) << " "
+        << shown_text(first_unknown->spelling);
   }
   return renames;
 }

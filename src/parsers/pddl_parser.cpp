@@ -29,7 +29,7 @@ const ScannerEntryPoints kPddlScanner{"PDDL", dravo_pddl_parser_lex_init,
 
 }  // namespace
 
-PddlParser::PddlParser(Environment& env) : EnvObject(env) {}
+PddlParser::PddlParser(Environment& env, PddlNames names) : EnvObject(env), names_(names) {}
 
 PddlParser::~PddlParser() {
   reset();
@@ -46,7 +46,7 @@ model::ModelFactory& PddlParser::models() const {
 void PddlParser::reset() {
   problem_.reset();
   either_types_.clear();
-  spellings_.clear();
+  parameter_spellings_.clear();
 }
 
 std::shared_ptr<model::ProblemInstanceImpl> PddlParser::parse(std::istream& in) {
@@ -62,108 +62,33 @@ std::shared_ptr<model::ProblemInstanceImpl> PddlParser::resolve(
   return close_initial_state(env_, resolved, std::move(spellings));
 }
 
-// PDDL allows '-' in names, the model does not.
-void PddlParser::take_name(std::string& name) {
-  if (scanner_ != nullptr) token_lines_.emplace(&name, dravo_pddl_parser_get_lineno(scanner_));
-  if (name.find('-') == std::string::npos) return;
-  spellings_.emplace(&name, name);
-  std::replace(name.begin(), name.end(), '-', '_');
-}
-
-const std::string& PddlParser::spelling_of(const std::string& name) const {
-  const auto found = spellings_.find(&name);
-  return found == spellings_.end() ? name : found->second;
-}
-
-void PddlParser::take_variable(const std::string& name, const char* spelling) {
-  if (scanner_ != nullptr) token_lines_.emplace(&name, dravo_pddl_parser_get_lineno(scanner_));
-  spellings_.emplace(&name, spelling);
-  variable_spellings_.emplace(name, spelling);
-}
-
-void PddlParser::use_variable(const std::string& name) {
-  pending_variables_.push_back(
-      {name, NameUse{NameUseKind::variable, spelling_of(name), line_of(name)}});
-}
-
-void PddlParser::check_variables(
-    const std::vector<std::shared_ptr<model::ParameterImpl>>& parameters) {
-  for (const auto& [name, use] : pending_variables_) {
-    const bool declared =
-        std::any_of(parameters.begin(), parameters.end(),
-                    [&name = name](const auto& parameter) { return parameter->name() == name; });
-    if (!declared) uses_.emplace(std::make_pair(NameSpace::variables, name), use);
-  }
-  pending_variables_.clear();
-  const auto scope = std::make_shared<const PddlParameters>(parameters);
-  for (PddlApplication& application : pending_applications_) {
-    application.parameters = scope;
-    applications_.push_back(std::move(application));
-  }
-  pending_applications_.clear();
-}
-
-void PddlParser::note_application(const std::string& name, Node* application) {
-  pending_applications_.push_back({application, line_of(name), nullptr});
-}
-
-void PddlParser::note_definition(PddlDefinitionKind kind, const std::string& name) {
-  definitions_.push_back({kind, spelling_of(name), line_of(name)});
-}
-
-void PddlParser::check_arguments() const {
-  const SpellingOf spelling = [this](const std::string& name) {
-    if (const auto variable = variable_spellings_.find(name); variable != variable_spellings_.end())
-      return variable->second;
-    const auto declared = problem_->pddl_spellings.find(name);
-    return declared == problem_->pddl_spellings.end() ? name : declared->second;
-  };
-  if (auto fault = argument_fault(*problem_, expressions(), applications_, spelling)) {
-    raise_error_at(fault->line, fault->message);
-  }
-}
-
-int PddlParser::line_of(const std::string& name) const {
-  const auto found = token_lines_.find(&name);
-  return found == token_lines_.end() ? 0 : found->second;
-}
-
-void PddlParser::use_name(NameUseKind kind, std::string& name) {
-  const auto key = std::make_pair(space_of(kind), name);
-  if (const auto renamed = renames_.find(key); renamed != renames_.end()) {
-    name = renamed->second;
-    return;
-  }
-  uses_.emplace(key, NameUse{kind, spelling_of(name), line_of(name)});
-}
-
-void PddlParser::note_numeric(Node* left, Node* right) {
-  for (Node* operand : {left, right}) {
-    if (operand == nullptr || !expressions().is_unresolved_symbol(operand)) continue;
-    const auto use = uses_.find(
-        {NameSpace::expressions, expressions().get_name_from_unresolved_symbol(operand)});
-    if (use != uses_.end() && use->second.kind == NameUseKind::predicate) {
-      use->second.kind = NameUseKind::function;
+void PddlParser::use_name(NameUseKind kind, std::string& name, int line) {
+  if (noting_uses()) {
+    const NameSpace space = space_of(kind);
+    auto& uses = uses_[space];
+    if (uses.find(name) == uses.end()) uses.emplace(name, NameUse{kind, name, line});
+    const auto& renames = renames_[space];
+    if (const auto renamed = renames.find(name); renamed != renames.end()) {
+      name = renamed->second;
+      return;
     }
   }
-}
-
-void PddlParser::note_numeric(const std::vector<Node*>& operands) {
-  for (Node* operand : operands) note_numeric(operand);
+  std::replace(name.begin(), name.end(), '-', '_');
 }
 
 // Two spellings of one model name ("a-b" and "a_b") would be one action or
 // object to the planners and could not be written back.
-void PddlParser::record_spelling(NameUseKind kind, const std::string& name,
-                                 const std::string& spelling, int line) {
-  if (line == 0 && scanner_ != nullptr) line = dravo_pddl_parser_get_lineno(scanner_);
-  declarations_.push_back({name, NameUse{kind, spelling, line}});
+std::string PddlParser::declare(NameUseKind kind, const std::string& spelling, int line) {
+  std::string name = model_name(spelling);
+  if (kind == NameUseKind::action) name.insert(0, "action_");
+  if (noting_uses()) declarations_.push_back({name, NameUse{kind, spelling, line}});
   if (kind != NameUseKind::type) refuse_second_declaration(kind, name, spelling, line);
   const auto [entry, added] = problem_->pddl_spellings.emplace(name, spelling);
   if (!added && entry->second != spelling) {
     raise_error_at(line, "The names '" + entry->second + "' and '" + spelling +
                              "' are one name to the reader, which reads '-' as '_'");
   }
+  return name;
 }
 
 // Reading files, a name declared twice is refused with both places; the
@@ -181,10 +106,86 @@ void PddlParser::refuse_second_declaration(NameUseKind kind, const std::string& 
                                                     locate_(std::min(line, first->second)) + ")");
 }
 
+void PddlParser::note_numeric(Node* left, Node* right) {
+  if (!noting_uses()) return;
+  for (Node* operand : {left, right}) {
+    if (operand == nullptr || !expressions().is_unresolved_symbol(operand)) continue;
+    const std::string& name = expressions().get_name_from_unresolved_symbol(operand);
+    if (numeric_names_.find(name) == numeric_names_.end()) numeric_names_.insert(name);
+  }
+}
+
+void PddlParser::note_numeric(const std::vector<Node*>& operands) {
+  for (Node* operand : operands) note_numeric(operand);
+}
+
+std::shared_ptr<model::ParameterImpl> PddlParser::declare_variable(
+    const std::string& spelling, const std::shared_ptr<model::TypeBase>& type) {
+  auto parameter = std::make_shared<model::ParameterImpl>(variable_name(spelling), type);
+  if (noting_uses()) parameter_spellings_.emplace(parameter.get(), spelling);
+  variable_spellings_.emplace(parameter->name(), spelling);
+  return parameter;
+}
+
+void PddlParser::use_variable(std::string& name, int line) {
+  if (noting_uses()) pending_variables_.push_back(NameUse{NameUseKind::variable, name, line});
+  name = variable_name(name);
+}
+
+std::unordered_map<Node*, Node*> PddlParser::check_variables(
+    const std::vector<std::shared_ptr<model::ParameterImpl>>& parameters) {
+  std::unordered_map<Node*, Node*> renames;
+  for (const NameUse& use : pending_variables_) {
+    const model::ParameterImpl* named = nullptr;
+    for (const auto& parameter : parameters) {
+      const std::string& spelling = parameter_spellings_[parameter.get()];
+      if (spelling == use.spelling) {
+        named = parameter.get();
+        break;
+      }
+      if (named == nullptr && folded(spelling) == folded(use.spelling)) named = parameter.get();
+    }
+    if (named == nullptr) {
+      uses_[NameSpace::variables].emplace(use.spelling, use);
+    } else if (named->name() != variable_name(use.spelling)) {
+      renames.emplace(expressions().make_unresolved_symbol(variable_name(use.spelling), {}),
+                      expressions().make_unresolved_symbol(named->name(), {}));
+    }
+  }
+  pending_variables_.clear();
+  const auto scope = std::make_shared<const PddlParameters>(parameters);
+  for (PddlApplication& application : pending_applications_) {
+    application.parameters = scope;
+    applications_.push_back(std::move(application));
+  }
+  pending_applications_.clear();
+  return renames;
+}
+
+void PddlParser::note_application(int line, Node* application) {
+  pending_applications_.push_back({application, line, nullptr});
+}
+
+void PddlParser::note_definition(PddlDefinitionKind kind, const std::string& spelling, int line) {
+  definitions_.push_back({kind, spelling, line});
+}
+
+void PddlParser::check_arguments() const {
+  const SpellingOf spelling = [this](const std::string& name) {
+    if (const auto variable = variable_spellings_.find(name); variable != variable_spellings_.end())
+      return variable->second;
+    const auto declared = problem_->pddl_spellings.find(name);
+    return declared == problem_->pddl_spellings.end() ? name : declared->second;
+  };
+  if (auto fault = argument_fault(*problem_, expressions(), applications_, spelling)) {
+    raise_error_at(fault->line, fault->message);
+  }
+}
+
 std::shared_ptr<model::ProblemInstanceImpl> PddlParser::parse_unresolved(std::istream& in) {
   reset();
-  token_lines_.clear();
   uses_.clear();
+  numeric_names_.clear();
   pending_variables_.clear();
   declarations_.clear();
   definitions_.clear();

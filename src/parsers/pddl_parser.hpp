@@ -15,16 +15,19 @@
 // arguments that fit its declaration (pddl_argument_types.hpp).
 //
 // Names in the result: '-' in a name becomes '_', a variable ?x becomes the
-// parameter "_param_x", and an action N becomes "action_N". The problem keeps
-// the files' spelling of its declared names (pddl_spellings); two spellings of
-// one model name are refused. The reader notes where each name is used and
-// declared, for the checks of pddl_name_uses.hpp.
+// parameter "_param_x", and an action N becomes "action_N". The tokens carry
+// the names as the text writes them; the reader makes the model's name where
+// the grammar declares or uses one. The problem keeps the files' spelling of
+// its declared names (pddl_spellings); two spellings of one model name are
+// refused. Reading PddlNames::as_pddl, the reader notes the first use of each
+// spelling and every declaration, for the checks of pddl_name_uses.hpp.
 
 #include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/env_object.hpp"
@@ -42,12 +45,13 @@ class ExpressionFactory;
 class ModelFactory;
 class ParameterImpl;
 class ProblemInstanceImpl;
+class TypeBase;
 class UserTypeImpl;
 }  // namespace model
 
 class PddlParser : public EnvObject {
  public:
-  explicit PddlParser(Environment& env);
+  explicit PddlParser(Environment& env, PddlNames names = PddlNames::as_written);
   ~PddlParser() override;
 
   // Reads the whole stream and returns the resolved, closed-world problem.
@@ -58,10 +62,12 @@ class PddlParser : public EnvObject {
   std::shared_ptr<model::ProblemInstanceImpl> resolve(
       std::shared_ptr<model::ProblemInstanceImpl> parsed);
 
-  // The names the last parse used and declared.
+  // The names the last parse used and declared (as_pddl), and the model
+  // names of the applications it used as numbers.
   const NameUses& name_uses() const { return uses_; }
   const std::vector<Declaration>& declarations() const { return declarations_; }
-  // Names that later parses read as others (kept by reset).
+  const std::unordered_set<std::string>& numeric_names() const { return numeric_names_; }
+  // Spellings that later parses read as other names (kept by reset).
   void set_renames(NameRenames renames) { renames_ = std::move(renames); }
   // The domains, problems and (:domain NAME) references the last parse read.
   const std::vector<PddlDefinition>& definitions() const { return definitions_; }
@@ -90,38 +96,38 @@ class PddlParser : public EnvObject {
   void add_either_type(const std::shared_ptr<model::UserTypeImpl>& either,
                        const std::vector<std::string>& alternatives);
 
-  // Renames a name as the scanner read it to the model's name, in place,
-  // remembering the file's spelling for spelling_of.
-  void take_name(std::string& name);
-  // Remembers the file's spelling of a variable ("?from-loc") that the
-  // scanner named `name` ("_param_from_loc").
-  void take_variable(const std::string& name, const char* spelling);
-  // The file's spelling of a name that take_name renamed.
-  const std::string& spelling_of(const std::string& name) const;
-  // The line of an identifier token read in this parse (0 for other text).
-  int line_of(const std::string& name) const;
-  // Notes the use of a name as `kind`, first renaming it in place when it is
-  // to be read as another (set_renames).
-  void use_name(NameUseKind kind, std::string& name);
+  // Notes the use of the name spelled `name` as `kind` on `line`, and turns
+  // it into the model's name in place: the declared name it is to be read as
+  // (set_renames), or its own.
+  void use_name(NameUseKind kind, std::string& name, int line);
+  // Records the declaration of a name spelled `spelling` on `line`, with its
+  // spelling for the problem (ProblemInstanceImpl::pddl_spellings), and
+  // returns its model name.
+  std::string declare(NameUseKind kind, const std::string& spelling, int line);
   // Notes that the operands of a comparison or arithmetic are numeric: a
   // name applied there is a function, not a predicate.
   void note_numeric(Node* left, Node* right = nullptr);
   void note_numeric(const std::vector<Node*>& operands);
-  // Notes a variable used in an expression; check_variables then notes, as
-  // unknown, each one used since the last check that none of `parameters`
-  // declares (an action's parameters; none for the initial state and goal).
-  void use_variable(const std::string& name);
-  void check_variables(const std::vector<std::shared_ptr<model::ParameterImpl>>& parameters);
-  // Records a declaration, with the file's spelling of its name for the
-  // problem (ProblemInstanceImpl::pddl_spellings); `line` 0 is the current line.
-  void record_spelling(NameUseKind kind, const std::string& name, const std::string& spelling,
-                       int line = 0);
+  // A parameter declared as the variable `spelling` ("?from-loc").
+  std::shared_ptr<model::ParameterImpl> declare_variable(
+      const std::string& spelling, const std::shared_ptr<model::TypeBase>& type);
+  // Notes the use of the variable spelled `name` on `line` and turns it into
+  // the model's name in place.
+  void use_variable(std::string& name, int line);
+  // The variables used since the last call, read as the `parameters` (an
+  // action's; none for the initial state and goal) they name: each use that
+  // names none is noted as unknown, and each written in another case than
+  // its declaration has an entry in the returned map, from its symbol to the
+  // declaration's (as_pddl).
+  // The applications noted since the last call get the parameters' scope.
+  std::unordered_map<Node*, Node*> check_variables(
+      const std::vector<std::shared_ptr<model::ParameterImpl>>& parameters);
   // Notes a domain or problem definition, or a problem's (:domain NAME),
-  // named by the identifier `name` read in this parse.
-  void note_definition(PddlDefinitionKind kind, const std::string& name);
-  // Notes the application of the identifier `name` read in this parse, for
-  // the check of its arguments once the text is read (pddl_argument_types).
-  void note_application(const std::string& name, Node* application);
+  // spelled `spelling` on `line`.
+  void note_definition(PddlDefinitionKind kind, const std::string& spelling, int line);
+  // Notes an application on `line`, for the check of its arguments once the
+  // text is read (pddl_argument_types).
+  void note_application(int line, Node* application);
 
   // Throws ParserError with the message, placed while a scan runs at the
   // scanner's current line (raise_error_at).
@@ -149,17 +155,18 @@ class PddlParser : public EnvObject {
   void refuse_second_declaration(NameUseKind kind, const std::string& name,
                                  const std::string& spelling, int line);
 
+  bool noting_uses() const { return names_ == PddlNames::as_pddl; }
+
   void* scanner_ = nullptr;
   std::shared_ptr<model::ProblemInstanceImpl> problem_;
   ParseArena values_;
   std::vector<EitherType> either_types_;
-  // The spelling of each renamed name read, by the address of the name's
-  // text in the arena.
-  std::unordered_map<const std::string*, std::string> spellings_;
-  // The line of each identifier read, by the address of its text.
-  std::unordered_map<const std::string*, int> token_lines_;
+  PddlNames names_;
   NameUses uses_;
-  std::vector<std::pair<std::string, NameUse>> pending_variables_;
+  std::unordered_set<std::string> numeric_names_;
+  std::vector<NameUse> pending_variables_;
+  // The spelling of each parameter declared in this parse.
+  std::unordered_map<const model::ParameterImpl*, std::string> parameter_spellings_;
   std::vector<Declaration> declarations_;
   NameRenames renames_;
   std::vector<PddlDefinition> definitions_;
@@ -168,7 +175,7 @@ class PddlParser : public EnvObject {
   // Applications since the last check_variables, then with their scope.
   std::vector<PddlApplication> pending_applications_;
   std::vector<PddlApplication> applications_;
-  // The file's spelling of each variable, by model name.
+  // The file's spelling of each variable declared, by model name.
   std::map<std::string, std::string> variable_spellings_;
   LineLocator locate_;
 };

@@ -24,13 +24,11 @@ class UnresolvedType;
 namespace dravo::pddl {
 
 // One element of a typed list such as "a b - T c": a name (type empty) or
-// the marker "- T" (type set, name empty). A name, and the type of a marker,
-// has its spelling in the file beside it.
+// the marker "- T" (type set). Either has its spelling in the file beside it.
 struct PDDLTypedString {
   std::shared_ptr<model::UnresolvedType> type;
-  std::string name;
-  std::string spelling;
-  int line = 0;  // of the name or the type
+  std::string spelling;  // of the name or the type
+  int line = 0;
 };
 
 using NodeList = std::vector<Node*>;

@@ -123,12 +123,13 @@ std::shared_ptr<model::ProblemInstanceImpl> parse_pddl_files(Environment& env,
   append_file(problem_path, text);
   const PddlFileLines files{domain_path, problem_path, domain_lines};
   const LineLocator locate = [&files](int line) { return files.locate(line); };
-  PddlParser parser(env);
+  PddlParser parser(env, names);
   parser.set_locator(locate);
   auto parsed = parse_text(parser, text);
   check_definitions(parser.definitions(), files);
   if (names == PddlNames::as_pddl) {
-    NameRenames renames = renames_for_uses(parser.name_uses(), parser.declarations(), locate);
+    NameRenames renames =
+        renames_for_uses(parser.name_uses(), parser.declarations(), parser.numeric_names(), locate);
     if (!renames.empty()) {
       parser.set_renames(std::move(renames));
       parsed = parse_text(parser, text);

@@ -32,6 +32,6 @@ std::shared_ptr<model::ProblemInstanceImpl> parse_anml_file(Environment& env,
 // "<path>:<line>" in the path given.
 std::shared_ptr<model::ProblemInstanceImpl> parse_pddl_files(
     Environment& env, const std::string& domain_path, const std::string& problem_path,
-    PddlNames names = PddlNames::as_specified);
+    PddlNames names = PddlNames::as_written);
 
 }  // namespace dravo

@@ -10,17 +10,23 @@
 //
 // A state holds one constant node per slot (null while unset), the cost g of
 // the path that reached it and one score per heuristic. States are copied by
-// value; a copy shares the values until one of them writes (state_values.hpp). Open lists and
-// closed sets identify states by their values alone: hash() folds the slots' node ids with the
-// library's hash combining and operator== compares the pointer arrays; g and
-// the scores take no part.
+// value; a copy shares the values until one of them writes (state_values.hpp).
+// A planner that knows which slots its steps can write fixes the others
+// (fix_slots): the state then holds the changing slots only, every other slot
+// reads a table shared by all states of the search, and value(slot) answers
+// alike for both. Open lists and closed sets identify states by their values
+// alone: hash() folds the held slots' node ids with the library's hash
+// combining and operator== compares the held pointer arrays of states of one
+// table; g and the scores take no part.
 //
 // Planners fill an initial state with set_value, which refuses a slot set
 // twice, and write the effects of applied actions with override_value.
 // Conditions and effects are evaluated against a state by the evaluators of
 // expression_evaluator.hpp.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -45,7 +51,23 @@ class SearchState {
 
   // The slot's node, null if unset; the index is not checked.
   Node* value(unsigned long index) const { return values_[index]; }
-  const std::vector<Node*>& assignments() const { return values_.vector(); }
+  // The number of slots, held or fixed.
+  std::size_t slot_count() const { return values_.size(); }
+  // The values the state holds: every slot's, or with fixed slots those of
+  // the changing slots only (FixedSlots::held_slots order). Read a slot by
+  // its number through value().
+  const std::vector<Node*>& assignments() const { return values_.held(); }
+
+  // Keeps only the changing slots of `table` (its size must be slot_count()):
+  // InternalError "Found a fixed slot with another value: " when a value of
+  // the state differs from the table's.
+  void fix_slots(std::shared_ptr<const FixedSlots> table) { values_.fix(std::move(table)); }
+  // The table of fixed slots, null without one.
+  const FixedSlots* fixed_slots() const { return values_.fixed(); }
+  // The held value at a FixedSlots place (or at a slot, without table), and
+  // its write; neither is checked.
+  Node* held_value(std::size_t place) const { return values_.held(place); }
+  void write_held(std::size_t place, Node* value) { values_.write_held(place, value); }
 
   // The value of a ground fluent reference. InternalError "Found an
   // unexpected fluent: " for a fluent not in the index, "Found an
@@ -71,9 +93,9 @@ class SearchState {
   // Shares the values with the states whose equal values entered `pool`.
   void share_equal_values(StateValuesPool& pool) { values_.share_equal(pool); }
 
-  // Over the values only; 0 for a state without values.
+  // Over the held values only; 0 for a state without values.
   std::uint64_t hash() const;
-  // Same length and the same node in every slot.
+  // The same table of fixed slots (or none) and the same held nodes.
   bool operator==(const SearchState& other) const { return values_ == other.values_; }
 
   // and((f1 == v1), ..., (fk == vk), (n == n)) over the index in its own

@@ -72,13 +72,14 @@ std::uint32_t TNWeights<double>::add(double value, std::size_t at) {
 
 template <typename T>
 void TNFamily<T>::record(std::uint32_t id, std::uint32_t position) {
-  if (id >= first_position.size()) first_position.resize(std::size_t{id} + 1, kNone);
+  if (id >= first_position.size()) first_position.resize(std::size_t{id} + 1, kNoPosition);
   std::uint32_t& first = first_position[id];
-  if (first == kNone) {
+  if (first == kNoPosition) {
     first = position;
     return;
   }
-  if (first == position) return;
+  if ((first & ~kMorePositions) == position) return;
+  first |= kMorePositions;
   std::vector<std::uint32_t>& more = more_positions[id];
   if (std::find(more.begin(), more.end(), position) == more.end()) more.push_back(position);
 }
@@ -89,7 +90,13 @@ TNNeighbors<T>* TNFamily<T>::make_node(std::uint16_t capacity, TNNeighbors<T>* n
   static_assert(alignof(TNNeighbors<T>) <= TNNodePool::kBlockAlignment);
   static_assert(alignof(TNTimes<T>) <= TNNodePool::kBlockAlignment);
   void* block = edge_pools[capacity].allocate(TNNeighbors<T>::bytes(capacity));
-  return new (block) TNNeighbors<T>{1, 0, static_cast<std::uint8_t>(capacity), false, next};
+  return new (block) TNNeighbors<T>{1,
+                                    0,
+                                    static_cast<std::uint8_t>(capacity),
+                                    false,
+                                    next,
+                                    next != nullptr ? next->target_limit : 0,
+                                    next != nullptr ? next->target_bits : 0};
 }
 
 template <typename T>
@@ -98,6 +105,8 @@ TNNeighbors<T>* TNFamily<T>::move_node(TNNeighbors<T>* node, std::uint16_t capac
   TNNeighbors<T>* moved = make_node(capacity, node->next);
   std::uninitialized_move_n(node->edges(), node->size, moved->edges());
   moved->size = node->size;
+  moved->target_limit = node->target_limit;
+  moved->target_bits = node->target_bits;
   node->next = nullptr;
   release(node);
   return moved;
@@ -314,11 +323,7 @@ const T& TNPoints<T>::at(std::uint32_t id) const {
 }
 
 template <typename T>
-std::uint32_t TNPoints<T>::position_of(std::uint32_t id) const {
-  if (id >= family->first_position.size()) return kNone;
-  const std::uint32_t first = family->first_position[id];
-  if (first < count && id_at(first) == id) return first;
-  if (first == kNone || family->more_positions.empty()) return kNone;
+std::uint32_t TNPoints<T>::other_position_of(std::uint32_t id) const {
   const auto more = family->more_positions.find(id);
   if (more == family->more_positions.end()) return kNone;
   for (const std::uint32_t position : more->second) {
@@ -328,9 +333,7 @@ std::uint32_t TNPoints<T>::position_of(std::uint32_t id) const {
 }
 
 template <typename T>
-std::uint32_t TNPoints<T>::add(std::uint32_t id) {
-  const std::uint32_t found = position_of(id);
-  if (found != kNone) return found;
+std::uint32_t TNPoints<T>::append(std::uint32_t id) {
   const std::uint32_t position = count;
   const std::uint32_t slot = position % kPoints;
   TNFamily<T>& f = *family;
@@ -379,7 +382,7 @@ Block* TNPoints<T>::own(Block*& block, TNNodePool& pool) {
 
 template <typename T>
 const TNStoredEdge<T>* TNPoints<T>::first_edge(std::uint32_t a, std::uint32_t b) const {
-  for (const Node* node = edges_at(a); node != nullptr; node = node->next) {
+  for (const Node* node = edges_at(a); node != nullptr && node->may_reach(b); node = node->next) {
     for (std::uint32_t i = node->size; i-- > 0;) {
       if (node->edges()[i].target() == b) return node->edges() + i;
     }
@@ -412,6 +415,7 @@ bool TNPoints<T>::add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bou
   }
   new (head->edges() + head->size) TNStoredEdge<T>(f.weights.store(bound.value), b, bound.strict);
   ++head->size;
+  head->count_target(b);
   return true;
 }
 

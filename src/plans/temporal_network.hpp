@@ -62,6 +62,7 @@
 // records no more constraints, and asking it for its solution throws
 // TemporalNetworkIsUnsat.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -205,6 +206,22 @@ struct TNNeighbors {
   std::uint8_t capacity;
   bool pooled;        // entered in its family's set of shared nodes
   TNNeighbors* next;  // owned by this node; null at the end
+  // A summary of the targets of this node and the rest, which tells most
+  // targets without an edge from a walk: every target is below `target_limit`
+  // (new points, with the highest positions, have none), and has its bit,
+  // target % 32, set in `target_bits`.
+  std::uint32_t target_limit;
+  std::uint32_t target_bits;
+
+  static std::uint32_t bit_of(std::uint32_t target) { return std::uint32_t{1} << (target % 32); }
+  // Whether the list from this node may hold an edge to `target`.
+  bool may_reach(std::uint32_t target) const {
+    return target < target_limit && (target_bits & bit_of(target)) != 0;
+  }
+  void count_target(std::uint32_t target) {
+    target_limit = std::max(target_limit, target + 1);
+    target_bits |= bit_of(target);
+  }
 
   // The edges follow the node in its block.
   TNStoredEdge<T>* edges() { return reinterpret_cast<TNStoredEdge<T>*>(this + 1); }
@@ -286,7 +303,11 @@ struct TNFamily {
   SharedSet<TNBlock<TNNeighbors<T>*>> pooled_heads;
   SharedSet<TNNeighbors<T>> pooled_nodes;
   TNNodePool row_pools[kPooledRows + 1];
-  // By id: a position the id had, kNone if none; other positions it had.
+  // By id: the first position the id had (kNoPosition if none), with
+  // kMorePositions set when it had others, which `more_positions` holds. An
+  // id is nearly always at one position, which costs no hash lookup to find.
+  static constexpr std::uint32_t kMorePositions = std::uint32_t{1} << 31;
+  static constexpr std::uint32_t kNoPosition = kMorePositions - 1;
   std::vector<std::uint32_t> first_position;
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> more_positions;
 
@@ -387,9 +408,20 @@ class TNPoints {
   const T& at(std::uint32_t id) const;
 
   // The position of an id, kNone if it has no point here.
-  std::uint32_t position_of(std::uint32_t id) const;
+  std::uint32_t position_of(std::uint32_t id) const {
+    const std::vector<std::uint32_t>& first_positions = family->first_position;
+    if (id >= first_positions.size()) return kNone;
+    const std::uint32_t first = first_positions[id];
+    const std::uint32_t position = first & ~TNFamily<T>::kMorePositions;
+    if (position < count && id_at(position) == id) return position;
+    if ((first & TNFamily<T>::kMorePositions) == 0) return kNone;
+    return other_position_of(id);
+  }
   // The position of an id, given a point with potential 0 if it had none.
-  std::uint32_t add(std::uint32_t id);
+  std::uint32_t add(std::uint32_t id) {
+    const std::uint32_t found = position_of(id);
+    return found != kNone ? found : append(id);
+  }
 
   std::uint32_t id_at(std::uint32_t position) const {
     return rows[position / kPoints].times->ids[position % kPoints];
@@ -427,6 +459,10 @@ class TNPoints {
         std::move(value);
   }
   std::uint32_t row_count() const { return (count + kPoints - 1) / kPoints; }
+  // The position of an id that had other positions than its first one.
+  std::uint32_t other_position_of(std::uint32_t id) const;
+  // A new point for the id, with potential 0, after the others.
+  std::uint32_t append(std::uint32_t id);
   void release_rows() noexcept;
   void swap(TNPoints& other) noexcept;
 
@@ -479,7 +515,13 @@ class TemporalNetwork {
   }
 
   // States t(a) - t(b) <= w: a is at most w after b.
-  void add_le(Interpreter& interpreter, const L& a, const L& b, const T& w);
+  void add_le(Interpreter& interpreter, const L& a, const L& b, const T& w) {
+    const std::uint32_t ia = interpreter.get_id(a);
+    add_le(ia, interpreter.get_id(b), w);
+  }
+  // The same for the points of two ids the interpreter gave out, for callers
+  // that keep their labels' ids.
+  void add_le(std::uint32_t a, std::uint32_t b, const T& w);
 
   // Frees the room edge lists of this network alone keep for more edges, and
   // shares the times of its points with equal ones of other networks of its
@@ -538,9 +580,9 @@ extern template class TemporalNetwork<EventTimePoint, rational>;
 // ---------------------------------------------------------------------------
 
 template <typename L, typename T>
-void TemporalNetwork<L, T>::add_le(Interpreter& interpreter, const L& a, const L& b, const T& w) {
-  const std::uint32_t pa = potentials.add(interpreter.get_id(a));
-  const std::uint32_t pb = potentials.add(interpreter.get_id(b));
+void TemporalNetwork<L, T>::add_le(std::uint32_t a, std::uint32_t b, const T& w) {
+  const std::uint32_t pa = potentials.add(a);
+  const std::uint32_t pb = potentials.add(b);
   if (!consistent) return;
   const Bound<T> bound{w, false};
   if (potentials.add_edge(pa, pb, bound))

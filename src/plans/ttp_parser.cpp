@@ -52,16 +52,16 @@ class StepReader {
                                                instance);
   }
 
-  // A step as PDDL planners print it: the names are those of the PDDL
-  // reader ("action_" before action names, '_' for '-'), without case.
+  // A step as PDDL planners print it: each name is the declared name that
+  // the files spell alike but for case.
   std::shared_ptr<TimeTriggeredStep> read(const PddlStepLine& line, unsigned long number) const {
     const rational start = rational_from_string(std::string(line.start_time));
     const std::shared_ptr<ActionImpl> action =
-        find_without_case(problem_.actions, "action_" + pddl_name(line.action));
+        find_spelled(problem_.actions, line.action, "action_");
     if (!action) throw ParserError("Action ") << line.action << " not found at line " << number;
     std::vector<Node*> arguments;
     for (std::string_view name : line.arguments) {
-      const auto object = find_without_case(problem_.instances_by_name, pddl_name(name));
+      const auto object = find_spelled(problem_.instances_by_name, name, "");
       if (!object) throw ParserError("Parameter not correct: ") << name << " at line " << number;
       arguments.push_back(factory_.make_instance_reference(object));
     }
@@ -77,25 +77,40 @@ class StepReader {
   }
 
  private:
-  static std::string pddl_name(std::string_view text) {
-    std::string name(text);
-    std::replace(name.begin(), name.end(), '-', '_');
-    return name;
-  }
-
-  static bool same_without_case(const std::string& a, const std::string& b) {
+  static bool same_without_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
              return std::tolower(static_cast<unsigned char>(x)) ==
                     std::tolower(static_cast<unsigned char>(y));
            });
   }
 
-  // The exact name first, else the first one in name order equal without case.
+  // How the files spell a model name of `named` (the name after `prefix`
+  // when the problem keeps no spelling of it).
+  std::string_view spelling_of(const std::string& name, std::string_view prefix) const {
+    const auto spelled = problem_.pddl_spellings.find(name);
+    if (spelled != problem_.pddl_spellings.end()) return spelled->second;
+    std::string_view model(name);
+    if (model.substr(0, prefix.size()) == prefix) model.remove_prefix(prefix.size());
+    return model;
+  }
+
+  // The one of `named` (keyed by `prefix` and the model name) that the files
+  // spell as `written`, else the first, in name order, that they spell so but
+  // for case. '-' and '_' differ, as in PDDL.
   template <typename Map>
-  static typename Map::mapped_type find_without_case(const Map& named, const std::string& name) {
-    if (const auto exact = named.find(name); exact != named.end()) return exact->second;
+  typename Map::mapped_type find_spelled(const Map& named, std::string_view written,
+                                         std::string_view prefix) const {
+    std::string name(prefix);
+    name += written;
+    std::replace(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), '-', '_');
+    if (const auto exact = named.find(name);
+        exact != named.end() && spelling_of(exact->first, prefix) == written) {
+      return exact->second;
+    }
     for (const auto& [key, value] : named) {
-      if (same_without_case(key, name)) return value;
+      if (same_without_case(key, name) && same_without_case(spelling_of(key, prefix), written)) {
+        return value;
+      }
     }
     return nullptr;
   }

@@ -48,11 +48,11 @@ class TTPParser : public EnvObject {
   // A plan in the form PDDL planners print, for a problem read by the PDDL
   // reader; comment and blank lines as above:
   //   0.000: (light_match match0)  [5.000]
-  // Action names are matched with "action_" before them and object names as
-  // they are, both with '_' for '-' and letters compared without case (an
-  // exact match wins). A step without a bracketed duration has none. An
-  // unknown action is named as the line spells it ("Action drive-trck not
-  // found at line 3").
+  // Each action and object name is the declared one that the files spell
+  // alike (ProblemInstanceImpl::pddl_spellings), letters compared without
+  // case (an exact match wins) and '-' apart from '_', as PDDL reads names.
+  // A step without a bracketed duration has none. An unknown action is named
+  // as the line spells it ("Action drive-trck not found at line 3").
   std::shared_ptr<TimeTriggeredPlan> parse_pddl(std::istream& in) const;
   // Either form, as the first step line shows: "(" after its colon marks the
   // PDDL form.

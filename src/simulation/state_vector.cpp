@@ -24,10 +24,9 @@ std::vector<float> RLSimulator::get_state_as_float_vec(const SimState* state) {
               4);
 
   if (use_fluents) {
-    const auto& values = state->assignments();
-    for (std::size_t i = 0; i < values.size(); ++i) {
+    for (std::size_t i = 0; i < state->slot_count(); ++i) {
       const auto range = value_ranges.find(i);
-      vec.push_back(normalise(to_float(values[i]),
+      vec.push_back(normalise(to_float(state->value(i)),
                               range == value_ranges.end() ? std::pair(0.0f, 0.0f) : range->second));
     }
   }

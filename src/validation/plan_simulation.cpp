@@ -58,12 +58,14 @@ std::shared_ptr<const std::string> reader_of_undefined(Environment& env, const E
 }  // namespace
 
 PlanSimulation::PlanSimulation(Environment& env, FluentValues initial_state,
-                               bool undefined_reads_invalidate, const PlanNaming& naming)
+                               bool undefined_reads_invalidate, const PlanNaming& naming,
+                               SameTimeEffects effects)
     : env(env),
       state(std::move(initial_state)),
       evaluate(env, state),
       undefined_reads_invalidate(undefined_reads_invalidate),
-      naming(naming) {
+      naming(naming),
+      effects(effects) {
   for (const auto& entry : state) index.emplace(entry.first, index.size());
 }
 
@@ -112,7 +114,9 @@ bool PlanSimulation::apply(const Event& event) {
   if (event.is_effect && event.simulated_effect) return apply_simulated_effect(event);
   if (event.is_effect) {
     Node* fluent = evaluated_reference(event.fluent);
-    if (pending.count(fluent) != 0) return double_effect(fluent);
+    // The library's rule refuses a second effect before evaluating it.
+    if (effects == SameTimeEffects::one_per_fluent && pending.count(fluent) != 0)
+      return double_effect(fluent);
     Node* value = evaluate(event.expression);
     const model::ExpressionFactory& f = env.expression_factory;
     if (!f.is_constant(value) && !f.is_instance_reference(value)) return unevaluated(event, value);
@@ -129,11 +133,19 @@ bool PlanSimulation::double_effect(Node* fluent) {
   return fail(texts({"Double effect on ", naming.expression_text(fluent), " at the same time!"}));
 }
 
+bool PlanSimulation::agrees(Node* earlier, Node* value) const {
+  const model::ExpressionFactory& f = env.expression_factory;
+  return effects == SameTimeEffects::agreeing_atoms && f.is_boolean_constant(earlier) &&
+         f.is_boolean_constant(value) &&
+         f.get_boolean_constant(earlier) == f.get_boolean_constant(value);
+}
+
 bool PlanSimulation::assign(Node* fluent, Node* value) {
-  if (pending.count(fluent) != 0) return double_effect(fluent);
+  const auto earlier = pending.find(fluent);
+  if (earlier != pending.end() && !agrees(earlier->second, value)) return double_effect(fluent);
   DRAVO_LOG(LogLevel::DEBUG) << "Assigning " << print_expression(fluent)
                              << " := " << print_expression(value);
-  pending.emplace(fluent, value);
+  pending.emplace(fluent, value);  // an agreeing value may be there already
   return true;
 }
 

@@ -12,7 +12,8 @@
 // past the time they were made at. A contains condition must hold at one of
 // those checks; one that never does is refused once its interval is over or
 // the events have run out. Two assignments to one fluent at one time make the
-// plan invalid.
+// plan invalid, unless the rule for effects at one time takes them
+// (tt_validator.hpp).
 //
 // The first violation ends the replay; its text is logged at DEBUG level and
 // returned (for a condition that a step's values alone made false, and for
@@ -42,7 +43,8 @@ class PlanSimulation {
  public:
   // Violation texts name steps, expressions and times as `naming` does.
   PlanSimulation(Environment& env, FluentValues initial_state, bool undefined_reads_invalidate,
-                 const PlanNaming& naming = library_naming());
+                 const PlanNaming& naming = library_naming(),
+                 SameTimeEffects effects = SameTimeEffects::one_per_fluent);
 
   // InvalidParameterError "Unable to simplify to a constant! " for a condition
   // that does not fold to true or false, or an assigned value that is no
@@ -57,6 +59,8 @@ class PlanSimulation {
   bool apply(const Event& event);
   bool assign(Node* fluent, Node* value);
   bool double_effect(Node* fluent);
+  // Whether `value` may join the pending assignment `earlier` of its fluent.
+  bool agrees(Node* earlier, Node* value) const;
   bool apply_simulated_effect(const Event& event);
   bool check_point(const Event& event);
   bool scan_active();
@@ -87,6 +91,7 @@ class PlanSimulation {
   std::string violation;
   bool undefined_reads_invalidate;
   const PlanNaming& naming;
+  SameTimeEffects effects;
 };
 
 }  // namespace dravo

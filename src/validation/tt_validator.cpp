@@ -27,17 +27,17 @@ TTValidator::~TTValidator() {
 }
 
 bool TTValidator::check_validity(const std::shared_ptr<TimeTriggeredPlan>& plan) const {
-  return judge(plan, false, library_naming()).valid;
+  return judge(plan, false, library_naming(), SameTimeEffects::one_per_fluent).valid;
 }
 
 ValidationResult TTValidator::validate(const std::shared_ptr<TimeTriggeredPlan>& plan,
-                                       const PlanNaming& naming) const {
-  return judge(plan, true, naming);
+                                       const PlanNaming& naming, SameTimeEffects effects) const {
+  return judge(plan, true, naming, effects);
 }
 
 ValidationResult TTValidator::judge(const std::shared_ptr<TimeTriggeredPlan>& plan,
-                                    bool undefined_reads_invalidate,
-                                    const PlanNaming& naming) const {
+                                    bool undefined_reads_invalidate, const PlanNaming& naming,
+                                    SameTimeEffects effects) const {
   if (!plan) throw InvalidParameterError("No plan to validate");
   if (auto mistyped = mistyped_argument(env_, *plan, naming)) {
     DRAVO_LOG(LogLevel::DEBUG) << *mistyped;
@@ -63,7 +63,8 @@ ValidationResult TTValidator::judge(const std::shared_ptr<TimeTriggeredPlan>& pl
   FluentValues initial_values;
   const rational latest = step_events(env_, *forward, kTimeDigits, events, plan.get(), naming);
   fill_initial_state(problem, latest, kTimeDigits, initial_values, events);
-  return PlanSimulation(env_, std::move(initial_values), undefined_reads_invalidate, naming)
+  return PlanSimulation(env_, std::move(initial_values), undefined_reads_invalidate, naming,
+                        effects)
       .run(std::move(events));
 }
 

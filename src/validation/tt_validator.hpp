@@ -40,6 +40,11 @@ class BasicTransformer;
 class ProblemInstanceImpl;
 }  // namespace model
 
+// Effects on one ground fluent at one time. The library's rule refuses any
+// two, even equal ones ("Double effect on ... at the same time!"); PDDL 2.1's
+// takes two that both make one atom true, or both make it false.
+enum class SameTimeEffects { one_per_fluent, agreeing_atoms };
+
 struct ValidationResult {
   bool valid;
   std::string violation;  // what made the plan invalid; empty for a valid plan
@@ -60,16 +65,18 @@ class TTValidator : EnvObject {
   bool check_validity(const std::shared_ptr<TimeTriggeredPlan>& plan) const;
   // The same check, with the violation's text; a read of a fluent without a
   // value is a violation. The text names steps, expressions and times as
-  // `naming` does.
+  // `naming` does; effects at one time follow `effects`.
   ValidationResult validate(const std::shared_ptr<TimeTriggeredPlan>& plan,
-                            const PlanNaming& naming = library_naming()) const;
+                            const PlanNaming& naming = library_naming(),
+                            SameTimeEffects effects = SameTimeEffects::one_per_fluent) const;
 
   std::shared_ptr<model::ProblemInstanceImpl> problem;
   std::vector<std::shared_ptr<model::BasicTransformer>> transformers;
 
  private:
   ValidationResult judge(const std::shared_ptr<TimeTriggeredPlan>& plan,
-                         bool undefined_reads_invalidate, const PlanNaming& naming) const;
+                         bool undefined_reads_invalidate, const PlanNaming& naming,
+                         SameTimeEffects effects) const;
 };
 
 }  // namespace dravo

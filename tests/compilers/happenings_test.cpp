@@ -4,6 +4,8 @@
 #include "compilers/happenings.hpp"
 
 #include "compilers_test_support.hpp"
+#include "expressions/expression_free_vars.hpp"
+#include "expressions/print_expression.hpp"
 #include "model/action.hpp"
 #include "model/fluent.hpp"
 #include "model/user_type.hpp"
@@ -11,24 +13,25 @@
 namespace dravo::testing {
 namespace {
 
-TEST(AccessesInterfere, TheRuleInBothOrders) {
+TEST(AccessesInterfere, TheRuleInBothOrdersAndBothModes) {
   struct Case {
     Access first, second;
-    bool interfere;
+    bool interfere;          // as PDDL 2.1 judges
+    bool changes_interfere;  // with every two changes interfering
   };
   const Case cases[] = {
-      {Access::add, Access::read, true},        {Access::remove, Access::read, true},
-      {Access::assign, Access::read, true},     {Access::additive, Access::read, true},
-      {Access::add, Access::remove, true},      {Access::add, Access::add, false},
-      {Access::remove, Access::remove, false},  {Access::additive, Access::additive, false},
-      {Access::assign, Access::additive, true}, {Access::assign, Access::assign, true},
-      {Access::read, Access::read, false},
+      {Access::add, Access::read, true, true},      {Access::remove, Access::read, true, true},
+      {Access::assign, Access::read, true, true},   {Access::add, Access::remove, true, true},
+      {Access::add, Access::add, false, true},      {Access::remove, Access::remove, false, true},
+      {Access::assign, Access::assign, true, true}, {Access::assign, Access::add, true, true},
+      {Access::read, Access::read, false, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(accesses_interfere(c.first, c.second), c.interfere)
-        << static_cast<int>(c.first) << " " << static_cast<int>(c.second);
-    EXPECT_EQ(accesses_interfere(c.second, c.first), c.interfere)
-        << static_cast<int>(c.second) << " " << static_cast<int>(c.first);
+    for (auto [x, y] : {std::pair(c.first, c.second), std::pair(c.second, c.first)}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)));
+      EXPECT_EQ(accesses_interfere(x, y), c.interfere);
+      EXPECT_EQ(accesses_interfere(x, y, TwoChanges::always_interfere), c.changes_interfere);
+    }
   }
 }
 
@@ -82,6 +85,35 @@ TEST_F(HappeningsTest, ContactsFollowTheRule) {
   EXPECT_EQ(on.at(0).fluent, p);
   EXPECT_EQ(on.at(0).first_arguments, std::vector<Node*>{ref(a)});
   EXPECT_EQ(on.at(0).second_arguments, std::vector<Node*>{ref(a)});
+}
+
+// What a statement touches: an assignment changes its target (an atom set
+// true or false is added or removed) and reads its value, an increase also
+// reads its target, a conjunction lists its parts, and a condition or a
+// duration constraint reads its fluents.
+TEST_F(HappeningsTest, AccessesOfStatements) {
+  model::ExpressionFreeVars free_vars(env);
+  Node* yes = ef.make_boolean_constant(true);
+  Node* no = ef.make_boolean_constant(false);
+  Node* n_plus_one = ef.make_plus(n_ref, number(1));
+  struct Case {
+    Node* statement;
+    std::vector<FluentAccess> accesses;
+  };
+  const std::vector<Case> cases = {
+      {ef.make_assign(p_a, yes), {{p_a, Access::add}}},
+      {ef.make_assign(p_a, no), {{p_a, Access::remove}}},
+      {ef.make_assign(n_ref, n_plus_one), {{n_ref, Access::assign}, {n_ref, Access::read}}},
+      {ef.make_increase(n_ref, number(1)), {{n_ref, Access::read}, {n_ref, Access::assign}}},
+      {ef.make_and(std::vector<Node*>{ef.make_assign(p_a, yes), ef.make_gt(n_ref, number(0))}),
+       {{p_a, Access::add}, {n_ref, Access::read}}},
+      {ef.make_equals(ef.make_duration_anchor(), n_ref), {{n_ref, Access::read}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<FluentAccess> listed;
+    list_accesses(ef, free_vars, c.statement, listed);
+    EXPECT_EQ(listed, c.accesses) << print_expression(c.statement);
+  }
 }
 
 // Over-all conditions are no happening; a timed effect of the problem at its

@@ -153,15 +153,18 @@ TEST(PddlScanner, TwoWordKeywordsNeedExactlyOneBlank) {
   EXPECT_EQ(scan("over\nall").tokens, Tokens({{TK_IDENTIFIER, "over"}, {TK_IDENTIFIER, "all"}}));
 }
 
-// Names come as written (the reader renames them); variables renamed.
+// Names and variables come as written (the reader renames them); ?duration
+// in any case is the duration.
 TEST(PddlScanner, NamesAndVariables) {
-  EXPECT_EQ(scan("move-truck ?from-loc ?durations ?duration-x _x9 a--b").tokens,
+  EXPECT_EQ(scan("move-truck ?from-loc ?durations ?duration-x _x9 a--b ?DURATION ?Duration").tokens,
             Tokens({{TK_IDENTIFIER, "move-truck"},
-                    {TK_PARAMETER, "_param_from_loc"},
-                    {TK_PARAMETER, "_param_durations"},
-                    {TK_PARAMETER, "_param_duration_x"},
+                    {TK_PARAMETER, "?from-loc"},
+                    {TK_PARAMETER, "?durations"},
+                    {TK_PARAMETER, "?duration-x"},
                     {TK_IDENTIFIER, "_x9"},
-                    {TK_IDENTIFIER, "a--b"}}));
+                    {TK_IDENTIFIER, "a--b"},
+                    {TK_DURATION_ANCHOR},
+                    {TK_DURATION_ANCHOR}}));
   // Keywords are read in any case, as PDDL reads words; near misses are names.
   EXPECT_EQ(
       scan("Define AND At :DURATIVE-ACTION At End ?DURATION total-times imply implies").tokens,

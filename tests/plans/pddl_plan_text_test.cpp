@@ -86,6 +86,9 @@ TEST_F(PddlPlanText, RefusesWhatDoesNotMatchTheProblem) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"0: (fly hall-a kitchen) [5]", "ParserError: Action fly not found at line 1"},
       {"0: (walk-to hall-a garden) [5]", "ParserError: Parameter not correct: garden at line 1"},
+      // '-' and '_' are different characters in PDDL names.
+      {"0: (walk_to hall-a kitchen) [5]", "ParserError: Action walk_to not found at line 1"},
+      {"0: (walk-to HALL_A kitchen) [5]", "ParserError: Parameter not correct: HALL_A at line 1"},
       {"0: (walk-to hall-a) [5]", "ParserError: Wrong number of parameters at line 1"},
       {"\n0: (walk-to hall-a kitchen [5]", "ParserError: at line 2"},
       {"0: walk-to(hall-a, kitchen) [5]", "ParserError: at line 1"},

@@ -147,6 +147,55 @@ TEST_F(SearchStateTest, EqualValuesShareOneBlockOfThePool) {
   EXPECT_EQ(kept->value(1), yes);
 }
 
+// A state with fixed slots holds the changing ones only and reads the others
+// in the table its search shares: every slot reads as in the full state.
+TEST_F(SearchStateTest, FixedSlotsReadAsTheFullState) {
+  index[at_ref("x1")] = index.size();
+  SearchState full(3, 1);
+  full.set_value(index, at_ref("truck1"), yes);
+  full.set_value(index, at_ref("pkg1"), no);
+  full.set_value(index, at_ref("x1"), yes);
+  auto table =
+      std::make_shared<const FixedSlots>(std::vector<Node*>{yes, no, yes}, std::vector<size_t>{1});
+  SearchState fixed = full;
+  fixed.fix_slots(table);
+  EXPECT_EQ(fixed.assignments(), (std::vector<Node*>{no}));
+  EXPECT_EQ(fixed.slot_count(), 3u);
+  for (const auto& [fluent, slot] : index) {
+    EXPECT_EQ(fixed.value(slot), full.value(slot));
+    EXPECT_EQ(fixed.value(index, fluent), full.value(index, fluent));
+  }
+  EXPECT_EQ(fixed.as_expression(index, ef, 1), full.as_expression(index, ef, 1));
+  EXPECT_EQ(fixed.hash(), hash_values({no}));
+
+  // States of one table compare by their held values; a full state differs.
+  SearchState same = full;
+  same.fix_slots(table);
+  EXPECT_TRUE(same == fixed);
+  EXPECT_EQ(same.hash(), fixed.hash());
+  EXPECT_FALSE(full == fixed);
+
+  // A held slot is written in the copy's own block; a fixed one takes every
+  // value into a block without table first.
+  SearchState moved = fixed;
+  moved.override_value(index, at_ref("pkg1"), yes);
+  EXPECT_EQ(fixed.value(1), no);
+  EXPECT_EQ(moved.value(1), yes);
+  EXPECT_EQ(moved.fixed_slots(), table.get());
+  moved.override_value(index, at_ref("truck1"), yes);  // unchanged: still held in the table
+  EXPECT_EQ(moved.fixed_slots(), table.get());
+  moved.override_value(index, at_ref("truck1"), no);
+  EXPECT_EQ(moved.fixed_slots(), nullptr);
+  EXPECT_EQ(moved.assignments(), (std::vector<Node*>{no, yes, yes}));
+  EXPECT_EQ(fixed.value(0), yes);
+
+  SearchState other = full;
+  other.override_value(index, at_ref("x1"), no);
+  EXPECT_EQ(error_text([&] { other.fix_slots(table); }),
+            "InternalError: Found a fixed slot with another value: 2");
+  EXPECT_THROW(fixed.value(index, ef.make_fluent_reference(at, {ref("loc1")})), InternalError);
+}
+
 TEST_F(SearchStateTest, AsExpression) {
   Node* three = ef.make_integer_constant(3);
   EXPECT_EQ(SearchState(0, 0).as_expression({}, ef, 3),

@@ -189,6 +189,56 @@ TYPED_TEST(TemporalNetworkTest, CopiesShareEdgesAndEvolveApart) {
   }
 }
 
+// Copies of one network take the same new labels in different orders, so
+// their points have those ids at different positions: each copy must find its
+// own point for an id, and a copy taken before either must find none.
+TYPED_TEST(TemporalNetworkTest, CopiesNumberNewPointsApart) {
+  this->add_le("a", "b", this->number(-1));
+  const auto before = this->network;
+  auto x_first = this->network;
+  auto y_first = this->network;
+  x_first.add_le(this->interpreter, "a", "x", this->number(-2));
+  x_first.add_le(this->interpreter, "x", "y", this->number(-3));
+  y_first.add_le(this->interpreter, "y", "a", this->number(-4));
+  y_first.add_le(this->interpreter, "y", "x", this->number(-5));
+  auto later = y_first;
+  later.add_le(this->interpreter, "x", "b", this->number(-1));
+
+  const auto x = this->interpreter.get_id("x");
+  const auto y = this->interpreter.get_id("y");
+  EXPECT_EQ(x_first.potentials.at(x), this->number(2));
+  EXPECT_EQ(x_first.potentials.at(y), this->number(5));
+  EXPECT_EQ(y_first.potentials.at(y), this->number(0));
+  EXPECT_EQ(y_first.potentials.at(x), this->number(5));
+  EXPECT_EQ(later.potentials.at(this->interpreter.get_id("b")), this->number(6));
+  EXPECT_EQ(this->targets(y_first, "y"), this->targets(later, "y"));
+  for (const auto* network : {&before, &std::as_const(this->network)}) {
+    EXPECT_FALSE(network->potentials.contains(x));
+    EXPECT_FALSE(network->potentials.contains(y));
+  }
+}
+
+// Edge lists summarise their targets to skip walks; targets that share a
+// summary bit (positions 32 apart) or lie past every target must still be
+// told apart, in a copy's list as in the original's.
+TEST(TemporalNetworkEdges, TargetsSharingASummaryBitKeepTheirOwnEdges) {
+  TNInterpreter<int> interpreter;
+  TemporalNetwork<int, double> network{rational(1) / 100};
+  for (int i = 1; i <= 40; ++i) network.add_time_point(interpreter.get_id(i));
+  const auto id = [&](int label) { return interpreter.get_id(label); };
+  EXPECT_TRUE(network.add_constraint(id(1), id(3), Bound<double>{5.0, false}));
+  auto copy = network;
+  EXPECT_FALSE(copy.add_constraint(id(1), id(3), Bound<double>{6.0, false}));
+  EXPECT_TRUE(copy.add_constraint(id(1), id(35), Bound<double>{7.0, false}));
+  EXPECT_FALSE(copy.add_constraint(id(1), id(35), Bound<double>{7.0, false}));
+  EXPECT_FALSE(copy.add_constraint(id(1), id(3), Bound<double>{5.0, false}));
+  EXPECT_TRUE(copy.add_constraint(id(1), id(3), Bound<double>{4.0, false}));
+  EXPECT_TRUE(copy.add_constraint(id(1), id(41), Bound<double>{9.0, false}));
+  EXPECT_TRUE(network.add_constraint(id(1), id(35), Bound<double>{8.0, false}));
+  EXPECT_EQ(copy.edges(id(1)).size(), 4u);
+  EXPECT_EQ(network.edges(id(1)).size(), 2u);
+}
+
 // Double distances are numbered once per family of networks: each edge must
 // still give back its own distance bit for bit, across the growth of the
 // numbering and for the two zeros.

@@ -193,3 +193,94 @@ def test_environments_are_destroyed_once_nothing_holds_them():
     # An environment kept by mistake is several kilobytes each time.
     assert heap_growth < 64 * 1024, heap_growth
     assert sys.getallocatedblocks() - blocks_before < 1000
+
+
+PLANNERS_WITH_A_HEURISTIC = {
+    "forward temporal": (m.py_dravo_do_ftp_planning_with_custom_heuristic,
+                         m.dravo_ttplan_get_string),
+    "didoror": (m.py_dravo_do_didoror_planning_with_custom_heuristic, m.dravo_potplan_get_string),
+}
+
+
+@pytest.mark.parametrize("planner", PLANNERS_WITH_A_HEURISTIC)
+def test_a_heuristic_that_deletes_the_problem_and_environment_leaves_them_to_the_call(planner):
+    """The deletes take effect when the planning call returns: the planner
+    reads neither freed, and the plan keeps what it was made from."""
+    plan_with, plan_text = PLANNERS_WITH_A_HEURISTIC[planner]
+    reference_problem = load(DOMAIN, PROBLEM)
+    reference = plan_with(reference_problem, lambda state, interpretation: 0)
+    if planner == "forward temporal":
+        assert m.dravo_ttplan_validate(reference_problem, reference) == 1
+
+    env = m.dravo_env_new()
+    problem = m.dravo_parse_pddl(env, DOMAIN, PROBLEM)
+    calls = []
+
+    def deleting(state, interpretation):
+        if not calls:
+            m.delete_dravo_problem(problem)
+            m.delete_dravo_env(env)
+            gc.collect()
+        calls.append(state)
+        return 0
+
+    plan = plan_with(problem, deleting)
+    assert len(calls) > 1
+    with pytest.raises(ValueError, match="^invalid null reference"):
+        m.dravo_parse_pddl(env, DOMAIN, PROBLEM)
+    with pytest.raises(ValueError, match="^invalid null reference"):
+        plan_with(problem, deleting)
+    gc.collect()
+    assert plan_text(plan) == plan_text(reference)
+    if planner == "forward temporal":
+        steps = walk(m._dravo_ttplan_get_steps(plan), m.dravo_ttplan_step_iter_next,
+                     m.dravo_ttplan_step_is_error)
+        assert step_texts(steps) == [("0", "5", "action_move", ["l1", "l2"])]
+
+
+class DeletingSequence:
+    """A sequence of handles whose reading deletes the given proxies, as a
+    sequence of the caller's may run any code."""
+
+    def __init__(self, items, deleted):
+        self.items, self.deleted = items, deleted
+
+    def __len__(self):
+        return len(self.items)
+
+    def __getitem__(self, index):
+        for delete, proxy in self.deleted:
+            delete(proxy)
+        self.deleted = []
+        return self.items[index]
+
+
+def test_arguments_deleted_while_a_later_argument_is_read_live_to_the_end_of_the_call():
+    env = m.dravo_env_new()
+    location = m.dravo_user_type_new(env, "Location")
+    place = m.dravo_expr_make_instance_reference(env, m.dravo_instance_new(env, "l1", location))
+    value = m.dravo_function_value_new()
+    three = m.dravo_expr_make_integer_constant(env, 3)
+    # The places are read after `value` was converted: the call still fills it.
+    m._dravo_function_value_add_assignment(
+        value, DeletingSequence([place], [(m.delete_dravo_function_value, value)]), 1, three)
+    with pytest.raises(ValueError, match="^invalid null reference"):
+        m.dravo_function_value_get_jth_param_of_ith_assignment(value, 0, 0)
+
+    # A result made while its arguments' proxies are deleted holds them still.
+    fluent_env = m.dravo_env_new()
+    problem = m.dravo_parse_pddl(fluent_env, DOMAIN, PROBLEM)
+    fluents = walk(m._dravo_problem_get_fluents(problem), m.dravo_fluent_iter_next,
+                   m.dravo_fluent_is_error)
+    (located,) = [f for f in fluents if m.dravo_fluent_get_name(f) == "located"]
+    places = walk(m._dravo_problem_get_instances(problem), m.dravo_instance_iter_next,
+                  m.dravo_instance_is_error)
+    l1 = m.dravo_expr_make_instance_reference(
+        fluent_env, next(p for p in places if m.dravo_instance_get_name(p) == "l1"))
+    reference = m._dravo_expr_make_fluent_reference(
+        fluent_env, located,
+        DeletingSequence([l1], [(m.delete_dravo_fluent, located), (m.delete_dravo_env, fluent_env),
+                                (m.delete_dravo_problem, problem)]), 1)
+    del fluents, places, l1
+    gc.collect()
+    assert m.dravo_expr_get_anml(reference) == "located(l1)"

@@ -32,6 +32,9 @@ expect 2 "ParserError: speed_domain.pddl:8: unknown function sped" \
   speed_domain.pddl speed_problem.pddl
 expect 2 "ParserError: trucks_variable_typo_domain.pddl:8: unknown variable ?to-place" \
   trucks_variable_typo_domain.pddl trucks_problem.pddl
+# '-' and '_' are different characters.
+expect 2 "ParserError: trucks_dash_object.pddl:4: unknown object site-b" \
+  trucks_domain.pddl trucks_dash_object.pddl
 expect 2 "ParserError: trucks_case_twins.pddl:4: the names depot-A and depot-a differ only in \
 case, which PDDL does not tell apart" \
   trucks_domain.pddl trucks_case_twins.pddl
@@ -58,6 +61,10 @@ expect 1 "Plan invalid: Condition (served site-C) is violated!" \
   --validate depot_goal_missed.plan $depot
 expect 2 "ParserError: Action drive-trck not found at line 1" \
   --validate depot_unknown_action.plan $depot
+expect 2 "ParserError: Action drive_truck not found at line 2" \
+  --validate depot_underscore_action.plan $depot
+expect 2 "ParserError: Parameter not correct: Truck_1 at line 2" \
+  --validate depot_underscore_object.plan $depot
 expect 1 "Plan invalid: Argument depot-A of the step 0.000: (drive-truck depot-A depot-A site_b) \
 [3.000] is not of type truck" --validate depot_mistyped.plan $depot
 expect 1 "Plan invalid: Condition (truck-at Truck-1 site_b) is violated!" \

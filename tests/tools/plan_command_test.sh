@@ -68,6 +68,27 @@ The duration of action_ac1(a00) is given by a function, fu0: this planner does n
 duration given by a function." $function_duration -a $algorithm
 done
 
+# The forward planner at plan-epsilons of its layout's unit duration and
+# above: a plan, and the verdict that checks separation at that plan-epsilon.
+sat_dir="$fixtures/pddl/bench/satellite-time-simple"
+trucks="$fixtures/planning/trucks_fuel"
+for epsilon in 1.01 2 10; do
+  for problem in "$sat_dir/domain.pddl $sat_dir/instance-1.pddl" \
+                 "$trucks/domain.pddl $trucks/problem.pddl"; do
+    output=$("$tool" $problem -e $epsilon 2>&1)
+    code=$?
+    case "$output" in
+      *"; Plan valid") ;;
+      *) code=failed ;;
+    esac
+    if [ "$code" != 0 ]; then
+      echo "FAILED: planning $problem at plan-epsilon $epsilon: got $code:"
+      echo "$output"
+      failed=1
+    fi
+  done
+done
+
 # The printed plan is the plan validated: times and durations as decimals,
 # exact where they end (2.098, not 2.1), and a duration of 10/3 rounded far
 # enough for the printed text to validate when read back; a duration is the

@@ -140,6 +140,45 @@ TEST_F(ValidatorVerdicts, HandWrittenPlans) {
   }
 }
 
+// g is added, deleted, or n set at the ends of steps.
+const char* const kSameTime = R"(
+fluent boolean g;
+fluent integer n;
+[start] g := false;
+[start] n := 0;
+action add() { duration := 5; [end] g := true; };
+action remove() { duration := 5; [end] g := false; };
+action set_n() { duration := 5; [end] n := 1; };
+)";
+
+// The library's rule refuses any two effects on one fluent at one time;
+// PDDL 2.1's takes two that agree on an atom.
+TEST_F(ValidatorVerdicts, EffectsAtOneTimeFollowTheRuleAsked) {
+  struct RuleCase {
+    const char* plan;
+    bool valid_one_per_fluent;
+    bool valid_agreeing_atoms;
+  };
+  const RuleCase cases[] = {
+      {"1: add() [5]\n1: add() [5]", false, true},
+      {"1: remove() [5]\n1: remove() [5]", false, true},
+      {"1: add() [5]\n1: remove() [5]", false, false},
+      {"1: set_n() [5]\n1: set_n() [5]", false, false},
+      {"1: add() [5]\n2: add() [5]", true, true},
+  };
+  const Problem problem = anml(kSameTime);
+  const TTValidator validator(env, problem);
+  for (const RuleCase& c : cases) {
+    const ValidationResult library = validator.validate(plan(problem, c.plan));
+    EXPECT_EQ(library.valid, c.valid_one_per_fluent) << c.plan;
+    EXPECT_EQ(library.violation.rfind("Double effect on ", 0) == 0, !library.valid) << c.plan;
+    const ValidationResult pddl = validator.validate(plan(problem, c.plan), library_naming(),
+                                                     SameTimeEffects::agreeing_atoms);
+    EXPECT_EQ(pddl.valid, c.valid_agreeing_atoms) << c.plan;
+    EXPECT_EQ(pddl.violation.rfind("Double effect on ", 0) == 0, !pddl.valid) << c.plan;
+  }
+}
+
 // A step the grounder left out as never applicable makes the plan invalid;
 // it does not end the validation with an error.
 TEST_F(ValidatorVerdicts, StepsTheGrounderLeftOutAreInvalid) {

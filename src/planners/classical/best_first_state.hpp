@@ -65,12 +65,13 @@ class SearchState : public dravo::SearchState {
   void set_achieved_goals(std::size_t n) { goals_ = n; }
 
   // Writes a slot whose number is known (the successor generation's fast
-  // path); the slot is not checked.
-  void set_slot(unsigned long slot, Node* value) { values_[slot] = value; }
+  // path); the slot is not checked. These states fix no slots: each slot is
+  // held.
+  void set_slot(unsigned long slot, Node* value) { values_.own_held()[slot] = value; }
   // The slots, made this state's own, to write in place one after another
   // (unpacking a stored state); valid until the state is copied or written
   // otherwise. The state has at least one slot.
-  Node** own_slots() { return &values_[0]; }
+  Node** own_slots() { return values_.own_held(); }
   // hash(), worked out on first use and kept: the search hashes a state only
   // once its values are final.
   std::uint64_t values_hash() const {

@@ -1,6 +1,7 @@
 #include "planners/temporal/action_event_layout.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <sstream>
 
@@ -54,6 +55,7 @@ void group_statements(model::ExpressionFactory& f, const model::ActionImpl& acti
     Node* interval = timed ? statement->children[0] : at_start;
     if (mentions_duration(body)) {
       layout.duration_constraints.push_back(body);
+      layout.duration_statements.push_back(body);
     } else if (f.is_assign(body)) {
       effect_groups.add(interval, body);
     } else {
@@ -115,8 +117,13 @@ Node* start_expression(model::ExpressionFactory& f, const Groups& conditions, No
   return f.make_temporal_expression(at_start, f.make_and(opening_conditions));
 }
 
-// Happenings by key on the line, conditions first at each key, numbered in
-// the order they are planned.
+// Where a happening goes among those at its key: conditions, then effects,
+// then the openings of intervals open on the left, which read nothing at
+// their instant and so may follow the effects there.
+enum class Slot { condition, effect, open_opening };
+
+// Happenings by key on the line, in slot order at each key, numbered in the
+// order they are planned.
 class KeyedEvents {
  public:
   KeyedEvents(model::ExpressionFactory& f, rational representative)
@@ -127,10 +134,9 @@ class KeyedEvents {
   }
   rational key(Node* point) const { return key(timing(f, point)); }
   // Adds `event` at `at`; its index into the planned events.
-  std::size_t plan(PlannedEvent event, const rational& at, bool is_effect) {
+  std::size_t plan(PlannedEvent event, const rational& at, Slot slot) {
     planned.push_back(std::move(event));
-    auto& lists = table[at];
-    (is_effect ? lists.second : lists.first).push_back(planned.size() - 1);
+    table[at][static_cast<std::size_t>(slot)].push_back(planned.size() - 1);
     return planned.size() - 1;
   }
   // Flattened by key; a closing's opening index follows its opening.
@@ -138,8 +144,8 @@ class KeyedEvents {
     std::vector<PlannedEvent> events;
     std::vector<std::size_t> position(planned.size());
     for (const auto& [at, lists] : table) {
-      for (const auto* list : {&lists.first, &lists.second}) {
-        for (std::size_t i : *list) {
+      for (const auto& list : lists) {
+        for (std::size_t i : list) {
           position[i] = events.size();
           events.push_back(planned[i]);
         }
@@ -156,7 +162,7 @@ class KeyedEvents {
   model::ExpressionFactory& f;
   rational representative;
   std::vector<PlannedEvent> planned;
-  std::map<rational, std::pair<std::vector<std::size_t>, std::vector<std::size_t>>> table;
+  std::map<rational, std::array<std::vector<std::size_t>, 3>> table;
 };
 
 // The simulated effect an effect group carries: the last one timed like it.
@@ -169,33 +175,32 @@ std::unordered_map<Node*, std::shared_ptr<model::SimulatedEffectImpl>> carried_s
   return carried;
 }
 
-// A point condition not at the start is one happening, an interval two.
-void plan_conditions(model::ExpressionFactory& f, const Groups& conditions, const rational& epsilon,
-                     KeyedEvents& keyed) {
+// A point condition not at the start is one happening, an interval two. The
+// opening of an interval open on the left comes after the effects at its
+// point, whatever plan-epsilon is: it must stay before its closing.
+void plan_conditions(model::ExpressionFactory& f, const Groups& conditions, KeyedEvents& keyed) {
   for (const auto& [interval, group] : conditions) {
     if (f.is_point_interval(interval)) {
       if (at_the_start(f, interval)) continue;  // part of the start expression
       keyed.plan({CONDITION, group, nullptr, keyed.counter++}, keyed.key(interval->children[0]),
-                 false);
+                 Slot::condition);
       continue;
     }
-    auto opens = timing(f, interval->children[0]);
-    bool held = !open_left(f, interval) && at_the_start(f, interval);
-    if (open_left(f, interval)) opens.second += opens.first ? epsilon : -epsilon;
+    bool open = open_left(f, interval);
     PlannedEvent opening{CONDITION, group, nullptr, keyed.counter, true};
-    opening.held_from_start = held;
-    std::size_t index = keyed.plan(std::move(opening), keyed.key(opens), false);
+    opening.held_from_start = !open && at_the_start(f, interval);
+    std::size_t index = keyed.plan(std::move(opening), keyed.key(interval->children[0]),
+                                   open ? Slot::open_opening : Slot::condition);
     PlannedEvent closing{CONDITION, group, nullptr, keyed.counter + 1, false};
     closing.opening = index;
     keyed.counter += 2;
-    keyed.plan(std::move(closing), keyed.key(interval->children[1]), false);
+    keyed.plan(std::move(closing), keyed.key(interval->children[1]), Slot::condition);
   }
 }
 
 }  // namespace
 
-ActionEventLayout lay_out_action_events(Environment& env, const model::ActionImpl& action,
-                                        const rational& epsilon) {
+ActionEventLayout lay_out_action_events(Environment& env, const model::ActionImpl& action) {
   model::ExpressionFactory& f = env.expression_factory;
   model::CheckContainsWalker mentions_duration(env, DURATION_ANCHOR);
   Node* at_start = f.make_point_interval(f.make_start_anchor());
@@ -212,14 +217,15 @@ ActionEventLayout lay_out_action_events(Environment& env, const model::ActionImp
   for (const auto& [interval, group] : effects) {
     auto found = carried.find(interval);
     auto effect = found == carried.end() ? nullptr : found->second;
-    keyed.plan({EFFECT, group, effect, keyed.counter++}, keyed.key(interval->children[0]), true);
+    keyed.plan({EFFECT, group, effect, keyed.counter++}, keyed.key(interval->children[0]),
+               Slot::effect);
   }
-  plan_conditions(f, conditions, epsilon, keyed);
+  plan_conditions(f, conditions, keyed);
   for (const auto& effect : simulated) {
     auto found = carried.find(effect->timing);
     if (found != carried.end() && found->second == effect) continue;
     keyed.plan({SIMULATED_EFFECT, nullptr, effect, keyed.counter++},
-               keyed.key(effect->timing->children[0]), true);
+               keyed.key(effect->timing->children[0]), Slot::effect);
   }
   layout.events = keyed.flatten();
   return layout;

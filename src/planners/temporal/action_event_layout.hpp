@@ -12,11 +12,11 @@
 // the action is placed on one line of exact keys: start + c at c, end - c at
 // R - c, R the representative duration. Conditions that hold at the start
 // ([start], and intervals closed at the start) make up the start expression;
-// every other group is one happening (an interval two: its opening, moved
-// later by epsilon when open on the left, and its closing). At one key
-// conditions come before effects. An effect group carries the last simulated
-// effect timed at its interval; any other simulated effect is a happening of
-// its own.
+// every other group is one happening (an interval two: its opening and its
+// closing). At one key conditions come before effects, and the opening of an
+// interval open on the left, which reads nothing at its instant, after them. An effect group
+// carries the last simulated effect timed at its interval; any other simulated effect is a
+// happening of its own.
 
 #include <map>
 #include <memory>
@@ -88,12 +88,13 @@ struct ActionEventLayout {
   std::optional<std::pair<Bound<rational>, Bound<rational>>> duration_bounds;
   // Otherwise: the constraints to evaluate when the action opens.
   std::vector<Node*> duration_constraints;
+  // Every statement on the duration, whichever of the two it became.
+  std::vector<Node*> duration_statements;
   // [start] over the conjunction of what must hold at the start, or null.
   Node* start_expression = nullptr;
   std::vector<PlannedEvent> events;
 };
 
-ActionEventLayout lay_out_action_events(Environment& env, const model::ActionImpl& action,
-                                        const rational& epsilon);
+ActionEventLayout lay_out_action_events(Environment& env, const model::ActionImpl& action);
 
 }  // namespace dravo::tp

@@ -3,7 +3,6 @@
 #include <ostream>
 
 #include "expressions/expression_factory.hpp"
-#include "expressions/expression_free_vars.hpp"
 #include "expressions/print_expression.hpp"
 #include "model/action.hpp"
 #include "model/simulated_effect.hpp"
@@ -24,20 +23,6 @@ bool Event::is_right_open_condition(model::ExpressionFactory& factory) const {
   if (kind_ != CONDITION) return false;
   Node* interval = expression_->children[0];
   return factory.is_right_open_interval(interval) || factory.is_open_interval(interval);
-}
-
-std::set<Node*> Event::fluent(model::ExpressionFactory& factory,
-                              model::ExpressionFreeVars& free_vars) const {
-  std::set<Node*> fluents;
-  if (expression_) {
-    for (Node* e : free_vars(expression_)) {
-      if (factory.is_fluent_reference(e)) fluents.insert(e);
-    }
-  }
-  if (simulated_effect_) {
-    fluents.insert(simulated_effect_->fluents.begin(), simulated_effect_->fluents.end());
-  }
-  return fluents;
 }
 
 std::ostream& operator<<(std::ostream& out, const EventKind& kind) {

@@ -78,10 +78,6 @@ class Event {
   bool is_left_open_condition(model::ExpressionFactory& factory) const;
   bool is_right_open_condition(model::ExpressionFactory& factory) const;
 
-  // The fluent references the event reads or writes.
-  std::set<Node*> fluent(model::ExpressionFactory& factory,
-                         model::ExpressionFreeVars& free_vars) const;
-
  private:
   EventKind kind_ = START_PLAN;
   Node* expression_ = nullptr;

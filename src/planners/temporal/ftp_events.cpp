@@ -3,7 +3,6 @@
 #include "planners/temporal/ftp_events.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <string>
 
 #include "compilers/effect.hpp"
@@ -26,6 +25,11 @@ EventTables::EventTables(Environment& env, const model::ProblemInstanceImpl& pro
     : epsilon(epsilon), env(env) {
   build_global_events(problem, fluent_index);
   for (const auto& [name, action] : problem.actions) build_action_events(action);
+  model::ExpressionFreeVars free_vars(env);
+  std::vector<std::vector<FluentAccess>> listed;
+  listed.reserve(events.size());
+  for (const auto& event : events) listed.push_back(accesses_of(*event, free_vars));
+  accesses = EventAccesses(std::move(listed));
   build_openable_sets(actions);
 }
 
@@ -56,84 +60,22 @@ std::pair<bool, rational> EventTables::merge_time(const Event& event) const {
   return {true, rational(0)};
 }
 
-namespace {
-
-// The targets of the assignments, increases and decreases in `body`.
-EventTables::FluentSet assigned_in(model::ExpressionFactory& f, Node* body) {
-  std::set<Node*> targets;
-  std::vector<Node*> stack{body};
-  while (!stack.empty()) {
-    Node* node = stack.back();
-    stack.pop_back();
-    bool writes = f.is_assign(node) || f.is_increase(node) || f.is_decrease(node);
-    if (writes && f.is_fluent_reference(node->children[0])) {
-      targets.insert(node->children[0]);
-      continue;
-    }
-    for (std::uint64_t i = 0; i < node->n; ++i) stack.push_back(node->children[i]);
-  }
-  return EventTables::FluentSet(targets.begin(), targets.end());
-}
-
-}  // namespace
-
-const EventTables::Touched& EventTables::touched(Event* event,
-                                                 model::ExpressionFreeVars& free_vars) {
-  auto compute = [&] {
-    model::ExpressionFactory& f = env.expression_factory;
-    std::set<Node*> fluents = event->fluent(f, free_vars);
-    Touched made{FluentSet(fluents.begin(), fluents.end()), {}};
-    if (event->kind() == EFFECT) made.writes = assigned_in(f, event->expression()->children[1]);
-    if (auto simulated = event->simulated_effect()) {
-      std::set<Node*> writes(made.writes.begin(), made.writes.end());
-      writes.insert(simulated->fluents.begin(), simulated->fluents.end());
-      made.writes.assign(writes.begin(), writes.end());
-    }
-    return made;
-  };
-  const std::size_t i = event->table_index();
-  if (i < events.size() && events[i].get() == event) {
-    if (touched_by_index.size() < events.size()) {
-      touched_by_index.resize(events.size());
-      touched_known.resize(events.size(), 0);
-    }
-    if (!touched_known[i]) {
-      touched_by_index[i] = compute();
-      touched_known[i] = 1;
-    }
-    return touched_by_index[i];
-  }
-  auto found = touched_of_others.find(event);
-  if (found != touched_of_others.end()) return found->second;
-  return touched_of_others.emplace(event, compute()).first->second;
-}
-
-const EventTables::FluentSet& EventTables::get_fluents(Event* event,
-                                                       model::ExpressionFreeVars& free_vars) {
-  return touched(event, free_vars).fluents;
-}
-
-const EventTables::FluentSet& EventTables::get_writes(Event* event,
-                                                      model::ExpressionFreeVars& free_vars) {
-  return touched(event, free_vars).writes;
-}
-
-bool EventTables::interfere(Event* a, Event* b, model::ExpressionFreeVars& free_vars) {
-  return share_fluent(get_writes(a, free_vars), get_fluents(b, free_vars)) ||
-         share_fluent(get_writes(b, free_vars), get_fluents(a, free_vars));
-}
-
-bool EventTables::share_fluent(const FluentSet& a, const FluentSet& b) {
-  auto i = a.begin(), j = b.begin();
-  while (i != a.end() && j != b.end()) {
-    if (*i == *j) return true;
-    if (std::less<Node*>()(*i, *j)) {
-      ++i;
-    } else {
-      ++j;
+std::vector<FluentAccess> EventTables::accesses_of(const Event& event,
+                                                   model::ExpressionFreeVars& free_vars) {
+  model::ExpressionFactory& f = env.expression_factory;
+  std::vector<FluentAccess> listed;
+  if (Node* expression = event.expression())
+    list_accesses(f, free_vars, expression->children[1], listed);
+  if (event.kind() == START_ACTION) {
+    auto found = duration_statements.find(event.action());
+    if (found != duration_statements.end()) {
+      for (Node* statement : found->second) list_accesses(f, free_vars, statement, listed);
     }
   }
-  return false;
+  if (const auto& simulated = event.simulated_effect()) {
+    for (Node* reference : simulated->fluents) listed.push_back({reference, Access::assign});
+  }
+  return listed;
 }
 
 void EventTables::build_global_events(const model::ProblemInstanceImpl& problem,
@@ -190,7 +132,8 @@ void EventTables::build_global_events(const model::ProblemInstanceImpl& problem,
 }
 
 void EventTables::build_action_events(const ActionPtr& action) {
-  ActionEventLayout layout = lay_out_action_events(env, *action, epsilon);
+  ActionEventLayout layout = lay_out_action_events(env, *action);
+  duration_statements[action] = layout.duration_statements;
   if (layout.duration_bounds) {
     duration_bounds[action] = *layout.duration_bounds;
   } else {

@@ -36,6 +36,7 @@
 #include "core/numbers.hpp"
 #include "model/action.hpp"
 #include "planners/temporal/event.hpp"
+#include "planners/temporal/event_accesses.hpp"
 #include "planners/temporal/search_state.hpp"
 #include "plans/bound.hpp"
 #include "plans/search_state.hpp"
@@ -64,32 +65,32 @@ class EventTables {
   EventTables& operator=(const EventTables&) = delete;
   ~EventTables();
 
-  // The fluent references an event reads or writes, in address order (the
-  // order of a std::set of them), computed once per event: the successor
-  // generation asks for them for every pending instance.
-  using FluentSet = std::vector<Node*>;
-  const FluentSet& get_fluents(Event* event, model::ExpressionFreeVars& free_vars);
-  // The fluent references an effect-like event assigns, increases or
-  // decreases (a part of get_fluents); empty for any other event.
-  const FluentSet& get_writes(Event* event, model::ExpressionFreeVars& free_vars);
-  // Whether two such sets have a fluent in common.
-  static bool share_fluent(const FluentSet& a, const FluentSet& b);
-  // Whether two events of different actions at one instant would break PDDL
-  // 2.1's mutual exclusion: one writes what the other reads or writes. Two
-  // writes of one fluent count even where they would agree or commute.
-  bool interfere(Event* a, Event* b, model::ExpressionFreeVars& free_vars);
+  // The fluent references an event of this table reads or writes, worked
+  // out when the table is built (event_accesses.hpp).
+  using FluentSet = tp::FluentSet;
+  const FluentSet& get_fluents(const Event* event) const {
+    return accesses.fluents(event->table_index());
+  }
+  // Those an effect-like event assigns; empty for any other event.
+  const FluentSet& get_writes(const Event* event) const {
+    return accesses.writes(event->table_index());
+  }
+  // Whether two events of different happenings at one instant would break
+  // PDDL 2.1's mutual exclusion: one writes what the other reads or writes.
+  // Two writes of one fluent count even where they would agree.
+  bool interfere(const Event* a, const Event* b) const {
+    return accesses.interfere(a->table_index(), b->table_index());
+  }
 
   // Some effect of one and some effect of the other fall at the same offset
   // after the start and touch a common fluent.
-  bool action_mutex_relation(const ActionPtr& a, const ActionPtr& b,
-                             model::ExpressionFreeVars& free_vars) const;
+  bool action_mutex_relation(const ActionPtr& a, const ActionPtr& b) const;
 
   // Two effect instances sharing a fluent that the state's network forces to
   // one earliest time, in neither order separable by epsilon.
   template <typename T>
   bool to_prune_for_temporal_reason(SearchState<T>* state,
-                                    TNInterpreter<EventInstance>& interpreter,
-                                    model::ExpressionFreeVars& free_vars);
+                                    TNInterpreter<EventInstance>& interpreter);
 
   // Where an event happens: its interval's lower bound, or a simulated
   // effect's timing point.
@@ -119,23 +120,19 @@ class EventTables {
   void build_action_events(const ActionPtr& action);
   void build_openable_sets(const ActionSet& actions);
 
+  // What each event touches, in the order of `events`; an action's start
+  // also reads the statements on its duration (`duration_statements`).
+  std::vector<FluentAccess> accesses_of(const Event& event, model::ExpressionFreeVars& free_vars);
+
   Environment& env;
   std::vector<std::unique_ptr<Event>> events;
-  // What get_fluents and get_writes answer for one event.
-  struct Touched {
-    FluentSet fluents, writes;
-  };
-  const Touched& touched(Event* event, model::ExpressionFreeVars& free_vars);
-  // Their answers: by table index for this table's events, with a flag for
-  // those computed; by address for any other event.
-  std::vector<Touched> touched_by_index;
-  std::vector<char> touched_known;
-  std::unordered_map<Event*, Touched> touched_of_others;
+  std::unordered_map<ActionPtr, std::vector<Node*>> duration_statements;
+  EventAccesses accesses;
 };
 
 extern template bool EventTables::to_prune_for_temporal_reason<double>(
-    SearchState<double>*, TNInterpreter<EventInstance>&, model::ExpressionFreeVars&);
+    SearchState<double>*, TNInterpreter<EventInstance>&);
 extern template bool EventTables::to_prune_for_temporal_reason<rational>(
-    SearchState<rational>*, TNInterpreter<EventInstance>&, model::ExpressionFreeVars&);
+    SearchState<rational>*, TNInterpreter<EventInstance>&);
 
 }  // namespace dravo::tp::ftp

@@ -9,7 +9,6 @@
 #include "core/environment.hpp"
 #include "core/hash.hpp"
 #include "core/log.hpp"
-#include "expressions/expression_free_vars.hpp"
 #include "expressions/print_expression.hpp"
 #include "model/simulated_effect.hpp"
 #include "planners/temporal/ftp_events.hpp"
@@ -30,10 +29,8 @@ Node* time_point_of(const Event& event) {
 
 }  // namespace
 
-bool EventTables::action_mutex_relation(const ActionPtr& a, const ActionPtr& b,
-                                        model::ExpressionFreeVars& free_vars) const {
+bool EventTables::action_mutex_relation(const ActionPtr& a, const ActionPtr& b) const {
   DRAVO_LOG(LogLevel::DEBUG) << "   -> Comparing actions " << a->name() << " and " << b->name();
-  model::ExpressionFactory& f = env.expression_factory;
   const std::vector<Event*>& first = action_events.at(a);
   const std::vector<Event*>& second = action_events.at(b);
   std::size_t i = 0, j = 0;
@@ -50,9 +47,9 @@ bool EventTables::action_mutex_relation(const ActionPtr& a, const ActionPtr& b,
         continue;
       }
       if (is_effect(*first[i]) && is_effect(*second[j])) {
-        std::set<Node*> theirs = second[j]->fluent(f, free_vars);
-        for (Node* fluent : first[i]->fluent(f, free_vars)) {
-          if (!theirs.count(fluent)) continue;
+        const FluentSet& theirs = get_fluents(second[j]);
+        for (Node* fluent : get_fluents(first[i])) {
+          if (!theirs.contains(fluent)) continue;
           DRAVO_LOG(LogLevel::DEBUG)
               << "     -> They are mutex because of " << print_expression(fluent)
               << " is affected at time [" << print_expression(time_point_of(*first[i])) << "]";
@@ -79,7 +76,6 @@ void EventTables::build_openable_sets(const ActionSet& actions) {
   if (bound < 0) return;
   DRAVO_LOG(LogLevel::INFO) << " -> FTP Diamond is enabled!";
   std::vector<ActionPtr> candidates(actions.begin(), actions.end());
-  model::ExpressionFreeVars free_vars(env);
   struct PairHash {
     std::size_t operator()(const std::pair<model::ActionImpl*, model::ActionImpl*>& p) const {
       return hash_combine(reinterpret_cast<std::uintptr_t>(p.first),
@@ -91,7 +87,7 @@ void EventTables::build_openable_sets(const ActionSet& actions) {
     auto key = std::make_pair(member.get(), candidate.get());
     auto found = mutex.find(key);
     if (found != mutex.end()) return found->second;
-    return mutex[key] = action_mutex_relation(member, candidate, free_vars);
+    return mutex[key] = action_mutex_relation(member, candidate);
   };
   // Depth first, last candidate first.
   std::vector<std::pair<ActionSet, std::size_t>> stack;
@@ -118,8 +114,7 @@ void EventTables::build_openable_sets(const ActionSet& actions) {
 
 template <typename T>
 bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
-                                               TNInterpreter<EventInstance>& interpreter,
-                                               model::ExpressionFreeVars& free_vars) {
+                                               TNInterpreter<EventInstance>& interpreter) {
   using Network = typename SearchState<T>::Network;
   const Network& network = state->tn;
   if (!network.consistent) throw TemporalNetworkIsUnsat("");
@@ -144,8 +139,7 @@ bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
     }
     for (std::size_t p = 0; p < instances.size(); ++p) {
       for (std::size_t q = p + 1; q < instances.size(); ++q) {
-        if (!share_fluent(get_fluents(instances[p].first, free_vars),
-                          get_fluents(instances[q].first, free_vars))) {
+        if (!get_fluents(instances[p].first).shares_with(get_fluents(instances[q].first))) {
           continue;
         }
         Network q_first(network);
@@ -162,10 +156,8 @@ bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
 }
 
 template bool EventTables::to_prune_for_temporal_reason<double>(SearchState<double>*,
-                                                                TNInterpreter<EventInstance>&,
-                                                                model::ExpressionFreeVars&);
+                                                                TNInterpreter<EventInstance>&);
 template bool EventTables::to_prune_for_temporal_reason<rational>(SearchState<rational>*,
-                                                                  TNInterpreter<EventInstance>&,
-                                                                  model::ExpressionFreeVars&);
+                                                                  TNInterpreter<EventInstance>&);
 
 }  // namespace dravo::tp::ftp

@@ -17,14 +17,6 @@ bool is_effect(const Event* event) {
   return event->kind() == EFFECT || event->kind() == SIMULATED_EFFECT;
 }
 
-bool conflict(const EventTables::FluentSet& a, const EventTables::FluentSet& b) {
-  return EventTables::share_fluent(a, b);
-}
-
-bool touches(const EventTables::FluentSet& fluents, Node* fluent) {
-  return std::binary_search(fluents.begin(), fluents.end(), fluent, std::less<Node*>());
-}
-
 // Whether an applied instance and a pending one belong to one happening's
 // action instance: an action runs once at a time, so a pending event of the
 // applied event's action is of the same opening. The problem's own timed
@@ -38,24 +30,22 @@ template <typename T>
 struct OpeningOrder {
   FtpPlanner& planner;
   SearchState<T>& state;
-  TNInterpreter<EventInstance>& interpreter;
   EventTables& tables;
-  model::ExpressionFreeVars& free_vars;
   const EventInstance& opened;
 
   // The network of a refused step goes with its state: once inconsistent it
   // needs no more points or constraints.
   void le(const EventInstance& a, const EventInstance& b, const T& w) {
-    if (state.tn.consistent) state.tn.add_le(interpreter, a, b, w);
+    if (state.tn.consistent) planner.add_le(state, a, b, w);
   }
-  const EventTables::FluentSet& fluents(Event* event) {
-    return tables.get_fluents(event, free_vars);
+  const EventTables::FluentSet& fluents(const Event* event) const {
+    return tables.get_fluents(event);
   }
   T eps() const { return state.tn.epsilon; }
-  // Epsilon apart when `a` and `b`, of different openings, interfere under
-  // PDDL 2.1; else not before.
-  T gap(const EventInstance& a, const EventInstance& b) {
-    return planner.pddl_apart(a.first, b.first, free_vars) ? -eps() : T(0);
+  // The weight that orders `a` before `b`, of different openings: -epsilon
+  // when they interfere under PDDL 2.1 (epsilon apart), else 0 (not after).
+  T separation_weight(const EventInstance& a, const EventInstance& b) const {
+    return planner.pddl_apart(a.first, b.first) ? -eps() : T(0);
   }
 };
 
@@ -68,16 +58,17 @@ struct OpeningOrder {
 // left: the walk goes on from start to start, and ends there when this start
 // writes nothing. Such a start keeps its instant apart; under PDDL 2.1
 // (`pddl`) so does every applied condition on what this start writes, and the
-// walk goes on through all of them.
+// walk goes on through all instances up to the newest applied effect: what
+// lies before that effect is at most its time, epsilon before the opening.
 template <typename T>
 void order_after_applied(OpeningOrder<T>& order, const EventTables::FluentSet& at_start,
                          bool pddl) {
   const T eps = order.eps();
   auto start_apart = [&](const EventInstance& p) {
     bool reads = p.first->kind() == START_ACTION || (pddl && p.first->kind() == CONDITION);
-    return reads && !at_start.empty() && conflict(order.fluents(p.first), at_start);
+    return reads && !at_start.empty() && order.fluents(p.first).shares_with(at_start);
   };
-  bool newest = true;
+  bool newest = true, effect_seen = false;
   const StatePath* node = order.state.path.get();
   for (; node; node = node->parent_node()) {
     const EventInstance& p = node->event_instance();
@@ -87,12 +78,14 @@ void order_after_applied(OpeningOrder<T>& order, const EventTables::FluentSet& a
     bool implied = !newest && !effect && !apart;
     if (!implied) order.le(p, order.opened, apart ? -eps : T(0));
     newest = false;
+    effect_seen = effect_seen || effect;
     if (start) break;
   }
-  if (!node || at_start.empty()) return;
+  if (!node || at_start.empty() || (pddl && effect_seen)) return;
   auto before = [pddl](const StatePath* n) { return pddl ? n->parent_node() : n->start_before(); };
   for (node = before(node); node && order.state.tn.consistent; node = before(node)) {
     const EventInstance& p = node->event_instance();
+    if (pddl && is_effect(p.first)) return;
     if (start_apart(p)) order.le(p, order.opened, -eps);
   }
 }
@@ -107,7 +100,7 @@ void order_pending_after_opening(OpeningOrder<T>& order, const EventTables::Flue
     bool own_list = i == own_index;
     for (const auto& pending : todo[i]) {
       bool apart =
-          !own_list && is_effect(pending.first) && conflict(reads, order.fluents(pending.first));
+          !own_list && is_effect(pending.first) && reads.shares_with(order.fluents(pending.first));
       order.le(order.opened, pending, apart ? -order.eps() : T(0));
     }
   }
@@ -129,7 +122,7 @@ void order_after_latest_writers(OpeningOrder<T>& order, const EventTables::Fluen
     for (auto node = order.state.path; node; node = node->parent()) {
       const EventInstance& p = node->event_instance();
       if (!is_effect(p.first)) continue;
-      if (touches(order.fluents(p.first), fluent)) {
+      if (order.fluents(p.first).contains(fluent)) {
         order.le(p, order.opened, -order.eps());
         break;
       }
@@ -148,14 +141,14 @@ void order_own_pending_on(OpeningOrder<T>& order, const EventInstance& pending, 
   bool found = false;
   for (auto node = order.state.path; node; node = node->parent()) {
     const EventInstance& p = node->event_instance();
-    bool hits = touches(order.fluents(p.first), fluent);
+    bool hits = order.fluents(p.first).contains(fluent);
     if (is_effect(p.first)) {
       if (found || !hits) continue;
       order.le(p, pending, -order.eps());
       found = true;
       if (!pending_effect) return;
     } else if (pending_effect && hits) {
-      order.le(p, pending, order.gap(p, pending));
+      order.le(p, pending, order.separation_weight(p, pending));
     }
   }
 }
@@ -176,8 +169,9 @@ void order_opening_by_fluents(OpeningOrder<T>& order, const EventTables::FluentS
     bool own_list = i + 1 == todo.size();
     for (const auto& pending : todo[i]) {
       if (!is_effect(pending.first)) continue;
-      if (conflict(reads, order.fluents(pending.first))) {
-        order.le(order.opened, pending, own_list ? T(0) : order.gap(order.opened, pending));
+      if (reads.shares_with(order.fluents(pending.first))) {
+        order.le(order.opened, pending,
+                 own_list ? T(0) : order.separation_weight(order.opened, pending));
         break;
       }
     }
@@ -187,64 +181,69 @@ void order_opening_by_fluents(OpeningOrder<T>& order, const EventTables::FluentS
 }  // namespace
 
 const EventTables::FluentSet& FtpPlanner::start_writes(const dravo::SearchState& state,
-                                                       const ActionPtr& action,
-                                                       model::ExpressionFreeVars& free_vars) {
+                                                       const ActionPtr& action) {
   opening(state, action);  // known from the action's first opening on
   Opening& known = openings.at(action.get());
   if (known.start_writes_known) return known.start_writes;
   model::ExpressionFactory& f = environment().expression_factory;
   // The effects of the action's own todo list (its placements not active at
   // the start) that are pinned to its start.
-  EventTables::FluentSet writes;
+  std::vector<Node*> writes;
   for (const auto& placement : known.events) {
     Event* event = placement.event;
     if (placement.active_at_start || !is_effect(event)) continue;
     auto at = timing(f, time_expression(*event));
     if (!at.first || at.second != rational(0)) continue;
-    const auto& fluents = tables->get_fluents(event, free_vars);
+    const auto& fluents = tables->get_fluents(event);
     writes.insert(writes.end(), fluents.begin(), fluents.end());
   }
-  std::sort(writes.begin(), writes.end(), std::less<Node*>());
-  writes.erase(std::unique(writes.begin(), writes.end()), writes.end());
-  known.start_writes = std::move(writes);
+  known.start_writes = EventTables::FluentSet(std::move(writes));
   known.start_writes_known = true;
   return known.start_writes;
 }
 
 template <typename T>
-void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInstance& applied,
-                                          model::ExpressionFreeVars& free_vars) {
+void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInstance& applied) {
   auto& tn = state->tn;
   const T eps = tn.epsilon;
   // The network of a refused step goes with its state: once inconsistent it
   // needs no more points or constraints.
   auto le = [&](const EventInstance& a, const EventInstance& b, const T& w) {
-    if (tn.consistent) tn.add_le(tn_interpreter, a, b, w);
+    if (tn.consistent) add_le(*state, a, b, w);
   };
   Event* e = applied.first;
   model::ExpressionFactory& f = environment().expression_factory;
-  const EventTables::FluentSet& touched = tables->get_fluents(e, free_vars);
+  const EventTables::FluentSet& touched = tables->get_fluents(e);
   // An applied condition and a pending effect of another happening that
   // interfere under PDDL 2.1: epsilon apart, not only in order.
   auto after_condition = [&](Event* q) {
-    return !same_opening(e, q) && pddl_apart(e, q, free_vars) ? -eps : T(0);
+    return !same_opening(e, q) && pddl_apart(e, q) ? -eps : T(0);
   };
   // The opening of a condition over an interval open on the left reads
   // nothing at its instant: an effect there may share it.
   auto opens_open = [&](Event* q) {
     return q->is_start_durative() && q->is_left_open_condition(f);
   };
+  // An action's own events are pinned to its start and end: after one of its
+  // effects another that it does not interfere with keeps its order only,
+  // however short the action runs; one it interferes with stays epsilon
+  // later, so that the two never share an instant.
+  auto own = [&](Event* q) { return e->action() != nullptr && same_opening(e, q); };
+  auto after_own_effect = [&](Event* q) { return tables->interfere(e, q) ? -eps : T(0); };
   if (deordering()) {
     for (const auto& list : state->todo) {
       for (const auto& pending : list) {
         Event* q = pending.first;
         if (!is_effect(e) && !is_effect(q)) continue;
-        if (!conflict(touched, tables->get_fluents(q, free_vars))) continue;
+        if (!touched.shares_with(tables->get_fluents(q))) continue;
         if (is_effect(e) && opens_open(q)) {
           le(applied, pending, T(0));
           continue;
         }
-        le(applied, pending, is_effect(e) ? -eps : after_condition(q));
+        le(applied, pending,
+           !is_effect(e) ? after_condition(q)
+           : own(q)      ? after_own_effect(q)
+                         : -eps);
         break;
       }
     }
@@ -256,10 +255,14 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
     for (const auto& pending : list) {
       Event* q = pending.first;
       T w(0);
-      if (is_effect(e)) {
+      if (is_effect(e) && opens_open(q)) {
+        w = T(0);
+      } else if (is_effect(e) && own(q)) {
+        w = after_own_effect(q);
+      } else if (is_effect(e)) {
         if (!is_effect(q)) {
-          w = opens_open(q) ? T(0) : -eps;
-        } else if (conflict(touched, tables->get_fluents(q, free_vars))) {
+          w = -eps;
+        } else if (touched.shares_with(tables->get_fluents(q))) {
           w = -eps;
         }
       } else if (is_effect(q)) {
@@ -272,9 +275,8 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
 
 template <typename T>
 void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* state,
-                                                            const EventInstance& opened,
-                                                            model::ExpressionFreeVars& free_vars) {
-  OpeningOrder<T> order{*this, *state, tn_interpreter, *tables, free_vars, opened};
+                                                            const EventInstance& opened) {
+  OpeningOrder<T> order{*this, *state, *tables, opened};
   order.le(EventInstance{tables->start_plan_event, 0}, opened, T(0));
   const EventTables::FluentSet& reads = order.fluents(opened.first);
   if (deordering()) {
@@ -282,19 +284,17 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
     return;
   }
   // What the new action's effects pinned to its start write.
-  const EventTables::FluentSet& at_start = start_writes(*state, opened.first->action(), free_vars);
-  order_opening_after_path(order, reads, at_start, pddl_happenings);
+  const EventTables::FluentSet& at_start = start_writes(*state, opened.first->action());
+  order_opening_after_path(order, reads, at_start, from_pddl);
 }
 
 template void FtpPlanner::add_temporal_constraints<double>(SearchState<double>*,
-                                                           const EventInstance&,
-                                                           model::ExpressionFreeVars&);
+                                                           const EventInstance&);
 template void FtpPlanner::add_temporal_constraints<rational>(SearchState<rational>*,
-                                                             const EventInstance&,
-                                                             model::ExpressionFreeVars&);
-template void FtpPlanner::add_temporal_constraints_in_action_opening<double>(
-    SearchState<double>*, const EventInstance&, model::ExpressionFreeVars&);
+                                                             const EventInstance&);
+template void FtpPlanner::add_temporal_constraints_in_action_opening<double>(SearchState<double>*,
+                                                                             const EventInstance&);
 template void FtpPlanner::add_temporal_constraints_in_action_opening<rational>(
-    SearchState<rational>*, const EventInstance&, model::ExpressionFreeVars&);
+    SearchState<rational>*, const EventInstance&);
 
 }  // namespace dravo::tp::ftp

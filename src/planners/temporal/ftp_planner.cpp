@@ -60,7 +60,7 @@ FtpPlanner::FtpPlanner(Environment& env, const std::shared_ptr<model::ProblemIns
                        CustomHeuristic custom_heuristic)
     : TpPlanner(env, problem, std::move(custom_heuristic)),
       epsilon(plan_epsilon(env.configuration)),
-      pddl_happenings(problem->from_pddl) {
+      from_pddl(problem->from_pddl) {
   tables =
       std::make_unique<EventTables>(env, *this->problem(), epsilon, fluent_index, sorted_actions);
 }

@@ -18,7 +18,8 @@
 //
 // Ordering (default mode): an applied instance is not before the previous
 // one; pending conditions, and pending effects on a common fluent, come at
-// least epsilon after an applied effect; an opened action starts at least
+// least epsilon after an applied effect (of the same action instance: only
+// those it interferes with); an opened action starts at least
 // epsilon after every applied effect and after any pending effect that
 // touches what it reads at its start. With "ftp-deordering" only instances
 // touching a common fluent are ordered. For a problem read from PDDL, events
@@ -32,7 +33,9 @@
 #include <vector>
 
 #include "planners/temporal/ftp_events.hpp"
+#include "planners/temporal/instance_ids.hpp"
 #include "planners/temporal/search_state.hpp"
+#include "planners/temporal/slot_programs.hpp"
 #include "planners/temporal/tp_planner.hpp"
 
 namespace dravo {
@@ -95,20 +98,18 @@ class FtpPlanner : public TpPlanner {
 
   // ---- Ordering constraints (ftp_ordering.cpp) ----
   template <typename T>
-  void add_temporal_constraints(SearchState<T>* state, const EventInstance& applied,
-                                model::ExpressionFreeVars& free_vars);
+  void add_temporal_constraints(SearchState<T>* state, const EventInstance& applied);
   template <typename T>
   void add_temporal_constraints_in_action_opening(SearchState<T>* state,
-                                                  const EventInstance& opened,
-                                                  model::ExpressionFreeVars& free_vars);
+                                                  const EventInstance& opened);
   // Whether events of two different happenings (action instances, or an
   // action instance and the problem's own timed events) must be at least
   // epsilon apart beyond the order above: for a problem read from PDDL, when
   // they interfere (EventTables::interfere), as PDDL 2.1 requires. The
   // planner's other problems keep the order above, where a condition may
   // share its instant with an effect on what it reads.
-  bool pddl_apart(Event* a, Event* b, model::ExpressionFreeVars& free_vars) {
-    return pddl_happenings && tables->interfere(a, b, free_vars);
+  bool pddl_apart(const Event* a, const Event* b) const {
+    return from_pddl && tables->interfere(a, b);
   }
 
   // ---- Plan extraction (ftp_planner.cpp) ----
@@ -142,7 +143,16 @@ class FtpPlanner : public TpPlanner {
   }
 
   TNInterpreter<EventInstance> tn_interpreter;
+  // The interpreter's ids of the instances the search names, by index.
+  InstanceIds instance_ids{tn_interpreter};
   rational epsilon;
+
+  // States t(a) - t(b) <= w in the state's network.
+  template <typename T>
+  void add_le(SearchState<T>& state, const EventInstance& a, const EventInstance& b, const T& w) {
+    const std::uint32_t ia = instance_ids(a);
+    state.tn.add_le(ia, instance_ids(b), w);
+  }
 
  protected:
   std::shared_ptr<Plan> _solve(bool weak_equality) override;
@@ -170,15 +180,14 @@ class FtpPlanner : public TpPlanner {
     double lower_value = 0, upper_value = 0;
     std::vector<Placement> events;
     // What its effects pinned to its start write (start_writes).
-    std::vector<Node*> start_writes;
+    EventTables::FluentSet start_writes;
     bool start_writes_known = false;
   };
   const Opening& opening(const dravo::SearchState& state, const ActionPtr& action);
   // What the effects pinned to the start of `action` write, in address order;
   // worked out once per action.
   const EventTables::FluentSet& start_writes(const dravo::SearchState& state,
-                                             const ActionPtr& action,
-                                             model::ExpressionFreeVars& free_vars);
+                                             const ActionPtr& action);
   // The duration bounds of the action's constraints evaluated in the state.
   void duration_bounds_in(const dravo::SearchState& state, const ActionPtr& action,
                           Bound<rational>& lower, Bound<rational>& upper);
@@ -194,6 +203,30 @@ class FtpPlanner : public TpPlanner {
   template <typename T>
   void pin(SearchState<T>* state, const EventInstance& instance, bool from_start, const T& d,
            const EventInstance& start, const EventInstance& end);
+  // ---- Slots (ftp_slots.cpp) ----
+  // The table of the slots no event writes, with their values in `initial`;
+  // made at the first call, the same table for every later one.
+  std::shared_ptr<const FixedSlots> fixed_slots(const dravo::SearchState& initial);
+  // An event's condition and effect compiled to slot reads and writes.
+  struct CompiledEvent {
+    bool known = false;
+    SlotCondition condition;
+    SlotEffect effect;
+  };
+  // Those of `event` for `state`, compiled at the first call; null for a
+  // state without this planner's table or an event of no table.
+  const CompiledEvent* compiled(const dravo::SearchState& state, const Event& event) {
+    const FixedSlots* table = state.fixed_slots();
+    const std::size_t i = event.table_index();
+    if (table == nullptr || table != slot_table.get() || i == Event::npos) return nullptr;
+    if (i < compiled_events.size() && compiled_events[i].known) return &compiled_events[i];
+    return &compile(event, *table);
+  }
+  CompiledEvent& compile(const Event& event, const FixedSlots& table);
+  // The event's condition (its expression's body) holds in the state.
+  bool holds(const tp::SearchState& state, const Event& event);
+  // Applies the assignments of an EFFECT event; false when a value is refused.
+  bool apply_assignments(tp::SearchState& state, const Event& event);
   // Applies a simulated effect's values after checking them.
   template <typename T>
   bool apply_simulated(SearchState<T>* state, const Event& event, const std::vector<Node*>& values);
@@ -234,9 +267,12 @@ class FtpPlanner : public TpPlanner {
 
   std::unique_ptr<EventTables> tables;
   // The caller's problem was read from PDDL (compiling does not keep the mark).
-  bool pddl_happenings = false;
+  bool from_pddl = false;
   bool initial_values_checked = false;
   std::unordered_map<const model::ActionImpl*, Opening> openings;
+  std::shared_ptr<const FixedSlots> slot_table;
+  // By the events' table index.
+  std::vector<CompiledEvent> compiled_events;
   // Set during the exact replay: no simultaneity recursion, whatever the option.
   bool replaying = false;
 };

@@ -76,13 +76,12 @@ void FtpPlanner::pin(SearchState<T>* state, const EventInstance& instance,
 template <typename T>
 void FtpPlanner::pin(SearchState<T>* state, const EventInstance& instance, bool from_start,
                      const T& d, const EventInstance& start, const EventInstance& end) {
-  auto& tn = state->tn;
   if (from_start) {
-    tn.add_le(tn_interpreter, start, instance, -d);
-    tn.add_le(tn_interpreter, instance, start, d);
+    add_le(*state, start, instance, -d);
+    add_le(*state, instance, start, d);
   } else {
-    tn.add_le(tn_interpreter, instance, end, -d);
-    tn.add_le(tn_interpreter, end, instance, d);
+    add_le(*state, instance, end, -d);
+    add_le(*state, end, instance, d);
   }
 }
 
@@ -91,7 +90,7 @@ void FtpPlanner::refuse_fluents_without_initial_value() {
   model::ExpressionFreeVars free_vars(environment());
   auto has_value = [&](Node* reference) { return fluent_index.count(reference) != 0; };
   auto refuse_in = [&](Event* event) {
-    refuse_unset_references(f, tables->get_fluents(event, free_vars), has_value);
+    refuse_unset_references(f, tables->get_fluents(event), has_value);
   };
   for (Event* event : tables->global_start_events) refuse_in(event);
   for (Event* event : tables->global_end_events) refuse_in(event);
@@ -127,6 +126,7 @@ SearchState<T>* FtpPlanner::initial_state() {
       state->set_value(fluent_index, f.make_fluent_reference(effect->fluent, effect->args), value);
     }
   }
+  state->fix_slots(fixed_slots(*state));
   EventInstance plan_start{tables->start_plan_event, 0}, plan_end{tables->end_plan_event, 0};
   std::vector<EventInstance> pending;
   for (Event* e : tables->global_start_events) {
@@ -210,7 +210,7 @@ EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& act
   state->next_id += 2;
   auto& tn = state->tn;
   T eps = tn.epsilon;
-  tn.add_le(tn_interpreter, end, EventInstance{tables->end_plan_event, 0}, T(-1) - eps);
+  add_le(*state, end, EventInstance{tables->end_plan_event, 0}, T(-1) - eps);
   // Bounds that no duration meets (a negative duration, say) are decided
   // here, exactly: the network tolerates a violation smaller than its
   // tolerance, which in floating point the replay in rationals need not.
@@ -222,8 +222,8 @@ EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& act
   // The bounds as weights: -lower from the end to the start, upper back.
   auto add_bounds = [&](const T& low, bool low_strict, bool has_upper, const T& high,
                         bool high_strict) {
-    tn.add_le(tn_interpreter, start, end, low_strict ? -low - eps : -low);
-    if (has_upper) tn.add_le(tn_interpreter, end, start, high_strict ? high - eps : high);
+    add_le(*state, start, end, low_strict ? -low - eps : -low);
+    if (has_upper) add_le(*state, end, start, high_strict ? high - eps : high);
   };
   if (!action_opening.fixed_bounds) {
     Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
@@ -287,14 +287,14 @@ bool FtpPlanner::apply_simulated(SearchState<T>* state, const Event& event,
 
 template <typename T>
 bool FtpPlanner::condition_holds(const SearchState<T>* state, Event* event) {
-  Environment& env = environment();
-  model::ExpressionFactory& f = env.expression_factory;
-  auto holds = [&] { return check(env, *state, event->expression()->children[1], fluent_index); };
-  if (!event->is_durative_condition(f)) return holds();
+  model::ExpressionFactory& f = environment().expression_factory;
+  if (!event->is_durative_condition(f)) return holds(*state, *event);
   // The closing of a condition in force: it must hold.
   Event* condition_start = event->start_time_point();
-  if (condition_start && state->active_conditions.count(condition_start)) return holds();
-  return event->is_left_open_condition(f) || holds();
+  if (condition_start && state->active_conditions.count(condition_start)) {
+    return holds(*state, *event);
+  }
+  return event->is_left_open_condition(f) || holds(*state, *event);
 }
 
 template <typename T>
@@ -310,9 +310,8 @@ void FtpPlanner::record_condition(SearchState<T>* state, Event* event) {
 
 template <typename T>
 bool FtpPlanner::active_conditions_hold(const SearchState<T>* state) {
-  Environment& env = environment();
   for (Event* active : state->active_conditions) {
-    if (!check(env, *state, active->expression()->children[1], fluent_index)) return false;
+    if (!holds(*state, *active)) return false;
   }
   return true;
 }
@@ -322,7 +321,7 @@ bool FtpPlanner::apply_effects(SearchState<T>* state, const Event& event) {
   if (event.kind() == EFFECT) {
     std::vector<Node*> values;
     if (event.simulated_effect()) values = simulated_values(state, event);
-    if (!apply(environment(), *state, event.expression()->children[1], fluent_index)) return false;
+    if (!apply_assignments(*state, event)) return false;
     return !event.simulated_effect() || apply_simulated(state, event, values);
   }
   if (event.kind() == SIMULATED_EFFECT) {
@@ -344,8 +343,8 @@ bool FtpPlanner::check_and_apply(SearchState<T>* state, Event* event) {
 
 template <typename T>
 bool FtpPlanner::is_applicable(const SearchState<T>* state, const ActionPtr& action) {
-  Node* folded = tables->action_start_end.at(action).first->expression();
-  return !folded || check(environment(), *state, folded->children[1], fluent_index);
+  const Event* start = tables->action_start_end.at(action).first;
+  return !start->expression() || holds(*state, *start);
 }
 
 template <typename T>
@@ -362,7 +361,7 @@ FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent,
   } else if (!check_and_apply(child.get(), instance.first)) {
     return nullptr;
   }
-  add_temporal_constraints(child.get(), instance, free_vars);
+  add_temporal_constraints(child.get(), instance);
   if (!child->tn.consistent) return nullptr;
   child->add_to_path(instance);
   child->set_g(parent->g() + 1);
@@ -412,9 +411,9 @@ FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent, cons
                        typename SearchState<T>::WithoutValues{});
   const bool together = simultaneity();
   EventInstance start = add_action(&trial, action, *parent);
-  add_temporal_constraints_in_action_opening(&trial, start, free_vars);
+  add_temporal_constraints_in_action_opening(&trial, start);
   if (!trial.tn.consistent ||
-      (!together && tables->to_prune_for_temporal_reason(&trial, tn_interpreter, free_vars))) {
+      (!together && tables->to_prune_for_temporal_reason(&trial, tn_interpreter))) {
     return nullptr;
   }
   auto child = std::make_unique<SearchState<T>>(std::move(trial), *parent);

@@ -55,7 +55,7 @@ template class SearchState<rational>;
 
 bool SearchStateEquality::operator()(const SearchState<double>* a,
                                      const SearchState<double>* b) const {
-  if (a->assignments() != b->assignments()) return false;
+  if (!(static_cast<const dravo::SearchState&>(*a) == *b)) return false;
   if (a->todo.size() != b->todo.size()) return false;
   return a->todo.empty() || a->todo.front().size() == b->todo.front().size();
 }

@@ -17,6 +17,12 @@
 // - `path`: the applied event instances, newest first, shared with the
 //   ancestors' paths.
 //
+// The values are those of the slots some event can write: the planner's
+// first initial state fixes every other slot in a table that all its states
+// share (plans/state_values.hpp), and compiles each event's condition and
+// assignments once to reads and writes of the held slots, the fixed ones
+// folded (slot_programs.hpp). A value is still read by its slot number.
+//
 // Successors are made by copying, and the search keeps hundreds of thousands
 // of them: a copy shares with its parent whatever it does not change. The
 // values are copied on their first write (plans/state_values.hpp), the todo
@@ -26,7 +32,7 @@
 // shares its values and the blocks and edge lists of its network with equal
 // ones of other states of the search (the search loop's push).
 // T is double during the search and rational in the exact replay of a plan.
-// The closed set compares values and the lengths of the first todo list
+// The closed set compares held values and the lengths of the first todo list
 // only; the open lists (open_lists.hpp) order by one f-value, fewer todo
 // lists first among near ties.
 
@@ -115,13 +121,14 @@ class SearchState : public tp::SearchState {
 extern template class SearchState<double>;
 extern template class SearchState<rational>;
 
-// The closed set: equal values and the same number of todo lists, the first
+// The closed set: equal values (plans/search_state.hpp: one table of fixed
+// slots, the same held values) and the same number of todo lists, the first
 // of the same length. Networks, conditions and paths are not compared.
 struct SearchStateEquality {
   bool operator()(const SearchState<double>* a, const SearchState<double>* b) const;
 };
 
-// Over the values only: the ids of the value nodes, 0 for an empty slot.
+// Over the held values only: the ids of the value nodes, 0 for an empty slot.
 struct SearchStateHasher {
   std::size_t operator()(const SearchState<double>* state) const;
 };

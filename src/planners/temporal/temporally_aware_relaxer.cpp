@@ -6,7 +6,6 @@
 #include "compilers/problem_shape.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
-#include "core/plan_epsilon.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_simplifier.hpp"
 #include "expressions/to_nnf.hpp"
@@ -55,7 +54,6 @@ class TemporallyAwareRelaxer::Relaxing {
         env(relaxer.input->environment()),
         f(env.expression_factory),
         models(*env.model_factory),
-        epsilon(plan_epsilon(env.configuration)),
         nnf(env),
         simplify(env),
         at_start(f.make_point_interval(f.make_start_anchor())),
@@ -82,7 +80,7 @@ class TemporallyAwareRelaxer::Relaxing {
   // A chaining fluent per stage and a snap action advancing each stage to
   // the next (the last back to the first).
   void relax_action(const std::string& action_name, const std::shared_ptr<ActionImpl>& action) {
-    tp::ActionEventLayout layout = tp::lay_out_action_events(env, *action, epsilon);
+    tp::ActionEventLayout layout = tp::lay_out_action_events(env, *action);
     // The start, then one stage per happening the planner schedules.
     std::vector<const tp::PlannedEvent*> stages{nullptr};
     for (const auto& event : layout.events) {
@@ -175,7 +173,6 @@ class TemporallyAwareRelaxer::Relaxing {
   Environment& env;
   ExpressionFactory& f;
   ModelFactory& models;
-  rational epsilon;
   ToNNF nnf;
   ExpressionSimplifier simplify;
   Node* at_start;

@@ -4,8 +4,6 @@
 #include "planners/temporal/event.hpp"
 #include "planners/temporal/state_operations.hpp"
 
-#include "expressions/expression_free_vars.hpp"
-
 #include "compilers/compilers_test_support.hpp"
 #include "model/action.hpp"
 #include "model/simulated_effect.hpp"
@@ -79,15 +77,6 @@ TEST_F(TemporalStateTest, IntervalTestsOfConditions) {
     EXPECT_EQ(test.event.is_left_open_condition(ef), test.left_open) << test.event;
     EXPECT_EQ(test.event.is_right_open_condition(ef), test.right_open) << test.event;
   }
-}
-
-TEST_F(TemporalStateTest, FluentsOfAnEventIncludeSimulatedWrites) {
-  auto effect = std::make_shared<model::SimulatedEffectImpl>();
-  effect->fluents = {y};
-  Event event(tp::EFFECT, at_start(ef.make_assign(x, ef.make_plus(x, number(1)))), nullptr, effect,
-              1, false, nullptr);
-  model::ExpressionFreeVars free_vars(env);
-  EXPECT_EQ(event.fluent(ef, free_vars), (std::set<Node*>{x, y}));
 }
 
 TEST_F(TemporalStateTest, ApplyIsSimultaneousAndAllOrNothing) {

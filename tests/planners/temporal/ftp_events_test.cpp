@@ -3,7 +3,6 @@
 
 #include "planners/temporal/ftp_events.hpp"
 
-#include "expressions/expression_free_vars.hpp"
 #include "model/action.hpp"
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
@@ -82,15 +81,56 @@ TEST_F(FtpEventsTest, StaticBoundsPlaceEndPointsAtTheRepresentativeDuration) {
   EXPECT_EQ(events[2]->expression(), at(start_plus(13), ef.make_and(std::vector<Node*>{ref(c2)})));
 }
 
-TEST_F(FtpEventsTest, ALeftOpenConditionOpensEpsilonAfterTheStart) {
+// The opening of a condition open on the left reads nothing at its point: it
+// follows the effects there and precedes everything later, its closing
+// included, whatever plan-epsilon is.
+TEST_F(FtpEventsTest, ALeftOpenConditionOpensAfterTheEffectsAtItsPoint) {
   Node* open = ef.make_temporal_expression(ef.make_left_open_interval(start, end), ref(c1));
-  auto a = action("a", {open, at(start, set(ref(x), true))});
+  auto a = action("a", {open, at(start, set(ref(x), true)), at(start_plus(1), ref(c2))});
   auto tables = build({a});
   const auto& events = tables->action_events.at(a);
-  ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(events[0]->kind(), tp::EFFECT);  // at 0, before the opening at epsilon
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0]->kind(), tp::EFFECT);
   EXPECT_TRUE(events[1]->is_start_durative());
+  EXPECT_EQ(events[2]->expression(), at(start_plus(1), ef.make_and(std::vector<Node*>{ref(c2)})));
+  EXPECT_EQ(events[3]->start_time_point(), events[1]);
   EXPECT_EQ(tables->action_start_end.at(a).first->expression(), nullptr);
+}
+
+// What the events touch: a start also reads what its duration constraints
+// read; two events interfere when one changes what the other touches, two
+// additions of one atom included.
+TEST_F(FtpEventsTest, EventsTouchWhatTheirStatementsAndDurationsRead) {
+  auto length = mf.make_fluent("length", mf.make_integer_type(), {}, {});
+  fluents.push_back(length);
+  auto measure = action("measure", {ef.make_equals(d, ref(length)), at(start, ref(c1))});
+  auto reset = action(
+      "reset", {at(start, ef.make_assign(ref(length), number(3))), at(start, set(ref(x), true))},
+      {simulated(ef.make_point_interval(start), {ref(e0)})});
+  auto mark = action("mark", {at(start, set(ref(x), true)), at(end, ref(c1))});
+  auto tables = build({measure, reset, mark});
+  Event* measures = tables->action_start_end.at(measure).first;
+  Event* resets = tables->action_events.at(reset).at(0);
+  Event* marks = tables->action_events.at(mark).at(0);
+  Event* mark_reads = tables->action_events.at(mark).at(1);
+  auto listed = [](const tp::FluentSet& set) { return std::set<Node*>(set.begin(), set.end()); };
+  EXPECT_EQ(listed(tables->get_fluents(measures)), (std::set<Node*>{ref(length), ref(c1)}));
+  EXPECT_EQ(listed(tables->get_fluents(resets)), (std::set<Node*>{ref(length), ref(x), ref(e0)}));
+  struct Case {
+    Event *first, *second;
+    bool interfere;
+  };
+  const Case cases[] = {
+      {measures, resets, true},       // the duration read against its change
+      {resets, marks, true},          // two additions of (x)
+      {measures, mark_reads, false},  // two reads of (c1)
+      {measures, marks, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tables->interfere(c.first, c.second), c.interfere)
+        << text_of(*c.first) << " " << text_of(*c.second);
+    EXPECT_EQ(tables->interfere(c.second, c.first), c.interfere);
+  }
 }
 
 TEST_F(FtpEventsTest, UntimedStatementsHappenAtTheStart) {
@@ -162,16 +202,14 @@ TEST_F(FtpEventsTest, MutexNeedsEffectsOnOneFluentAtOneStartOffset) {
     auto one = action("one", {test.first});
     auto two = action("two", {test.second});
     auto tables = build({one, two});
-    model::ExpressionFreeVars free_vars(env);
-    EXPECT_EQ(tables->action_mutex_relation(one, two, free_vars), test.mutex)
+    EXPECT_EQ(tables->action_mutex_relation(one, two), test.mutex)
         << printed(test.first) << " " << printed(test.second);
   }
   // A simulated effect at start + 2 writes like an effect there.
   auto one = action("one", {at(start_plus(2), set(ref(x), true))});
   auto two = action("two", {}, {simulated(ef.make_point_interval(start_plus(2)), {ref(x)})});
   auto tables = build({one, two});
-  model::ExpressionFreeVars free_vars(env);
-  EXPECT_TRUE(tables->action_mutex_relation(one, two, free_vars));
+  EXPECT_TRUE(tables->action_mutex_relation(one, two));
 }
 
 TEST_F(FtpEventsTest, OpenableSetsOfPairwiseCompatibleActions) {
@@ -223,20 +261,19 @@ TEST_F(FtpEventsTest, PruningNeedsInterferingEffectsForcedTogether) {
   Event* read = events[1];
   Event* other_write = events[2];
   Event* simulated_write = events[3];
-  model::ExpressionFreeVars free_vars(env);
   TNInterpreter<tp::ftp::EventInstance> interpreter;
   auto pruned = [&](Event* p, Event* q, bool both_ways) {
     tp::ftp::SearchState<double> state(0, 1, rational(1, 100));
     state.tn.add_le(interpreter, {p, 2}, {q, 3}, 0.0);
     if (both_ways) state.tn.add_le(interpreter, {q, 3}, {p, 2}, 0.0);
-    return tables->to_prune_for_temporal_reason(&state, interpreter, free_vars);
+    return tables->to_prune_for_temporal_reason(&state, interpreter);
   };
   EXPECT_FALSE(pruned(write, other_write, false));  // separable in one order
   EXPECT_TRUE(pruned(write, other_write, true));
   EXPECT_TRUE(pruned(write, simulated_write, true));
   EXPECT_FALSE(pruned(write, read, true));  // conditions never prune
   tp::ftp::SearchState<rational> empty(0, 1, rational(1, 100));
-  EXPECT_FALSE(tables->to_prune_for_temporal_reason(&empty, interpreter, free_vars));
+  EXPECT_FALSE(tables->to_prune_for_temporal_reason(&empty, interpreter));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <sstream>
 
+#include "core/plan_epsilon.hpp"
 #include "model/problem_instance.hpp"
 #include "parsers/pddl_parser.hpp"
 #include "parsers/problem_files.hpp"
@@ -62,6 +63,28 @@ std::shared_ptr<TimeTriggeredPlan> plan_with(Environment& env,
   return std::dynamic_pointer_cast<TimeTriggeredPlan>(planner.solve());
 }
 
+// A PDDL text planned by blind search in one ordering mode (`option`, "" for
+// the default) at one plan-epsilon; the plan's steps once the happenings
+// checker at that plan-epsilon and the validator accept it.
+std::vector<Step> checked_steps(const char* text, const char* option, const char* epsilon) {
+  Environment env;
+  env.configuration.set_value("ftp-heuristic", StringList{"blind"});
+  env.configuration.set_value("plan-epsilon", std::string(epsilon));
+  if (*option) env.configuration.set_value(option, true);
+  std::istringstream in(text);
+  auto problem = PddlParser(env).parse(in);
+  auto plan = plan_with(env, problem);
+  if (!plan) {
+    ADD_FAILURE() << "no plan";
+    return {};
+  }
+  EXPECT_EQ(PlanChecker(env, *problem, plan_epsilon(env.configuration)).check(*plan), "")
+      << text_of(*plan);
+  auto verdict = TTValidator(env, problem).validate(plan);
+  EXPECT_TRUE(verdict.valid) << verdict.violation;
+  return steps_of(*plan);
+}
+
 // Every ordering mode, and the deordered replay of a search in the default
 // mode, on both looks; the search meets calibrate first. Read from PDDL, turn
 // starts epsilon after calibrate, and the happenings checker (which keeps
@@ -105,8 +128,9 @@ TEST(FtpOrderingTest, InterferingStartsOfAPddlProblemAreEpsilonApart) {
   }
 }
 
-// The end of (ac2) adds (pr1), which the end of an (ac0 x) reads. A search
-// that applies that condition first once let the effect share its instant.
+// The end of (ac2) adds (pr1), which the end of an (ac0 x) reads: under every
+// heuristic, whichever the search applies first, the other is at least
+// epsilon away.
 TEST(FtpOrderingTest, AnEffectAfterAConditionOnWhatItWritesIsEpsilonLater) {
   const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/planning/same_instant/";
   for (const char* heuristic : {"blind", "hmax", "hadd"}) {
@@ -134,8 +158,7 @@ TEST(FtpOrderingTest, AnEffectAfterAConditionOnWhatItWritesIsEpsilonLater) {
 
 // An action that makes at its start what it needs over all: the opening of
 // its over-all condition, open at the start, may share that instant with the
-// effect in every mode (the deordered search once found no plan, and the
-// deordered replay failed).
+// effect in every mode, so each finds the one-step plan and replays it.
 TEST(FtpOrderingTest, AStartEffectMayMeetTheOpeningOfAnOverAllCondition) {
   const char* const text =
       "(define (domain hold) (:requirements :durative-actions)"
@@ -183,6 +206,55 @@ TEST(FtpOrderingTest, ADeorderedConditionFollowsTheLatestWriterPastOtherStarts) 
   EXPECT_EQ(PlanChecker(env, *problem, kEpsilon).check(*plan), "");
   auto verdict = TTValidator(env, problem).validate(plan);
   EXPECT_TRUE(verdict.valid) << verdict.violation;
+}
+
+// `use` needs over all what `make` adds at its end. Its over-all condition,
+// open at the start, is laid out before the closing at the end whatever
+// plan-epsilon is, including from the unit duration of the layout up, and
+// its start effect leaves its own closing free to come sooner than
+// plan-epsilon after it: in every mode `use` starts plan-epsilon after `make`
+// ends, and the checker at that plan-epsilon and the validator accept it.
+TEST(FtpOrderingTest, PlanEpsilonsOfOneAndAboveSeparateHappenings) {
+  const char* const text =
+      "(define (domain mu) (:requirements :durative-actions)"
+      " (:predicates (ready) (busy) (used))"
+      " (:durative-action make :parameters () :duration (= ?duration 1)"
+      "  :condition (and) :effect (at end (ready)))"
+      " (:durative-action use :parameters () :duration (= ?duration 1)"
+      "  :condition (and (at start (ready)) (over all (ready)))"
+      "  :effect (and (at start (busy)) (at end (used)))))"
+      " (define (problem mu-1) (:domain mu) (:init) (:goal (used)))";
+  for (const char* epsilon : {"1", "1.01", "2", "10"}) {
+    for (const char* option : {"", "ftp-deordering", "ftp-deordering-plan"}) {
+      SCOPED_TRACE(std::string(epsilon) + " " + option);
+      std::vector<Step> steps = checked_steps(text, option, epsilon);
+      ASSERT_EQ(steps.size(), 2u);
+      EXPECT_EQ(steps[1].action, "use");
+      EXPECT_EQ(steps[1].start, steps[0].end + rational_from_string(epsilon));
+    }
+  }
+}
+
+// The duration of `measure` is (d), which the start of `reset` sets: the
+// start of `measure` reads (d) where its duration is fixed, so in every
+// ordering mode the two starts are epsilon apart (the happenings checker
+// counts what a duration reads as read at the start).
+TEST(FtpOrderingTest, AStartThatSetsADurationIsEpsilonFromTheStartThatReadsIt) {
+  const char* const text =
+      "(define (domain dur) (:requirements :durative-actions :fluents)"
+      " (:predicates (measured) (reset-done)) (:functions (d))"
+      " (:durative-action measure :parameters () :duration (= ?duration (d))"
+      "  :condition (and) :effect (at end (measured)))"
+      " (:durative-action reset :parameters () :duration (= ?duration 1)"
+      "  :condition (and) :effect (and (at start (= (d) 3)) (at end (reset-done)))))"
+      " (define (problem dur-1) (:domain dur) (:init (= (d) 2))"
+      " (:goal (and (measured) (reset-done))))";
+  for (const char* option : {"", "ftp-deordering", "ftp-deordering-plan"}) {
+    SCOPED_TRACE(option);
+    std::vector<Step> steps = checked_steps(text, option, "0.01");
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_GE(steps[1].start - steps[0].start, kEpsilon);
+  }
 }
 
 }  // namespace

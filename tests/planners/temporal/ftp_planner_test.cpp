@@ -4,10 +4,12 @@
 #include "planners/temporal/ftp_planner.hpp"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "compilers/compilers_test_support.hpp"
 #include "expressions/expression_free_vars.hpp"
+#include "expressions/expression_text.hpp"
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
 #include "parsers/anml_parser.hpp"
@@ -147,6 +149,48 @@ TEST_F(FtpPlannerTest, PlansUnderEachSearchOption) {
     EXPECT_FALSE(fresh.configuration.get_boolean_value(
         std::string(option) == "ftp-deordering" ? "simultaneity" : "ftp-deordering"));
   }
+}
+
+// A state holds the slots that some event writes; every other slot, one a
+// condition reads included, reads the table fixed from the initial values,
+// and a condition on a fixed slot is decided by its value there.
+TEST_F(FtpPlannerTest, StatesHoldTheWrittenSlotsAndReadTheOthersInTheTable) {
+  struct OpenPlanner : FtpPlanner {
+    using FtpPlanner::fluent_index;
+    using FtpPlanner::FtpPlanner;
+  };
+  auto move = [](const std::string& from, const std::string& to) {
+    return " (:durative-action move_" + from + to + " :parameters () :duration (= ?duration 1)" +
+           " :condition (and (at start (on_" + from + ")) (over all (road_" + from + to + ")))" +
+           " :effect (and (at start (not (on_" + from + "))) (at end (on_" + to + "))))";
+  };
+  auto text = [&](const std::string& roads) {
+    return pddl("(on_a) (on_b) (on_c) (road_ab) (road_bc) (decor)", move("a", "b") + move("b", "c"),
+                "(on_a) (decor) " + roads, "(on_c)");
+  };
+  auto problem = read(text("(road_ab) (road_bc)"));
+  OpenPlanner planner(env, problem, {});
+  std::unique_ptr<tp::ftp::SearchState<double>> initial(planner.initial_state<double>());
+  ASSERT_TRUE(initial);
+  const FixedSlots* table = initial->fixed_slots();
+  ASSERT_NE(table, nullptr);
+  const std::set<std::string> initially_true{"on_a", "road_ab", "road_bc", "decor"};
+  Node* yes = env.expression_factory.make_boolean_constant(true);
+  std::set<std::string> held, fixed;
+  for (const auto& [reference, slot] : planner.fluent_index) {
+    const std::string name = expression_text(reference);
+    EXPECT_EQ(initial->value(slot) == yes, initially_true.count(name) == 1) << name;
+    EXPECT_EQ(initial->value(planner.fluent_index, reference), initial->value(slot)) << name;
+    (table->place(slot) == FixedSlots::kFixed ? fixed : held).insert(name);
+  }
+  EXPECT_EQ(held, (std::set<std::string>{"on_a", "on_b", "on_c"}));
+  EXPECT_TRUE(fixed.count("decor")) << fixed.size();
+  EXPECT_TRUE(fixed.count("road_ab")) << fixed.size();
+  EXPECT_EQ(initial->assignments().size(), held.size());
+
+  EXPECT_EQ(plan_for(text("(road_ab) (road_bc)")),
+            "0: action_move_ab() [1]\n1.01: action_move_bc() [1]\n");
+  EXPECT_EQ(plan_for(text("(road_ab)")), "no plan");
 }
 
 // The search needs a value for every fluent it touches from the start: one

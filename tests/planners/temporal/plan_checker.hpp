@@ -6,7 +6,8 @@
 // on the fluent values: at-start and at-end conditions at their happening,
 // over-all conditions on every state strictly inside their step, effects, the
 // goals at the end of the last step, and interfering happenings (one writes
-// what the other reads or writes) at least epsilon apart.
+// what the other reads or writes, a step's start reading what its duration
+// constraints read) at least epsilon apart.
 
 #include <algorithm>
 #include <map>
@@ -60,10 +61,13 @@ class PlanChecker {
     rational plan_end(0);
     for (const auto& [start, steps] : plan.get_steps()) {
       for (const auto& step : steps) {
-        Happening opens{start, {}, {}}, closes{start + step->duration, {}, {}};
+        Happening opens{start, {}, {}, {}}, closes{start + step->duration, {}, {}, {}};
         Durative during{start, start + step->duration, {}};
         for (Node* statement : step->action->expressions) {
-          if (!f.is_temporal_expression(statement)) continue;  // the duration
+          if (!f.is_temporal_expression(statement)) {  // the duration
+            opens.duration_reads.push_back(statement);
+            continue;
+          }
           Node* interval = statement->children[0];
           Node* body = statement->children[1];
           if (!f.is_point_interval(interval)) {
@@ -121,6 +125,7 @@ class PlanChecker {
     rational time;
     std::vector<Node*> conditions;
     std::vector<Node*> effects;
+    std::vector<Node*> duration_reads;
   };
 
   Node* evaluate(Node* e) {
@@ -143,6 +148,8 @@ class PlanChecker {
     for (Node* e : a.effects) writes_a.insert(e->children[0]);
     for (Node* e : b.effects) writes_b.insert(e->children[0]);
     auto touched_a = fluents(a.conditions), touched_b = fluents(b.conditions);
+    for (Node* e : fluents(a.duration_reads)) touched_a.insert(e);
+    for (Node* e : fluents(b.duration_reads)) touched_b.insert(e);
     for (Node* e : a.effects) touched_a.insert(e->children[0]);
     for (Node* e : b.effects) touched_b.insert(e->children[0]);
     for (Node* w : writes_a) {

@@ -98,7 +98,7 @@ TEST_F(RelaxerTest, AnActionWithoutTimedStatementsHasOneStage) {
 
 TEST_F(RelaxerTest, IntervalConditionsAreNeededWhereTheyOpenAndClose) {
   // Closed: at the start itself and at the end; left-open from start + 2:
-  // epsilon after 2 and at the end.
+  // at 2, after any effect there, and at the end.
   auto closed =
       action("closed", {ef.make_temporal_expression(ef.make_closed_interval(start, end), ref(c1)),
                         at(end, set(ref(e1), true))});

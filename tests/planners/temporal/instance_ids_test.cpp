@@ -1,0 +1,35 @@
+// The ids of event instances read by index agree with the interpreter's.
+
+#include "planners/temporal/instance_ids.hpp"
+
+#include <gtest/gtest.h>
+
+namespace dravo::tp::ftp {
+namespace {
+
+TEST(InstanceIds, AgreeWithTheInterpreterInOrderOfFirstUse) {
+  TNInterpreter<EventInstance> interpreter;
+  InstanceIds ids(interpreter);
+  Event first, second, loose;  // `loose` belongs to no table
+  first.set_table_index(0);
+  second.set_table_index(5);
+
+  EXPECT_EQ(ids({&second, 7}), 0u);
+  EXPECT_EQ(ids({&first, 0}), 1u);
+  EXPECT_EQ(interpreter.get_id({&first, 9}), 2u);  // given out past the table
+  EXPECT_EQ(ids({&loose, 3}), 3u);
+  EXPECT_EQ(ids({&first, 9}), 2u);
+  EXPECT_EQ(ids({&second, 2}), 4u);
+  EXPECT_EQ(ids({&first, 100}), 5u);
+
+  // Asked again, in any order, through either.
+  EXPECT_EQ(ids({&loose, 3}), 3u);
+  EXPECT_EQ(ids({&second, 7}), 0u);
+  EXPECT_EQ(ids({&first, 0}), 1u);
+  EXPECT_EQ(interpreter.get_id({&second, 2}), 4u);
+  EXPECT_EQ(interpreter.get_label(5), (EventInstance{&first, 100}));
+  EXPECT_EQ(interpreter.size(), 6u);
+}
+
+}  // namespace
+}  // namespace dravo::tp::ftp

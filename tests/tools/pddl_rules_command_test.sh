@@ -1,0 +1,77 @@
+#!/bin/sh
+# The command's verdict on plans of PDDL problems follows PDDL 2.1: happenings
+# that interfere are plan-epsilon apart pair by pair, effects that agree on
+# an atom share an instant, and a step of duration 0 is one happening.
+#   pddl_rules_command_test.sh DRAVO_PLAN FIXTURES_DIR
+tool=$1
+fixtures=$2/pddl_rules
+failed=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Each case: the expected exit code, the verdict's first line, then the plan
+# (lines separated by "|"), checked against rules_domain.pddl.
+while IFS=';' read -r code verdict plan; do
+  printf '%s\n' "$plan" | tr '|' '\n' > "$work/plan"
+  output=$("$tool" --validate "$work/plan" "$fixtures/rules_domain.pddl" \
+    "$fixtures/rules_problem.pddl" 2>&1)
+  actual=$?
+  first=$(printf '%s\n' "$output" | head -n 1)
+  if [ "$actual" != "$code" ] || [ "$first" != "$verdict" ]; then
+    printf 'FAILED: %s\n  expected %s: %s\n  got %s: %s\n' "$plan" "$code" "$verdict" \
+      "$actual" "$first"
+    failed=1
+  fi
+done <<'CASES'
+0;Plan valid;0.000: (setp) [1.000]|0.000: (other) [1.005]|1.010: (usep) [1.000]
+1;Plan invalid: Steps 1: (setp) and 3: (usep) interfere on (p) at 1.000;0.000: (setp) [1.000]|0.000: (other) [1.005]|1.009: (usep) [1.000]
+0;Plan valid;0.000: (setp) [1.000]|1.000: (setp-first) [1.000]
+0;Plan valid;0.000: (delp) [1.000]|1.000: (delp-first) [1.000]
+0;Plan valid;4.000: (setq) [1.000]
+1;Plan invalid: Double effect on (p) at the same time!;0.000: (setp) [1.000]|1.000: (delp-first) [1.000]
+1;Plan invalid: Double effect on (q) at the same time!;4.000: (delq) [1.000]
+1;Plan invalid: Steps 1: (setp) and 2: (delp-first) interfere on (p) at 1.000;0.000: (setp) [1.000]|1.005: (delp-first) [1.000]
+1;Plan invalid: The start and end of step 1: (unsetp-self) interfere on (p) at 0.000;0.000: (unsetp-self) [0.000]
+0;Plan valid;0.000: (resetp-self) [0.000]
+CASES
+
+# The plans the planner orders partially are judged pairwise too: setp ends at
+# 1.000, other at 1.005, and usep starts at 1.010 reading what setp adds.
+for mode in -d -r; do
+  output=$("$tool" "$fixtures/chain_domain.pddl" "$fixtures/chain_problem.pddl" $mode 2>&1)
+  actual=$?
+  if [ "$actual" != 0 ] || [ "$(printf '%s\n' "$output" | tail -n 1)" != "; Plan valid" ]; then
+    printf 'FAILED: planning with %s, exit %s:\n%s\n' "$mode" "$actual" "$output"
+    failed=1
+  fi
+done
+
+# Thousands of independent steps at one instant, and one more that interferes
+# with the last of them: the check finds that one contact among them all.
+n=4000
+{
+  echo "(define (domain many) (:requirements :typing :durative-actions)"
+  echo " (:types obj) (:predicates (ready ?o - obj) (done ?o - obj))"
+  echo " (:durative-action work :parameters (?o - obj) :duration (= ?duration 1)"
+  echo "  :condition (at start (ready ?o))"
+  echo "  :effect (and (at start (not (ready ?o))) (at end (done ?o))))"
+  echo " (:durative-action spoil :parameters (?o - obj) :duration (= ?duration 1)"
+  echo "  :condition (and) :effect (at start (not (ready ?o)))))"
+} > "$work/many_domain.pddl"
+seq 0 $((n - 1)) | awk '{ print "0.000: (work o" $1 ") [1.000]" }' > "$work/many.plan"
+{
+  echo "(define (problem m) (:domain many)"
+  echo " (:objects $(seq 0 $((n - 1)) | sed 's/^/o/' | tr '\n' ' ')- obj)"
+  echo " (:init $(seq 0 $((n - 1)) | sed 's/.*/(ready o&)/' | tr '\n' ' '))"
+  echo " (:goal (and $(seq 0 $((n - 1)) | sed 's/.*/(done o&)/' | tr '\n' ' '))))"
+} > "$work/many_problem.pddl"
+many() {  # expected_first_line
+  first=$("$tool" --validate "$work/many.plan" "$work/many_domain.pddl" \
+    "$work/many_problem.pddl" 2>&1 | head -n 1)
+  [ "$first" = "$1" ] || { printf 'FAILED: %s steps: %s\n' "$n" "$first"; failed=1; }
+}
+many "Plan valid"
+echo "0.005: (spoil o$((n - 1))) [1.000]" >> "$work/many.plan"
+many "Plan invalid: Steps $n: (work o$((n - 1))) and $((n + 1)): (spoil o$((n - 1))) interfere \
+on (ready o$((n - 1))) at 0.000"
+exit $failed
