@@ -2,6 +2,8 @@
 
 #include "core/environment.hpp"
 #include "core/numbers.hpp"
+#include "core/shown_text.hpp"
+#include "expressions/check_contains_walker.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_substituter.hpp"
 #include "expressions/node.hpp"
@@ -130,6 +132,24 @@ std::vector<Node*> uncontrollable_duration(PddlParser& reader, Node* duration) {
   return {ef.make_in_assign(target, ef.make_closed_interval(lower, upper))};
 }
 
+namespace {
+
+// The model tells an action's duration constraints from its other statements
+// by their reading the duration: an effect whose value reads it would be
+// taken for a bound on the duration.
+void refuse_duration_in_effects(PddlParser& reader, const std::string& spelling, int line,
+                                const std::vector<Node*>& effects) {
+  model::CheckContainsWalker reads_duration(reader.environment(), DURATION_ANCHOR);
+  for (Node* effect : effects) {
+    if (!reads_duration(effect)) continue;
+    reader.raise_error_at(line, "the action " + shown_text(spelling) +
+                                    " has an effect whose value reads ?duration, which the "
+                                    "planners do not take");
+  }
+}
+
+}  // namespace
+
 void add_durative_action(PddlParser& reader, const std::string& spelling, int line,
                          const ParameterList& parameters, const std::vector<Node*>& duration,
                          Node* condition, Node* effect) {
@@ -141,6 +161,7 @@ void add_durative_action(PddlParser& reader, const std::string& spelling, int li
     body.push_back(condition);
   }
   auto effects = reader.condition_to_effect(effect);
+  refuse_duration_in_effects(reader, spelling, line, effects);
   body.insert(body.end(), effects.begin(), effects.end());
   const auto renames = reader.check_variables(parameters);
   if (!renames.empty()) {

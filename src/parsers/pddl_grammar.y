@@ -34,6 +34,7 @@ int dravo_pddl_parser_lex(DRAVO_PDDL_PARSER_STYPE* value, DRAVO_PDDL_PARSER_LTYP
                           void* scanner);
 int dravo_pddl_parser_parse(void* scanner, dravo::PddlParser* reader);
 int dravo_pddl_parser_get_lineno(void* scanner);
+char* dravo_pddl_parser_get_text(void* scanner);
 }
 
 %code {
@@ -46,9 +47,11 @@ int dravo_pddl_parser_get_lineno(void* scanner);
 #include "model/problem_instance.hpp"
 #include "parsers/pddl_actions.hpp"
 #include "parsers/pddl_parser.hpp"
+#include "parsers/scanner_support.hpp"
 
 using namespace dravo::pddl;
 using dravo::NameUseKind;
+using dravo::PddlDefinitionKind;
 
 namespace {
 
@@ -63,6 +66,10 @@ int read_token(dravo::PddlParser& reader, DRAVO_PDDL_PARSER_STYPE* value,
                DRAVO_PDDL_PARSER_LTYPE* location, void* scanner) {
   int token = dravo_pddl_parser_lex(value, location, scanner);
   location->first_line = location->last_line = dravo_pddl_parser_get_lineno(scanner);
+  if (token == TK_UNKNOWN_CHARACTER) {
+    const char* text = dravo_pddl_parser_get_text(scanner);
+    reader.raise_error("Unknown character '" + dravo::printable_character(text[0]) + "'");
+  }
   if (token == TK_IDENTIFIER || token == TK_PARAMETER || token == TK_NATURAL ||
       token == TK_RATIONAL) {
     reader.values().adopt(value->text);
@@ -112,6 +119,7 @@ int read_token(dravo::PddlParser& reader, DRAVO_PDDL_PARSER_STYPE* value,
 %token TK_DOMAIN_REF 295 TK_OBJECTS 296 TK_INIT 297 TK_GOAL 298 TK_METRIC 299
 %token TK_MINIMIZE 300 TK_TOTAL_TIME 301 TK_AT_START 302 TK_AT_END 303 TK_OVER_ALL 304
 %token TK_AT 305 TK_AND 306 TK_OR 307 TK_NOT 308 TK_IMPLIES 309 TK_FALSE 310 TK_TRUE 311
+%token TK_UNKNOWN_CHARACTER 312
 
 %nterm pddl_body pddl_domain pddl_domain_body pddl_domain_element
 %nterm pddl_requirements pddl_requirements_list pddl_types
@@ -137,7 +145,9 @@ pddl_body:
   ;
 
 pddl_domain:
-    TK_L_PARENTHESIS TK_DOMAIN TK_IDENTIFIER TK_R_PARENTHESIS pddl_domain_body {}
+    TK_L_PARENTHESIS TK_DOMAIN TK_IDENTIFIER TK_R_PARENTHESIS pddl_domain_body {
+      reader->note_definition(PddlDefinitionKind::domain, *$3, @3.first_line);
+    }
   ;
 
 pddl_domain_body:
@@ -308,6 +318,7 @@ pddl_expression:
   | TK_L_PARENTHESIS TK_IDENTIFIER pddl_expression_list TK_R_PARENTHESIS {
       reader->use_name(NameUseKind::predicate, *$2, @2.first_line);
       $$ = EF.make_unresolved_symbol(*$2, written_order(*$3));
+      reader->note_application(@2.first_line, $$);
     }
   ;
 
@@ -329,7 +340,9 @@ pddl_init_expression:
   ;
 
 pddl_problem:
-    TK_L_PARENTHESIS TK_PROBLEM TK_IDENTIFIER TK_R_PARENTHESIS pddl_problem_body {}
+    TK_L_PARENTHESIS TK_PROBLEM TK_IDENTIFIER TK_R_PARENTHESIS pddl_problem_body {
+      reader->note_definition(PddlDefinitionKind::problem, *$3, @3.first_line);
+    }
   ;
 
 pddl_problem_body:
@@ -346,7 +359,9 @@ pddl_problem_element:
   ;
 
 pddl_domain_ref:
-    TK_L_PARENTHESIS TK_DOMAIN_REF TK_IDENTIFIER TK_R_PARENTHESIS {}
+    TK_L_PARENTHESIS TK_DOMAIN_REF TK_IDENTIFIER TK_R_PARENTHESIS {
+      reader->note_definition(PddlDefinitionKind::domain_reference, *$3, @3.first_line);
+    }
   ;
 
 pddl_objects:

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/errors.hpp"
+#include "core/shown_text.hpp"
 
 namespace dravo {
 
@@ -48,8 +49,8 @@ void refuse_case_twins(const std::vector<Declaration>& declarations, const LineL
     const auto [entry, added] = first_of.emplace(key, twin);
     if (added || entry->second->as.spelling == declared.spelling) continue;
     throw ParserError(locate(declared.line))
-        << ": the names " << entry->second->as.spelling << " and " << declared.spelling
-        << " differ only in case, which PDDL does not tell apart";
+        << ": the names " << shown_text(entry->second->as.spelling) << " and "
+        << shown_text(declared.spelling) << " differ only in case, which PDDL does not tell apart";
   }
 }
 
@@ -137,7 +138,7 @@ NameRenames renames_for_uses(const NameUses& uses, const std::vector<Declaration
                           numeric.count(model_name(first_unknown->spelling)) != 0;
     throw ParserError(locate(first_unknown->line))
         << ": unknown " << (function ? "function" : word_for(first_unknown->kind)) << " "
-        << first_unknown->spelling;
+        << shown_text(first_unknown->spelling);
   }
   return renames;
 }

@@ -5,6 +5,7 @@
 
 #include "core/environment.hpp"
 #include "core/errors.hpp"
+#include "core/shown_text.hpp"
 #include "model/model_factory.hpp"
 #include "model/parameter.hpp"
 #include "model/problem_instance.hpp"
@@ -81,12 +82,28 @@ std::string PddlParser::declare(NameUseKind kind, const std::string& spelling, i
   std::string name = model_name(spelling);
   if (kind == NameUseKind::action) name.insert(0, "action_");
   if (noting_uses()) declarations_.push_back({name, NameUse{kind, spelling, line}});
+  if (kind != NameUseKind::type) refuse_second_declaration(kind, name, spelling, line);
   const auto [entry, added] = problem_->pddl_spellings.emplace(name, spelling);
   if (!added && entry->second != spelling) {
-    raise_error("The names '" + entry->second + "' and '" + spelling +
-                "' are one name to the reader, which reads '-' as '_'");
+    raise_error_at(line, "The names '" + entry->second + "' and '" + spelling +
+                             "' are one name to the reader, which reads '-' as '_'");
   }
   return name;
+}
+
+// Reading files, a name declared twice is refused with both places; the
+// model's scopes would refuse it too (RedefinitionError, as a stream is
+// refused), but naming neither file nor line and echoing the name whole.
+void PddlParser::refuse_second_declaration(NameUseKind kind, const std::string& name,
+                                           const std::string& spelling, int line) {
+  if (!locate_) return;
+  const NameUseKind as = kind == NameUseKind::function ? NameUseKind::predicate : kind;
+  const auto [first, added] = first_declarations_.emplace(std::make_pair(as, name), line);
+  if (added) return;
+  // Lists are read last-written first: the later line is the second.
+  raise_error_at(std::max(line, first->second), shown_text(spelling) +
+                                                    " is declared twice (first at " +
+                                                    locate_(std::min(line, first->second)) + ")");
 }
 
 void PddlParser::note_numeric(Node* left, Node* right) {
@@ -106,6 +123,7 @@ std::shared_ptr<model::ParameterImpl> PddlParser::declare_variable(
     const std::string& spelling, const std::shared_ptr<model::TypeBase>& type) {
   auto parameter = std::make_shared<model::ParameterImpl>(variable_name(spelling), type);
   if (noting_uses()) parameter_spellings_.emplace(parameter.get(), spelling);
+  variable_spellings_.emplace(parameter->name(), spelling);
   return parameter;
 }
 
@@ -135,7 +153,33 @@ std::unordered_map<Node*, Node*> PddlParser::check_variables(
     }
   }
   pending_variables_.clear();
+  const auto scope = std::make_shared<const PddlParameters>(parameters);
+  for (PddlApplication& application : pending_applications_) {
+    application.parameters = scope;
+    applications_.push_back(std::move(application));
+  }
+  pending_applications_.clear();
   return renames;
+}
+
+void PddlParser::note_application(int line, Node* application) {
+  pending_applications_.push_back({application, line, nullptr});
+}
+
+void PddlParser::note_definition(PddlDefinitionKind kind, const std::string& spelling, int line) {
+  definitions_.push_back({kind, spelling, line});
+}
+
+void PddlParser::check_arguments() const {
+  const SpellingOf spelling = [this](const std::string& name) {
+    if (const auto variable = variable_spellings_.find(name); variable != variable_spellings_.end())
+      return variable->second;
+    const auto declared = problem_->pddl_spellings.find(name);
+    return declared == problem_->pddl_spellings.end() ? name : declared->second;
+  };
+  if (auto fault = argument_fault(*problem_, expressions(), applications_, spelling)) {
+    raise_error_at(fault->line, fault->message);
+  }
 }
 
 std::shared_ptr<model::ProblemInstanceImpl> PddlParser::parse_unresolved(std::istream& in) {
@@ -144,12 +188,18 @@ std::shared_ptr<model::ProblemInstanceImpl> PddlParser::parse_unresolved(std::is
   numeric_names_.clear();
   pending_variables_.clear();
   declarations_.clear();
+  definitions_.clear();
+  first_declarations_.clear();
+  pending_applications_.clear();
+  applications_.clear();
+  variable_spellings_.clear();
   problem_ = std::make_shared<model::ProblemInstanceImpl>(env_);
   {
     ScanRun run(kPddlScanner, scanner_, values_, in);
     dravo_pddl_parser_parse(scanner_, this);
   }
   link_either_types();
+  check_arguments();
   auto problem = problem_;
   reset();
   return problem;
@@ -181,7 +231,12 @@ void PddlParser::link_either_types() {
 
 void PddlParser::raise_error(const std::string& message) const {
   if (scanner_ == nullptr) throw ParserError(message);
-  throw ParserError(message) << " at line " << dravo_pddl_parser_get_lineno(scanner_);
+  raise_error_at(dravo_pddl_parser_get_lineno(scanner_), message);
+}
+
+void PddlParser::raise_error_at(int line, const std::string& message) const {
+  if (locate_) throw ParserError(locate_(line)) << ": " << message;
+  throw ParserError(message) << " at line " << line;
 }
 
 void PddlParser::handle_error(const std::string& message) const {

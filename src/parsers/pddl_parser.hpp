@@ -8,8 +8,11 @@
 // placeholder type and every name in an expression an unresolved symbol. The
 // name resolver then binds them, and the reader sets every Boolean ground
 // fluent that the initial state leaves open to false at the start. Every
-// failure is a DravoError; those of the grammar are ParserErrors ending in
-// " at line " and the line number.
+// failure is a DravoError; those of the grammar and of the reader's own checks
+// are ParserErrors ending in " at line " and the line number, or, for a
+// reader given a locator (set_locator), starting with the file and line.
+// Keywords are read in any case. Each predicate and function applied gets
+// arguments that fit its declaration (pddl_argument_types.hpp).
 //
 // Names in the result: '-' in a name becomes '_', a variable ?x becomes the
 // parameter "_param_x", and an action N becomes "action_N". The tokens carry
@@ -29,6 +32,8 @@
 
 #include "core/env_object.hpp"
 #include "parsers/parse_arena.hpp"
+#include "parsers/pddl_argument_types.hpp"
+#include "parsers/pddl_definitions.hpp"
 #include "parsers/pddl_name_uses.hpp"
 
 namespace dravo {
@@ -64,6 +69,12 @@ class PddlParser : public EnvObject {
   const std::unordered_set<std::string>& numeric_names() const { return numeric_names_; }
   // Spellings that later parses read as other names (kept by reset).
   void set_renames(NameRenames renames) { renames_ = std::move(renames); }
+  // The domains, problems and (:domain NAME) references the last parse read.
+  const std::vector<PddlDefinition>& definitions() const { return definitions_; }
+  // Where later parses place a line in their errors (kept by reset): with a
+  // locator an error reads "<locate(line)>: <message>", without one
+  // "<message> at line <line>".
+  void set_locator(LineLocator locate) { locate_ = std::move(locate); }
 
   // Forgets the problem under construction.
   void reset();
@@ -108,12 +119,22 @@ class PddlParser : public EnvObject {
   // names none is noted as unknown, and each written in another case than
   // its declaration has an entry in the returned map, from its symbol to the
   // declaration's (as_pddl).
+  // The applications noted since the last call get the parameters' scope.
   std::unordered_map<Node*, Node*> check_variables(
       const std::vector<std::shared_ptr<model::ParameterImpl>>& parameters);
+  // Notes a domain or problem definition, or a problem's (:domain NAME),
+  // spelled `spelling` on `line`.
+  void note_definition(PddlDefinitionKind kind, const std::string& spelling, int line);
+  // Notes an application on `line`, for the check of its arguments once the
+  // text is read (pddl_argument_types).
+  void note_application(int line, Node* application);
 
-  // Throws ParserError with the message, followed while a scan runs by
-  // " at line " and the scanner's current line.
+  // Throws ParserError with the message, placed while a scan runs at the
+  // scanner's current line (raise_error_at).
   [[noreturn]] void raise_error(const std::string& message) const;
+  // Throws ParserError with the message placed at the line of the text read,
+  // as set_locator says.
+  [[noreturn]] void raise_error_at(int line, const std::string& message) const;
   // The grammar's error routine: raise_error.
   [[noreturn]] void handle_error(const std::string& message) const;
 
@@ -130,6 +151,9 @@ class PddlParser : public EnvObject {
   };
 
   void link_either_types();
+  void check_arguments() const;
+  void refuse_second_declaration(NameUseKind kind, const std::string& name,
+                                 const std::string& spelling, int line);
 
   bool noting_uses() const { return names_ == PddlNames::as_pddl; }
 
@@ -145,6 +169,15 @@ class PddlParser : public EnvObject {
   std::unordered_map<const model::ParameterImpl*, std::string> parameter_spellings_;
   std::vector<Declaration> declarations_;
   NameRenames renames_;
+  std::vector<PddlDefinition> definitions_;
+  // The line of each declaration, by kind (functions as predicates) and name.
+  std::map<std::pair<NameUseKind, std::string>, int> first_declarations_;
+  // Applications since the last check_variables, then with their scope.
+  std::vector<PddlApplication> pending_applications_;
+  std::vector<PddlApplication> applications_;
+  // The file's spelling of each variable declared, by model name.
+  std::map<std::string, std::string> variable_spellings_;
+  LineLocator locate_;
 };
 
 // The problem with every Boolean ground fluent that no assignment at the

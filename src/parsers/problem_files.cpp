@@ -1,6 +1,7 @@
 #include "parsers/problem_files.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <istream>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "core/concat_stream.hpp"
+#include "core/errors.hpp"
 #include "model/problem_instance.hpp"
 #include "parsers/anml_parser.hpp"
 #include "parsers/pddl_parser.hpp"
@@ -27,18 +29,65 @@ void check_readable(std::istream& in, const std::string& path) {
   if (in.bad()) throw_unreadable(path);
 }
 
-// Appends the whole file to `text`. Each file is opened and read once, and
-// only after the files before it: a pipe cannot be read twice, and the writer
-// of a later pipe may be waiting for an earlier one to be drained.
-void append_file(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) throw_missing_input(path);
+void append_stream(std::istream& in, const std::string& path, std::string& text) {
   check_readable(in, path);
   char buffer[1 << 14];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     text.append(buffer, static_cast<std::size_t>(in.gcount()));
   }
   if (in.bad()) throw_unreadable(path);
+}
+
+// Appends the whole file to `text`. Each file is opened and read once, and
+// only after the files before it: a pipe cannot be read twice, and the writer
+// of a later pipe may be waiting for an earlier one to be drained.
+void append_file(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) throw_missing_input(path);
+  append_stream(in, path, text);
+}
+
+// Skips blanks and ';' comments from `at`; the position of the next word.
+std::size_t after_pddl_blanks(const std::string& text, std::size_t at) {
+  while (at < text.size()) {
+    if (text[at] == ';') {
+      at = text.find('\n', at);
+      if (at == std::string::npos) return text.size();
+    } else if (std::isspace(static_cast<unsigned char>(text[at])) == 0) {
+      return at;
+    }
+    ++at;
+  }
+  return at;
+}
+
+// Whether `text` holds `word`, in any case, at `at`; moves past it if so.
+bool take_pddl_word(const std::string& text, std::size_t& at, const std::string& word) {
+  at = after_pddl_blanks(text, at);
+  if (text.size() - at < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[at + i])) != word[i]) return false;
+  }
+  at += word.size();
+  return true;
+}
+
+// A PDDL domain or problem given where one ANML file was expected is refused
+// by what it lacks, not by the ANML reader's error at its first line.
+void refuse_pddl_alone(const std::string& text, const std::string& path) {
+  std::size_t at = 0;
+  if (!take_pddl_word(text, at, "(") || !take_pddl_word(text, at, "define") ||
+      !take_pddl_word(text, at, "(")) {
+    return;
+  }
+  if (take_pddl_word(text, at, "domain")) {
+    throw ParserError(path) << ": a PDDL domain, given alone; its problem file is missing "
+                               "(give the domain file, then the problem file)";
+  }
+  if (take_pddl_word(text, at, "problem")) {
+    throw ParserError(path) << ": a PDDL problem, given alone; its domain file is missing "
+                               "(give the domain file, then the problem file)";
+  }
 }
 
 std::shared_ptr<model::ProblemInstanceImpl> parse_text(PddlParser& parser,
@@ -52,14 +101,15 @@ std::shared_ptr<model::ProblemInstanceImpl> parse_text(PddlParser& parser,
 
 std::shared_ptr<model::ProblemInstanceImpl> parse_anml_file(Environment& env,
                                                             const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file.is_open()) throw std::runtime_error("File '" + path + "' does not exist!");
+  std::string text;
+  append_stream(file, path, text);
+  refuse_pddl_alone(text, path);
   AnmlParser parser(env);
-  std::ifstream in(path);
-  if (!in.is_open()) throw std::runtime_error("File '" + path + "' does not exist!");
+  std::istringstream in(text);
   in.unsetf(std::ios::skipws);
-  check_readable(in, path);
-  auto problem = parser.parse(in);
-  if (in.bad()) throw_unreadable(path);
-  return problem;
+  return parser.parse(in);
 }
 
 std::shared_ptr<model::ProblemInstanceImpl> parse_pddl_files(Environment& env,
@@ -71,13 +121,13 @@ std::shared_ptr<model::ProblemInstanceImpl> parse_pddl_files(Environment& env,
   if (!text.empty() && text.back() != '\n') text += '\n';
   const auto domain_lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
   append_file(problem_path, text);
+  const PddlFileLines files{domain_path, problem_path, domain_lines};
+  const LineLocator locate = [&files](int line) { return files.locate(line); };
   PddlParser parser(env, names);
+  parser.set_locator(locate);
   auto parsed = parse_text(parser, text);
+  check_definitions(parser.definitions(), files);
   if (names == PddlNames::as_pddl) {
-    const LineLocator locate = [&](int line) {
-      return line <= domain_lines ? domain_path + ":" + std::to_string(line)
-                                  : problem_path + ":" + std::to_string(line - domain_lines);
-    };
     NameRenames renames =
         renames_for_uses(parser.name_uses(), parser.declarations(), parser.numeric_names(), locate);
     if (!renames.empty()) {

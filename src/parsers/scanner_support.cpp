@@ -31,7 +31,11 @@ std::size_t flex_get_input(std::istream& in, char* buffer, std::size_t max) {
 }
 
 std::string printable_character(char c) {
-  return c == '\0' ? std::string("\\0") : std::string(1, c);
+  if (c == '\0') return "\\0";
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x20 && byte < 0x7f) return std::string(1, c);
+  constexpr const char* kDigits = "0123456789abcdef";
+  return std::string("\\x") + kDigits[byte >> 4] + kDigits[byte & 0xf];
 }
 
 }  // namespace dravo

@@ -18,8 +18,10 @@ namespace dravo {
 // read error) throws ParserError: it must not pass for an empty input.
 std::size_t flex_get_input(std::istream& in, char* buffer, std::size_t max);
 
-// The character as an error message shows it: itself, except NUL, which
-// would cut the message short and so appears as "\0".
+// The character as an error message shows it: itself when printable; NUL,
+// which would cut the message short, as "\0"; any other byte (a control
+// character, a byte of a binary file or of a multi-byte character) as "\x7f",
+// so that a message stays readable text on one line.
 std::string printable_character(char c);
 
 }  // namespace dravo

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/errors.hpp"
+#include "core/shown_text.hpp"
 
 namespace dravo {
 
@@ -95,14 +96,8 @@ constexpr const char* kTimeNumber = "an unsigned number such as 2, 2.5 or 5/2";
 // for the matchers to return.
 std::nullopt_t refuse(std::string* fault, const std::string& expected, const Cursor& cursor) {
   if (fault == nullptr) return std::nullopt;
-  constexpr std::size_t kShown = 30;
   const std::string_view rest = cursor.rest();
-  std::string found = "the end of the line";
-  if (!rest.empty()) {
-    found.assign(1, '\'');
-    found.append(rest.substr(0, kShown));
-    found.append(rest.size() > kShown ? "...'" : "'");
-  }
+  const std::string found = rest.empty() ? "the end of the line" : "'" + shown_text(rest) + "'";
   *fault = expected + ", found " + found;
   Cursor after_blanks = cursor;
   after_blanks.skip_blanks();

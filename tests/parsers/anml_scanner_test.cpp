@@ -166,7 +166,7 @@ TEST(AnmlScanner, CharactersThatStartNoTokenAreErrors) {
   EXPECT_EQ(scan_error("\"a\\\nb\""), "ParserError: Unknown character '\"' at line1");
   // A NUL byte would cut the message short; it is shown escaped.
   EXPECT_EQ(scan_error(std::string("a\0b", 3)), "ParserError: Unknown character '\\0' at line1");
-  EXPECT_EQ(scan_error("\xc3\xa9"), "ParserError: Unknown character '\xc3' at line1");
+  EXPECT_EQ(scan_error("\xc3\xa9"), "ParserError: Unknown character '\\xc3' at line1");
 }
 
 }  // namespace

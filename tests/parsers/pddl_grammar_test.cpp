@@ -251,7 +251,7 @@ TEST_F(PddlGrammarTest, SyntaxErrorsCarryTheLineOfTheTokenRefused) {
       {"(define (problem p)\n(:goal (imply a b)\n", "ParserError: syntax error at line 3"},
       {"(define (problem p) (:goal (at 5 p)))", "ParserError: syntax error at line 1"},
       {"(define (domain d)\n(:requirements :strips :adl))",
-       "ParserError: Unknown character ':' at line2"},
+       "ParserError: Unknown character ':' at line 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -230,7 +230,7 @@ TEST_F(PddlReaderTest, OneReaderReadsManyTimes) {
   EXPECT_EQ(first->actions.size(), 1u);
   EXPECT_EQ(second->actions.size(), 0u);
   EXPECT_EQ(statements(second), Texts({"[start] (r := true)"}));
-  EXPECT_EQ(parse_error("(:action"), "ParserError: Unknown character ':' at line1");
+  EXPECT_EQ(parse_error("(:action"), "ParserError: Unknown character ':' at line 1");
   EXPECT_EQ(statements(parse(pddl_text("(:predicates (r))", ""))), Texts({"[start] (r := false)"}));
 }
 
@@ -256,6 +256,67 @@ TEST_F(PddlReaderTest, ReadsAHundredThousandInitialFacts) {
     EXPECT_EQ(printed(in_order[k]), "[start] (p(o" + std::to_string(k / side) + ", o" +
                                         std::to_string(k % side) + ") := true)");
   }
+}
+
+// PDDL reads every word in any case, keywords included.
+TEST_F(PddlReaderTest, KeywordsReadInAnyCase) {
+  const std::string upper =
+      "(DEFINE (DOMAIN d) (:REQUIREMENTS :TYPING :Durative-Actions) (:TYPES loc) "
+      "(:PREDICATES (located ?l - loc) (visited ?l - loc)) "
+      "(:DURATIVE-ACTION move :PARAMETERS (?from ?to - loc) :DURATION (= ?DURATION 5) "
+      ":CONDITION (AT START (located ?from)) "
+      ":EFFECT (AND (At Start (NOT (located ?from))) (AT END (located ?to)) "
+      "(at END (visited ?to)))))\n"
+      "(Define (Problem p) (:Domain d) (:OBJECTS a b - loc) (:INIT (located a)) "
+      "(:GOAL (visited b)))\n";
+  const std::string expected = text_of(parse(std::string(kMoveDomain) + kMoveProblem));
+  EXPECT_EQ(text_of(parse(upper)), expected);
+}
+
+// Arguments are checked against the declaration before names are resolved,
+// so that a refusal names the line and the names as written. Types match as
+// the type checker matches them: exactly, or through an either type's
+// alternatives and the types derived from them.
+TEST_F(PddlReaderTest, ArgumentsFitTheirDeclarations) {
+  const std::string domain =
+      "(:types truck car - vehicle place crate)\n"
+      "(:predicates (in ?t - truck ?p - place) (parked ?v - vehicle) "
+      "(near ?x - (either vehicle place)))\n"
+      "(:durative-action go :parameters (?t - truck ?p - place) :duration (= ?duration 1)\n"
+      ":condition (at start (in ?t ?p))\n"
+      ":effect (at end (near ?p)))\n";
+  const std::string objects = "(:objects t1 - truck c1 - car home - place b1 - crate)\n";
+  EXPECT_NO_THROW(
+      parse(pddl_text(domain, objects + "(:init (in t1 home) (near c1) (near t1) (near home))")));
+  struct Case {
+    std::string problem;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"(:init (in home t1))",
+       "ParserError: (in home t1): argument 1, home, is a place, where in takes a truck at line "
+       "10"},
+      {"(:init\n(parked c1))",
+       "ParserError: (parked c1): argument 1, c1, is a car, where parked takes a vehicle at line "
+       "11"},
+      {"(:init (near b1))",
+       "ParserError: (near b1): argument 1, b1, is a crate, where near takes (either vehicle "
+       "place) at line 10"},
+      {"(:goal (in t1))", "ParserError: (in t1): in takes 2 arguments, not 1 at line 10"},
+      {"(:goal (parked c1 c1))",
+       "ParserError: (parked c1 c1): parked takes 1 argument, not 2 at line 10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.problem);
+    EXPECT_EQ(parse_error(pddl_text(domain, objects + c.problem)), c.error);
+  }
+  const std::string back =
+      "(:durative-action back :parameters (?c - car)\n"
+      ":duration (= ?duration 1) :condition (at start (parked ?c))\n"
+      ":effect (at end (in ?c home)))\n";
+  EXPECT_EQ(parse_error(pddl_text(domain + back, objects)),
+            "ParserError: (parked ?c): argument 1, ?c, is a car, where parked takes a vehicle at "
+            "line 8");
 }
 
 class PddlFileTest : public PddlReaderTest {

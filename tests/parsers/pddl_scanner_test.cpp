@@ -10,11 +10,13 @@
 
 #include "core/errors.hpp"
 #include "parsers/pddl_grammar.hpp"
+#include "parsers/scanner_support.hpp"
 
 int dravo_pddl_parser_lex_init(void** scanner);
 int dravo_pddl_parser_lex_destroy(void* scanner);
 void dravo_pddl_parser_set_extra(std::istream* in, void* scanner);
 int dravo_pddl_parser_get_lineno(void* scanner);
+char* dravo_pddl_parser_get_text(void* scanner);
 
 namespace dravo::testing {
 namespace {
@@ -29,7 +31,9 @@ std::ostream& operator<<(std::ostream& out, const Token& token) {
   return out << token.kind << (token.text.empty() ? "" : " " + token.text);
 }
 
-// Scans the whole text; `error` receives the text of a ParserError.
+// Scans the whole text; `error` receives the text of a ParserError, or, for a
+// character that starts no token (TK_UNKNOWN_CHARACTER, which ends the scan),
+// "Unknown character 'c' at line N" as the reader words it.
 struct Scan {
   std::vector<Token> tokens;
   std::string error;
@@ -48,6 +52,12 @@ Scan scan(const std::string& text) {
       DRAVO_PDDL_PARSER_LTYPE location{};
       int kind = dravo_pddl_parser_lex(&value, &location, scanner);
       if (kind == 0) break;
+      if (kind == TK_UNKNOWN_CHARACTER) {
+        result.error = "Unknown character '" +
+                       printable_character(dravo_pddl_parser_get_text(scanner)[0]) + "' at line " +
+                       std::to_string(dravo_pddl_parser_get_lineno(scanner));
+        break;
+      }
       std::unique_ptr<std::string> owned(kind == TK_IDENTIFIER || kind == TK_PARAMETER ||
                                                  kind == TK_NATURAL || kind == TK_RATIONAL
                                              ? value.text
@@ -155,14 +165,18 @@ TEST(PddlScanner, NamesAndVariables) {
                     {TK_IDENTIFIER, "a--b"},
                     {TK_DURATION_ANCHOR},
                     {TK_DURATION_ANCHOR}}));
-  // Keywords are lower-case only; near misses are names.
-  EXPECT_EQ(scan("Define AND At total-times imply implies").tokens,
-            Tokens({{TK_IDENTIFIER, "Define"},
-                    {TK_IDENTIFIER, "AND"},
-                    {TK_IDENTIFIER, "At"},
-                    {TK_IDENTIFIER, "total-times"},
-                    {TK_IDENTIFIER, "imply"},
-                    {TK_IDENTIFIER, "implies"}}));
+  // Keywords are read in any case, as PDDL reads words; near misses are names.
+  EXPECT_EQ(
+      scan("Define AND At :DURATIVE-ACTION At End ?DURATION total-times imply implies").tokens,
+      Tokens({{TK_DEFINE},
+              {TK_AND},
+              {TK_AT},
+              {TK_DURATIVE_ACTION},
+              {TK_AT_END},
+              {TK_DURATION_ANCHOR},
+              {TK_IDENTIFIER, "total-times"},
+              {TK_IDENTIFIER, "imply"},
+              {TK_IDENTIFIER, "implies"}}));
 }
 
 TEST(PddlScanner, Numbers) {
@@ -171,9 +185,9 @@ TEST(PddlScanner, Numbers) {
                                                   {TK_NATURAL, "007"},
                                                   {TK_MINUS},
                                                   {TK_NATURAL, "5"}}));
-  EXPECT_EQ(scan("1.").error, "ParserError: Unknown character '.' at line1");
+  EXPECT_EQ(scan("1.").error, "Unknown character '.' at line 1");
   EXPECT_EQ(scan("1.").tokens, Tokens({{TK_NATURAL, "1"}}));
-  EXPECT_EQ(scan(".5").error, "ParserError: Unknown character '.' at line1");
+  EXPECT_EQ(scan(".5").error, "Unknown character '.' at line 1");
 }
 
 TEST(PddlScanner, CommentsAndLineEnds) {
@@ -182,8 +196,8 @@ TEST(PddlScanner, CommentsAndLineEnds) {
   EXPECT_EQ(crlf.tokens, Tokens({{TK_IDENTIFIER, "a"}, {TK_IDENTIFIER, "b"}}));
   EXPECT_EQ(crlf.last_line, 3);
   // Only newlines count: carriage returns alone keep every error on line 1.
-  EXPECT_EQ(scan("a\rb\r!").error, "ParserError: Unknown character '!' at line1");
-  EXPECT_EQ(scan("\n\n\n\n\n\n\n\n\n\n\n!").error, "ParserError: Unknown character '!' at line12");
+  EXPECT_EQ(scan("a\rb\r!").error, "Unknown character '!' at line 1");
+  EXPECT_EQ(scan("\n\n\n\n\n\n\n\n\n\n\n!").error, "Unknown character '!' at line 12");
 }
 
 TEST(PddlScanner, RejectsCharactersOutsideTheLexicon) {
@@ -192,20 +206,20 @@ TEST(PddlScanner, RejectsCharactersOutsideTheLexicon) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"(:action", "ParserError: Unknown character ':' at line1"},
-      {"\n:precondition", "ParserError: Unknown character ':' at line2"},
-      {":constants", "ParserError: Unknown character ':' at line1"},
-      {":adl", "ParserError: Unknown character ':' at line1"},
-      {":Requirements", "ParserError: Unknown character ':' at line1"},
-      {"?1", "ParserError: Unknown character '?' at line1"},
-      {"?-x", "ParserError: Unknown character '?' at line1"},
-      {"?", "ParserError: Unknown character '?' at line1"},
-      {"a,b", "ParserError: Unknown character ',' at line1"},
-      {"\"text\"", "ParserError: Unknown character '\"' at line1"},
-      {"[", "ParserError: Unknown character '[' at line1"},
-      {"\f", "ParserError: Unknown character '\f' at line1"},
-      {"\xe9", "ParserError: Unknown character '\xe9' at line1"},
-      {std::string("a\0b", 3), "ParserError: Unknown character '\\0' at line1"},
+      {"(:action", "Unknown character ':' at line 1"},
+      {"\n:precondition", "Unknown character ':' at line 2"},
+      {":constants", "Unknown character ':' at line 1"},
+      {":adl", "Unknown character ':' at line 1"},
+      {"?1", "Unknown character '?' at line 1"},
+      {"?-x", "Unknown character '?' at line 1"},
+      {"?", "Unknown character '?' at line 1"},
+      {"a,b", "Unknown character ',' at line 1"},
+      {"\"text\"", "Unknown character '\"' at line 1"},
+      {"[", "Unknown character '[' at line 1"},
+      {"\f", "Unknown character '\\x0c' at line 1"},
+      {"\x7f", "Unknown character '\\x7f' at line 1"},
+      {"\xe9", "Unknown character '\\xe9' at line 1"},
+      {std::string("a\0b", 3), "Unknown character '\\0' at line 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

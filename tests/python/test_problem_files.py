@@ -97,3 +97,20 @@ def test_pddl_refusal(env):
         m.dravo_problem_get_pddl(problem)
     assert str(raised.value) == (
         "InternalError: The type of a fluent has to be boolean or rational only!")
+
+
+MESSAGE_CASES = pathlib.Path(__file__).resolve().parents[1] / "fixtures" / "pddl_messages"
+
+
+@pytest.mark.parametrize("case", sorted(p.name for p in MESSAGE_CASES.iterdir()))
+def test_bad_pddl_is_refused_in_one_line(env, case):
+    """Each case's `expected` line, as the C border gives it, the paths as passed."""
+    folder = MESSAGE_CASES / case
+    domain, problem = folder / "domain.pddl", folder / "problem.pddl"
+    with pytest.raises(rivoded.DravoError) as raised:
+        if domain.exists() and problem.exists():
+            m.dravo_parse_pddl(env, str(domain), str(problem))
+        else:
+            m.dravo_parse_anml(env, str(domain if domain.exists() else problem))
+    line = str(raised.value).replace(str(folder) + "/", "")
+    assert line == (folder / "expected").read_text().rstrip("\n")
