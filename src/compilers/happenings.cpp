@@ -1,6 +1,8 @@
 #include "compilers/happenings.hpp"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
@@ -54,28 +56,36 @@ bool changes_fluent(model::ExpressionFactory& factory, Node* statement) {
 
 }  // namespace
 
+// Walks conjunctions with a stack of its own: a goal may be a chain of
+// `and`s as deep as the text is long.
 void list_accesses(model::ExpressionFactory& factory, model::ExpressionFreeVars& free_vars,
                    Node* statement, std::vector<FluentAccess>& into) {
-  auto note = [&into](Node* reference, Access access) {
-    FluentAccess made{reference, access};
-    if (std::find(into.begin(), into.end(), made) == into.end()) into.push_back(made);
+  std::set<std::pair<Node*, Access>> listed;
+  for (const FluentAccess& access : into) listed.emplace(access.reference, access.access);
+  auto note = [&](Node* reference, Access access) {
+    if (listed.emplace(reference, access).second) into.push_back({reference, access});
   };
   auto note_reads = [&](Node* expression) {
     for (Node* reference : reads_in(factory, free_vars, expression)) note(reference, Access::read);
   };
-  if (factory.is_and(statement)) {
-    for (std::uint64_t i = 0; i < statement->n; ++i)
-      list_accesses(factory, free_vars, statement->children[i], into);
-  } else if (changes_fluent(factory, statement)) {
-    Node* target = statement->children[0];
-    Node* value = statement->children[1];
-    // An increase or decrease reads what it changes.
-    if (!factory.is_assign(statement)) note(target, Access::read);
-    note(target, factory.is_assign(statement) ? access_of(factory, target, value) : Access::assign);
-    for (std::uint64_t i = 0; i < target->n; ++i) note_reads(target->children[i]);
-    note_reads(value);
-  } else {
-    note_reads(statement);
+  std::vector<Node*> pending{statement};
+  while (!pending.empty()) {
+    Node* next = pending.back();
+    pending.pop_back();
+    if (factory.is_and(next)) {
+      // Children last first, so that they are listed in the order written.
+      for (std::uint64_t i = next->n; i-- > 0;) pending.push_back(next->children[i]);
+    } else if (changes_fluent(factory, next)) {
+      Node* target = next->children[0];
+      Node* value = next->children[1];
+      // An increase or decrease reads what it changes.
+      if (!factory.is_assign(next)) note(target, Access::read);
+      note(target, factory.is_assign(next) ? access_of(factory, target, value) : Access::assign);
+      for (std::uint64_t i = 0; i < target->n; ++i) note_reads(target->children[i]);
+      note_reads(value);
+    } else {
+      note_reads(next);
+    }
   }
 }
 
