@@ -4,12 +4,7 @@
 #   command_line_test.sh DRAVO_PLAN FIXTURES_DIR
 tool=$1
 fixtures=$2
-failed=0
-fail() {
-  echo "FAILED: $1"
-  [ -z "$2" ] || printf '%s\n' "$2"
-  failed=1
-}
+. "$(dirname "$0")/failures.sh"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 

@@ -7,12 +7,7 @@
 tool=$1
 fixtures=$2
 script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
-failed=0
-fail() {
-  echo "FAILED: $1"
-  [ -z "$2" ] || printf '%s\n' "$2"
-  failed=1
-}
+. "$(dirname "$0")/failures.sh"
 scratch=$(mktemp -d)
 trap 'umount "$scratch/out" 2> /dev/null; rm -rf "$scratch"' EXIT
 cp "$fixtures/api/robots_domain.pddl" "$scratch/robots_domain.pddl"

@@ -6,12 +6,7 @@
 #   plan_file_kinds_test.sh DRAVO_PLAN FIXTURES_DIR
 tool=$1
 fixtures=$2
-failed=0
-fail() {
-  echo "FAILED: $1"
-  [ -z "$2" ] || printf '%s\n' "$2"
-  failed=1
-}
+. "$(dirname "$0")/failures.sh"
 scratch=$(mktemp -d)
 reader=
 trap '[ -z "$reader" ] || kill "$reader" 2> /dev/null; rm -rf "$scratch"' EXIT
