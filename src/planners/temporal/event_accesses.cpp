@@ -51,13 +51,27 @@ bool EventAccesses::interfere(std::size_t i, std::size_t j) const {
   return accesses_clash(a, b);
 }
 
-// The rule itself, on the references both touch.
+// The rule itself, on the references both touch: both lists are in reference
+// order, so one walk meets each shared reference's accesses side by side.
 bool EventAccesses::accesses_clash(const Touched& a, const Touched& b) {
-  for (const FluentAccess& x : a.accesses) {
-    for (const FluentAccess& y : b.accesses) {
-      if (x.reference == y.reference &&
-          accesses_interfere(x.access, y.access, TwoChanges::always_interfere))
-        return true;
+  const std::less<Node*> before;
+  auto i = a.accesses.begin(), j = b.accesses.begin();
+  while (i != a.accesses.end() && j != b.accesses.end()) {
+    if (before(i->reference, j->reference)) {
+      ++i;
+    } else if (before(j->reference, i->reference)) {
+      ++j;
+    } else {
+      auto i_end = i, j_end = j;
+      while (i_end != a.accesses.end() && i_end->reference == i->reference) ++i_end;
+      while (j_end != b.accesses.end() && j_end->reference == j->reference) ++j_end;
+      for (auto x = i; x != i_end; ++x) {
+        for (auto y = j; y != j_end; ++y) {
+          if (accesses_interfere(x->access, y->access, TwoChanges::always_interfere)) return true;
+        }
+      }
+      i = i_end;
+      j = j_end;
     }
   }
   return false;
