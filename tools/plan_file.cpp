@@ -214,9 +214,9 @@ void PlanFile::write_renamed(Temporary& temporary, const std::string& text) cons
 }
 
 // The old text is changed only once the new one has room: the new length is
-// held to the limit on file sizes and its blocks are reserved first, and the text past the old end
-// is written (and taken back on failure) before the text over the old one, whose blocks the file
-// already has.
+// held to the limit on file sizes and its blocks are reserved first, and the
+// text past the old end is written (and taken back on failure) before the
+// text over the old one, whose blocks the file already has.
 void PlanFile::rewrite_in_place(const std::string& text) const {
   struct stat status {};
   if (fstat(existing_, &status) != 0) fail_writing(errno);
