@@ -114,7 +114,7 @@ planned_after() {
   "$tool" robots_domain.pddl late_problem.pddl --output-plan "out/$1" > /dev/null 2> errors 3>&- &
   planner=$!
   until ls -l "/proc/$planner/fd" 2> /dev/null | grep -q 'late_problem.pddl$'; do
-    kill -0 "$planner" 2> /dev/null || break
+    [ -d "/proc/$planner" ] || break
     sleep 0.1
   done
   eval "$2"
