@@ -104,8 +104,9 @@ void check_file_count(std::size_t count) {
 PlanningCommand read_planning_command(Environment& env, const std::string& program,
                                       const std::vector<std::string>& args) {
   Configuration& options = env.configuration;
-  const std::vector<GivenOption> given = given_words(options, args).options;
-  check_listed_values(given);
+  const GivenWords words = given_words(options, args);
+  const std::vector<GivenOption>& given = words.options;
+  check_listed_values(words);
   PlanningCommand command;
   parse_options(options, program, args, command.files);
   if (values_given(given, "logging-level") != nullptr)

@@ -133,7 +133,7 @@ std::unique_ptr<dravo::tool::PlanFile> plan_file_for(const dravo::tool::Planning
   return std::make_unique<dravo::tool::PlanFile>(*command.plan_file, command.files);
 }
 
-void write_plan_file(const dravo::tool::PlanFile* file, const std::string& text) {
+void write_plan_file(dravo::tool::PlanFile* file, const std::string& text) {
   if (file != nullptr) file->write(text);
 }
 
@@ -195,8 +195,14 @@ int run(const std::string& program, std::vector<std::string> args, Stage& stage)
     dravo::tool::print_help(std::cout, program);
     return kValid;
   }
+  const std::string joined = "--validate=";
+  if (!args.empty() && args[0].rfind(joined, 0) == 0) {
+    // "--validate=PLAN": the plan in the first word.
+    args[0].erase(0, joined.size());
+    args.insert(args.begin(), "--validate");
+  }
   if (args.empty() || args[0] != "--validate") return plan(program, args, stage);
-  if (args.size() < 2)
+  if (args.size() < 2 || args[1].empty())
     throw dravo::tool::CommandLineError("--validate needs a plan file; --help shows the usage");
   return validate(args[1], {args.begin() + 2, args.end()}, stage);
 }

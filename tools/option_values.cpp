@@ -66,15 +66,22 @@ void check_acts_on(const HonouredOption& option, const std::string& algorithm) {
                          ", not on -a " + algorithm);
 }
 
-void check_ftp_heuristics(const std::vector<GivenOption>& given) {
+// The names of "-B" run to the next option: given before the files, it
+// takes them as names too, which the refusal says when too few files are left.
+void check_ftp_heuristics(const GivenWords& words) {
   static const std::vector<std::string> taken{"hadd",       "hff",   "hmax",
                                               "hlandmarks", "hsize", "blind"};
-  const std::vector<std::string>* names = values_given(given, "ftp-heuristic");
-  if (names == nullptr) return;
-  for (const std::string& name : *names) {
-    if (std::find(taken.begin(), taken.end(), name) != taken.end()) continue;
-    throw CommandLineError("This command does not take the ftp heuristic " + name +
-                           " (it takes hadd, hff, hmax, hlandmarks, hsize, blind)");
+  for (const GivenOption& option : words.options) {
+    if (option.option->name != "ftp-heuristic") continue;
+    for (const std::string& name : option.values) {
+      if (std::find(taken.begin(), taken.end(), name) != taken.end()) continue;
+      const std::string files_hint = words.others.size() >= 2
+                                         ? ""
+                                         : "; its names run to the next option, so give " +
+                                               option.written + " after the files";
+      throw CommandLineError("This command does not take the ftp heuristic " + name +
+                             " (it takes hadd, hff, hmax, hlandmarks, hsize, blind)" + files_hint);
+    }
   }
 }
 
@@ -110,10 +117,10 @@ std::string smallest_plan_epsilon_text() {
          std::to_string(kSmallestEpsilonUnits);
 }
 
-void check_listed_values(const std::vector<GivenOption>& given) {
-  const std::vector<std::string>* algorithm = values_given(given, "algorithm");
+void check_listed_values(const GivenWords& words) {
+  const std::vector<std::string>* algorithm = values_given(words.options, "algorithm");
   if (algorithm != nullptr && !algorithm->empty()) planner_for(algorithm->front());
-  check_ftp_heuristics(given);
+  check_ftp_heuristics(words);
 }
 
 void check_option_values(const Configuration& options, const std::vector<GivenOption>& given) {

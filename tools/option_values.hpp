@@ -23,8 +23,9 @@ void check_plan_epsilon(const Configuration& options);
 
 // Before the option parser reads them, which would refuse a name with the
 // library's list: InvalidParameterError for an algorithm this command does
-// not run, CommandLineError for an ftp heuristic it does not take.
-void check_listed_values(const std::vector<GivenOption>& given);
+// not run, CommandLineError for an ftp heuristic it does not take (with a
+// hint when "-B" took what may be the files).
+void check_listed_values(const GivenWords& words);
 
 // CommandLineError when an option of `given` does not act on the algorithm
 // chosen, or when a value read into `options` lies outside its option's range

@@ -1,6 +1,7 @@
 #include "plan_file.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +80,14 @@ bool write_all(int descriptor, const std::string& text) {
 bool reserve(int descriptor, off_t size) {
   if (size == 0 || fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return true;
   return errno != ENOSPC && errno != EDQUOT && errno != EFBIG;
+}
+
+// Whether the process may write a file of `size` bytes: past the limit on
+// file sizes ("ulimit -f") every write fails, even over blocks the file has.
+bool within_size_limit(off_t size) {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  return static_cast<rlim_t>(size) <= limit.rlim_cur;
 }
 
 bool same_file(const struct stat& one, const struct stat& other) {
@@ -161,7 +170,8 @@ void PlanFile::open_existing() {
   stream_ = true;
 }
 
-void PlanFile::write(const std::string& text) const {
+void PlanFile::write(const std::string& text) {
+  if (!stream_ && !still_at_path()) reopen();
   if (stream_) return write_stream(text);
   // Ctrl-C would leave a temporary beside the file, or its text half rewritten.
   const HeldSignals held;
@@ -203,15 +213,16 @@ void PlanFile::write_renamed(Temporary& temporary, const std::string& text) cons
   temporary.path.clear();
 }
 
-// The old text is changed only once the new one has room: the blocks of the
-// new length are reserved first, and the text past the old end is written
-// (and taken back on failure) before the text over the old one, whose blocks
-// the file already has.
+// The old text is changed only once the new one has room: the new length is
+// held to the limit on file sizes and its blocks are reserved first, and the
+// text past the old end is written (and taken back on failure) before the
+// text over the old one, whose blocks the file already has.
 void PlanFile::rewrite_in_place(const std::string& text) const {
   struct stat status {};
   if (fstat(existing_, &status) != 0) fail_writing(errno);
   const off_t size = static_cast<off_t>(text.size());
   const off_t old_size = status.st_size;
+  if (!within_size_limit(size)) fail_writing(EFBIG);
   if (!reserve(existing_, size)) fail_writing(errno);
   if (size > old_size &&
       !write_all(existing_, text.data() + old_size, text.size() - old_size, old_size)) {
@@ -225,6 +236,25 @@ void PlanFile::rewrite_in_place(const std::string& text) const {
       (size < old_size && ftruncate(existing_, size) != 0)) {
     fail_writing(errno, false);
   }
+}
+
+// Whether the path still leads to the file opened at the start: it may have
+// been removed or replaced while the search ran. True for a new file.
+bool PlanFile::still_at_path() const {
+  if (existing_ < 0) return true;
+  struct stat opened {};
+  if (fstat(existing_, &opened) != 0) fail_writing(errno);
+  return names(path_, opened);
+}
+
+// Opens what the path leads to now, as the start did: the plan goes where the
+// path leads when the run ends.
+void PlanFile::reopen() {
+  close(existing_);
+  existing_ = -1;
+  target_ = followed_links(path_);
+  if (temporary_pattern(target_).empty()) refuse_writing();
+  open_existing();
 }
 
 void PlanFile::write_stream(const std::string& text) const {

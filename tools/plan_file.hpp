@@ -3,16 +3,19 @@
 // The file of "--output-plan", written once when the run ends, where a
 // shell's "> FILE" would write it: through a symbolic link to its target,
 // into a FIFO or a device as a stream, into the file that standard output
-// or standard error already writes after what they printed.
+// or standard error already writes after what they printed. A regular file
+// removed or replaced while the search runs is not written: the plan goes
+// where the path leads when the run ends, a new file if nothing is there.
 //
 // A new file, and an existing regular file with a single name, are written
 // into a temporary file beside the target that is then renamed into place,
 // with the existing file's mode and owner: a reader never sees half a plan.
 // A regular file with several names (hard links), or one whose owner or
 // folder the temporary file cannot take, is rewritten in place, so that
-// every name keeps reading the one file: the room for the new text is
-// reserved and its part past the old end written first, so that a full disk
-// or the limit on file sizes stops the write before the old text is touched.
+// every name keeps reading the one file: the new length is held to the
+// limit on file sizes, the room for the new text reserved and its part past
+// the old end written first, so that a full disk or the limit stops the
+// write before the old text is touched.
 // Ctrl-C is held off while the file is written. In every case a refusal, an
 // error or a run stopped before the end leaves an existing file as it was,
 // and nothing beside it (a file system that writes each change to new
@@ -38,8 +41,10 @@ class PlanFile {
   PlanFile(const PlanFile&) = delete;
   PlanFile& operator=(const PlanFile&) = delete;
 
-  // Writes `text` (empty when the search ends without a plan).
-  void write(const std::string& text) const;
+  // Writes `text` (empty when the search ends without a plan) where the path
+  // leads now: a file removed or replaced since the start is not written,
+  // the path is followed and opened again.
+  void write(const std::string& text);
 
  private:
   // A file beside the target, removed with the object unless it was renamed
@@ -54,6 +59,8 @@ class PlanFile {
   };
 
   void open_existing();
+  bool still_at_path() const;
+  void reopen();
   bool open_temporary(Temporary& temporary) const;
   void create(const std::string& text) const;
   bool replace(const std::string& text, const struct stat& existing) const;

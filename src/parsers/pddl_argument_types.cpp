@@ -114,7 +114,7 @@ class ArgumentCheck {
     std::string text = "(either";
     for (auto alternative = alternatives.rbegin(); alternative != alternatives.rend();
          ++alternative) {
-      text += " " + shown_text(spelling_of_((*alternative)->name));
+      text.append(" ").append(shown_text(spelling_of_((*alternative)->name)));
     }
     return text + ")";
   }
@@ -134,9 +134,10 @@ class ArgumentCheck {
   // The application as the file writes it, arguments that are no plain
   // name shown as "...".
   std::string written(Node* expression) const {
-    std::string text = "(" + spelling_of_(ef_.get_name_from_unresolved_symbol(expression));
+    std::string text = "(";
+    text += spelling_of_(ef_.get_name_from_unresolved_symbol(expression));
     for (std::size_t i = 0; i < expression->n; ++i) {
-      text += " " + argument_text(expression->children[i]);
+      text.append(" ").append(argument_text(expression->children[i]));
     }
     return shown_text(text, kShownApplication) + (text.size() > kShownApplication ? "" : ")");
   }

@@ -97,7 +97,8 @@ constexpr const char* kTimeNumber = "an unsigned number such as 2, 2.5 or 5/2";
 std::nullopt_t refuse(std::string* fault, const std::string& expected, const Cursor& cursor) {
   if (fault == nullptr) return std::nullopt;
   const std::string_view rest = cursor.rest();
-  const std::string found = rest.empty() ? "the end of the line" : "'" + shown_text(rest) + "'";
+  const std::string found =
+      rest.empty() ? "the end of the line" : std::string("'").append(shown_text(rest)).append("'");
   *fault = expected + ", found " + found;
   Cursor after_blanks = cursor;
   after_blanks.skip_blanks();

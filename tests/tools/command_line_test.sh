@@ -141,6 +141,9 @@ $robots --output-plan ''|$given --output-plan is given an empty value; --help sh
 $robots -B hff ''|$given -B (--ftp-heuristic) is given an empty value; --help shows what it takes
 $robots -a|$given -a (--algorithm) needs a value after it
 $robots -B nosuch|This command does not take the ftp heuristic nosuch (it takes hadd, hff, hmax, hlandmarks, hsize, blind)
+-B hadd $robots|This command does not take the ftp heuristic $fixtures/api/robots_domain.pddl (it takes hadd, hff, hmax, hlandmarks, hsize, blind); its names run to the next option, so give -B after the files
+--ftp-heuristic hff $robots -a ftp|This command does not take the ftp heuristic $fixtures/api/robots_domain.pddl (it takes hadd, hff, hmax, hlandmarks, hsize, blind); its names run to the next option, so give --ftp-heuristic after the files
+--validate= $robots|--validate needs a plan file; --help shows the usage
 $robots -l 99999999999999999999|$given --logging-level needs a level from 0 to 5, not 99999999999999999999
 $robots -l -99999999999999999999|$given --logging-level needs a level from 0 to 5, not -99999999999999999999
 $robots -j 99999999999999999999|$given --ftp-diamond takes whole numbers from -9223372036854775808 to 9223372036854775807, not 99999999999999999999
@@ -169,6 +172,10 @@ refused "--validate alone" "--validate needs a plan file; --help shows the usage
 refused "--validate after the files" \
   "--validate PLAN goes first, before the problem files; --help shows the usage" \
   $robots --validate plan.txt
+# Written with '=', the plan file of --validate goes first too.
+output=$("$tool" "--validate=$plan" $robots 2>&1)
+code=$?
+[ "$code" = 0 ] && [ "$output" = "Plan valid" ] || fail "--validate=PLAN first: got $code" "$output"
 
 # Help asked for in any other form than a word of its own: the option parser
 # would answer it with the library's whole table.

@@ -79,6 +79,14 @@ failed_write "a hard link, less than the plan allowed" 8 items out/linked.txt
 kept "a hard link, less than the plan allowed" out/single.txt linked.txt single.txt
 failed_write "a new file, no byte allowed" 0 robots out/new.txt
 kept "a new file, no byte allowed" out/single.txt linked.txt single.txt
+# A file longer than the plan, rewritten in place over its own blocks: the
+# limit is first met over the old text, which must not be reached.
+seq 3000 > out/single.txt
+cp out/single.txt longer
+failed_write "a hard link longer than the plan, less allowed" 8 items out/linked.txt
+cmp -s out/single.txt longer ||
+  fail "a hard link longer than the plan, less allowed: changed" "$(head -c 300 out/single.txt)"
+[ "$(ls -A out | tr '\n' ' ')" = "linked.txt single.txt " ] || fail "out/ holds $(ls -A out)"
 
 # A device that takes nothing.
 failed_write "the full device" - robots /dev/full
@@ -95,6 +103,42 @@ ln out/first.txt out/second.txt
 sed -i '$d' printed
 cmp -s out/first.txt printed || fail "a longer plan over a hard link" "$(head -c 300 out/first.txt)"
 [ "$(ls -A out | tr '\n' ' ')" = "first.txt second.txt " ] || fail "files beside: $(ls -A out)"
+
+# The file removed or replaced while the command runs: the plan goes where
+# the path leads when the run ends. The problem comes through a FIFO that
+# the command opens after the plan file, and is written only once CHANGE ran.
+mkfifo late_problem.pddl
+# planned_after NAME CHANGE: plans robots into out/NAME, CHANGE run meanwhile.
+planned_after() {
+  exec 3<> late_problem.pddl
+  "$tool" robots_domain.pddl late_problem.pddl --output-plan "out/$1" > /dev/null 2> errors 3>&- &
+  planner=$!
+  until ls -l "/proc/$planner/fd" 2> /dev/null | grep -q 'late_problem.pddl$'; do
+    [ -d "/proc/$planner" ] || break
+    sleep 0.1
+  done
+  eval "$2"
+  cat robots_problem.pddl >&3
+  exec 3>&-
+  wait "$planner"
+  code=$?
+  [ "$code" = 0 ] || fail "$2: got $code" "$(cat errors)"
+  [ "$(cat "out/$1" 2> /dev/null)" = "0.000: (move l1 l2) [5.000]" ] ||
+    fail "$2: out/$1 holds no plan" "$(head -c 300 "out/$1" 2> /dev/null)"
+}
+rm -f out/*
+echo "$earlier" > out/gone.txt
+planned_after gone.txt "rm out/gone.txt"
+[ "$(ls -A out | tr '\n' ' ')" = "gone.txt " ] || fail "files beside: $(ls -A out)"
+echo "$earlier" > out/moved.txt
+echo "$earlier" > out/other.txt
+planned_after moved.txt "mv out/other.txt out/moved.txt"
+[ "$(ls -A out | tr '\n' ' ')" = "gone.txt moved.txt " ] || fail "files beside: $(ls -A out)"
+echo "$earlier" > out/other.txt
+ln out/other.txt out/kept.txt
+planned_after moved.txt "ln -f out/other.txt out/moved.txt"
+[ "$(cat out/kept.txt)" = "0.000: (move l1 l2) [5.000]" ] || fail "a hard link put in place: $(cat out/kept.txt)"
+rm -f out/*
 
 # Names of up to 255 bytes, new or replaced.
 for length in 248 255; do
