@@ -172,8 +172,8 @@ TEST_F(ValidatorVerdicts, EffectsAtOneTimeFollowTheRuleAsked) {
     const ValidationResult library = validator.validate(plan(problem, c.plan));
     EXPECT_EQ(library.valid, c.valid_one_per_fluent) << c.plan;
     EXPECT_EQ(library.violation.rfind("Double effect on ", 0) == 0, !library.valid) << c.plan;
-    const ValidationResult pddl = validator.validate(plan(problem, c.plan), library_naming(),
-                                                     SameTimeEffects::agreeing_atoms);
+    const ValidationResult pddl =
+        validator.validate(plan(problem, c.plan), library_naming(), PlanRules::pddl);
     EXPECT_EQ(pddl.valid, c.valid_agreeing_atoms) << c.plan;
     EXPECT_EQ(pddl.violation.rfind("Double effect on ", 0) == 0, !pddl.valid) << c.plan;
   }
