@@ -318,7 +318,7 @@ TEST_F(FtpEventsTest, EventsTouchWhatTheHappeningsOfStepsTouch) {
     }
     // What the happenings of a step of the action touch.
     HappeningCollector collector(env);
-    collector.add_action(a, a->expressions);
+    collector.add_action(a, std::vector<Node*>(a->expressions.begin(), a->expressions.end()));
     std::set<Node*> happening_start, happening_end;
     for (const Happening& happening : collector.happenings()) {
       auto& into = ef.is_end_anchor(happening.time) ? happening_end : happening_start;
