@@ -31,9 +31,10 @@ TTValidator::~TTValidator() {
 
 namespace {
 
-// An interval open at an end whose bounds meet holds no instant.
+// A durative condition over an interval open at an end whose bounds meet:
+// the interval holds no instant.
 bool holds_over_nothing(const Event& event) {
-  return !event.is_effect && event.start == event.end &&
+  return !event.is_effect && !event.is_contains && event.start == event.end &&
          !(event.start_included && event.end_included);
 }
 
