@@ -24,7 +24,6 @@
 #include "model/problem_instance.hpp"
 #include "parsers/anml_parser.hpp"
 #include "parsers/problem_files.hpp"
-#include "plan_verdict.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "plans/ttp_parser.hpp"
 #include "validation/tt_validator.hpp"
@@ -123,7 +122,7 @@ void BM_ValidatePddlSimultaneous(benchmark::State& state) {
   const auto naming = naming_for(*problem, numbers);
   for (auto _ : state) {
     const TTValidator validator(env, problem);
-    if (!tool::plan_verdict(env, problem, validator, plan, *naming, numbers).valid)
+    if (!validator.validate(plan, *naming, PlanRules::pddl).valid)
       state.SkipWithError("the plan should be valid");
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

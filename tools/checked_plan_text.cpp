@@ -7,7 +7,6 @@
 #include "encoders/pddl_plan_naming.hpp"
 #include "kept_separations.hpp"
 #include "plan_decimals.hpp"
-#include "plan_verdict.hpp"
 #include "plans/ttp_parser.hpp"
 
 namespace dravo::tool {
@@ -40,8 +39,7 @@ std::unique_ptr<PlanNaming> naming_of(const PlanTextForm& form) {
 class TextChecker {
  public:
   TextChecker(Environment& env, const Problem& problem, const TimeTriggeredPlan& plan)
-      : env_(env),
-        problem_(problem),
+      : problem_(problem),
         reader_(env, problem),
         validator_(env, problem),
         plan_(plan),
@@ -58,13 +56,12 @@ class TextChecker {
     const auto read = reader_.parse_either(in);
     const std::unique_ptr<PlanNaming> naming = naming_of(form);
     const std::optional<std::string> fault = separation_fault(plan_, *read, epsilon_, *naming);
-    checked.verdict = plan_verdict(env_, problem_, validator_, read, *naming, form.numbers);
+    checked.verdict = validator_.validate(read, *naming, verdict_rules(problem_));
     if (fault && checked.verdict.valid) checked.verdict = {false, *fault};
     return checked;
   }
 
  private:
-  Environment& env_;
   const Problem& problem_;
   TTPParser reader_;
   TTValidator validator_;

@@ -3,7 +3,7 @@
 // The text of the plan the command prints, and the validator's verdict on
 // that text as the plan reader reads it back: the verdict printed is the one
 // of the lines printed, not of the numbers the planner found, and for a
-// problem read from PDDL it is PDDL 2.1's (plan_verdict.hpp).
+// problem read from PDDL it is PDDL 2.1's (PlanRules::pddl).
 //
 // For a problem read from PDDL the steps are written as PDDL planners print
 // them, "0.000: (drive-truck Truck-1 depot-A site_b) [3.000]", with the names
@@ -27,6 +27,12 @@
 #include "validation/tt_validator.hpp"
 
 namespace dravo::tool {
+
+// The rules the command judges plans of `problem` by: PDDL 2.1's for a
+// problem read from PDDL, the library's otherwise.
+inline PlanRules verdict_rules(const Problem& problem) {
+  return problem->from_pddl ? PlanRules::pddl : PlanRules::library;
+}
 
 struct CheckedPlanText {
   std::string text;  // one line per step, each ending in a newline

@@ -42,7 +42,6 @@
 #include "model/metrics.hpp"
 #include "parsers/problem_files.hpp"
 #include "plan_file.hpp"
-#include "plan_verdict.hpp"
 #include "planner_runs.hpp"
 #include "plans/pot_plan.hpp"
 #include "plans/time_triggered_plan.hpp"
@@ -161,7 +160,7 @@ int validate(const std::string& plan_path, const std::vector<std::string>& words
   const auto numbers = dravo::tool::pddl_plan_numbers();
   const auto naming = dravo::naming_for(*problem, numbers);
   const dravo::TTValidator validator(env, problem);
-  return print_verdict(dravo::tool::plan_verdict(env, problem, validator, plan, *naming, numbers));
+  return print_verdict(validator.validate(plan, *naming, dravo::tool::verdict_rules(problem)));
 }
 
 int plan(const std::string& program, const std::vector<std::string>& args, Stage& stage) {

@@ -12,9 +12,9 @@ namespace {
 
 using Step = std::shared_ptr<TimeTriggeredStep>;
 
-// A time point of the plan (a start or an end of a step) and where the
-// printed text puts it.
-struct Happening {
+// A start or an end of a step: where the plan puts it and where the printed
+// text does.
+struct StepEndpoint {
   rational planned;
   rational printed;
   std::size_t step;  // the step's place in the plan
@@ -34,7 +34,7 @@ std::string number_text(const rational& value) {
   return text.str();
 }
 
-std::string moved(const Happening& first, const Happening& second, const char* what) {
+std::string moved(const StepEndpoint& first, const StepEndpoint& second, const char* what) {
   return "the printed times put the happenings at " + number_text(first.planned) + " and " +
          number_text(second.planned) + " at " + number_text(first.printed) + " and " +
          number_text(second.printed) + ", " + what;
@@ -42,10 +42,10 @@ std::string moved(const Happening& first, const Happening& second, const char* w
 
 // Steps are paired in the order of the two plans: a text that moves a start
 // past another one shows as two steps that differ.
-std::optional<std::string> pair_happenings(const TimeTriggeredPlan& plan,
-                                           const TimeTriggeredPlan& printed,
-                                           std::vector<Happening>& happenings,
-                                           const PlanNaming& naming) {
+std::optional<std::string> pair_endpoints(const TimeTriggeredPlan& plan,
+                                          const TimeTriggeredPlan& printed,
+                                          std::vector<StepEndpoint>& endpoints,
+                                          const PlanNaming& naming) {
   const auto call_text = [&naming](const TimeTriggeredStep& step) {
     return naming.call_text(step);
   };
@@ -58,31 +58,31 @@ std::optional<std::string> pair_happenings(const TimeTriggeredPlan& plan,
     if (call_text(step) != call_text(line)) {
       return "the printed times reorder the steps " + call_text(step) + " and " + call_text(line);
     }
-    happenings.push_back({step.start_time, line.start_time, i});
+    endpoints.push_back({step.start_time, line.start_time, i});
     if (!step.has_duration) continue;
     if (step.duration > rational(0) && line.duration <= rational(0)) {
       return "the duration of " + call_text(step) + " is printed as " + number_text(line.duration);
     }
-    happenings.push_back({step.start_time + step.duration, line.start_time + line.duration, i});
+    endpoints.push_back({step.start_time + step.duration, line.start_time + line.duration, i});
   }
   return std::nullopt;
 }
 
-// The two happenings printed latest among a prefix of the happenings, the
+// The two endpoints printed latest among a prefix of the endpoints, the
 // second of another step than the first: the start and the end of one step
 // are kept apart by its duration, not by epsilon. Indices, kNone for none
 // (g++ 12 at -O2 takes std::optional members here for uninitialised).
 class LatestPrinted {
  public:
-  explicit LatestPrinted(const std::vector<Happening>& happenings) : happenings_(happenings) {}
+  explicit LatestPrinted(const std::vector<StepEndpoint>& endpoints) : endpoints_(endpoints) {}
 
   void add(std::size_t index) {
-    const Happening& added = happenings_[index];
-    if (first_ == kNone || added.printed > happenings_[first_].printed) {
-      if (first_ != kNone && happenings_[first_].step != added.step) second_ = first_;
+    const StepEndpoint& added = endpoints_[index];
+    if (first_ == kNone || added.printed > endpoints_[first_].printed) {
+      if (first_ != kNone && endpoints_[first_].step != added.step) second_ = first_;
       first_ = index;
-    } else if (added.step != happenings_[first_].step &&
-               (second_ == kNone || added.printed > happenings_[second_].printed)) {
+    } else if (added.step != endpoints_[first_].step &&
+               (second_ == kNone || added.printed > endpoints_[second_].printed)) {
       second_ = index;
     }
   }
@@ -91,7 +91,7 @@ class LatestPrinted {
   // The latest printed of another step than `step`.
   std::optional<std::size_t> other_than(std::size_t step) const {
     if (first_ == kNone) return std::nullopt;
-    return index_or_none(happenings_[first_].step == step ? second_ : first_);
+    return index_or_none(endpoints_[first_].step == step ? second_ : first_);
   }
 
  private:
@@ -101,39 +101,40 @@ class LatestPrinted {
     return index;
   }
 
-  const std::vector<Happening>& happenings_;
+  const std::vector<StepEndpoint>& endpoints_;
   std::size_t first_ = kNone;
   std::size_t second_ = kNone;
 };
 
-// Happenings sorted by planned time: one time stays one time, order stays
-// (or meets), and each happening keeps its distance from every earlier one of
+// Endpoints sorted by planned time: one time stays one time, order stays
+// (or meets), and each endpoint keeps its distance from every earlier one of
 // another step at least epsilon before it, that is from the latest printed of
 // those.
-std::optional<std::string> kept_apart(std::vector<Happening> happenings, const rational& epsilon) {
-  std::sort(happenings.begin(), happenings.end(),
-            [](const Happening& a, const Happening& b) { return a.planned < b.planned; });
-  LatestPrinted so_far(happenings);      // of the happenings before the current one
-  LatestPrinted far_before(happenings);  // of those at least epsilon before it
+std::optional<std::string> kept_apart(std::vector<StepEndpoint> endpoints,
+                                      const rational& epsilon) {
+  std::sort(endpoints.begin(), endpoints.end(),
+            [](const StepEndpoint& a, const StepEndpoint& b) { return a.planned < b.planned; });
+  LatestPrinted so_far(endpoints);      // of the endpoints before the current one
+  LatestPrinted far_before(endpoints);  // of those at least epsilon before it
   std::size_t far_end = 0;
-  for (std::size_t i = 0; i < happenings.size(); ++i) {
-    const Happening& current = happenings[i];
+  for (std::size_t i = 0; i < endpoints.size(); ++i) {
+    const StepEndpoint& current = endpoints[i];
     if (i > 0) {
-      const Happening& previous = happenings[i - 1];
+      const StepEndpoint& previous = endpoints[i - 1];
       if (previous.planned == current.planned && previous.printed != current.printed) {
         return moved(previous, current, "one time in the plan");
       }
     }
     if (const auto latest = so_far.latest();
-        latest && happenings[*latest].printed > current.printed) {
-      return moved(happenings[*latest], current, "in the other order");
+        latest && endpoints[*latest].printed > current.printed) {
+      return moved(endpoints[*latest], current, "in the other order");
     }
-    for (; current.planned - happenings[far_end].planned >= epsilon; ++far_end) {
+    for (; current.planned - endpoints[far_end].planned >= epsilon; ++far_end) {
       far_before.add(far_end);
     }
     if (const auto earlier = far_before.other_than(current.step);
-        earlier && current.printed - happenings[*earlier].printed < epsilon) {
-      return moved(happenings[*earlier], current, "closer than plan-epsilon");
+        earlier && current.printed - endpoints[*earlier].printed < epsilon) {
+      return moved(endpoints[*earlier], current, "closer than plan-epsilon");
     }
     so_far.add(i);
   }
@@ -145,9 +146,9 @@ std::optional<std::string> kept_apart(std::vector<Happening> happenings, const r
 std::optional<std::string> separation_fault(const TimeTriggeredPlan& plan,
                                             const TimeTriggeredPlan& printed,
                                             const rational& epsilon, const PlanNaming& naming) {
-  std::vector<Happening> happenings;
-  if (auto fault = pair_happenings(plan, printed, happenings, naming)) return fault;
-  return kept_apart(std::move(happenings), epsilon);
+  std::vector<StepEndpoint> endpoints;
+  if (auto fault = pair_endpoints(plan, printed, endpoints, naming)) return fault;
+  return kept_apart(std::move(endpoints), epsilon);
 }
 
 }  // namespace dravo::tool

@@ -4,8 +4,6 @@
 #include <map>
 #include <unordered_map>
 
-#include "expressions/expression_factory.hpp"
-
 namespace dravo {
 
 namespace {
@@ -23,8 +21,8 @@ class SeparationWindow {
 
   // The earliest happening before `later` whose access to the same fluent
   // interferes with `access`.
-  std::optional<std::size_t> earliest_interfering(std::size_t later, const GroundAccess& access) {
-    const auto found = recent_.find(access.fluent);
+  std::optional<std::size_t> earliest_interfering(std::size_t later, const FluentAccess& access) {
+    const auto found = recent_.find(access.reference);
     if (found == recent_.end()) return std::nullopt;
     std::optional<std::size_t> earliest;
     for (auto& [kind, places] : found->second) {
@@ -39,8 +37,8 @@ class SeparationWindow {
     return earliest;
   }
 
-  void note(std::size_t place, const GroundAccess& access) {
-    recent_[access.fluent][access.access].push_back(place);
+  void note(std::size_t place, const FluentAccess& access) {
+    recent_[access.reference][access.access].push_back(place);
   }
 
  private:
@@ -64,32 +62,19 @@ class SeparationWindow {
 
 }  // namespace
 
-std::vector<GroundAccess> ground_accesses(model::ExpressionFactory& factory,
-                                          const Happening& happening) {
-  std::vector<GroundAccess> accesses;
-  for (Node* read : happening.reads) accesses.push_back({read, Access::read});
-  for (const auto& write : happening.writes) {
-    accesses.push_back(
-        {factory.make_fluent_reference(write->fluent, write->args), access_of(factory, *write)});
-  }
-  return accesses;
-}
-
-std::optional<Interference> first_interference(model::ExpressionFactory& factory,
-                                               const std::vector<PlacedHappening>& happenings,
+std::optional<Interference> first_interference(const std::vector<PlacedHappening>& happenings,
                                                const rational& separation) {
   SeparationWindow window(happenings, separation);
   for (std::size_t later = 0; later < happenings.size(); ++later) {
-    const std::vector<GroundAccess> accesses =
-        ground_accesses(factory, happenings[later].happening);
+    const std::vector<FluentAccess>& accesses = happenings[later].happening.accesses;
     std::optional<Interference> first;
-    for (const GroundAccess& access : accesses) {
+    for (const FluentAccess& access : accesses) {
       const auto earlier = window.earliest_interfering(later, access);
       if (earlier && (!first || *earlier < first->earlier))
-        first = Interference{*earlier, later, access.fluent};
+        first = Interference{*earlier, later, access.reference};
     }
     if (first) return first;
-    for (const GroundAccess& access : accesses) window.note(later, access);
+    for (const FluentAccess& access : accesses) window.note(later, access);
   }
   return std::nullopt;
 }

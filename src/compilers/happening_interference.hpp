@@ -37,20 +37,9 @@ struct Interference {
   Node* fluent;
 };
 
-// One ground fluent a happening touches, and how.
-struct GroundAccess {
-  Node* fluent;  // a ground fluent reference
-  Access access;
-};
-
-// What a ground happening touches: its reads, then its writes, in order.
-std::vector<GroundAccess> ground_accesses(model::ExpressionFactory& factory,
-                                          const Happening& happening);
-
 // The first interference of `happenings`, sorted by time: the one whose later
 // happening comes first, and of those the one whose earlier happening does.
-std::optional<Interference> first_interference(model::ExpressionFactory& factory,
-                                               const std::vector<PlacedHappening>& happenings,
+std::optional<Interference> first_interference(const std::vector<PlacedHappening>& happenings,
                                                const rational& separation);
 
 }  // namespace dravo

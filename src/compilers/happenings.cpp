@@ -22,12 +22,6 @@ bool accesses_interfere(Access first, Access second, TwoChanges changes) {
   return !(first == second && first != Access::assign);
 }
 
-Access access_of(model::ExpressionFactory& factory, const Effect& effect) {
-  if (effect.fluent->type()->is_boolean() && factory.is_boolean_constant(effect.value))
-    return factory.get_boolean_constant(effect.value) ? Access::add : Access::remove;
-  return Access::assign;
-}
-
 Access access_of(model::ExpressionFactory& factory, Node* target, Node* value) {
   auto fluent = factory.get_fluent_from_reference(target);
   if (fluent->type()->is_boolean() && factory.is_boolean_constant(value))
@@ -100,24 +94,29 @@ std::vector<Contact> contacts_between(model::ExpressionFactory& factory, const H
   auto arguments = [](Node* reference) {
     return std::vector<Node*>(reference->children, reference->children + reference->n);
   };
-  auto fluent_of = [&](Node* reference) { return factory.get_fluent_from_reference(reference); };
   std::vector<Contact> contacts;
-  for (Node* r : first.reads) {
-    for (const auto& w : second.writes)
-      if (fluent_of(r) == w->fluent) contacts.push_back({w->fluent, arguments(r), w->args});
-  }
-  for (const auto& w : first.writes) {
-    for (Node* r : second.reads)
-      if (fluent_of(r) == w->fluent) contacts.push_back({w->fluent, w->args, arguments(r)});
-  }
-  for (const auto& v : first.writes) {
-    for (const auto& w : second.writes) {
-      if (v->fluent == w->fluent &&
-          accesses_interfere(access_of(factory, *v), access_of(factory, *w)))
-        contacts.push_back({v->fluent, v->args, w->args});
+  for (const FluentAccess& x : first.accesses) {
+    auto fluent = factory.get_fluent_from_reference(x.reference);
+    for (const FluentAccess& y : second.accesses) {
+      if (factory.get_fluent_from_reference(y.reference) == fluent &&
+          accesses_interfere(x.access, y.access))
+        contacts.push_back({fluent, arguments(x.reference), arguments(y.reference)});
     }
   }
   return contacts;
+}
+
+StatementAccesses statement_accesses(model::ExpressionFactory& factory,
+                                     model::ExpressionFreeVars& free_vars, Node* statement) {
+  StatementAccesses listed{factory.make_start_anchor(), {}};
+  Node* body = statement;
+  if (factory.is_temporal_expression(statement)) {
+    Node* interval = statement->children[0];
+    listed.point = factory.is_point_interval(interval) ? interval->children[0] : nullptr;
+    body = statement->children[1];
+  }
+  list_accesses(factory, free_vars, body, listed.accesses);
+  return listed;
 }
 
 HappeningCollector::HappeningCollector(Environment& env, ReadFilter counts)
@@ -132,34 +131,25 @@ Happening& HappeningCollector::happening_at(const std::shared_ptr<model::ActionI
   for (auto& known : happenings_) {
     if (known.action == owner && known.time == time) return known;
   }
-  happenings_.push_back({owner, time, {}, {}});
+  happenings_.push_back({owner, time, {}});
   return happenings_.back();
 }
 
-void HappeningCollector::note_reads(Happening& at, Node* expression) {
-  for (Node* reference : reads_in(factory_, *free_vars_, expression)) {
-    if (counts_ && !counts_(*factory_.get_fluent_from_reference(reference))) continue;
-    if (std::find(at.reads.begin(), at.reads.end(), reference) == at.reads.end())
-      at.reads.push_back(reference);
+void HappeningCollector::note(Happening& at, const std::vector<FluentAccess>& accesses) {
+  for (const FluentAccess& access : accesses) {
+    if (access.access == Access::read && counts_ &&
+        !counts_(*factory_.get_fluent_from_reference(access.reference)))
+      continue;
+    if (std::find(at.accesses.begin(), at.accesses.end(), access) == at.accesses.end())
+      at.accesses.push_back(access);
   }
-}
-
-void HappeningCollector::note_write(Happening& at, const std::shared_ptr<Effect>& effect) {
-  at.writes.push_back(effect);
-  note_reads(at, effect->value);
-  for (Node* argument : effect->args) note_reads(at, argument);
 }
 
 void HappeningCollector::add_action(const std::shared_ptr<model::ActionImpl>& action,
                                     const std::vector<Node*>& statements) {
   for (Node* statement : statements) {
-    if (auto effect = get_effect(factory_, statement, action)) {
-      note_write(happening_at(action, effect->time), effect);
-    } else if (!factory_.is_temporal_expression(statement)) {
-      note_reads(happening_at(action, factory_.make_start_anchor()), statement);
-    } else if (factory_.is_point_interval(statement->children[0])) {
-      note_reads(happening_at(action, statement->children[0]->children[0]), statement->children[1]);
-    }
+    StatementAccesses listed = statement_accesses(factory_, *free_vars_, statement);
+    if (listed.point != nullptr) note(happening_at(action, listed.point), listed.accesses);
   }
 }
 
@@ -167,8 +157,9 @@ void HappeningCollector::add_timed_effects(const std::vector<Node*>& statements)
   for (Node* statement : statements) {
     if (!factory_.is_temporal_expression(statement)) continue;
     auto effect = get_effect(factory_, statement, nullptr);
-    if (effect != nullptr && !is_time_zero(factory_, effect->time))
-      note_write(happening_at(nullptr, effect->time), effect);
+    if (effect == nullptr || is_time_zero(factory_, effect->time)) continue;
+    StatementAccesses listed = statement_accesses(factory_, *free_vars_, statement);
+    note(happening_at(nullptr, listed.point), listed.accesses);
   }
 }
 

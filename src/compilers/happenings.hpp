@@ -8,9 +8,14 @@
 // its conditions read there and the assignments it makes there. Two
 // happenings of different action instances interfere when one changes a
 // fluent (an atom or a number) that the other reads or changes, except that
-// two additions, or two deletions, of one atom agree and two increases or
-// decreases of one number commute. Over-all conditions are no part of a
-// happening: an invariant only has to hold while its action runs.
+// two additions, or two deletions, of one atom agree. An increase or
+// decrease reads the number it changes, so two of them interfere. Over-all
+// conditions are no part of a happening: an invariant only has to hold while
+// its action runs.
+//
+// What a statement touches, and at which point, is listed once
+// (statement_accesses): the happenings of plans and of the SMT planner and
+// the forward planner's events are all read off that listing.
 
 #include <functional>
 #include <memory>
@@ -70,9 +75,19 @@ std::vector<Node*> reads_in(model::ExpressionFactory& factory, model::Expression
 void list_accesses(model::ExpressionFactory& factory, model::ExpressionFreeVars& free_vars,
                    Node* statement, std::vector<FluentAccess>& into);
 
+// What one statement touches and where: at the point of a statement over a
+// point interval, at the start for one without time. A condition over a
+// wider interval touches its fluents all along it, at no one point: its
+// `point` is null.
+struct StatementAccesses {
+  Node* point;
+  std::vector<FluentAccess> accesses;
+};
+StatementAccesses statement_accesses(model::ExpressionFactory& factory,
+                                     model::ExpressionFreeVars& free_vars, Node* statement);
+
 // How an assignment changes its fluent: the constants true and false add and
 // remove an atom, anything else assigns.
-Access access_of(model::ExpressionFactory& factory, const Effect& effect);
 Access access_of(model::ExpressionFactory& factory, Node* target, Node* value);
 
 // The start anchor or the number 0: the time of the initial state.
@@ -81,8 +96,8 @@ bool is_time_zero(model::ExpressionFactory& factory, Node* time);
 struct Happening {
   std::shared_ptr<model::ActionImpl> action;  // empty for a timed effect of the problem
   Node* time;                                 // the anchor expression
-  std::vector<Node*> reads;  // fluent references, in the order of their ids, each once
-  std::vector<std::shared_ptr<Effect>> writes;
+  // What its statements touch there (statement_accesses), each once.
+  std::vector<FluentAccess> accesses;
 };
 
 // Two accesses, one by each of two happenings, to one fluent that interfere
@@ -93,9 +108,9 @@ struct Contact {
   std::vector<Node*> second_arguments;
 };
 
-// The contacts of two happenings: what the first reads and the second writes,
-// what the first writes and the second reads, then what both write, in that
-// order. Empty when the two cannot interfere.
+// The contacts of two happenings: each pair of their accesses to one fluent
+// that interfere, in the order of the first's accesses, then the second's.
+// Empty when the two cannot interfere.
 std::vector<Contact> contacts_between(model::ExpressionFactory& factory, const Happening& first,
                                       const Happening& second);
 
@@ -110,9 +125,8 @@ class HappeningCollector {
   HappeningCollector(Environment& env, ReadFilter counts = {});
   ~HappeningCollector();
 
-  // The statements of `action`: its effects happen at their times, its
-  // conditions at their points are read there, and duration constraints and
-  // untimed conditions at its start.
+  // The statements of `action`, each at its point (statement_accesses);
+  // conditions over wider intervals are left out.
   void add_action(const std::shared_ptr<model::ActionImpl>& action,
                   const std::vector<Node*>& statements);
   // The timed effects of the problem after its start (timed initial literals).
@@ -122,8 +136,7 @@ class HappeningCollector {
 
  private:
   Happening& happening_at(const std::shared_ptr<model::ActionImpl>& owner, Node* time);
-  void note_reads(Happening& at, Node* expression);
-  void note_write(Happening& at, const std::shared_ptr<Effect>& effect);
+  void note(Happening& at, const std::vector<FluentAccess>& accesses);
 
   model::ExpressionFactory& factory_;
   std::unique_ptr<model::ExpressionFreeVars> free_vars_;

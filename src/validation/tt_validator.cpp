@@ -1,5 +1,7 @@
 #include "validation/tt_validator.hpp"
 
+#include <algorithm>
+
 #include "compilers/consumer_chains.hpp"
 #include "compilers/grounder.hpp"
 #include "compilers/plan_events.hpp"
@@ -8,6 +10,7 @@
 #include "core/log.hpp"
 #include "model/problem_instance.hpp"
 #include "plans/time_triggered_plan.hpp"
+#include "validation/pddl_interference.hpp"
 #include "validation/plan_simulation.hpp"
 #include "validation/step_arguments.hpp"
 
@@ -15,7 +18,7 @@ namespace dravo {
 
 TTValidator::TTValidator(Environment& env,
                          const std::shared_ptr<model::ProblemInstanceImpl>& problem)
-    : EnvObject(env) {
+    : EnvObject(env), given_problem_(problem) {
   model::TransformerChain chain = model::validator_chain(problem);
   this->problem = chain.problem();
   transformers = chain.transformers();
@@ -26,18 +29,32 @@ TTValidator::~TTValidator() {
   problem.reset();
 }
 
+namespace {
+
+// A durative condition over an interval open at an end whose bounds meet:
+// the interval holds no instant.
+bool holds_over_nothing(const Event& event) {
+  return !event.is_effect && !event.is_contains && event.start == event.end &&
+         !(event.start_included && event.end_included);
+}
+
+}  // namespace
+
 bool TTValidator::check_validity(const std::shared_ptr<TimeTriggeredPlan>& plan) const {
-  return judge(plan, false, library_naming(), SameTimeEffects::one_per_fluent).valid;
+  return judge(plan, false, library_naming(), PlanRules::library).valid;
 }
 
 ValidationResult TTValidator::validate(const std::shared_ptr<TimeTriggeredPlan>& plan,
-                                       const PlanNaming& naming, SameTimeEffects effects) const {
-  return judge(plan, true, naming, effects);
+                                       const PlanNaming& naming, PlanRules rules) const {
+  ValidationResult verdict = judge(plan, true, naming, rules);
+  if (!verdict.valid || rules == PlanRules::library) return verdict;
+  if (auto clash = interference_fault(env_, *given_problem_, *plan, naming)) return {false, *clash};
+  return verdict;
 }
 
 ValidationResult TTValidator::judge(const std::shared_ptr<TimeTriggeredPlan>& plan,
                                     bool undefined_reads_invalidate, const PlanNaming& naming,
-                                    SameTimeEffects effects) const {
+                                    PlanRules rules) const {
   if (!plan) throw InvalidParameterError("No plan to validate");
   if (auto mistyped = mistyped_argument(env_, *plan, naming)) {
     DRAVO_LOG(LogLevel::DEBUG) << *mistyped;
@@ -63,6 +80,10 @@ ValidationResult TTValidator::judge(const std::shared_ptr<TimeTriggeredPlan>& pl
   FluentValues initial_values;
   const rational latest = step_events(env_, *forward, kTimeDigits, events, plan.get(), naming);
   fill_initial_state(problem, latest, kTimeDigits, initial_values, events);
+  if (rules == PlanRules::pddl)
+    events.erase(std::remove_if(events.begin(), events.end(), holds_over_nothing), events.end());
+  const SameTimeEffects effects =
+      rules == PlanRules::pddl ? SameTimeEffects::agreeing_atoms : SameTimeEffects::one_per_fluent;
   return PlanSimulation(env_, std::move(initial_values), undefined_reads_invalidate, naming,
                         effects)
       .run(std::move(events));

@@ -45,6 +45,16 @@ class ProblemInstanceImpl;
 // takes two that both make one atom true, or both make it false.
 enum class SameTimeEffects { one_per_fluent, agreeing_atoms };
 
+// The rules a plan is judged by: the library's own, which the C and Python
+// interfaces apply, or PDDL 2.1's, which a caller may ask for a problem read
+// from PDDL. Under PDDL 2.1's, beyond the library's:
+// - two effects that agree on an atom may share an instant (SameTimeEffects);
+// - a condition over an interval open at an end holds over nothing when its
+//   bounds meet, as an over-all condition of a step of duration 0 does;
+// - happenings that interfere must be plan-epsilon apart
+//   (pddl_interference.hpp).
+enum class PlanRules { library, pddl };
+
 struct ValidationResult {
   bool valid;
   std::string violation;  // what made the plan invalid; empty for a valid plan
@@ -63,12 +73,12 @@ class TTValidator : EnvObject {
   // InvalidParameterError "Unable to simplify to a constant! " for what
   // cannot be evaluated, a read of a fluent without a value among them.
   bool check_validity(const std::shared_ptr<TimeTriggeredPlan>& plan) const;
-  // The same check, with the violation's text; a read of a fluent without a
-  // value is a violation. The text names steps, expressions and times as
-  // `naming` does; effects at one time follow `effects`.
+  // The same check by `rules`, with the violation's text; a read of a fluent
+  // without a value is a violation. The text names steps, expressions and
+  // times as `naming` does.
   ValidationResult validate(const std::shared_ptr<TimeTriggeredPlan>& plan,
                             const PlanNaming& naming = library_naming(),
-                            SameTimeEffects effects = SameTimeEffects::one_per_fluent) const;
+                            PlanRules rules = PlanRules::library) const;
 
   std::shared_ptr<model::ProblemInstanceImpl> problem;
   std::vector<std::shared_ptr<model::BasicTransformer>> transformers;
@@ -76,7 +86,10 @@ class TTValidator : EnvObject {
  private:
   ValidationResult judge(const std::shared_ptr<TimeTriggeredPlan>& plan,
                          bool undefined_reads_invalidate, const PlanNaming& naming,
-                         SameTimeEffects effects) const;
+                         PlanRules rules) const;
+
+  // The caller's problem, whose actions the plans name.
+  std::shared_ptr<model::ProblemInstanceImpl> given_problem_;
 };
 
 }  // namespace dravo

@@ -101,7 +101,7 @@ TEST_F(HappeningInterferenceTest, PairsCloserThanTheSeparationMustNotInterfere) 
     std::vector<PlacedHappening> placed;
     for (const Placed& at : c.plan)
       placed.push_back({rational(integer(at.thousandths), integer(1000)), at.step, named(at.does)});
-    const auto found = first_interference(ef, placed, separation);
+    const auto found = first_interference(placed, separation);
     ASSERT_EQ(found.has_value(), c.interference.has_value()) << c.what;
     if (!found) continue;
     EXPECT_EQ(found->earlier, c.interference->first) << c.what;
@@ -115,7 +115,7 @@ TEST_F(HappeningInterferenceTest, NamesTheGroundFluent) {
                                          {rational(0), 2, named("reads n")},
                                          {rational(0), 3, named("adds p(a)")},
                                          {rational(0), 4, named("reads p(a)")}};
-  const auto found = first_interference(ef, placed, rational(1));
+  const auto found = first_interference(placed, rational(1));
   ASSERT_TRUE(found);
   EXPECT_EQ(found->earlier, 2u);
   EXPECT_EQ(found->fluent, p_a);

@@ -130,7 +130,7 @@ TEST_F(HappeningsTest, OverAllConditionsAndInitialValuesAreNoHappenings) {
                                                            ef.make_assign(n_ref, number(4)))});
   ASSERT_EQ(collector.happenings().size(), 1u);
   EXPECT_EQ(collector.happenings()[0].action, nullptr);
-  EXPECT_EQ(collector.happenings()[0].writes.size(), 1u);
+  EXPECT_EQ(collector.happenings()[0].accesses.size(), 1u);
 }
 
 }  // namespace

@@ -46,6 +46,53 @@ for mode in -d -r; do
   fi
 done
 
+# An over-all condition of a step of duration 0 holds over nothing, and the
+# planners print such a step with the verdict they print.
+for plan in "0.000: (a) [0.000]|valid" "0.000: (a) [1.000]/1.500: (b) [0.000]|valid" \
+  "0.000: (a) [1.000]/1.500: (b) [1.000]|invalid"; do
+  printf '%s\n' "${plan%|*}" | tr '/' '\n' > "$work/plan"
+  first=$("$tool" --validate "$work/plan" "$fixtures/zero_overall_domain.pddl" \
+    "$fixtures/zero_overall_problem.pddl" 2>&1 | head -n 1)
+  case "$first" in
+    "Plan ${plan#*|}"*) ;;
+    *) printf 'FAILED: %s: %s\n' "$plan" "$first"; failed=1 ;;
+  esac
+done
+# Each planned text is checked again as a plan file: the verdict the command
+# prints after a plan is that of its text.
+planned() {  # domain problem options...
+  domain=$1 problem=$2
+  shift 2
+  output=$("$tool" "$domain" "$problem" "$@" 2>&1)
+  actual=$?
+  printf '%s\n' "$output" | grep -v '^;' > "$work/planned"
+  again=$("$tool" --validate "$work/planned" "$domain" "$problem" 2>&1 | head -n 1)
+  if [ "$actual" != 0 ] || [ "$(printf '%s\n' "$output" | tail -n 1)" != "; Plan valid" ] ||
+    [ "$again" != "Plan valid" ]; then
+    printf 'FAILED: planning %s with %s, exit %s:\n%s\n%s\n' "$domain" "$*" "$actual" \
+      "$output" "$again"
+    failed=1
+  fi
+}
+for options in "" "-a smt" "-d"; do
+  # shellcheck disable=SC2086
+  planned "$fixtures/zero_overall_domain.pddl" "$fixtures/zero_overall_problem.pddl" $options
+done
+
+# A bound on the duration at the end reads at the end: every mode keeps it
+# plan-epsilon from an effect there on what it reads.
+for options in "" "-d" "-r"; do
+  # shellcheck disable=SC2086
+  planned "$fixtures/end_bound_domain.pddl" "$fixtures/end_bound_problem.pddl" $options
+done
+printf '0.000: (a) [2.000]\n0.000: (b) [2.000]\n' > "$work/plan"
+first=$("$tool" --validate "$work/plan" "$fixtures/end_bound_domain.pddl" \
+  "$fixtures/end_bound_problem.pddl" 2>&1 | head -n 1)
+if [ "$first" != "Plan invalid: Steps 1: (a) and 2: (b) interfere on (d) at 2.000" ]; then
+  printf 'FAILED: ends together: %s\n' "$first"
+  failed=1
+fi
+
 # Thousands of independent steps at one instant, and one more that interferes
 # with the last of them: the check finds that one contact among them all.
 n=4000

@@ -172,10 +172,44 @@ TEST_F(ValidatorVerdicts, EffectsAtOneTimeFollowTheRuleAsked) {
     const ValidationResult library = validator.validate(plan(problem, c.plan));
     EXPECT_EQ(library.valid, c.valid_one_per_fluent) << c.plan;
     EXPECT_EQ(library.violation.rfind("Double effect on ", 0) == 0, !library.valid) << c.plan;
-    const ValidationResult pddl = validator.validate(plan(problem, c.plan), library_naming(),
-                                                     SameTimeEffects::agreeing_atoms);
+    const ValidationResult pddl =
+        validator.validate(plan(problem, c.plan), library_naming(), PlanRules::pddl);
     EXPECT_EQ(pddl.valid, c.valid_agreeing_atoms) << c.plan;
     EXPECT_EQ(pddl.violation.rfind("Double effect on ", 0) == 0, !pddl.valid) << c.plan;
+  }
+}
+
+// hold needs p strictly between its start and its end, and makes p true at
+// its start; guard needs it over the closed interval.
+const char* const kInstant = R"(
+fluent boolean p;
+[start] p := false;
+action hold() { duration >= 0; (all) p; [start] p := true; };
+action guard() { duration >= 0; [all] p; };
+)";
+
+// A condition over an open interval whose bounds meet: the library checks it
+// at that instant, before the step's own effects there; PDDL 2.1's rules find
+// it holds over nothing. A closed interval holds at its one instant in both.
+TEST_F(ValidatorVerdicts, OpenIntervalsOfLengthZeroFollowTheRuleAsked) {
+  struct RuleCase {
+    const char* plan;
+    bool valid_library;
+    bool valid_pddl;
+  };
+  const RuleCase cases[] = {
+      {"0: hold() [0]", false, true},
+      {"0: hold() [1]", true, true},
+      {"0: guard() [0]", false, false},
+  };
+  const Problem problem = anml(kInstant);
+  const TTValidator validator(env, problem);
+  for (const RuleCase& c : cases) {
+    const ValidationResult library = validator.validate(plan(problem, c.plan));
+    EXPECT_EQ(library.valid, c.valid_library) << c.plan << "\n" << library.violation;
+    const ValidationResult pddl =
+        validator.validate(plan(problem, c.plan), library_naming(), PlanRules::pddl);
+    EXPECT_EQ(pddl.valid, c.valid_pddl) << c.plan << "\n" << pddl.violation;
   }
 }
 

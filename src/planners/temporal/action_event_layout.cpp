@@ -55,11 +55,26 @@ void group_statements(model::ExpressionFactory& f, const model::ActionImpl& acti
     Node* interval = timed ? statement->children[0] : at_start;
     if (mentions_duration(body)) {
       layout.duration_constraints.push_back(body);
-      layout.duration_statements.push_back(body);
+      layout.duration_statements.push_back(statement);
     } else if (f.is_assign(body)) {
       effect_groups.add(interval, body);
     } else {
       condition_groups.add(interval, body);
+    }
+  }
+}
+
+// A bound on the duration at the action's end reads its fluents there, which
+// the search sees on the conditions at the end: there is one, if only over
+// nothing else (true).
+void give_end_bounds_a_happening(model::ExpressionFactory& f, const ActionEventLayout& layout,
+                                 IntervalGroups& condition_groups) {
+  Node* at_end = f.make_point_interval(f.make_end_anchor());
+  if (condition_groups.has(at_end)) return;
+  for (Node* statement : layout.duration_statements) {
+    if (f.is_temporal_expression(statement) && statement->children[0] == at_end) {
+      condition_groups.add(at_end, f.make_boolean_constant(true));
+      return;
     }
   }
 }
@@ -207,6 +222,7 @@ ActionEventLayout lay_out_action_events(Environment& env, const model::ActionImp
   ActionEventLayout layout;
   IntervalGroups effect_groups, condition_groups;
   group_statements(f, action, mentions_duration, at_start, effect_groups, condition_groups, layout);
+  give_end_bounds_a_happening(f, layout, condition_groups);
   auto effects = effect_groups.expressions(f);
   auto conditions = condition_groups.expressions(f);
   const auto& simulated = action.simulated_effects();

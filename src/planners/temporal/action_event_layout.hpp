@@ -8,7 +8,9 @@
 //
 // Statements are grouped by interval: untimed ones count as [start]; a body
 // that mentions the duration is a duration constraint; an assignment joins
-// the effects of its interval, anything else the conditions. Every point of
+// the effects of its interval, anything else the conditions. A statement on
+// the duration at the end reads its fluents there: the action has conditions
+// at its end, if only "true". Every point of
 // the action is placed on one line of exact keys: start + c at c, end - c at
 // R - c, R the representative duration. Conditions that hold at the start
 // ([start], and intervals closed at the start) make up the start expression;
@@ -88,7 +90,8 @@ struct ActionEventLayout {
   std::optional<std::pair<Bound<rational>, Bound<rational>>> duration_bounds;
   // Otherwise: the constraints to evaluate when the action opens.
   std::vector<Node*> duration_constraints;
-  // Every statement on the duration, whichever of the two it became.
+  // Every statement on the duration as written, with its time point: what
+  // it reads is read there, whichever of the two it became.
   std::vector<Node*> duration_statements;
   // [start] over the conjunction of what must hold at the start, or null.
   Node* start_expression = nullptr;

@@ -6,7 +6,8 @@
 //
 // An event's accesses come from the listing behind PDDL 2.1's interference
 // rule for plans (compilers/happenings.hpp): an action's start reads its
-// start conditions and its duration constraints, a condition reads its body,
+// start conditions and the duration constraints at its start or without
+// time, its conditions at its end those at its end, a condition reads its body,
 // an effect changes its targets and reads their values, a simulated effect
 // assigns its fluents. Two events interfere under that rule in the mode where
 // every two changes of one fluent interfere: the planner keeps even agreeing
@@ -54,8 +55,6 @@ class EventAccesses {
 
   // Every fluent reference event `i` reads or writes.
   const FluentSet& fluents(std::size_t i) const { return of[i].fluents; }
-  // Those it changes.
-  const FluentSet& writes(std::size_t i) const { return of[i].writes; }
   // Whether events `i` and `j`, taken as of different happenings, interfere.
   bool interfere(std::size_t i, std::size_t j) const;
 

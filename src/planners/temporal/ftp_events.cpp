@@ -19,6 +19,24 @@
 
 namespace dravo::tp::ftp {
 
+namespace {
+
+// Appends to `into` what it does not list yet.
+void note_accesses(const std::vector<FluentAccess>& accesses, std::vector<FluentAccess>& into) {
+  for (const FluentAccess& access : accesses) {
+    if (std::find(into.begin(), into.end(), access) == into.end()) into.push_back(access);
+  }
+}
+
+// The conditions of an action at its end.
+bool is_end_condition(model::ExpressionFactory& f, const Event& event) {
+  if (event.kind() != CONDITION || event.action() == nullptr) return false;
+  Node* interval = event.expression()->children[0];
+  return f.is_point_interval(interval) && f.is_end_anchor(interval->children[0]);
+}
+
+}  // namespace
+
 EventTables::EventTables(Environment& env, const model::ProblemInstanceImpl& problem,
                          const rational& epsilon, FluentIndex& fluent_index,
                          const ActionSet& actions)
@@ -65,11 +83,18 @@ std::vector<FluentAccess> EventTables::accesses_of(const Event& event,
   model::ExpressionFactory& f = env.expression_factory;
   std::vector<FluentAccess> listed;
   if (Node* expression = event.expression())
-    list_accesses(f, free_vars, expression->children[1], listed);
-  if (event.kind() == START_ACTION) {
+    listed = statement_accesses(f, free_vars, expression).accesses;
+  const bool start = event.kind() == START_ACTION;
+  if (start || is_end_condition(f, event)) {
     auto found = duration_statements.find(event.action());
     if (found != duration_statements.end()) {
-      for (Node* statement : found->second) list_accesses(f, free_vars, statement, listed);
+      // The bounds at the end are read by the conditions there, the others
+      // by the start, where the action opens.
+      for (Node* statement : found->second) {
+        StatementAccesses bound = statement_accesses(f, free_vars, statement);
+        const bool at_end = bound.point != nullptr && f.is_end_anchor(bound.point);
+        if (at_end != start) note_accesses(bound.accesses, listed);
+      }
     }
   }
   if (const auto& simulated = event.simulated_effect()) {

@@ -71,10 +71,6 @@ class EventTables {
   const FluentSet& get_fluents(const Event* event) const {
     return accesses.fluents(event->table_index());
   }
-  // Those an effect-like event assigns; empty for any other event.
-  const FluentSet& get_writes(const Event* event) const {
-    return accesses.writes(event->table_index());
-  }
   // Whether two events of different happenings at one instant would break
   // PDDL 2.1's mutual exclusion: one writes what the other reads or writes.
   // Two writes of one fluent count even where they would agree.
@@ -120,8 +116,9 @@ class EventTables {
   void build_action_events(const ActionPtr& action);
   void build_openable_sets(const ActionSet& actions);
 
-  // What each event touches, in the order of `events`; an action's start
-  // also reads the statements on its duration (`duration_statements`).
+  // What each event touches, in the order of `events`; an action's start, and
+  // its conditions at its end, also read the statements on its duration at
+  // their points (`duration_statements`).
   std::vector<FluentAccess> accesses_of(const Event& event, model::ExpressionFreeVars& free_vars);
 
   Environment& env;

@@ -3,6 +3,8 @@
 
 #include "planners/temporal/ftp_events.hpp"
 
+#include "compilers/happenings.hpp"
+#include "expressions/print_expression.hpp"
 #include "model/action.hpp"
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
@@ -274,6 +276,57 @@ TEST_F(FtpEventsTest, PruningNeedsInterferingEffectsForcedTogether) {
   EXPECT_FALSE(pruned(write, read, true));  // conditions never prune
   tp::ftp::SearchState<rational> empty(0, 1, rational(1, 100));
   EXPECT_FALSE(tables->to_prune_for_temporal_reason(&empty, interpreter));
+}
+
+// The events of an action touch, at its start and at its end, what the
+// happenings of its steps touch there: both read one listing. Conditions
+// over the whole action are no part of a happening.
+TEST_F(FtpEventsTest, EventsTouchWhatTheHappeningsOfStepsTouch) {
+  auto n = mf.make_fluent("n", mf.make_integer_type(), {}, {});
+  fluents.push_back(n);
+  Node* n_ref = ref(n);
+  Node* over_all = ef.make_temporal_expression(ef.make_open_interval(start, end), ref(c2));
+  const std::vector<Node*> forms = {
+      ref(c1),
+      at(start, ref(c1)),
+      at(end, ref(c1)),
+      over_all,
+      at(start, set(ref(e0), true)),
+      at(end, set(ref(e1), false)),
+      at(end, ef.make_increase(n_ref, number(1))),
+      at(end, ef.make_assign(ref(e1), ef.make_gt(n_ref, number(0)))),
+      at(end, ef.make_and(std::vector<Node*>{set(ref(e0), true), set(ref(e1), true)})),
+      ef.make_equals(d, n_ref),
+      at(start, ef.make_le(d, n_ref)),
+      at(end, ef.make_le(d, n_ref)),
+  };
+  for (Node* form : forms) {
+    SCOPED_TRACE(print_expression(form));
+    auto a = action("a", {form, ef.make_ge(d, number(1))});
+    auto tables = build({a});
+    // What the planner's events at the action's start and at its end touch.
+    std::set<Node*> planned_start, planned_end;
+    auto note = [&](Event* event, std::set<Node*>& into) {
+      for (Node* reference : tables->get_fluents(event)) into.insert(reference);
+    };
+    note(tables->action_start_end.at(a).first, planned_start);
+    note(tables->action_start_end.at(a).second, planned_end);
+    for (Event* event : tables->action_events.at(a)) {
+      Node* interval = event->expression()->children[0];
+      if (!ef.is_point_interval(interval)) continue;
+      note(event, ef.is_end_anchor(interval->children[0]) ? planned_end : planned_start);
+    }
+    // What the happenings of a step of the action touch.
+    HappeningCollector collector(env);
+    collector.add_action(a, std::vector<Node*>(a->expressions.begin(), a->expressions.end()));
+    std::set<Node*> happening_start, happening_end;
+    for (const Happening& happening : collector.happenings()) {
+      auto& into = ef.is_end_anchor(happening.time) ? happening_end : happening_start;
+      for (const FluentAccess& access : happening.accesses) into.insert(access.reference);
+    }
+    EXPECT_EQ(planned_start, happening_start);
+    EXPECT_EQ(planned_end, happening_end);
+  }
 }
 
 }  // namespace

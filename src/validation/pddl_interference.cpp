@@ -1,4 +1,4 @@
-#include "plan_interference.hpp"
+#include "validation/pddl_interference.hpp"
 
 #include <algorithm>
 #include <sstream>
@@ -14,8 +14,9 @@
 #include "model/action.hpp"
 #include "model/fluent.hpp"
 #include "model/problem_instance.hpp"
+#include "plans/time_triggered_plan.hpp"
 
-namespace dravo::tool {
+namespace dravo {
 
 namespace {
 
@@ -23,7 +24,8 @@ namespace {
 // in the order of their times, and the steps they belong to.
 class PlacedHappenings {
  public:
-  PlacedHappenings(Environment& env, const Problem& problem, const TimeTriggeredPlan& plan)
+  PlacedHappenings(Environment& env, const model::ProblemInstanceImpl& problem,
+                   const TimeTriggeredPlan& plan)
       : env_(env), ef_(env.expression_factory), simplifier_(env) {
     for (const auto& [time, at_time] : plan.get_steps()) {
       for (const auto& step : at_time) add_step(*step);
@@ -62,9 +64,9 @@ class PlacedHappenings {
     }
   }
 
-  void add_timed_literals(const Problem& problem) {
+  void add_timed_literals(const model::ProblemInstanceImpl& problem) {
     std::vector<Node*> statements;
-    for (Node* statement : problem->expressions) statements.push_back(simplifier_(statement));
+    for (Node* statement : problem.expressions) statements.push_back(simplifier_(statement));
     HappeningCollector collector(env_);
     collector.add_timed_effects(statements);
     for (Happening& happening : collector.happenings()) {
@@ -86,24 +88,16 @@ class PlacedHappenings {
 
 // "3: (calibrate s0 i0 gs2)", or "the timed initial literal at 5.000".
 std::string describe(const PlacedHappenings& plan, const PlacedHappening& at,
-                     const PlanTextForm& form) {
-  std::ostringstream out;
-  if (at.step == 0) {
-    out << "the timed initial literal at ";
-    write_plan_number(out, at.time, form.numbers);
-    return out.str();
-  }
-  const TimeTriggeredStep& step = plan.step(at.step);
-  out << at.step << ": ";
-  write_action_call(out, nullptr, *step.action, step.parameters, form);
-  return out.str();
+                     const PlanNaming& naming) {
+  if (at.step == 0) return "the timed initial literal at " + naming.time_text(at.time);
+  return std::to_string(at.step) + ": " + naming.call_text(plan.step(at.step));
 }
 
 // "Steps 3: (a x) and 4: (b y) interfere on (p x y) at 5.010", the earlier
 // listed first; "The start and end of step 1: (a) interfere on (p) at 0.000"
 // for a step of duration 0.
-std::string message(Environment& env, const PlacedHappenings& plan, const Interference& found,
-                    const PlanTextForm& form) {
+std::string message(const PlacedHappenings& plan, const Interference& found,
+                    const PlanNaming& naming) {
   const PlacedHappening& x = plan.placed().at(found.earlier);
   const PlacedHappening& y = plan.placed().at(found.later);
   const bool in_order = x.step != 0 && (y.step == 0 || x.step < y.step);
@@ -111,33 +105,26 @@ std::string message(Environment& env, const PlacedHappenings& plan, const Interf
   const PlacedHappening& second = in_order ? y : x;
   std::ostringstream out;
   if (x.step == y.step) {
-    out << "The start and end of step " << describe(plan, x, form);
+    out << "The start and end of step " << describe(plan, x, naming);
   } else {
-    out << (second.step == 0 ? "Step " : "Steps ") << describe(plan, first, form) << " and "
-        << describe(plan, second, form);
+    out << (second.step == 0 ? "Step " : "Steps ") << describe(plan, first, naming) << " and "
+        << describe(plan, second, naming);
   }
-  out << " interfere on ";
-  const Node* on = found.fluent;
-  const std::vector<Node*> arguments(on->children, on->children + on->n);
-  write_pddl_term(out, env.expression_factory.get_fluent_from_reference(found.fluent)->name(),
-                  arguments, form);
-  out << " at ";
-  write_plan_number(out, x.time, form.numbers);
+  out << " interfere on " << naming.expression_text(found.fluent) << " at "
+      << naming.time_text(x.time);
   return out.str();
 }
 
 }  // namespace
 
-std::optional<std::string> interference_fault(Environment& env, const Problem& problem,
+std::optional<std::string> interference_fault(Environment& env,
+                                              const model::ProblemInstanceImpl& problem,
                                               const TimeTriggeredPlan& plan,
-                                              const PlanNumbers& numbers) {
-  if (!problem->from_pddl) return std::nullopt;
-  const PlanTextForm form{StepSyntax::pddl, numbers, &problem->pddl_spellings};
+                                              const PlanNaming& naming) {
   const PlacedHappenings placed(env, problem, plan);
-  const auto found =
-      first_interference(env.expression_factory, placed.placed(), plan_epsilon(env.configuration));
+  const auto found = first_interference(placed.placed(), plan_epsilon(env.configuration));
   if (!found) return std::nullopt;
-  return message(env, placed, *found, form);
+  return message(placed, *found, naming);
 }
 
-}  // namespace dravo::tool
+}  // namespace dravo
