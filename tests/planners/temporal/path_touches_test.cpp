@@ -11,10 +11,13 @@ namespace dravo::testing {
 namespace {
 
 using tp::Event;
+using tp::ftp::EventInstance;
 using tp::ftp::EventTables;
 using tp::ftp::PathTouches;
 using tp::ftp::StatePath;
 using PathPtr = std::shared_ptr<StatePath>;
+// Instances on a path, and whether each is an effect.
+using Found = std::vector<std::pair<const EventInstance*, bool>>;
 
 class PathTouchesTest : public TimedActionsTest {
  protected:
@@ -41,15 +44,14 @@ class PathTouchesTest : public TimedActionsTest {
   // counting on from `next`.
   PathPtr extend(PathPtr path, const std::vector<std::size_t>& picks) {
     for (std::size_t pick : picks) {
-      path = std::make_shared<StatePath>(tp::EventInstance{events[pick % events.size()], next++},
-                                         path);
+      path = std::make_shared<StatePath>(EventInstance{events[pick % events.size()], next++}, path);
     }
     return path;
   }
 
   // What a walk of `path` finds for `fluent`, newest first.
-  std::vector<std::pair<const tp::EventInstance*, bool>> walked(const PathPtr& path, Node* fluent) {
-    std::vector<std::pair<const tp::EventInstance*, bool>> found;
+  Found walked(const PathPtr& path, Node* fluent) {
+    Found found;
     for (const StatePath* node = path.get(); node; node = node->parent_node()) {
       const auto& instance = node->event_instance();
       if (!tables->get_fluents(instance.first).contains(fluent)) continue;
@@ -63,7 +65,7 @@ class PathTouchesTest : public TimedActionsTest {
   void expect_walked(PathTouches& touches, const PathPtr& path) {
     for (int round = 0; round < 2; ++round) {
       for (Node* fluent : references) {
-        std::vector<std::pair<const tp::EventInstance*, bool>> kept;
+        Found kept;
         for (const auto& touch : touches.of(path, fluent)) {
           kept.emplace_back(touch.instance, touch.effect);
         }
