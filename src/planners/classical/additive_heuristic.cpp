@@ -195,7 +195,7 @@ void HAdd::list_seeded_slots() {
     const auto& [holds, fails] = literal_ids[slot];
     if (literals[slot].first != nullptr &&
         (holds != kNoAtom || fails != kNoAtom || compared[slot])) {
-      seeded_slots.push_back(static_cast<std::uint32_t>(slot));
+      seeded_slots.push_back(SeededSlot{static_cast<std::uint32_t>(slot), holds, fails});
     }
   }
 }
@@ -306,28 +306,36 @@ void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
   } else {
     add_state_atoms(state, held_atoms);
   }
-  // Each atom joins the frontier once, at the last cost it is given.
+  // Each atom joins the frontier once, at the last cost it is given. Local
+  // pointers: stores through members would make every slot reload them.
+  // (The count of priced atoms stays a member: an evaluation that throws
+  // leaves the reset all it priced.)
+  double* const cost = costs.data();
+  AtomId* const priced_out = priced.data();
+  const std::size_t first = frontier.size();
+  frontier.resize(first + seeded_slots.size() + complex_ids.size() + held_atoms.size());
+  AtomId* out = frontier.data() + first;
   auto set = [&](AtomId id, double value) {
     if (id == kNoAtom) return;
-    if (costs[id] == kUnpriced) {
-      priced[priced_count++] = id;
-      frontier.push_back(id);
+    if (cost[id] == kUnpriced) {
+      priced_out[priced_count++] = id;
+      *out++ = id;
     }
-    costs[id] = value;
+    cost[id] = value;
   };
   Node* const yes = true_node;
   Node* const no = false_node;
-  for (std::uint32_t slot : seeded_slots) {
-    Node* reference = literals[slot].first;
-    Node* value = state.value(slot);
+  for (const SeededSlot& seeded : seeded_slots) {
+    Node* value = state.value(seeded.slot);
     // Truth values are shared nodes: most slots are told apart by address.
-    if (value == yes || value == no) {
-      set(value == yes ? literal_ids[slot].first : literal_ids[slot].second, 0.0);
+    if (value == yes) {
+      set(seeded.holds, 0.0);
+    } else if (value == no) {
+      set(seeded.fails, 0.0);
     } else if (f.is_boolean_constant(value)) {
-      const auto& [holds, fails] = literal_ids[slot];
-      set(f.get_boolean_constant(value) ? holds : fails, 0.0);
+      set(f.get_boolean_constant(value) ? seeded.holds : seeded.fails, 0.0);
     } else if (f.is_instance_reference(value)) {
-      AtomId id = find_atom(f.make_equals(reference, value));
+      AtomId id = find_atom(f.make_equals(literals[seeded.slot].first, value));
       if (id != kNoAtom && atom_read[id]) set(id, 0.0);
     }
   }
@@ -335,6 +343,7 @@ void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
     set(complex_ids[i], f.get_boolean_constant(evaluator(complex_atoms[i])) ? 0.0 : 1.0);
   }
   for (AtomId id : held_atoms) set(id, 0.0);
+  frontier.resize(static_cast<std::size_t>(out - frontier.data()));
 }
 
 double HAdd::operator()(const SearchState& state, bool collect) {

@@ -224,8 +224,13 @@ class HAdd : public Heuristic {
   // Per slot of the index: the reference and its negation, and their numbers.
   std::vector<std::pair<Node*, Node*>> literals;
   std::vector<std::pair<AtomId, AtomId>> literal_ids;
-  // The slots whose value may give a read atom its starting cost, ascending.
-  std::vector<std::uint32_t> seeded_slots;
+  // The slots whose value may give a read atom its starting cost, ascending,
+  // with the numbers of their literals (literal_ids).
+  struct SeededSlot {
+    std::uint32_t slot;
+    AtomId holds, fails;
+  };
+  std::vector<SeededSlot> seeded_slots;
 
   // The settle-once form: every disjunct of every action numbered, with its
   // action and its atoms; the disjuncts reading each atom, once per

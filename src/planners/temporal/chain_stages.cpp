@@ -41,8 +41,9 @@ void ChainStages::read(const dravo::SearchState& state, std::vector<std::size_t>
                        std::vector<char>& running) const {
   stages.assign(chains.size(), 1);
   running.assign(chains.size(), 0);
-  for (const auto& [action, pending] : temporal_state(state).todo_sizes()) {
-    auto found = index.find(action.get());
+  temporal_state(state).todo_lengths(lengths);
+  for (const auto& [action, pending] : lengths) {
+    auto found = index.find(action);
     if (found == index.end()) throw InternalError("");
     stages[found->second] = stage(chains[found->second].size(), pending);
     running[found->second] = 1;
@@ -52,8 +53,9 @@ void ChainStages::read(const dravo::SearchState& state, std::vector<std::size_t>
 void ChainStages::read_running(const dravo::SearchState& state,
                                std::vector<std::pair<std::size_t, std::size_t>>& running) const {
   running.clear();
-  for (const auto& [action, pending] : temporal_state(state).todo_sizes()) {
-    auto found = index.find(action.get());
+  temporal_state(state).todo_lengths(lengths);
+  for (const auto& [action, pending] : lengths) {
+    auto found = index.find(action);
     if (found == index.end()) throw InternalError("");
     running.emplace_back(found->second, stage(chains[found->second].size(), pending));
   }

@@ -61,6 +61,8 @@ class ChainStages {
   std::vector<std::shared_ptr<model::ActionImpl>> actions;
   std::vector<std::vector<Node*>> chains;
   std::unordered_map<const model::ActionImpl*, std::size_t> index;
+  // The todo lengths of the state being read, kept for their room.
+  mutable std::vector<std::pair<const model::ActionImpl*, std::size_t>> lengths;
 };
 
 }  // namespace dravo::tp

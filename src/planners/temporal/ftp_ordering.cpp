@@ -8,6 +8,7 @@
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
 #include "planners/temporal/ftp_planner.hpp"
+#include "planners/temporal/path_touches.hpp"
 
 namespace dravo::tp::ftp {
 
@@ -31,6 +32,7 @@ struct OpeningOrder {
   FtpPlanner& planner;
   SearchState<T>& state;
   EventTables& tables;
+  PathTouches& touched;
   const EventInstance& opened;
 
   // The network of a refused step goes with its state: once inconsistent it
@@ -41,6 +43,8 @@ struct OpeningOrder {
   const EventTables::FluentSet& fluents(const Event* event) const {
     return tables.get_fluents(event);
   }
+  // The applied instances that touch `fluent`, newest first.
+  const PathTouches::Touches& touches(Node* fluent) const { return touched.of(state.path, fluent); }
   T eps() const { return state.tn.epsilon; }
   // The weight that orders `a` before `b`, of different openings: -epsilon
   // when they interfere under PDDL 2.1 (epsilon apart), else 0 (not after).
@@ -119,13 +123,10 @@ void order_opening_after_path(OpeningOrder<T>& order, const EventTables::FluentS
 template <typename T>
 void order_after_latest_writers(OpeningOrder<T>& order, const EventTables::FluentSet& reads) {
   for (Node* fluent : reads) {
-    for (auto node = order.state.path; node; node = node->parent()) {
-      const EventInstance& p = node->event_instance();
-      if (!is_effect(p.first)) continue;
-      if (order.fluents(p.first).contains(fluent)) {
-        order.le(p, order.opened, -order.eps());
-        break;
-      }
+    for (const auto& touch : order.touches(fluent)) {
+      if (!touch.effect) continue;
+      order.le(*touch.instance, order.opened, -order.eps());
+      break;
     }
   }
 }
@@ -139,15 +140,14 @@ template <typename T>
 void order_own_pending_on(OpeningOrder<T>& order, const EventInstance& pending, Node* fluent) {
   bool pending_effect = is_effect(pending.first);
   bool found = false;
-  for (auto node = order.state.path; node; node = node->parent()) {
-    const EventInstance& p = node->event_instance();
-    bool hits = order.fluents(p.first).contains(fluent);
-    if (is_effect(p.first)) {
-      if (found || !hits) continue;
+  for (const auto& touch : order.touches(fluent)) {
+    const EventInstance& p = *touch.instance;
+    if (touch.effect) {
+      if (found) continue;
       order.le(p, pending, -order.eps());
       found = true;
       if (!pending_effect) return;
-    } else if (pending_effect && hits) {
+    } else if (pending_effect) {
       order.le(p, pending, order.separation_weight(p, pending));
     }
   }
@@ -276,7 +276,8 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
 template <typename T>
 void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* state,
                                                             const EventInstance& opened) {
-  OpeningOrder<T> order{*this, *state, *tables, opened};
+  if (!path_touches) path_touches.emplace(*tables);
+  OpeningOrder<T> order{*this, *state, *tables, *path_touches, opened};
   order.le(EventInstance{tables->start_plan_event, 0}, opened, T(0));
   const EventTables::FluentSet& reads = order.fluents(opened.first);
   if (deordering()) {

@@ -34,6 +34,7 @@
 
 #include "planners/temporal/ftp_events.hpp"
 #include "planners/temporal/instance_ids.hpp"
+#include "planners/temporal/path_touches.hpp"
 #include "planners/temporal/search_state.hpp"
 #include "planners/temporal/slot_programs.hpp"
 #include "planners/temporal/tp_planner.hpp"
@@ -275,6 +276,9 @@ class FtpPlanner : public TpPlanner {
   std::vector<CompiledEvent> compiled_events;
   // Set during the exact replay: no simultaneity recursion, whatever the option.
   bool replaying = false;
+  // The deordering's walks along the path of the state opening actions,
+  // made at the first opening.
+  std::optional<PathTouches> path_touches;
 };
 
 }  // namespace dravo::tp::ftp

@@ -93,6 +93,15 @@ class HAdd : public dravo::HAdd {
   FlatLists<AtomId> idle_atoms;
   std::vector<std::pair<std::size_t, std::size_t>> running_stages;
   std::vector<AtomId> stage_held;
+  // What action a running at stage k holds beyond its idle atoms, and the
+  // idle atoms it drops, in the order add_state_changes gives them: worked
+  // out at the first state where it stands there, in stage_changes[a][k - 1].
+  struct StageChange {
+    bool known = false;
+    std::vector<AtomId> held, dropped;
+  };
+  const StageChange& stage_change(std::size_t a, std::size_t k);
+  std::vector<std::vector<StageChange>> stage_changes;
 };
 
 class HFF : public HAdd {

@@ -28,6 +28,7 @@ HAdd::HAdd(Environment& env, const ChainingFluents& chains, const FluentIndex& f
     idle_atoms.add_row(idle);
   }
   set_standing_atoms(idle_atoms.values());
+  stage_changes.resize(stages.size());
 }
 
 HAdd::~HAdd() = default;
@@ -89,18 +90,30 @@ void HAdd::add_state_changes(const dravo::SearchState& state, std::vector<AtomId
                              std::vector<AtomId>& dropped) {
   stages.read_running(state, running_stages);
   for (const auto& [a, k] : running_stages) {
-    stage_held.clear();
-    held_at(a, k, true, stage_held);
-    const auto idle = idle_atoms[a];
-    for (AtomId id : stage_held) {
-      if (std::find(idle.begin(), idle.end(), id) == idle.end()) held.push_back(id);
-    }
-    for (AtomId id : idle) {
-      if (std::find(stage_held.begin(), stage_held.end(), id) == stage_held.end()) {
-        dropped.push_back(id);
-      }
+    const StageChange& change = stage_change(a, k);
+    held.insert(held.end(), change.held.begin(), change.held.end());
+    dropped.insert(dropped.end(), change.dropped.begin(), change.dropped.end());
+  }
+}
+
+const HAdd::StageChange& HAdd::stage_change(std::size_t a, std::size_t k) {
+  auto& changes = stage_changes[a];
+  if (changes.size() < k) changes.resize(k);
+  StageChange& change = changes[k - 1];
+  if (change.known) return change;
+  stage_held.clear();
+  held_at(a, k, true, stage_held);
+  const auto idle = idle_atoms[a];
+  for (AtomId id : stage_held) {
+    if (std::find(idle.begin(), idle.end(), id) == idle.end()) change.held.push_back(id);
+  }
+  for (AtomId id : idle) {
+    if (std::find(stage_held.begin(), stage_held.end(), id) == stage_held.end()) {
+      change.dropped.push_back(id);
     }
   }
+  change.known = true;
+  return change;
 }
 
 HAdd::AtomCosts HAdd::initial_predicates_cost(const dravo::SearchState& state,

@@ -1,5 +1,7 @@
 #include "planners/temporal/search_state.hpp"
 
+#include <algorithm>
+
 #include "model/action.hpp"
 
 namespace dravo::tp::ftp {
@@ -48,6 +50,24 @@ std::unordered_map<std::shared_ptr<model::ActionImpl>, std::size_t> SearchState<
     if (auto action = list.back().first->action()) sizes[action] = list.size();
   }
   return sizes;
+}
+
+template <typename T>
+void SearchState<T>::todo_lengths(TodoLengths& lengths) const {
+  lengths.clear();
+  for (const auto& list : todo) {
+    if (list.empty()) continue;
+    const model::ActionImpl* action = list.back().first->action().get();
+    if (action == nullptr) continue;
+    // As in the map of todo_sizes, a later list of one action wins.
+    auto known = std::find_if(lengths.begin(), lengths.end(),
+                              [&](const auto& entry) { return entry.first == action; });
+    if (known != lengths.end()) {
+      known->second = list.size();
+    } else {
+      lengths.emplace_back(action, list.size());
+    }
+  }
 }
 
 template class SearchState<double>;

@@ -106,6 +106,7 @@ class SearchState : public tp::SearchState {
   // The action of each list's last entry to the list's length; problem-level
   // and empty lists are skipped.
   std::unordered_map<std::shared_ptr<model::ActionImpl>, std::size_t> todo_sizes() const override;
+  void todo_lengths(TodoLengths& lengths) const override;
 
   void add_to_path(const EventInstance& instance) {
     path = std::make_shared<StatePath>(instance, path);

@@ -13,6 +13,11 @@
 
 namespace dravo::tp {
 
+void SearchState::todo_lengths(TodoLengths& lengths) const {
+  lengths.clear();
+  for (const auto& [action, length] : todo_sizes()) lengths.emplace_back(action.get(), length);
+}
+
 namespace {
 
 constexpr int kUnknown = -1;

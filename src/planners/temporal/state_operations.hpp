@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "plans/search_state.hpp"
 
@@ -43,6 +45,10 @@ class SearchState : public dravo::SearchState {
   // For each action with a todo list, the number of event instances left in it.
   virtual std::unordered_map<std::shared_ptr<model::ActionImpl>, std::size_t> todo_sizes()
       const = 0;
+  // The same pairs, the action by address, into `lengths` (emptied first)
+  // without making a map: the heuristics read them on every state.
+  using TodoLengths = std::vector<std::pair<const model::ActionImpl*, std::size_t>>;
+  virtual void todo_lengths(TodoLengths& lengths) const;
 };
 
 // InternalError "A boolean constant was expected: " and the evaluated

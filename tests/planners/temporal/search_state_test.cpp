@@ -123,6 +123,10 @@ TEST_F(FtpSearchStateTest, TodoSizesCountRunningActionsOnly) {
   ASSERT_EQ(sizes.size(), 1u);
   EXPECT_EQ(sizes.at(a), 2u);
   EXPECT_EQ(s.open_actions(), 2u);
+  // The same without a map, into a vector that held another state's.
+  tp::SearchState::TodoLengths lengths{{nullptr, 7}};
+  s.todo_lengths(lengths);
+  EXPECT_EQ(lengths, (tp::SearchState::TodoLengths{{a.get(), 2}}));
 }
 
 TEST_F(FtpSearchStateTest, PathsAreSharedWithCopies) {
