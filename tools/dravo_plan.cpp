@@ -77,7 +77,9 @@ std::shared_ptr<dravo::TimeTriggeredPlan> read_plan(dravo::Environment& env, con
   whole << in.rdbuf();
   std::istringstream lines(dravo::tool::plan_lines_of_output(whole.str()));
   lines >> std::noskipws;
-  return dravo::TTPParser(env, problem).parse_either(lines);
+  dravo::TTPParser reader(env, problem);
+  reader.set_file_name(path);
+  return reader.parse_either(lines);
 }
 
 // The violation as the command prints it. The validator reports a step's

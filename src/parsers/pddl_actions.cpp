@@ -10,6 +10,7 @@
 #include "model/model_factory.hpp"
 #include "model/parameter.hpp"
 #include "model/problem_instance.hpp"
+#include "parsers/pddl_goal_parts.hpp"
 #include "parsers/pddl_parser.hpp"
 
 namespace dravo::pddl {
@@ -64,7 +65,7 @@ ParameterList* typed_parameters(PddlParser& reader, const NameList& names,
   auto* parameters = reader.values().make<ParameterList>();
   parameters->reserve(names.size() + rest.size());
   for (auto name = names.rbegin(); name != names.rend(); ++name) {
-    parameters->push_back(reader.declare_variable(*name, type));
+    parameters->push_back(reader.declare_variable(name->spelling, type, name->line));
   }
   parameters->insert(parameters->end(), rest.begin(), rest.end());
   return parameters;
@@ -190,9 +191,14 @@ void add_initial_state(PddlParser& reader, const NodeList& facts) {
   }
 }
 
-void add_goal(PddlParser& reader, Node* goal) {
+void add_goal(PddlParser& reader, Node* goal, int line) {
   reader.check_variables({});  // no variable is declared here
   auto& ef = reader.expressions();
+  const HasGoalLine has_line = [&reader](Node* part) { return reader.goal_line(part, 0) != 0; };
+  if (const auto fault = goal_part_fault(*reader.result(), ef, goal, has_line)) {
+    reader.raise_error_at(reader.goal_line(fault->placed_within, line),
+                          "a part of the goal is " + fault->what + ", not a condition");
+  }
   Node* at_end = ef.make_point_interval(ef.make_end_anchor());
   auto& problem = *reader.result();
   if (!ef.is_and(goal)) {

@@ -62,7 +62,8 @@ void add_durative_action(PddlParser& reader, const std::string& spelling, int li
 
 // (:init ...): every fact and timed literal as an assignment, facts at the start.
 void add_initial_state(PddlParser& reader, const NodeList& facts);
-// (:goal g): each part of a top-level conjunction, or g, holding at the end.
-void add_goal(PddlParser& reader, Node* goal);
+// (:goal g), g starting on `line`: each part of a top-level conjunction, or
+// g, holding at the end. A part that is no condition is refused at its line.
+void add_goal(PddlParser& reader, Node* goal, int line);
 
 }  // namespace dravo::pddl

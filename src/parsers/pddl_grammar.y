@@ -220,12 +220,15 @@ pddl_formal_parameters_list:
     pddl_formal_parameters_list {
       $$ = typed_parameters(*reader, *$1, either_type(*reader, *$5), *$7);
     }
-  | %empty { $$ = KEEP<ParameterList>(); }
+  | %empty {
+      reader->start_parameters();  // the groups before this are read from here on
+      $$ = KEEP<ParameterList>();
+    }
   ;
 
 pddl_parameter_list:
-    TK_PARAMETER { $$ = KEEP<NameList>(1, *$1); }
-  | TK_PARAMETER pddl_parameter_list { $$ = $2; $$->push_back(*$1); }
+    TK_PARAMETER { $$ = KEEP<NameList>(1, PddlVariable{*$1, @1.first_line}); }
+  | TK_PARAMETER pddl_parameter_list { $$ = $2; $$->push_back({*$1, @1.first_line}); }
   ;
 
 pddl_durative_action:
@@ -323,7 +326,11 @@ pddl_expression:
   ;
 
 pddl_expression_list:
-    pddl_expression pddl_expression_list { $$ = $2; $$->push_back($1); }
+    pddl_expression pddl_expression_list {
+      $$ = $2;
+      $$->push_back($1);
+      reader->note_goal_line($1, @1.first_line);
+    }
   | %empty { $$ = KEEP<NodeList>(); }
   ;
 
@@ -399,7 +406,10 @@ pddl_init:
   ;
 
 pddl_goal:
-    TK_L_PARENTHESIS TK_GOAL pddl_expression TK_R_PARENTHESIS { add_goal(*reader, $3); }
+    TK_L_PARENTHESIS TK_GOAL { reader->start_goal(); } pddl_expression TK_R_PARENTHESIS {
+      add_goal(*reader, $4, @4.first_line);
+      reader->end_goal();
+    }
   ;
 
 pddl_metric:

@@ -9,8 +9,6 @@
 
 namespace dravo {
 
-namespace {
-
 const char* word_for(NameUseKind kind) {
   switch (kind) {
     case NameUseKind::type:
@@ -29,11 +27,11 @@ const char* word_for(NameUseKind kind) {
   return "name";
 }
 
-// Predicates and functions are one kind of declaration: the model has one
-// name space of fluents.
 NameUseKind declaration_kind(NameUseKind kind) {
   return kind == NameUseKind::function ? NameUseKind::predicate : kind;
 }
+
+namespace {
 
 // The later of two twins, by line, is the one refused.
 void refuse_case_twins(const std::vector<Declaration>& declarations, const LineLocator& locate) {

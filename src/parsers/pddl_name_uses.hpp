@@ -49,6 +49,12 @@ constexpr std::size_t kNameSpaces = 3;
 
 NameSpace space_of(NameUseKind kind);
 
+// The kind in a message: "type", "object", "predicate", ...
+const char* word_for(NameUseKind kind);
+// Predicates and functions are one kind of declaration: the model has one
+// name space of fluents.
+NameUseKind declaration_kind(NameUseKind kind);
+
 // Something for each spelling of a name in each name space.
 template <typename T>
 class BySpelling {

@@ -83,6 +83,7 @@ std::string PddlParser::declare(NameUseKind kind, const std::string& spelling, i
   if (kind == NameUseKind::action) name.insert(0, "action_");
   if (noting_uses()) declarations_.push_back({name, NameUse{kind, spelling, line}});
   if (kind != NameUseKind::type) refuse_second_declaration(kind, name, spelling, line);
+  refuse_name_of_other_kind(kind, name, spelling, line);
   const auto [entry, added] = problem_->pddl_spellings.emplace(name, spelling);
   if (!added && entry->second != spelling) {
     raise_error_at(line, "The names '" + entry->second + "' and '" + spelling +
@@ -106,6 +107,27 @@ void PddlParser::refuse_second_declaration(NameUseKind kind, const std::string& 
                                                     locate_(std::min(line, first->second)) + ")");
 }
 
+// The model keeps one name space for types, fluents, actions and objects:
+// an object named like a type would be refused by the scopes, naming neither
+// file nor line.
+void PddlParser::refuse_name_of_other_kind(NameUseKind kind, const std::string& name,
+                                           const std::string& spelling, int line) {
+  if (!locate_) return;
+  const auto [first, added] = declared_names_.emplace(name, NameUse{kind, spelling, line});
+  const NameUse& other = first->second;
+  if (added || declaration_kind(other.kind) == declaration_kind(kind)) return;
+  // Lists are read last-written first: name the declarations in the text's order.
+  const bool later = line > other.line;
+  const NameUse here{kind, spelling, line};
+  const NameUse& earlier = later ? other : here;
+  const NameUse& second = later ? here : other;
+  raise_error_at(second.line,
+                 "the " + std::string(word_for(second.kind)) + " " + shown_text(second.spelling) +
+                     " has the name of the " + word_for(earlier.kind) + " " +
+                     shown_text(earlier.spelling) + " (" + locate_(earlier.line) +
+                     "); types, predicates, functions and objects need names of their own");
+}
+
 void PddlParser::note_numeric(Node* left, Node* right) {
   if (!noting_uses()) return;
   for (Node* operand : {left, right}) {
@@ -119,9 +141,24 @@ void PddlParser::note_numeric(const std::vector<Node*>& operands) {
   for (Node* operand : operands) note_numeric(operand);
 }
 
+void PddlParser::start_parameters() {
+  list_variables_.clear();
+}
+
+// A variable declared twice would make the model refuse the action or
+// predicate (RedefinitionError), naming neither file nor line.
 std::shared_ptr<model::ParameterImpl> PddlParser::declare_variable(
-    const std::string& spelling, const std::shared_ptr<model::TypeBase>& type) {
+    const std::string& spelling, const std::shared_ptr<model::TypeBase>& type, int line) {
   auto parameter = std::make_shared<model::ParameterImpl>(variable_name(spelling), type);
+  if (locate_) {
+    const auto [first, added] = list_variables_.emplace(parameter->name(), line);
+    // The groups of a list are read last-written first.
+    if (!added) {
+      raise_error_at(std::max(line, first->second),
+                     shown_text(spelling) + " is declared twice (first at " +
+                         locate_(std::min(line, first->second)) + ")");
+    }
+  }
   if (noting_uses()) parameter_spellings_.emplace(parameter.get(), spelling);
   variable_spellings_.emplace(parameter->name(), spelling);
   return parameter;
@@ -166,6 +203,25 @@ void PddlParser::note_application(int line, Node* application) {
   pending_applications_.push_back({application, line, nullptr});
 }
 
+void PddlParser::start_goal() {
+  reading_goal_ = true;
+  goal_lines_.clear();
+}
+
+void PddlParser::note_goal_line(Node* part, int line) {
+  if (reading_goal_) goal_lines_.emplace(part, line);
+}
+
+void PddlParser::end_goal() {
+  reading_goal_ = false;
+  goal_lines_.clear();
+}
+
+int PddlParser::goal_line(Node* part, int otherwise) const {
+  const auto found = goal_lines_.find(part);
+  return found == goal_lines_.end() ? otherwise : found->second;
+}
+
 void PddlParser::note_definition(PddlDefinitionKind kind, const std::string& spelling, int line) {
   definitions_.push_back({kind, spelling, line});
 }
@@ -193,6 +249,9 @@ std::shared_ptr<model::ProblemInstanceImpl> PddlParser::parse_unresolved(std::is
   pending_applications_.clear();
   applications_.clear();
   variable_spellings_.clear();
+  declared_names_.clear();
+  reading_goal_ = false;
+  goal_lines_.clear();
   problem_ = std::make_shared<model::ProblemInstanceImpl>(env_);
   {
     ScanRun run(kPddlScanner, scanner_, values_, in);

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "core/env_object.hpp"
+#include "expressions/node.hpp"
 #include "parsers/parse_arena.hpp"
 #include "parsers/pddl_argument_types.hpp"
 #include "parsers/pddl_definitions.hpp"
@@ -108,9 +109,11 @@ class PddlParser : public EnvObject {
   // name applied there is a function, not a predicate.
   void note_numeric(Node* left, Node* right = nullptr);
   void note_numeric(const std::vector<Node*>& operands);
-  // A parameter declared as the variable `spelling` ("?from-loc").
+  // Starts a parameter list, whose variables must differ (as files are read).
+  void start_parameters();
+  // A parameter declared as the variable `spelling` ("?from-loc") on `line`.
   std::shared_ptr<model::ParameterImpl> declare_variable(
-      const std::string& spelling, const std::shared_ptr<model::TypeBase>& type);
+      const std::string& spelling, const std::shared_ptr<model::TypeBase>& type, int line);
   // Notes the use of the variable spelled `name` on `line` and turns it into
   // the model's name in place.
   void use_variable(std::string& name, int line);
@@ -128,6 +131,13 @@ class PddlParser : public EnvObject {
   // Notes an application on `line`, for the check of its arguments once the
   // text is read (pddl_argument_types).
   void note_application(int line, Node* application);
+  // Marks the start of a goal, whose parts the reader then places on their
+  // lines (note_goal_line) for goal_line.
+  void start_goal();
+  void note_goal_line(Node* part, int line);
+  void end_goal();
+  // The line of a part of the goal just read; `otherwise` if none was noted.
+  int goal_line(Node* part, int otherwise) const;
 
   // Throws ParserError with the message, placed while a scan runs at the
   // scanner's current line (raise_error_at).
@@ -154,6 +164,8 @@ class PddlParser : public EnvObject {
   void check_arguments() const;
   void refuse_second_declaration(NameUseKind kind, const std::string& name,
                                  const std::string& spelling, int line);
+  void refuse_name_of_other_kind(NameUseKind kind, const std::string& name,
+                                 const std::string& spelling, int line);
 
   bool noting_uses() const { return names_ == PddlNames::as_pddl; }
 
@@ -172,6 +184,13 @@ class PddlParser : public EnvObject {
   std::vector<PddlDefinition> definitions_;
   // The line of each declaration, by kind (functions as predicates) and name.
   std::map<std::pair<NameUseKind, std::string>, int> first_declarations_;
+  // The first declaration of each model name, of whatever kind.
+  std::unordered_map<std::string, NameUse> declared_names_;
+  // The line of each variable of the parameter list being read, by model name.
+  std::unordered_map<std::string, int> list_variables_;
+  // While a goal is read, the line of each part of a list in it.
+  bool reading_goal_ = false;
+  std::unordered_map<Node*, int> goal_lines_;
   // Applications since the last check_variables, then with their scope.
   std::vector<PddlApplication> pending_applications_;
   std::vector<PddlApplication> applications_;

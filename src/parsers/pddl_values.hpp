@@ -31,8 +31,14 @@ struct PDDLTypedString {
   int line = 0;
 };
 
+// A variable of a parameter list, as the text writes it ("?from-loc").
+struct PddlVariable {
+  std::string spelling;
+  int line = 0;
+};
+
 using NodeList = std::vector<Node*>;
-using NameList = std::vector<std::string>;
+using NameList = std::vector<PddlVariable>;
 using ParameterList = std::vector<std::shared_ptr<model::ParameterImpl>>;
 using TypedNameList = std::vector<PDDLTypedString>;
 using EitherList = std::vector<std::shared_ptr<model::UnresolvedType>>;

@@ -6,6 +6,7 @@
 #include <istream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "core/concat_stream.hpp"
@@ -90,6 +91,30 @@ void refuse_pddl_alone(const std::string& text, const std::string& path) {
   }
 }
 
+// How many parentheses `text` leaves open at its end, comments aside.
+long open_parentheses(std::string_view text) {
+  long open = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == ';') {
+      at = text.find('\n', at);
+      if (at == std::string_view::npos) break;
+    } else if (text[at] == '(') {
+      ++open;
+    } else if (text[at] == ')') {
+      --open;
+    }
+  }
+  return open;
+}
+
+// A domain that leaves a parenthesis open takes the problem's text into
+// itself, and the grammar's error would point into the problem file.
+void refuse_unclosed_domain(std::string_view domain_text, const PddlFileLines& files) {
+  if (open_parentheses(domain_text) <= 0) return;
+  throw ParserError(files.locate(files.domain_lines))
+      << ": the domain ends before its closing parenthesis";
+}
+
 std::shared_ptr<model::ProblemInstanceImpl> parse_text(PddlParser& parser,
                                                        const std::string& text) {
   std::istringstream in(text);
@@ -120,12 +145,19 @@ std::shared_ptr<model::ProblemInstanceImpl> parse_pddl_files(Environment& env,
   append_file(domain_path, text);
   if (!text.empty() && text.back() != '\n') text += '\n';
   const auto domain_lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  const std::size_t domain_size = text.size();
   append_file(problem_path, text);
   const PddlFileLines files{domain_path, problem_path, domain_lines};
   const LineLocator locate = [&files](int line) { return files.locate(line); };
   PddlParser parser(env, names);
   parser.set_locator(locate);
-  auto parsed = parse_text(parser, text);
+  std::shared_ptr<model::ProblemInstanceImpl> parsed;
+  try {
+    parsed = parse_text(parser, text);
+  } catch (const ParserError&) {
+    refuse_unclosed_domain(std::string_view(text).substr(0, domain_size), files);
+    throw;
+  }
   check_definitions(parser.definitions(), files);
   if (names == PddlNames::as_pddl) {
     NameRenames renames =

@@ -7,7 +7,10 @@
 // directory) with "File '<path>' cannot be read!". A domain file that does not
 // end its last line is read as if it did, so that its last line does not run
 // on into the problem's first. Errors of the PDDL pair name the file and the
-// line in it ("problem.pddl:7: syntax error"); a file without its domain or
+// line in it ("problem.pddl:7: syntax error"; a domain that leaves a
+// parenthesis open, "domain.pddl:11: the domain ends before its closing
+// parenthesis", rather than an error in the problem it runs on into); a file
+// without its domain or
 // problem, and a problem for another domain, are refused
 // (pddl_definitions.hpp). A PDDL file given as the one ANML file is refused
 // as a PDDL file whose other file is missing.

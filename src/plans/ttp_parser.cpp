@@ -10,6 +10,7 @@
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "core/numbers.hpp"
+#include "core/shown_text.hpp"
 #include "model/action.hpp"
 #include "model/instance.hpp"
 #include "model/problem_instance.hpp"
@@ -25,24 +26,48 @@ using model::ActionImpl;
 using model::InstanceImpl;
 using model::ProblemInstanceImpl;
 
+// Places an error of the plan text at its line: "<file>:<line>: <message>"
+// for a named file, "<message> at line <line>" for text without a name.
+class ErrorPlace {
+ public:
+  explicit ErrorPlace(const std::string& file) : file_(file) {}
+
+  [[noreturn]] void fail(unsigned long line, const std::string& message) const {
+    if (!file_.empty()) throw ParserError(file_) << ':' << line << ": " << message;
+    throw ParserError(message) << " at line " << line;
+  }
+
+  // A line that is no step line, with what is wrong in it (`fault`); without
+  // a file name "at line <line>: <fault>".
+  [[noreturn]] void fail_line(unsigned long line, const std::string& fault) const {
+    if (!file_.empty()) fail(line, fault);
+    throw ParserError("at line ") << line << ": " << fault;
+  }
+
+ private:
+  const std::string& file_;
+};
+
 // Reads the steps of one stream; one per parse call.
 class StepReader {
  public:
-  StepReader(Environment& env, const ProblemInstanceImpl& problem)
-      : factory_(env.expression_factory), problem_(problem) {}
+  StepReader(Environment& env, const ProblemInstanceImpl& problem, const ErrorPlace& place)
+      : factory_(env.expression_factory), problem_(problem), place_(place) {}
+
+  const ErrorPlace& place() const { return place_; }
 
   std::shared_ptr<TimeTriggeredStep> read(const StepLine& line, unsigned long number) const {
     const rational start = rational_from_string(std::string(line.start_time));
     std::shared_ptr<InstanceImpl> instance;
     if (line.object) {
       instance = find_object(*line.object);
-      if (!instance) throw ParserError("Object not found at line ") << number;
+      if (!instance) place_.fail(number, "Object not found");
     }
     const std::shared_ptr<ActionImpl> action = find_action(line.action);
-    if (!action) throw ParserError("Action not found at line ") << number;
+    if (!action) place_.fail(number, "Action not found");
     const std::vector<Node*> arguments = read_arguments(line.arguments, number);
     if (arguments.size() != action->parameters().size()) {
-      throw ParserError("Wrong number of parameters at line ") << number;
+      place_.fail(number, "Wrong number of parameters");
     }
     if (!line.has_duration) {
       return std::make_shared<TimeTriggeredStep>(start, action, arguments, nullptr, instance);
@@ -58,15 +83,15 @@ class StepReader {
     const rational start = rational_from_string(std::string(line.start_time));
     const std::shared_ptr<ActionImpl> action =
         find_spelled(problem_.actions, line.action, "action_");
-    if (!action) throw ParserError("Action ") << line.action << " not found at line " << number;
+    if (!action) place_.fail(number, "Action " + shown_text(line.action) + " not found");
     std::vector<Node*> arguments;
     for (std::string_view name : line.arguments) {
       const auto object = find_spelled(problem_.instances_by_name, name, "");
-      if (!object) throw ParserError("Parameter not correct: ") << name << " at line " << number;
+      if (!object) place_.fail(number, "Parameter not correct: " + shown_text(name));
       arguments.push_back(factory_.make_instance_reference(object));
     }
     if (arguments.size() != action->parameters().size()) {
-      throw ParserError("Wrong number of parameters at line ") << number;
+      place_.fail(number, "Wrong number of parameters");
     }
     if (!line.duration) {
       return std::make_shared<TimeTriggeredStep>(start, action, arguments, nullptr, nullptr);
@@ -146,7 +171,7 @@ class StepReader {
       arguments.push_back(to_expression(*argument, number));
     }
     if (position != remaining.size()) {
-      throw ParserError("Action parameters not correct at line ") << number;
+      place_.fail(number, "Action parameters not correct");
     }
     return arguments;
   }
@@ -166,14 +191,13 @@ class StepReader {
         break;
     }
     const std::shared_ptr<InstanceImpl> object = find_object(text);
-    if (!object) {
-      throw ParserError("Parameter not correct: ") << text << " at line " << number;
-    }
+    if (!object) place_.fail(number, "Parameter not correct: " + shown_text(text));
     return factory_.make_instance_reference(object);
   }
 
   model::ExpressionFactory& factory_;
   const ProblemInstanceImpl& problem_;
+  const ErrorPlace& place_;
 };
 
 // Plan files are outside input: a number the number types refuse (a zero
@@ -186,7 +210,7 @@ std::shared_ptr<TimeTriggeredStep> read_step(const StepReader& reader, const Lin
   } catch (const DravoError&) {
     throw;
   } catch (const std::exception& error) {
-    throw ParserError("Number not correct (") << error.what() << ") at line " << number;
+    reader.place().fail(number, std::string("Number not correct (") + error.what() + ")");
   }
 }
 
@@ -199,11 +223,12 @@ TTPParser::~TTPParser() = default;
 
 std::shared_ptr<TimeTriggeredPlan> TTPParser::parse(std::istream& in) const {
   auto plan = std::make_shared<TimeTriggeredPlan>(env_);
-  const StepReader reader(env_, *problem_);
+  const ErrorPlace place(file_name_);
+  const StepReader reader(env_, *problem_, place);
   for_each_plan_line(in, [&](std::string_view text, unsigned long number) {
     std::string fault;
     const std::optional<StepLine> step = match_printed_step_line(text, fault);
-    if (!step) throw ParserError("at line ") << number << ": " << fault;
+    if (!step) place.fail_line(number, fault);
     plan->add_step(read_step(reader, *step, number));
   });
   return plan;
@@ -211,11 +236,12 @@ std::shared_ptr<TimeTriggeredPlan> TTPParser::parse(std::istream& in) const {
 
 std::shared_ptr<TimeTriggeredPlan> TTPParser::parse_pddl(std::istream& in) const {
   auto plan = std::make_shared<TimeTriggeredPlan>(env_);
-  const StepReader reader(env_, *problem_);
+  const ErrorPlace place(file_name_);
+  const StepReader reader(env_, *problem_, place);
   for_each_plan_line(in, [&](std::string_view text, unsigned long number) {
     std::string fault;
     const std::optional<PddlStepLine> step = match_pddl_step_line(text, fault);
-    if (!step) throw ParserError("at line ") << number << ": " << fault;
+    if (!step) place.fail_line(number, fault);
     plan->add_step(read_step(reader, *step, number));
   });
   return plan;
@@ -225,7 +251,7 @@ std::shared_ptr<TimeTriggeredPlan> TTPParser::parse_either(std::istream& in) con
   // Copying the buffer below does not touch the stream's state: a read error
   // (a directory) shows here, or the text would read as an empty plan.
   in.peek();
-  if (in.bad()) throw ParserError("Could not read the plan text at line 1");
+  if (in.bad()) ErrorPlace(file_name_).fail(1, "Could not read the plan text");
   std::ostringstream whole;
   whole << in.rdbuf();
   // The first step line decides.

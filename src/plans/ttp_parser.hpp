@@ -18,12 +18,15 @@
 //
 // Errors are ParserErrors naming the line ("Action not found at line 3"); a
 // line that is no step line says what is wrong in it ("at line 2: expected
-// ':' after the start time, found ...");
-// an integer argument beyond 32 bits raises std::out_of_range "stoi".
+// ':' after the start time, found ..."). A reader told the file's name
+// places them as the PDDL reader places its errors in files: "plan.txt:3:
+// Action not found", "plan.txt:2: expected ':' ...". A name that a message
+// quotes is cut to its start (shown_text).
 
 #include <istream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/env_object.hpp"
 
@@ -39,6 +42,10 @@ class TTPParser : public EnvObject {
  public:
   TTPParser(Environment& env, const std::shared_ptr<model::ProblemInstanceImpl>& problem);
   ~TTPParser() override;
+
+  // The name of the file later parses read, for their errors; empty for
+  // text without a name.
+  void set_file_name(std::string name) { file_name_ = std::move(name); }
 
   // A new plan in the parser's environment, one step per step line. A stream
   // that fails while being read (a directory opened as a file) throws
@@ -66,6 +73,7 @@ class TTPParser : public EnvObject {
 
  private:
   std::shared_ptr<model::ProblemInstanceImpl> problem_;
+  std::string file_name_;
 };
 
 }  // namespace dravo

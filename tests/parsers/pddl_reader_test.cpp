@@ -319,6 +319,38 @@ TEST_F(PddlReaderTest, ArgumentsFitTheirDeclarations) {
             "line 8");
 }
 
+// A goal is a condition: a number or arithmetic anywhere below its "and",
+// "or" and "not" is refused at the line of the part that holds it.
+TEST_F(PddlReaderTest, GoalPartsAreConditions) {
+  const std::string domain =
+      "(:types truck place)\n"
+      "(:predicates (in ?t - truck ?p - place))\n"
+      "(:durative-action go :parameters (?t - truck ?p - place) :duration (= ?duration 1)\n"
+      ":condition (at start (in ?t ?p))\n"
+      ":effect (at end (in ?t ?p)))\n";
+  const std::string objects = "(:objects t1 - truck home - place)\n";
+  EXPECT_NO_THROW(parse(pddl_text(domain, objects + "(:goal (and (in t1 home) (not (= 1 2))))")));
+  struct Case {
+    std::string goal;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"(:goal 0.5)", "ParserError: a part of the goal is a number, not a condition at line 10"},
+      {"(:goal (and (in t1 home)\n0.5))",
+       "ParserError: a part of the goal is a number, not a condition at line 11"},
+      {"(:goal (and (in t1 home)\n(or (in t1 home)\n(not (+ 1 2)))))",
+       "ParserError: a part of the goal is a sum (+ ...), not a condition at line 12"},
+      {"(:goal (and (in t1 home)\n(-in t1)))",
+       "ParserError: a part of the goal is a subtraction (- ...), not a condition at line 11"},
+      {"(:goal (not ?duration))",
+       "ParserError: a part of the goal is ?duration, not a condition at line 10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.goal);
+    EXPECT_EQ(parse_error(pddl_text(domain, objects + c.goal)), c.error);
+  }
+}
+
 class PddlFileTest : public PddlReaderTest {
  protected:
   PddlFileTest()

@@ -44,9 +44,11 @@ class PddlPlanText : public ::testing::Test {
     problem = PddlParser(env).parse(in);
   }
 
-  std::shared_ptr<TimeTriggeredPlan> read(const std::string& text, bool either = false) {
+  std::shared_ptr<TimeTriggeredPlan> read(const std::string& text, bool either = false,
+                                          const std::string& file = "") {
     std::istringstream in(text);
-    const TTPParser parser(env, problem);
+    TTPParser parser(env, problem);
+    parser.set_file_name(file);
     return either ? parser.parse_either(in) : parser.parse_pddl(in);
   }
 
@@ -109,6 +111,44 @@ TEST_F(PddlPlanText, EitherFormIsRead) {
   EXPECT_EQ(read("", true)->size(), 0u);
   EXPECT_EQ(error_text([&] { read("0: action_Walk_To(Hall_A, kitchen) [5]\n1: (x)", true); }),
             "ParserError: at line 2: expected an action name, found '(x)'");
+}
+
+// A message quotes a name of any length by its first 30 characters, and a
+// reader told its file's name starts each message with the file and line,
+// as the PDDL reader does.
+TEST_F(PddlPlanText, MessagesCutNamesAndNameTheFile) {
+  const std::string long_name(5000000, 'd');
+  const std::string shown = std::string(30, 'd') + "...";
+  struct Case {
+    std::string text;
+    std::string file;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"0: (" + long_name + " hall-a kitchen) [5]", "",
+       "ParserError: Action " + shown + " not found at line 1"},
+      {"0: (walk-to hall-a " + long_name + ") [5]", "",
+       "ParserError: Parameter not correct: " + shown + " at line 1"},
+      {"\n0: (" + long_name + " hall-a kitchen) [5]", "plan.txt",
+       "ParserError: plan.txt:2: Action " + shown + " not found"},
+      {"\n0: (walk-to hall-a site-b) [5]", "plan.txt",
+       "ParserError: plan.txt:2: Parameter not correct: site-b"},
+      {"0: (walk-to hall-a) [5]", "plan.txt",
+       "ParserError: plan.txt:1: Wrong number of parameters"},
+      {"0: (walk-to hall-a kitchen) [5/0]", "plan.txt",
+       "ParserError: plan.txt:1: Number not correct (bad rational: zero denominator)"},
+      {"; plan\n0: (walk-to hall-a kitchen [5]", "plan.txt",
+       "ParserError: plan.txt:2: expected an object name or ')', found '[5]'"},
+      {"0: action_Walk_To(Hall_A, " + long_name + ") [5]", "plan.txt",
+       "ParserError: plan.txt:1: Parameter not correct: " + shown},
+      {"0: action_Fly(Hall_A) [5]", "plan.txt", "ParserError: plan.txt:1: Action not found"},
+      {"0: Hall_X.action_Walk_To() [5]", "plan.txt", "ParserError: plan.txt:1: Object not found"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = error_text([&] { read(c.text, true, c.file); });
+    EXPECT_EQ(error, c.error) << c.text.substr(0, 60);
+    EXPECT_LT(error.size(), 400u);
+  }
 }
 
 }  // namespace

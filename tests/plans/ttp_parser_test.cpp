@@ -110,7 +110,7 @@ TEST_F(TTPParserTest, LongLinesAreRefusedWithoutCrashing) {
             "5/2, found '" +
                 std::string(30, '(') + "...'");
   EXPECT_EQ(parse_error("0: a(" + long_name + ") [1]"),
-            "ParserError: Parameter not correct: " + long_name + " at line 1");
+            "ParserError: Parameter not correct: " + std::string(30, 'a') + "... at line 1");
 
   std::string many_arguments = "0: load(truck1";
   for (int i = 0; i < 20000; ++i) many_arguments += ", pkg1";

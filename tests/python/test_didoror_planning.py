@@ -148,9 +148,10 @@ def test_a_duration_given_by_a_function_is_refused_before_the_search(env, tmp_pa
             run(problem)
     finally:
         m.dravo_set_logging_level(1)
-    # The specified text, then the action in the caller's terms and why.
+    # The specified text, then the action in the caller's terms (as the files
+    # spell it) and why.
     assert str(refused.value).splitlines() == [
         "InternalError: Actions duration not specified!",
-        "The duration of action_move(l1, l2) is given by a function, len(l1, l2): this planner "
+        "The duration of (move l1 l2) is given by a function, (len l1 l2): this planner "
         "does not take a duration given by a function."]
     assert "Start Didoror" not in capfd.readouterr().err

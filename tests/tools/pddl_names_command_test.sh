@@ -58,12 +58,25 @@ expect 1 "Plan invalid: The step 0.000: (drive-truck Truck-1 depot-A site_b) [4.
 duration bound (= ?duration 3)" --validate depot_wrong_duration.plan $depot
 expect 1 "Plan invalid: Condition (served site-C) is violated!" \
   --validate depot_goal_missed.plan $depot
-expect 2 "ParserError: Action drive-trck not found at line 1" \
+expect 2 "ParserError: depot_unknown_action.plan:1: Action drive-trck not found" \
   --validate depot_unknown_action.plan $depot
-expect 2 "ParserError: Action drive_truck not found at line 2" \
+expect 2 "ParserError: depot_underscore_action.plan:2: Action drive_truck not found" \
   --validate depot_underscore_action.plan $depot
-expect 2 "ParserError: Parameter not correct: Truck_1 at line 2" \
+expect 2 "ParserError: depot_underscore_object.plan:2: Parameter not correct: Truck_1" \
   --validate depot_underscore_object.plan $depot
+# Names of megabytes are cut to their first 30 characters.
+scratch=$(mktemp -d)
+name_of() {  # length character
+  head -c "$1" /dev/zero | tr '\0' "$2"
+}
+printf '0.000: (%s Truck-1) [1.000]\n' "$(name_of 5000000 d)" > "$scratch/action.plan"
+printf '0.000: (drive-truck %s depot-A site_b) [3.000]\n' "$(name_of 10000000 o)" \
+  > "$scratch/object.plan"
+expect 2 "ParserError: $scratch/action.plan:1: Action $(name_of 30 d)... not found" \
+  --validate "$scratch/action.plan" $depot
+expect 2 "ParserError: $scratch/object.plan:1: Parameter not correct: $(name_of 30 o)..." \
+  --validate "$scratch/object.plan" $depot
+rm -r "$scratch"
 expect 1 "Plan invalid: Argument depot-A of the step 0.000: (drive-truck depot-A depot-A site_b) \
 [3.000] is not of type truck" --validate depot_mistyped.plan $depot
 expect 1 "Plan invalid: Condition (truck-at Truck-1 site_b) is violated!" \

@@ -70,7 +70,7 @@ function_duration="$fixtures/planning/function_duration_domain.pddl \
 for algorithm in "didoror -A hff" iw; do
   expect "a duration given by a function with $algorithm" 2 \
     "InternalError: Actions duration not specified!
-The duration of action_ac1(a00) is given by a function, fu0: this planner does not take a \
+The duration of (ac1 a00) is given by a function, (fu0): this planner does not take a \
 duration given by a function." $function_duration -a $algorithm
 done
 

@@ -26,7 +26,7 @@ expect 0 "Plan valid" --validate "$v/robots_valid.plan" \
   "$fixtures/api/robots_domain.pddl" "$fixtures/api/robots_problem.pddl"
 expect 1 "Plan invalid: Condition (located l2) is violated!" --validate "$v/robots_wrong_place.plan" \
   "$fixtures/api/robots_domain.pddl" "$fixtures/api/robots_problem.pddl"
-expect 2 "ParserError: Action not found at line 1" \
+expect 2 "ParserError: $v/end_goal_unknown.plan:1: Action not found" \
   --validate "$v/end_goal_unknown.plan" "$v/end_goal.anml"
 expect 2 "File '$v/missing.plan' does not exist!" --validate "$v/missing.plan" "$v/end_goal.anml"
 expect 2 "File '$v/missing.anml' does not exist!" --validate "$v/end_goal_valid.plan" "$v/missing.anml"
@@ -124,7 +124,7 @@ expect 1 "Plan invalid: The step 0: close(yard) [1] breaks its duration bound (d
   --validate "$saved" "$lamps"
 sed -i 's/^0: close(yard)/0: unknown(l1)/' "$saved"
 line=$(grep -n '^0: unknown' "$saved" | cut -d: -f1)
-expect 2 "ParserError: Action not found at line $line" --validate "$saved" "$lamps"
+expect 2 "ParserError: $saved:$line: Action not found" --validate "$saved" "$lamps"
 { cat "$v/end_goal_long.plan"; "$tool" --validate "$v/end_goal_long.plan" "$v/end_goal.anml"; } \
   > "$saved" 2>&1
 expect 1 "Plan invalid: The step 1: a() [6] breaks its duration bound (duration := 5)" \

@@ -9,6 +9,7 @@
 #include "expressions/expression_simplifier.hpp"
 #include "expressions/print_expression.hpp"
 #include "model/action.hpp"
+#include "model/fluent.hpp"
 #include "model/problem_instance.hpp"
 #include "plans/step_text.hpp"
 #include "plans/time_triggered_plan.hpp"
@@ -23,11 +24,55 @@ std::optional<rational> number_of(model::ExpressionFactory& f, Node* value) {
 
 namespace {
 
+// How the caller's problem names actions and functions: a problem read from
+// PDDL as its files spell them, "(drive-truck Truck-1)"; others in the
+// library's syntax.
+PlanTextForm caller_form(const model::ProblemInstanceImpl& compiled,
+                         const std::vector<model::TransformerPtr>& transformers) {
+  const model::ProblemInstanceImpl& caller =
+      transformers.empty() ? compiled : *transformers.front()->input_problem();
+  PlanTextForm form;
+  if (!caller.from_pddl) return form;
+  form.syntax = StepSyntax::pddl;
+  form.spellings = &caller.pddl_spellings;
+  return form;
+}
+
+// A duration's value in the form's syntax: in PDDL's, a function's value as
+// "(fuel Truck-1)" and arithmetic on such values in prefix form.
+void write_value(std::ostream& out, model::ExpressionFactory& f, Node* value,
+                 const PlanTextForm& form) {
+  const char* operation = f.is_plus(value)    ? "+"
+                          : f.is_minus(value) ? "-"
+                          : f.is_times(value) ? "*"
+                          : f.is_div(value)   ? "/"
+                                              : nullptr;
+  if (form.syntax != StepSyntax::pddl) {
+    out << print_expression(value);
+  } else if (f.is_fluent_reference(value)) {
+    write_pddl_term(out, f.get_fluent_from_reference(value)->name(),
+                    {value->children, value->children + value->n}, form);
+  } else if (f.is_rational_constant(value) &&
+             f.get_rational_constant(value).denominator() == integer(1)) {
+    out << f.get_rational_constant(value).numerator();  // as PDDL writes whole numbers
+  } else if (operation != nullptr) {
+    out << '(' << operation;
+    for (std::uint64_t i = 0; i < value->n; ++i) {
+      out << ' ';
+      write_value(out, f, value->children[i], form);
+    }
+    out << ')';
+  } else {
+    out << print_expression(value);
+  }
+}
+
 // The compiled ground action as the caller's problem names it: the call of
 // a one-step plan mapped back through the compilers. The compiled name when
 // the step does not survive the mapping.
 std::string caller_call(Environment& env, const std::shared_ptr<model::ActionImpl>& action,
-                        const std::vector<model::TransformerPtr>& transformers) {
+                        const std::vector<model::TransformerPtr>& transformers,
+                        const PlanTextForm& form) {
   auto one_step = std::make_shared<TimeTriggeredPlan>(env);
   one_step->add_step(std::make_shared<TimeTriggeredStep>(rational(0), action, std::vector<Node*>{},
                                                          nullptr, nullptr));
@@ -41,7 +86,7 @@ std::string caller_call(Environment& env, const std::shared_ptr<model::ActionImp
     return call.str();
   }
   const TimeTriggeredStep& step = *back->get_steps().begin()->second.front();
-  write_action_call(call, step.instance.get(), *step.action, step.parameters);
+  write_action_call(call, step.instance.get(), *step.action, step.parameters, form);
   return call.str();
 }
 
@@ -79,11 +124,13 @@ void refuse_actions_without_duration(Environment& env, const model::ProblemInsta
   for (const auto& [name, action] : compiled.actions) {
     const DurationSource source = find_duration_source(env, *action);
     if (source.usable()) continue;
-    const std::string call = caller_call(env, action, transformers);
+    const PlanTextForm form = caller_form(compiled, transformers);
+    const std::string call = caller_call(env, action, transformers, form);
     if (source.equated) {
+      std::ostringstream value;
+      write_value(value, env.expression_factory, source.equated, form);
       throw InternalError(kNoDuration)
-          << "\nThe duration of " << call << " is given by a function, "
-          << print_expression(source.equated)
+          << "\nThe duration of " << call << " is given by a function, " << value.str()
           << ": this planner does not take a duration given by a function.";
     }
     throw InternalError(kNoDuration) << "\nThe action " << call << " does not fix its duration.";

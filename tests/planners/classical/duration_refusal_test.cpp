@@ -28,6 +28,13 @@ ProblemPtr function_duration_pddl(Environment& env) {
                           dir + "function_duration_problem.pddl");
 }
 
+// Names with dashes and capitals, and a function of a parameter.
+ProblemPtr spelled_function_duration_pddl(Environment& env) {
+  const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/planning/";
+  return parse_pddl_files(env, dir + "function_duration_spelled_domain.pddl",
+                          dir + "function_duration_spelled_problem.pddl");
+}
+
 ProblemPtr anml(Environment& env, const std::string& text) {
   std::istringstream in(text);
   return AnmlParser(env).parse(in);
@@ -60,8 +67,11 @@ struct RefusalCase {
 const std::vector<RefusalCase>& refusal_cases() {
   static const std::vector<RefusalCase> cases = {
       {"a PDDL duration given by a function", function_duration_pddl,
-       "The duration of action_ac1(a00) is given by a function, fu0: this planner does not take a "
+       "The duration of (ac1 a00) is given by a function, (fu0): this planner does not take a "
        "duration given by a function."},
+      {"a PDDL duration named as the files spell it", spelled_function_duration_pddl,
+       "The duration of (ac-One A-01) is given by a function, (+ (fu-zero A-01) 1): this planner "
+       "does not take a duration given by a function."},
       {"an ANML duration equal to a function",
        [](Environment& env) { return anml(env, kEqualToAFunction); },
        "The duration of walk(p1) is given by a function, length(p1): this planner does not "

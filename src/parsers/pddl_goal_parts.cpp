@@ -1,0 +1,54 @@
+#include "parsers/pddl_goal_parts.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "expressions/expression_factory.hpp"
+#include "expressions/node.hpp"
+#include "model/builtin_types.hpp"
+#include "model/fluent.hpp"
+#include "model/problem_instance.hpp"
+
+namespace dravo {
+
+namespace {
+
+// What the part is when it is no condition.
+std::optional<std::string> non_condition(const model::ProblemInstanceImpl& problem,
+                                         model::ExpressionFactory& ef, Node* part) {
+  if (ef.is_rational_constant(part) || ef.is_integer_constant(part)) return "a number";
+  if (ef.is_plus(part)) return "a sum (+ ...)";
+  if (ef.is_minus(part)) return "a subtraction (- ...)";
+  if (ef.is_times(part)) return "a product (* ...)";
+  if (ef.is_div(part)) return "a quotient (/ ...)";
+  if (ef.is_duration_anchor(part)) return "?duration";
+  if (!ef.is_unresolved_symbol(part)) return std::nullopt;
+  const auto fluent = problem.fluents.find(ef.get_name_from_unresolved_symbol(part));
+  if (fluent == problem.fluents.end() || fluent->second->type()->is_boolean()) return std::nullopt;
+  return "a function";
+}
+
+}  // namespace
+
+std::optional<GoalPartFault> goal_part_fault(const model::ProblemInstanceImpl& problem,
+                                             model::ExpressionFactory& expressions, Node* goal,
+                                             const HasGoalLine& has_line) {
+  // Each part with the nearest part at or above it that has a line.
+  std::vector<std::pair<Node*, Node*>> open{{goal, goal}};
+  while (!open.empty()) {
+    const auto [part, placed] = open.back();
+    open.pop_back();
+    Node* within = has_line(part) ? part : placed;
+    if (expressions.is_and(part) || expressions.is_or(part)) {
+      // Conjunctions and disjunctions hold their children last-written first.
+      for (std::uint64_t i = 0; i < part->n; ++i) open.emplace_back(part->children[i], within);
+    } else if (expressions.is_not(part)) {
+      open.emplace_back(part->children[0], within);
+    } else if (auto what = non_condition(problem, expressions, part)) {
+      return GoalPartFault{part, std::move(*what), within};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace dravo
