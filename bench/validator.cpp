@@ -9,6 +9,10 @@
 //   independent steps at one instant, each touching atoms of its own object:
 //   the library validator under PDDL 2.1's rule for effects at one time, then
 //   PDDL 2.1's separation, which looks contacts up by ground atom.
+// - BM_ValidatePddlCopies/N: the same verdict on n copies of one step at one
+//   instant, each needing a link throughout: n open durative conditions at
+//   once. The truck never reaches its goal, so every size ends at the same
+//   violated goal.
 
 #include <benchmark/benchmark.h>
 
@@ -132,6 +136,58 @@ BENCHMARK(BM_ValidatePddlSimultaneous)
     ->Arg(4000)
     ->Arg(16000)
     ->Unit(benchmark::kMillisecond);
+
+const char* const kTrucksDomain = R"((define (domain trucks)
+  (:requirements :typing :durative-actions :fluents)
+  (:types truck place)
+  (:predicates (loc ?t - truck ?p - place) (link ?a - place ?b - place) (visited ?p - place))
+  (:functions (fuel ?t - truck))
+  (:durative-action drive-truck
+    :parameters (?t - truck ?from - place ?to - place)
+    :duration (= ?duration 3)
+    :condition (and (at start (loc ?t ?from)) (at start (>= (fuel ?t) 1)) (over all (link ?from ?to)))
+    :effect (and (at start (not (loc ?t ?from))) (at end (loc ?t ?to)) (at end (visited ?to))))
+)
+)";
+
+const char* const kTrucksProblem = R"((define (problem p1)
+  (:domain trucks)
+  (:objects Truck-1 truck_2 - truck depot-A site_b Site-C - place)
+  (:init (loc Truck-1 depot-A) (loc truck_2 site_b)
+         (link depot-A site_b) (link site_b Site-C) (link site_b depot-A)
+         (= (fuel Truck-1) 5) (= (fuel truck_2) 5))
+  (:goal (and (loc Truck-1 Site-C) (loc truck_2 depot-A)))
+)
+)";
+
+std::string copies_plan(long n) {
+  std::ostringstream text;
+  for (long i = 0; i < n; ++i) text << "0.000: (drive-truck Truck-1 depot-A site_b) [3.000]\n";
+  return text.str();
+}
+
+void BM_ValidatePddlCopies(benchmark::State& state) {
+  Environment env;
+  const std::string stem = "bench_validator_copies_" + std::to_string(state.range(0));
+  const TextFile domain(stem + "_domain.pddl", kTrucksDomain);
+  const TextFile problem_file(stem + "_problem.pddl", kTrucksProblem);
+  const auto problem =
+      parse_pddl_files(env, domain.path(), problem_file.path(), PddlNames::as_pddl);
+  std::istringstream plan_text(copies_plan(state.range(0)));
+  plan_text >> std::noskipws;
+  const auto plan = TTPParser(env, problem).parse_either(plan_text);
+  const PlanNumbers numbers{PlanNumbers::Kind::decimal, 6, 3};
+  const auto naming = naming_for(*problem, numbers);
+  for (auto _ : state) {
+    const TTValidator validator(env, problem);
+    const ValidationResult verdict =
+        tool::plan_verdict(env, problem, validator, plan, *naming, numbers);
+    if (verdict.violation != "Condition (loc truck_2 depot-A) is violated!")
+      state.SkipWithError("the plan should miss its goal");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ValidatePddlCopies)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dravo

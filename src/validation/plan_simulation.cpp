@@ -1,6 +1,7 @@
 #include "validation/plan_simulation.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <initializer_list>
 
 #include "compilers/simulated_effect_call.hpp"
@@ -82,9 +83,27 @@ ValidationResult PlanSimulation::run(std::vector<Event> events) {
   return {true, ""};
 }
 
+template <typename LookAt>
+bool PlanSimulation::sweep_active(std::size_t first, LookAt look) {
+  auto kept = active.begin() + static_cast<std::ptrdiff_t>(first);
+  for (auto condition = kept; condition != active.end(); ++condition) {
+    const Look found = look(*condition);
+    if (found == Look::violated) {
+      active.erase(kept, condition);  // the list stays whole for whoever reads it next
+      return false;
+    }
+    if (found == Look::done) continue;
+    if (kept != condition) *kept = std::move(*condition);
+    ++kept;
+  }
+  active.erase(kept, active.end());
+  return true;
+}
+
 bool PlanSimulation::advance(const rational& next_time) {
   const bool ok = write_pending(next_time);
   time = next_time;
+  looked_at = 0;
   return ok;
 }
 
@@ -100,14 +119,9 @@ bool PlanSimulation::write_pending(const rational& log_time) {
   }
   pending.clear();
   evaluate.clear_memoization();
-  for (auto condition = active.begin(); condition != active.end();) {
-    if (!(condition->end > time)) {
-      ++condition;
-      continue;
-    }
-    if (!check_active(condition, log_time)) return false;
-  }
-  return true;
+  return sweep_active(0, [&](const Event& condition) {
+    return condition.end > time ? check_active(condition, log_time) : Look::keep;
+  });
 }
 
 bool PlanSimulation::apply(const Event& event) {
@@ -168,44 +182,42 @@ bool PlanSimulation::check_point(const Event& event) {
               event.cause);
 }
 
+// Only the conditions that arrived since the last look at this time need
+// one (see `looked_at`), so the events of one instant cost what they add.
 bool PlanSimulation::scan_active() {
-  for (auto condition = active.begin(); condition != active.end();) {
-    if (time > condition->end) {
-      if (condition->is_contains) {
-        return fail(texts({"Contains condition ", naming.expression_text(condition->expression),
-                           " is violated!"}));
-      }
-      condition = active.erase(condition);
-      continue;
+  const bool ok = sweep_active(looked_at, [this](const Event& condition) {
+    if (time > condition.end) {
+      if (!condition.is_contains) return Look::done;
+      fail(texts(
+          {"Contains condition ", naming.expression_text(condition.expression), " is violated!"}));
+      return Look::violated;
     }
-    if (!condition->start_included && !(condition->start < time)) {
-      ++condition;  // the excluded start itself
-      continue;
-    }
-    if (!check_active(condition, time)) return false;
-  }
-  return true;
+    if (!condition.start_included && !(condition.start < time))
+      return Look::keep;  // the excluded start itself
+    return check_active(condition, time);
+  });
+  looked_at = active.size();
+  return ok;
 }
 
-// A contains condition that holds is done (logged at `log_time`) and leaves
-// the list; a durative condition that does not hold fails the plan.
-bool PlanSimulation::check_active(std::vector<Event>::iterator& condition,
-                                  const rational& log_time) {
+// A contains condition that holds is done (logged at `log_time`); a durative
+// condition that does not hold fails the plan.
+PlanSimulation::Look PlanSimulation::check_active(const Event& condition,
+                                                  const rational& log_time) {
   bool satisfied = false;
-  if (!evaluate_condition(*condition, satisfied)) return false;
-  if (condition->is_contains && satisfied) {
-    DRAVO_LOG(LogLevel::DEBUG) << "Contains condition " << print_expression(condition->expression)
+  if (!evaluate_condition(condition, satisfied)) return Look::violated;
+  if (condition.is_contains && satisfied) {
+    DRAVO_LOG(LogLevel::DEBUG) << "Contains condition " << print_expression(condition.expression)
                                << " satisfied at time " << log_time;
-    condition = active.erase(condition);
-    return true;
+    return Look::done;
   }
-  if (!condition->is_contains && !satisfied) {
-    return fail(texts({"Durative Condition ", naming.expression_text(condition->expression),
-                       " is violated at time ", naming.time_text(condition->end)}),
-                condition->cause);
+  if (!condition.is_contains && !satisfied) {
+    fail(texts({"Durative Condition ", naming.expression_text(condition.expression),
+                " is violated at time ", naming.time_text(condition.end)}),
+         condition.cause);
+    return Look::violated;
   }
-  ++condition;
-  return true;
+  return Look::keep;
 }
 
 bool PlanSimulation::refuse_open_contains() {

@@ -26,6 +26,7 @@
 // InvalidParameterError below; as a violation, the text names the fluent
 // and, on a second line, the step (or the problem's statement) that reads it.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +65,15 @@ class PlanSimulation {
   bool apply_simulated_effect(const Event& event);
   bool check_point(const Event& event);
   bool scan_active();
-  bool check_active(std::vector<Event>::iterator& condition, const rational& log_time);
+
+  // What a look at an active condition finds.
+  enum class Look { keep, done, violated };
+  Look check_active(const Event& condition, const rational& log_time);
+  // Looks at the active conditions from place `first` on, in order, with
+  // `look`; drops those done, the rest keeping their order, in one pass.
+  // Returns false at the first violation.
+  template <typename LookAt>
+  bool sweep_active(std::size_t first, LookAt look);
   bool refuse_open_contains();
 
   // Folds the event's condition in the current state into `satisfied`.
@@ -86,6 +95,10 @@ class PlanSimulation {
   FluentIndex index;
   FluentValues pending;
   std::vector<Event> active;
+  // How many of the first active conditions have been looked at since the
+  // time last moved. The state stays as it is until then, so another look
+  // at them would find what the first found: only later arrivals need one.
+  std::size_t looked_at = 0;
   rational time = 0;
   DurSimplifier evaluate;
   std::string violation;

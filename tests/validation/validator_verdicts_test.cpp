@@ -2,6 +2,7 @@
 // problem, the plan text, the verdict and, for an invalid plan, the violation.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "validation/validation_test_support.hpp"
@@ -210,6 +211,65 @@ TEST_F(ValidatorVerdicts, OpenIntervalsOfLengthZeroFollowTheRuleAsked) {
     const ValidationResult pddl =
         validator.validate(plan(problem, c.plan), library_naming(), PlanRules::pddl);
     EXPECT_EQ(pddl.valid, c.valid_pddl) << c.plan << "\n" << pddl.violation;
+  }
+}
+
+// hold and brief need p throughout, spoil makes it false; q and r must each
+// hold at some time of their windows, and the steps that make them true come
+// after the copies.
+const char* const kCopies = R"(
+fluent boolean p;
+fluent boolean q;
+fluent boolean r;
+fluent boolean g;
+[start] p := true;
+[start] q := false;
+[start] r := false;
+[start] g := false;
+action hold() { duration := 10; [all] p; };
+action hold_open() { duration := 10; (start, end] p; };
+action brief() { duration := 2; [all] p; };
+action spoil() { duration := 1; [start] p := false; };
+action mark() { duration := 5; [end] g := true; };
+action see_q() { duration := 1; [start] q := true; };
+action see_r() { duration := 1; [start] r := true; };
+[0, 5] contains q;
+[0, 6] contains r;
+)";
+
+// `count` lines of `line`.
+std::string copies(int count, const std::string& line) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += line + "\n";
+  return text;
+}
+
+// Copies of one step at one instant open many conditions at once. Looked at
+// once per instant and leaving the list together, they still give the first
+// violation in the order they arrived, and one whose start is excluded is
+// looked at once time moves.
+TEST_F(ValidatorVerdicts, CopiesOfOneStepAtOneInstant) {
+  const std::string seen = "3: see_q() [1]\n4: see_r() [1]\n";
+  const std::vector<std::pair<std::string, const char*>> cases = {
+      {copies(200, "0: hold() [10]") + seen, ""},
+      {copies(200, "0: hold() [10]") + "5: spoil() [1]\n" + seen,
+       "Durative Condition p is violated at time 10"},
+      {copies(100, "0: brief() [2]") + copies(100, "0: hold() [10]") + "5: spoil() [1]\n" + seen,
+       "Durative Condition p is violated at time 10"},
+      {copies(100, "0: brief() [2]") + "1: spoil() [1]\n" + copies(100, "0: hold() [10]") + seen,
+       "Durative Condition p is violated at time 2"},
+      // p is false from just after 0; time moves on to 3 with nothing to write.
+      {"0: spoil() [1]\n" + copies(100, "1: hold_open() [10]") + seen,
+       "Durative Condition p is violated at time 11"},
+      {copies(100, "0: hold() [10]") + "3: see_q() [1]\n", "Contains condition r is violated!"},
+      {copies(100, "0: hold() [10]") + "4: see_r() [1]\n", "Contains condition q is violated!"},
+      {copies(3, "0: mark() [5]") + seen, "Double effect on g at the same time!"},
+  };
+  const Problem problem = anml(kCopies);
+  for (const auto& [plan_text, violation] : cases) {
+    const ValidationResult result = validate(problem, plan_text);
+    EXPECT_EQ(result.valid, *violation == '\0') << plan_text.substr(0, 40) << result.violation;
+    EXPECT_EQ(result.violation, violation) << plan_text.substr(0, 40);
   }
 }
 
