@@ -111,6 +111,15 @@ class FtpPlanner : public TpPlanner {
   bool pddl_apart(const Event* a, const Event* b) const {
     return from_pddl && tables->interfere(a, b);
   }
+  // The weight w of t(applied) - t(pending) <= w: in order (0) or epsilon
+  // apart (-epsilon). Deordering asks it for instances touching a common
+  // fluent only.
+  template <typename T>
+  T follow_weight(const Event* applied, const Event* pending, const T& eps);
+  // Whether a pending event of the action instance of an applied effect
+  // stays epsilon after it: when they interfere; for a problem read from
+  // PDDL, only where the verdict compares them, at one instant.
+  bool own_events_apart(const Event* effect, const Event* pending);
 
   // ---- Plan extraction (ftp_planner.cpp) ----
   // The goal's path replayed exactly and mapped back to the caller's problem.
