@@ -19,7 +19,8 @@
 // Ordering (default mode): an applied instance is not before the previous
 // one; pending conditions, and pending effects on a common fluent, come at
 // least epsilon after an applied effect (of the same action instance: only
-// those it interferes with); an opened action starts at least
+// those it interferes with, and for a problem read from PDDL only where they
+// may meet, at a duration of 0); an opened action starts at least
 // epsilon after every applied effect and after any pending effect that
 // touches what it reads at its start. With "ftp-deordering" only instances
 // touching a common fluent are ordered. For a problem read from PDDL, events
