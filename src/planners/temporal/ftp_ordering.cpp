@@ -25,6 +25,12 @@ bool same_opening(const Event* applied, const Event* pending) {
   return applied->action() == pending->action();
 }
 
+// The opening of a condition over an interval open on the left reads nothing
+// at its instant: an effect there may share it.
+bool opens_open_interval(model::ExpressionFactory& f, const Event* event) {
+  return event->is_start_durative() && event->is_left_open_condition(f);
+}
+
 // The constraints that opening an action adds to its state's network.
 template <typename T>
 struct OpeningOrder {
@@ -202,16 +208,6 @@ const EventTables::FluentSet& FtpPlanner::start_writes(const dravo::SearchState&
   return known.start_writes;
 }
 
-bool FtpPlanner::own_events_apart(const Event* effect, const Event* pending) {
-  if (!tables->interfere(effect, pending)) return false;
-  if (!from_pddl) return true;
-  // PDDL 2.1 compares a step's own start and end only where they meet, at a
-  // duration of 0, and its over-all conditions not at all.
-  if (pending->is_durative_condition(environment().expression_factory)) return false;
-  const Opening& known = openings.at(effect->action().get());
-  return !known.fixed_bounds || !(known.lower.strict || known.lower.value > rational(0));
-}
-
 template <typename T>
 T FtpPlanner::follow_weight(const Event* applied, const Event* pending, const T& eps) {
   if (!is_effect(applied)) {
@@ -221,16 +217,13 @@ T FtpPlanner::follow_weight(const Event* applied, const Event* pending, const T&
         is_effect(pending) && !same_opening(applied, pending) && pddl_apart(applied, pending);
     return apart ? -eps : T(0);
   }
-  // The opening of a condition over an interval open on the left reads
-  // nothing at its instant: an effect there may share it.
-  if (pending->is_start_durative() &&
-      pending->is_left_open_condition(environment().expression_factory)) {
-    return T(0);
-  }
+  if (opens_open_interval(environment().expression_factory, pending)) return T(0);
   // An action's own events are pinned to its start and end: they keep their
-  // order, however short the action runs, unless they must not meet.
+  // order, however short the action runs. Two that interfere stay epsilon
+  // apart; for a problem read from PDDL they only must not meet, which the
+  // duration of the opening sees to (Opening::start_meets_end_apart).
   if (applied->action() != nullptr && same_opening(applied, pending)) {
-    return own_events_apart(applied, pending) ? -eps : T(0);
+    return !from_pddl && tables->interfere(applied, pending) ? -eps : T(0);
   }
   if (!is_effect(pending)) return -eps;
   return tables->get_fluents(applied).shares_with(tables->get_fluents(pending)) ? -eps : T(0);
@@ -264,7 +257,7 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
       if (!is_effect(e) && !is_effect(q)) continue;
       if (!touched.shares_with(tables->get_fluents(q))) continue;
       if (tn.consistent) add_le(*state, applied, pending, follow_weight(e, q, eps));
-      if (!is_effect(e) || !q->is_start_durative() || !q->is_left_open_condition(f)) break;
+      if (!is_effect(e) || !opens_open_interval(f, q)) break;
     }
   }
 }
