@@ -287,6 +287,24 @@ TEST(FtpOrderingTest, AStepShorterThanPlanEpsilonNeedsNoEpsilonFromItself) {
   }
 }
 
+// A step whose start deletes what its end adds, or whose end deletes what
+// its start reads, may last 0 by its bounds but not by PDDL 2.1, where start
+// and end then meet and interfere: it lasts plan-epsilon, in every mode.
+TEST(FtpOrderingTest, AStepWhoseStartAndEndInterfereDoesNotLastZero) {
+  const char* const text =
+      "(define (domain meet) (:requirements :durative-actions) (:predicates (p) (q) (g))"
+      " (:durative-action a :parameters () :duration (<= ?duration 5)"
+      "  :condition (at start (q))"
+      "  :effect (and (at start (not (p))) (at start (g)) (at end (p)) (at end (not (q))))))"
+      " (define (problem meet-1) (:domain meet) (:init (p) (q)) (:goal (and (g) (p))))";
+  for (const char* option : {"", "ftp-deordering", "ftp-deordering-plan"}) {
+    SCOPED_TRACE(option);
+    std::vector<Step> steps = checked_steps(text, option, "0.01");
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].end - steps[0].start, kEpsilon);
+  }
+}
+
 // Not read from PDDL, the same problem keeps the library's rule: the start
 // effect on (p) is epsilon before the closing of the condition over all on
 // it. The search and the exact replay decide alike: a plan at a plan-epsilon
