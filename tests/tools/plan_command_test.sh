@@ -95,6 +95,17 @@ for epsilon in 1.01 2 10; do
   done
 done
 
+# A step shorter than plan-epsilon that makes at its start what it needs over
+# all and what it makes again at its end: PDDL 2.1 keeps no plan-epsilon
+# between a step's own start and end, nor the verdict after the plan.
+short="$fixtures/planning/short_step"
+for run in "-e 1.01" "-e 2" "-e 2 -d" "-e 1.01 -r" "-e 2 -B hff"; do
+  expect "a step shorter than plan-epsilon, $run" 0 "0.000: (a) [1.000]
+; Plan valid" "$short/domain.pddl" "$short/problem.pddl" $run
+done
+expect "a step shorter than the default plan-epsilon" 0 "0.000: (a) [0.0099]
+; Plan valid" "$short/domain-short.pddl" "$short/problem.pddl"
+
 # The printed plan is the plan validated: times and durations as decimals,
 # exact where they end (2.098, not 2.1), and a duration of 10/3 rounded far
 # enough for the printed text to validate when read back; a duration is the
@@ -153,6 +164,7 @@ for algorithm in ftp didoror iw smt; do
   reads_back "the rounding case with $algorithm" $rounding -- -a "$algorithm"
   reads_back "the rounding case with $algorithm, -T" $rounding -- -a "$algorithm" -T
 done
+reads_back "a step shorter than plan-epsilon" $short/domain.pddl $short/problem.pddl -- -e 2
 reads_back "durations of thirds" $thirds --
 reads_back "durations of thirds with a quantum of a third" $thirds -- -e 1/3
 # The partial-order plan before the schedule has decimals too.

@@ -26,6 +26,12 @@ bool same_opening(const Event* applied, const Event* pending) {
   return applied->action() == pending->action();
 }
 
+// The opening of a condition over an interval open on the left reads nothing
+// at its instant: an effect there may share it.
+bool opens_open_interval(model::ExpressionFactory& f, const Event* event) {
+  return event->is_start_durative() && event->is_left_open_condition(f);
+}
+
 // The constraints that opening an action adds to its state's network.
 template <typename T>
 struct OpeningOrder {
@@ -203,72 +209,55 @@ const EventTables::FluentSet& FtpPlanner::start_writes(const dravo::SearchState&
 }
 
 template <typename T>
+T FtpPlanner::follow_weight(const Event* applied, const Event* pending, const T& eps) {
+  if (!is_effect(applied)) {
+    // A pending effect of another happening that interferes under PDDL 2.1
+    // with the applied condition: epsilon apart, not only in order.
+    bool apart =
+        is_effect(pending) && !same_opening(applied, pending) && pddl_apart(applied, pending);
+    return apart ? -eps : T(0);
+  }
+  if (opens_open_interval(environment().expression_factory, pending)) return T(0);
+  // An action's own events are pinned to its start and end: they keep their
+  // order, however short the action runs. Two that interfere stay epsilon
+  // apart; for a problem read from PDDL they only must not meet, which the
+  // duration of the opening sees to (Opening::start_meets_end_apart).
+  if (applied->action() != nullptr && same_opening(applied, pending)) {
+    return !from_pddl && tables->interfere(applied, pending) ? -eps : T(0);
+  }
+  if (!is_effect(pending)) return -eps;
+  return tables->get_fluents(applied).shares_with(tables->get_fluents(pending)) ? -eps : T(0);
+}
+
+// Without deordering every pending instance follows the applied one; with
+// it only the first in each todo list that touches a common fluent does, an
+// effect or after an effect (past the openings of intervals open on the
+// left, which read nothing where they open).
+template <typename T>
 void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInstance& applied) {
   auto& tn = state->tn;
   const T eps = tn.epsilon;
-  // The network of a refused step goes with its state: once inconsistent it
-  // needs no more points or constraints.
-  auto le = [&](const EventInstance& a, const EventInstance& b, const T& w) {
-    if (tn.consistent) add_le(*state, a, b, w);
-  };
   Event* e = applied.first;
-  model::ExpressionFactory& f = environment().expression_factory;
-  const EventTables::FluentSet& touched = tables->get_fluents(e);
-  // An applied condition and a pending effect of another happening that
-  // interfere under PDDL 2.1: epsilon apart, not only in order.
-  auto after_condition = [&](Event* q) {
-    return !same_opening(e, q) && pddl_apart(e, q) ? -eps : T(0);
-  };
-  // The opening of a condition over an interval open on the left reads
-  // nothing at its instant: an effect there may share it.
-  auto opens_open = [&](Event* q) {
-    return q->is_start_durative() && q->is_left_open_condition(f);
-  };
-  // An action's own events are pinned to its start and end: after one of its
-  // effects another that it does not interfere with keeps its order only,
-  // however short the action runs; one it interferes with stays epsilon
-  // later, so that the two never share an instant.
-  auto own = [&](Event* q) { return e->action() != nullptr && same_opening(e, q); };
-  auto after_own_effect = [&](Event* q) { return tables->interfere(e, q) ? -eps : T(0); };
-  if (deordering()) {
+  if (!deordering()) {
+    if (state->path) add_le(*state, state->path->event_instance(), applied, T(0));
     for (const auto& list : state->todo) {
       for (const auto& pending : list) {
-        Event* q = pending.first;
-        if (!is_effect(e) && !is_effect(q)) continue;
-        if (!touched.shares_with(tables->get_fluents(q))) continue;
-        if (is_effect(e) && opens_open(q)) {
-          le(applied, pending, T(0));
-          continue;
-        }
-        le(applied, pending,
-           !is_effect(e) ? after_condition(q)
-           : own(q)      ? after_own_effect(q)
-                         : -eps);
-        break;
+        // The network of a refused step goes with its state.
+        if (!tn.consistent) return;
+        add_le(*state, applied, pending, follow_weight(e, pending.first, eps));
       }
     }
     return;
   }
-  if (state->path) le(state->path->event_instance(), applied, T(0));
+  const EventTables::FluentSet& touched = tables->get_fluents(e);
+  model::ExpressionFactory& f = environment().expression_factory;
   for (const auto& list : state->todo) {
-    if (!tn.consistent) return;
     for (const auto& pending : list) {
       Event* q = pending.first;
-      T w(0);
-      if (is_effect(e) && opens_open(q)) {
-        w = T(0);
-      } else if (is_effect(e) && own(q)) {
-        w = after_own_effect(q);
-      } else if (is_effect(e)) {
-        if (!is_effect(q)) {
-          w = -eps;
-        } else if (touched.shares_with(tables->get_fluents(q))) {
-          w = -eps;
-        }
-      } else if (is_effect(q)) {
-        w = after_condition(q);
-      }
-      le(applied, pending, w);
+      if (!is_effect(e) && !is_effect(q)) continue;
+      if (!touched.shares_with(tables->get_fluents(q))) continue;
+      if (tn.consistent) add_le(*state, applied, pending, follow_weight(e, q, eps));
+      if (!is_effect(e) || !opens_open_interval(f, q)) break;
     }
   }
 }

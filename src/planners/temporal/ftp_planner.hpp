@@ -19,7 +19,8 @@
 // Ordering (default mode): an applied instance is not before the previous
 // one; pending conditions, and pending effects on a common fluent, come at
 // least epsilon after an applied effect (of the same action instance: only
-// those it interferes with); an opened action starts at least
+// those it interferes with, and for a problem read from PDDL only where they
+// may meet, at a duration of 0); an opened action starts at least
 // epsilon after every applied effect and after any pending effect that
 // touches what it reads at its start. With "ftp-deordering" only instances
 // touching a common fluent are ordered. For a problem read from PDDL, events
@@ -112,6 +113,11 @@ class FtpPlanner : public TpPlanner {
   bool pddl_apart(const Event* a, const Event* b) const {
     return from_pddl && tables->interfere(a, b);
   }
+  // The weight w of t(applied) - t(pending) <= w: in order (0) or epsilon
+  // apart (-epsilon). Deordering asks it for instances touching a common
+  // fluent only.
+  template <typename T>
+  T follow_weight(const Event* applied, const Event* pending, const T& eps);
 
   // ---- Plan extraction (ftp_planner.cpp) ----
   // The goal's path replayed exactly and mapped back to the caller's problem.
@@ -177,6 +183,11 @@ class FtpPlanner : public TpPlanner {
     bool fixed_bounds = false;
     Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
     bool has_upper = false;
+    // For a problem read from PDDL: an effect at one end of the action
+    // interferes with an event at the other, which must not meet at a
+    // duration of 0 (PDDL 2.1 compares a step's own start and end there
+    // only, and its over-all conditions nowhere).
+    bool start_meets_end_apart = false;
     bool admits_duration = true;  // with fixed bounds: some duration meets them
     double lower_value = 0, upper_value = 0;
     std::vector<Placement> events;
@@ -189,6 +200,13 @@ class FtpPlanner : public TpPlanner {
   // worked out once per action.
   const EventTables::FluentSet& start_writes(const dravo::SearchState& state,
                                              const ActionPtr& action);
+  // Whether an effect of the action interferes with its start or another of
+  // its events at another time point (over-all conditions aside).
+  bool own_start_meets_end_apart(const ActionPtr& action,
+                                 const std::vector<Opening::Placement>& events);
+  // A lower bound of 0 made strict where the opening's start and end must
+  // not meet.
+  static void keep_start_from_end(const Opening& opening, Bound<rational>& lower);
   // The duration bounds of the action's constraints evaluated in the state.
   void duration_bounds_in(const dravo::SearchState& state, const ActionPtr& action,
                           Bound<rational>& lower, Bound<rational>& upper);

@@ -180,10 +180,6 @@ const FtpPlanner::Opening& FtpPlanner::opening(const dravo::SearchState& state,
     }
     if (opening.fixed_bounds) duration_bounds_in(state, action, opening.lower, opening.upper);
   }
-  opening.has_upper = opening.upper.value != rational(-1);
-  opening.admits_duration = admits_duration(opening.lower, opening.upper);
-  opening.lower_value = static_cast<double>(opening.lower.value);
-  opening.upper_value = static_cast<double>(opening.upper.value);
   for (Event* e : tables->action_events.at(action)) {
     bool open =
         e->kind() != SIMULATED_EFFECT && (f.is_open_interval(e->expression()->children[0]) ||
@@ -193,7 +189,41 @@ const FtpPlanner::Opening& FtpPlanner::opening(const dravo::SearchState& state,
     double offset = static_cast<double>(at.second);
     opening.events.push_back(Opening::Placement{e, active, std::move(at), offset});
   }
+  opening.start_meets_end_apart = from_pddl && own_start_meets_end_apart(action, opening.events);
+  if (opening.fixed_bounds) keep_start_from_end(opening, opening.lower);
+  opening.has_upper = opening.upper.value != rational(-1);
+  opening.admits_duration = admits_duration(opening.lower, opening.upper);
+  opening.lower_value = static_cast<double>(opening.lower.value);
+  opening.upper_value = static_cast<double>(opening.upper.value);
   return openings.emplace(action.get(), std::move(opening)).first->second;
+}
+
+bool FtpPlanner::own_start_meets_end_apart(const ActionPtr& action,
+                                           const std::vector<Opening::Placement>& events) {
+  model::ExpressionFactory& f = environment().expression_factory;
+  // The start reads its conditions where it opens.
+  const Event* start = tables->action_start_end.at(action).first;
+  const std::pair<bool, rational> opens{true, rational(0)};
+  for (const auto& placement : events) {
+    bool effect = placement.event->kind() == EFFECT || placement.event->kind() == SIMULATED_EFFECT;
+    if (effect && placement.at != opens && tables->interfere(start, placement.event)) return true;
+  }
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    Event* effect = events[i].event;
+    if (effect->kind() != EFFECT && effect->kind() != SIMULATED_EFFECT) continue;
+    for (std::size_t j = i + 1; j < events.size(); ++j) {
+      Event* other = events[j].event;
+      if (events[j].at == events[i].at || other->is_durative_condition(f)) continue;
+      if (tables->interfere(effect, other)) return true;
+    }
+  }
+  return false;
+}
+
+void FtpPlanner::keep_start_from_end(const Opening& opening, Bound<rational>& lower) {
+  if (opening.start_meets_end_apart && lower.value <= rational(0) && !lower.strict) {
+    lower = Bound<rational>{rational(0), true};
+  }
 }
 
 template <typename T>
@@ -228,6 +258,7 @@ EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& act
   if (!action_opening.fixed_bounds) {
     Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
     duration_bounds_in(values, action, lower, upper);
+    keep_start_from_end(action_opening, lower);
     if (!admits_duration(lower, upper)) return close_without_duration();
     add_bounds(as<T>(lower.value), lower.strict, upper.value != rational(-1), as<T>(upper.value),
                upper.strict);

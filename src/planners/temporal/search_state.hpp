@@ -80,11 +80,20 @@ class SearchState : public tp::SearchState {
  public:
   using Network = TemporalNetwork<EventInstance, T>;
 
-  // An exact network needs no slack for rounding: the replay that schedules
-  // the plan keeps every duration, however short, and every separation.
+  // One rule decides for the search and for the replay that schedules the
+  // plan: a constraint holds or not as it does in exact numbers. An exact
+  // network needs no slack, so the replay keeps every duration, however
+  // short, and every separation; a floating-point one keeps a slack for its
+  // rounding only, a millionth of epsilon, so that it refuses what the replay
+  // would (a hundredth of epsilon let a step shorter than the epsilon it
+  // must keep through).
   SearchState(std::size_t n_values, std::size_t n_fvalues, const rational& epsilon)
       : tp::SearchState(n_values, n_fvalues), tn(epsilon) {
-    if constexpr (std::is_same_v<T, rational>) tn.tolerance = rational(0);
+    if constexpr (std::is_same_v<T, rational>) {
+      tn.tolerance = rational(0);
+    } else {
+      tn.tolerance = static_cast<double>(epsilon / 1000000);
+    }
   }
   // A copy with its own network (sharing the edge lists) and the same path.
   SearchState(const SearchState& other);

@@ -257,5 +257,86 @@ TEST(FtpOrderingTest, AStartThatSetsADurationIsEpsilonFromTheStartThatReadsIt) {
   }
 }
 
+// A step shorter than plan-epsilon: `a` adds at its start what it needs over
+// all and what it adds again at its end. PDDL 2.1 compares a step's own start
+// and end only where they meet, and its over-all conditions not at all, so in
+// every mode the step is planned whatever plan-epsilon is, and the exact
+// replay takes what the search took.
+TEST(FtpOrderingTest, AStepShorterThanPlanEpsilonNeedsNoEpsilonFromItself) {
+  const std::string domain =
+      "(define (domain own) (:requirements :durative-actions)"
+      " (:predicates (p) (g) (h))"
+      " (:durative-action a :parameters () :duration (= ?duration DURATION)"
+      "  :condition (over all (p))"
+      "  :effect (and (at start (p)) (at start (g)) (at start (h)) (at end (h)))))"
+      " (define (problem own-1) (:domain own) (:init (p)) (:goal (and (g) (h))))";
+  struct Case {
+    const char* duration;
+    const char* epsilon;
+  };
+  for (const Case& c : {Case{"1", "1.01"}, Case{"1", "2"}, Case{"0.0099", "0.01"}}) {
+    std::string text = domain;
+    text.replace(text.find("DURATION"), 8, c.duration);
+    for (const char* option : {"", "ftp-deordering", "ftp-deordering-plan"}) {
+      SCOPED_TRACE(std::string(c.duration) + " at " + c.epsilon + " " + option);
+      std::vector<Step> steps = checked_steps(text.c_str(), option, c.epsilon);
+      ASSERT_EQ(steps.size(), 1u);
+      EXPECT_EQ(steps[0].start, rational(0));
+      EXPECT_EQ(steps[0].end, rational_from_string(c.duration));
+    }
+  }
+}
+
+// A step whose start deletes what its end adds, or whose end deletes what
+// its start reads, may last 0 by its bounds but not by PDDL 2.1, where start
+// and end then meet and interfere: it lasts plan-epsilon, in every mode.
+TEST(FtpOrderingTest, AStepWhoseStartAndEndInterfereDoesNotLastZero) {
+  const char* const text =
+      "(define (domain meet) (:requirements :durative-actions) (:predicates (p) (q) (g))"
+      " (:durative-action a :parameters () :duration (<= ?duration 5)"
+      "  :condition (at start (q))"
+      "  :effect (and (at start (not (p))) (at start (g)) (at end (p)) (at end (not (q))))))"
+      " (define (problem meet-1) (:domain meet) (:init (p) (q)) (:goal (and (g) (p))))";
+  for (const char* option : {"", "ftp-deordering", "ftp-deordering-plan"}) {
+    SCOPED_TRACE(option);
+    std::vector<Step> steps = checked_steps(text, option, "0.01");
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].end - steps[0].start, kEpsilon);
+  }
+}
+
+// Not read from PDDL, the same problem keeps the library's rule: the start
+// effect on (p) is epsilon before the closing of the condition over all on
+// it. The search and the exact replay decide alike: a plan at a plan-epsilon
+// up to the duration, none above it, however little above.
+TEST(FtpOrderingTest, AStepThatMustKeepEpsilonFromItselfIsDecidedExactly) {
+  const char* const text =
+      "(define (domain own) (:requirements :durative-actions) (:predicates (p) (g))"
+      " (:durative-action a :parameters () :duration (= ?duration 1)"
+      "  :condition (over all (p)) :effect (and (at start (p)) (at start (g)))))"
+      " (define (problem own-1) (:domain own) (:init (p)) (:goal (g)))";
+  struct Case {
+    const char* epsilon;
+    bool planned;
+  };
+  for (const Case& c : {Case{"0.5", true}, Case{"1", true}, Case{"1.005", false},
+                        Case{"1.01", false}, Case{"2", false}}) {
+    SCOPED_TRACE(c.epsilon);
+    Environment env;
+    env.configuration.set_value("ftp-heuristic", StringList{"blind"});
+    env.configuration.set_value("plan-epsilon", std::string(c.epsilon));
+    std::istringstream in(text);
+    auto problem = PddlParser(env).parse(in);
+    problem->from_pddl = false;
+    std::shared_ptr<TimeTriggeredPlan> plan;
+    EXPECT_EQ(error_text([&] { plan = plan_with(env, problem); }), "");
+    EXPECT_EQ(plan != nullptr, c.planned);
+    if (!plan) continue;
+    EXPECT_EQ(text_of(*plan), "0: action_a() [1]\n");
+    auto verdict = TTValidator(env, problem).validate(plan);
+    EXPECT_TRUE(verdict.valid) << verdict.violation;
+  }
+}
+
 }  // namespace
 }  // namespace dravo::testing

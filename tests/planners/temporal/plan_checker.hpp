@@ -5,9 +5,9 @@
 // starts and ends, timed statements of the problem) in time and replays them
 // on the fluent values: at-start and at-end conditions at their happening,
 // over-all conditions on every state strictly inside their step, effects, the
-// goals at the end of the last step, and interfering happenings (one writes
-// what the other reads or writes, a step's start reading what its duration
-// constraints read) at least epsilon apart.
+// goals at the end of the last step, and interfering happenings of different
+// steps (one writes what the other reads or writes, a step's start reading
+// what its duration constraints read) at least epsilon apart.
 
 #include <algorithm>
 #include <map>
@@ -59,9 +59,12 @@ class PlanChecker {
     };
     std::vector<Durative> over_all;
     rational plan_end(0);
+    std::size_t step_count = 0;
     for (const auto& [start, steps] : plan.get_steps()) {
       for (const auto& step : steps) {
-        Happening opens{start, {}, {}, {}}, closes{start + step->duration, {}, {}, {}};
+        ++step_count;
+        Happening opens{start, {}, {}, {}, step_count};
+        Happening closes{start + step->duration, {}, {}, {}, step_count};
         Durative during{start, start + step->duration, {}};
         for (Node* statement : step->action->expressions) {
           if (!f.is_temporal_expression(statement)) {  // the duration
@@ -91,6 +94,8 @@ class PlanChecker {
     for (std::size_t i = 0; i < happenings.size(); ++i) {
       for (std::size_t j = i + 1; j < happenings.size(); ++j) {
         if (happenings[j].time - happenings[i].time >= epsilon) break;
+        // As in PDDL 2.1, a step's own start and end are not compared.
+        if (happenings[i].step != 0 && happenings[i].step == happenings[j].step) continue;
         if (interfere(happenings[i], happenings[j])) {
           return "interfering happenings at " + text(happenings[i].time) + " and " +
                  text(happenings[j].time);
@@ -126,6 +131,7 @@ class PlanChecker {
     std::vector<Node*> conditions;
     std::vector<Node*> effects;
     std::vector<Node*> duration_reads;
+    std::size_t step = 0;  // 1 and up for the plan's steps, 0 for timed statements
   };
 
   Node* evaluate(Node* e) {
