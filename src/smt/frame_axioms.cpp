@@ -1,7 +1,11 @@
 // Frame axioms: between consecutive steps a fluent (or ground instance) keeps
 // its value unless an assignment to it takes place at the later step, and no
-// two assignments to it take place at one step.
+// two assignments to it take place at one step, except, for a problem read
+// from PDDL, two that agree (two additions, or two deletions, of one atom).
 
+#include <vector>
+
+#include "compilers/happenings.hpp"
 #include "core/environment.hpp"
 #include "model/action.hpp"
 #include "model/fluent.hpp"
@@ -13,8 +17,19 @@ namespace dravo {
 
 namespace {
 
+// The possible causes of one change, with how each changes the fluent.
+struct Causes {
+  std::vector<Node*> formulas;
+  std::vector<Access> accesses;
+  void add(Node* formula, Access access) {
+    formulas.push_back(formula);
+    accesses.push_back(access);
+  }
+};
+
 void assert_frame(smt::SmtFactory& f, std::shared_ptr<smt::SmtSolver>& solver, Node* changed,
-                  const std::vector<Node*>& causes) {
+                  const Causes& all, TwoChanges changes) {
+  const std::vector<Node*>& causes = all.formulas;
   if (causes.empty()) {
     solver->add_assertion(f.make_not(changed));
     return;
@@ -25,8 +40,10 @@ void assert_frame(smt::SmtFactory& f, std::shared_ptr<smt::SmtSolver>& solver, N
   }
   solver->add_assertion(f.make_imply(changed, f.make_or(causes)));
   for (std::size_t a = 0; a < causes.size(); ++a) {
-    for (std::size_t b = a + 1; b < causes.size(); ++b)
-      solver->add_assertion(f.make_not(f.make_and(causes[a], causes[b])));
+    for (std::size_t b = a + 1; b < causes.size(); ++b) {
+      if (accesses_interfere(all.accesses[a], all.accesses[b], changes))
+        solver->add_assertion(f.make_not(f.make_and(causes[a], causes[b])));
+    }
   }
 }
 
@@ -36,6 +53,8 @@ void SmtPlanner::encode_frame_axioms(Step horizon, std::shared_ptr<smt::SmtSolve
                                      bool abstract) {
   auto& f = smt_factory;
   auto& ef = environment().expression_factory;
+  const TwoChanges changes =
+      from_pddl ? TwoChanges::agree_when_alike : TwoChanges::always_interfere;
   step_happenings.assign(horizon, {});
   static const std::vector<std::shared_ptr<Effect>> no_effects;
   for (const auto& [name, fl] : problem()->fluents) {
@@ -48,31 +67,34 @@ void SmtPlanner::encode_frame_axioms(Step horizon, std::shared_ptr<smt::SmtSolve
       Step p = i - 1;
       if (fl->arity() == 0) {
         Node* changed = f.make_not(f.make_equals(fluent(fl, p), fluent(fl, i)));
-        std::vector<Node*> causes;
+        Causes causes;
         for (const auto& effect : effects) {
           const ActionPtr& a = effect->action;
+          const Access access = access_of(ef, *effect);
           if (a == nullptr) {
-            causes.push_back(
-                f.make_equals(t(i), to_smt(nullptr, effect->time, i, 0, i, horizon, abstract)));
+            causes.add(
+                f.make_equals(t(i), to_smt(nullptr, effect->time, i, 0, i, horizon, abstract)),
+                access);
           } else if (ef.is_start_anchor(effect->time)) {
-            causes.push_back(f.make_and(
-                action(a, i),
-                f.make_equals(t(i), to_smt(a, effect->time, i, i, i, horizon, abstract))));
+            causes.add(f.make_and(action(a, i), f.make_equals(t(i), to_smt(a, effect->time, i, i, i,
+                                                                           horizon, abstract))),
+                       access);
           } else {
             for (Step j = 1; j <= i; ++j)
-              causes.push_back(f.make_and(
-                  action(a, j),
-                  f.make_equals(t(i), to_smt(a, effect->time, i, j, i, horizon, abstract))));
+              causes.add(
+                  f.make_and(action(a, j), f.make_equals(t(i), to_smt(a, effect->time, i, j, i,
+                                                                      horizon, abstract))),
+                  access);
           }
         }
-        for (Node* cause : causes) step_happenings[i].push_back(cause);
-        assert_frame(f, solver, changed, causes);
+        for (Node* cause : causes.formulas) step_happenings[i].push_back(cause);
+        assert_frame(f, solver, changed, causes, changes);
         continue;
       }
       for (const auto& tuple : ground_tuples(fl)) {
         Node* changed =
             f.make_not(f.make_equals(fluent_function(fl, tuple, p), fluent_function(fl, tuple, i)));
-        std::vector<Node*> causes;
+        Causes causes;
         for (const auto& effect : effects) {
           const ActionPtr& a = effect->action;
           auto add_cause = [&](Step s) {
@@ -89,7 +111,7 @@ void SmtPlanner::encode_frame_axioms(Step horizon, std::shared_ptr<smt::SmtSolve
             conditions.push_back(
                 f.make_equals(t(i), to_smt(a, effect->time, i, s, i, horizon, abstract)));
             if (a != nullptr) conditions.push_back(action(a, s));
-            causes.push_back(f.make_and(conditions));
+            causes.add(f.make_and(conditions), access_of(ef, *effect));
           };
           if (a == nullptr)
             add_cause(0);
@@ -98,8 +120,8 @@ void SmtPlanner::encode_frame_axioms(Step horizon, std::shared_ptr<smt::SmtSolve
           else
             for (Step j = 1; j <= i; ++j) add_cause(j);
         }
-        for (Node* cause : causes) step_happenings[i].push_back(cause);
-        assert_frame(f, solver, changed, causes);
+        for (Node* cause : causes.formulas) step_happenings[i].push_back(cause);
+        assert_frame(f, solver, changed, causes, changes);
       }
     }
   }
