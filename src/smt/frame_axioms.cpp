@@ -71,20 +71,16 @@ void SmtPlanner::encode_frame_axioms(Step horizon, std::shared_ptr<smt::SmtSolve
         for (const auto& effect : effects) {
           const ActionPtr& a = effect->action;
           const Access access = access_of(ef, *effect);
+          // The effect of the instance started at step s takes place at step i.
+          auto at_i = [&](Step s) {
+            return f.make_equals(t(i), to_smt(a, effect->time, i, s, i, horizon, abstract));
+          };
           if (a == nullptr) {
-            causes.add(
-                f.make_equals(t(i), to_smt(nullptr, effect->time, i, 0, i, horizon, abstract)),
-                access);
+            causes.add(at_i(0), access);
           } else if (ef.is_start_anchor(effect->time)) {
-            causes.add(f.make_and(action(a, i), f.make_equals(t(i), to_smt(a, effect->time, i, i, i,
-                                                                           horizon, abstract))),
-                       access);
+            causes.add(f.make_and(action(a, i), at_i(i)), access);
           } else {
-            for (Step j = 1; j <= i; ++j)
-              causes.add(
-                  f.make_and(action(a, j), f.make_equals(t(i), to_smt(a, effect->time, i, j, i,
-                                                                      horizon, abstract))),
-                  access);
+            for (Step j = 1; j <= i; ++j) causes.add(f.make_and(action(a, j), at_i(j)), access);
           }
         }
         for (Node* cause : causes.formulas) step_happenings[i].push_back(cause);

@@ -11,10 +11,14 @@
 //
 // where the arguments meet when the two fluent references name one ground
 // fluent. Two points of one action instance (its start and its end) are one
-// happening only at one instant, so they must not meet there: time_x != time_y. A strict order
-// between dependent time points (an effect and a later condition that needs it) is so an order by
-// at least epsilon, not the solver's infinitesimal margin. Over-all conditions are not happenings:
-// as in PDDL 2.1, an invariant only has to hold while its action runs.
+// happening only at one instant, so there they must not interfere:
+//
+//   action(a, i) & (arguments meet) -> time_x != time_y
+//
+// A strict order between dependent time points (an effect and a later
+// condition that needs it) is so an order by at least epsilon, not the
+// solver's infinitesimal margin. Over-all conditions are not happenings: as
+// in PDDL 2.1, an invariant only has to hold while its action runs.
 
 #include <algorithm>
 #include <vector>
