@@ -221,7 +221,7 @@ TEST_F(SmtSeparation, AStepsOwnStartAndEndAreNotOneInterferingHappening) {
                                 "(= ?duration 1) :condition (and) :effect (at end (done)))")),
         optimal, 6);
     ASSERT_NE(plan, nullptr) << optimal;
-    EXPECT_EQ(text_of(*plan), "0: b() [1]\n");
+    EXPECT_EQ(text_of(*plan), "0: action_b() [1]\n");
     EXPECT_EQ(separation_faults(*plan), "") << text_of(*plan);
   }
 }
