@@ -92,13 +92,17 @@ ChainStep intermediate_effects_compiler() {
 
 // `only_actions`: ground when an action has parameters; otherwise also when a
 // fluent or constant has some. A consumer that prunes also leaves out the
-// actions that the initial state rules out.
-ChainStep grounder(bool ground_fluents, bool prune_actions, bool only_actions) {
+// actions that the initial state rules out. `caller` is the problem the chain
+// starts from: for one read from PDDL, agreeing effects prune nothing.
+ChainStep grounder(bool ground_fluents, bool prune_actions, bool only_actions,
+                   const ProblemInstanceImpl& caller) {
+  const TwoChanges changes =
+      caller.from_pddl ? TwoChanges::agree_when_alike : TwoChanges::always_interfere;
   return {"Grounder",
           [only_actions](const ProblemInstanceImpl& p) { return !p.is_ground(only_actions); },
-          [ground_fluents, prune_actions](const ProblemPtr& problem) -> TransformerPtr {
-            return std::make_shared<Grounder>(problem, ground_fluents, prune_actions,
-                                              prune_actions);
+          [ground_fluents, prune_actions, changes](const ProblemPtr& problem) -> TransformerPtr {
+            return std::make_shared<Grounder>(problem, ground_fluents, prune_actions, prune_actions,
+                                              changes);
           }};
 }
 
@@ -156,7 +160,7 @@ TransformerChain temporal_planner_chain(const ProblemPtr& problem, bool custom_h
   chain.apply(free_var_params_compiler());
   chain.apply(temporal_uncertainty_compiler());
   bool prune = !problem->environment().configuration.get_boolean_value("disable-prune-actions");
-  if (chain.apply(grounder(false, prune, true)) && !chain.problem()->is_ground(true)) {
+  if (chain.apply(grounder(false, prune, true, *problem)) && !chain.problem()->is_ground(true)) {
     throw InternalError("Not able to ground the problem!");
   }
   refuse_custom_heuristic_if_sets(*chain.problem(), custom_heuristic);
@@ -176,7 +180,7 @@ TransformerChain best_first_planner_chain(const ProblemPtr& problem, bool custom
   chain.apply(forall_compiler());
   chain.apply(free_var_params_compiler());
   chain.apply(temporal_uncertainty_compiler());
-  chain.apply(grounder(false, true, true));
+  chain.apply(grounder(false, true, true, *problem));
   refuse_custom_heuristic_if_sets(*chain.problem(), custom_heuristic);
   chain.apply(set_compiler());
   return finish(std::move(chain));
@@ -187,7 +191,7 @@ TransformerChain iterated_width_planner_chain(const ProblemPtr& problem) {
   chain.apply(flattener());
   chain.apply(forall_compiler());
   chain.apply(temporal_uncertainty_compiler());
-  chain.apply(grounder(false, true, true));
+  chain.apply(grounder(false, true, true, *problem));
   return finish(std::move(chain));
 }
 
@@ -196,7 +200,7 @@ TransformerChain smt_planner_chain(const ProblemPtr& problem) {
   chain.apply(flattener());
   chain.apply(forall_compiler());
   chain.apply(temporal_uncertainty_compiler());
-  chain.apply(only_with_sets(grounder(false, true, true)));
+  chain.apply(only_with_sets(grounder(false, true, true, *problem)));
   chain.apply(set_compiler());
   return finish(std::move(chain));
 }
@@ -209,7 +213,7 @@ TransformerChain pddl_printer_chain(const ProblemPtr& problem) {
   TransformerChain chain(problem);
   chain.apply(flattener());
   chain.apply(intermediate_effects_compiler());
-  chain.apply(only_with_sets(grounder(false, true, true)));
+  chain.apply(only_with_sets(grounder(false, true, true, *problem)));
   chain.apply(set_compiler());
   return finish(std::move(chain));
 }
@@ -219,7 +223,7 @@ TransformerChain ltl_encoder_chain(const ProblemPtr& problem) {
   chain.apply(flattener());
   chain.apply(forall_compiler());
   chain.apply(temporal_uncertainty_compiler());
-  chain.apply(grounder(true, true, false));
+  chain.apply(grounder(true, true, false, *problem));
   chain.apply(set_compiler());
   return finish(std::move(chain));
 }

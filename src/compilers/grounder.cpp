@@ -13,11 +13,12 @@
 namespace dravo::model {
 
 Grounder::Grounder(const std::shared_ptr<ProblemInstanceImpl>& problem, bool ground_fluents,
-                   bool prune_actions, bool prune_by_initial_state)
+                   bool prune_actions, bool prune_by_initial_state, TwoChanges changes)
     : BasicTransformer(problem),
       ground_fluents(ground_fluents),
       prune_actions(prune_actions),
-      prune_by_initial_state(prune_by_initial_state) {}
+      prune_by_initial_state(prune_by_initial_state),
+      changes(changes) {}
 
 Grounder::~Grounder() = default;
 

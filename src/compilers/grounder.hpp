@@ -8,7 +8,8 @@
 //   same for fluents and constants, whose applications to constant arguments
 //   become applications of the ground ones. With `prune_actions`, ground
 //   actions with a condition that simplified to false or with two assignments
-//   to one fluent at one time are left out, and with `prune_by_initial_state`
+//   to one fluent at one time are left out (for PDDL problems, two additions
+//   or two deletions of one atom agree and stay), and with `prune_by_initial_state`
 //   too those with a condition that the initial value of a fluent no effect
 //   changes contradicts, and those that read a number no effect changes and
 //   the initial state leaves without value (static_facts.hpp); a ground
@@ -26,6 +27,7 @@
 
 #include "compilers/basic_transformer.hpp"
 #include "compilers/grounding_key.hpp"
+#include "compilers/happenings.hpp"
 
 namespace dravo::model {
 
@@ -35,9 +37,12 @@ class FluentImpl;
 class Grounder : public BasicTransformer {
  public:
   // `prune_by_initial_state` counts only with `prune_actions`; the planners'
-  // and the validator's chains set it.
+  // and the validator's chains set it. `changes` says which two assignments
+  // to one fluent at one time prune an action: any two, or, for a problem
+  // read from PDDL, those that do not agree.
   Grounder(const std::shared_ptr<ProblemInstanceImpl>& problem, bool ground_fluents,
-           bool prune_actions, bool prune_by_initial_state = false);
+           bool prune_actions, bool prune_by_initial_state = false,
+           TwoChanges changes = TwoChanges::always_interfere);
   ~Grounder() override;
 
   std::shared_ptr<Plan> map_back(const std::shared_ptr<Plan>& plan) const override;
@@ -82,6 +87,7 @@ class Grounder : public BasicTransformer {
   bool ground_fluents;
   bool prune_actions;
   bool prune_by_initial_state;
+  TwoChanges changes;
   std::uint64_t action_counter = 0;
   std::uint64_t fluent_counter = 0;
   std::uint64_t constant_counter = 0;

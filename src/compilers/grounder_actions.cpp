@@ -2,7 +2,7 @@
 // ground action per combination of its finite-domain parameters' values,
 // unless the combination is pruned.
 
-#include <unordered_set>
+#include <unordered_map>
 
 #include "compilers/action_costs.hpp"
 #include "compilers/effect.hpp"
@@ -88,8 +88,8 @@ namespace {
 // filtered, or the finding that the combination is pruned.
 class CombinationBody {
  public:
-  CombinationBody(bool prune_actions, ExpressionFactory& factory)
-      : prune_actions(prune_actions), factory(factory) {}
+  CombinationBody(bool prune_actions, TwoChanges changes, ExpressionFactory& factory)
+      : prune_actions(prune_actions), changes(changes), factory(factory) {}
 
   // Adds the instantiated statement unless it is trivially true; false when
   // the statement prunes the combination.
@@ -105,17 +105,20 @@ class CombinationBody {
     auto effect = get_effect(factory, statement, nullptr);
     if (!effect) return true;
     Node* target = factory.make_fluent_reference(effect->fluent, effect->args);
-    bool first = assigned[effect->time].insert(target).second;
-    return first || !prune_actions;
+    const Access access = access_of(factory, *effect);
+    auto [earlier, first] = assigned[effect->time].emplace(target, access);
+    return first || !prune_actions || !accesses_interfere(earlier->second, access, changes);
   }
 
   std::vector<Node*> kept;
 
  private:
   bool prune_actions;
+  TwoChanges changes;
   ExpressionFactory& factory;
-  // Per time point, the fluent applications assigned there so far.
-  std::unordered_map<Node*, std::unordered_set<Node*>> assigned;
+  // Per time point, the fluent applications assigned there so far and how
+  // the first assignment changed each.
+  std::unordered_map<Node*, std::unordered_map<Node*, Access>> assigned;
 };
 
 }  // namespace
@@ -161,7 +164,7 @@ void Grounder::ground_action_combinations(Run& run, const std::shared_ptr<Action
     // A constant without value for this combination prunes it, whatever
     // `prune_actions` says; so does one in the cost, checked before the
     // action is named so that no ground action is left without a cost.
-    CombinationBody body(prune_actions, run.factory);
+    CombinationBody body(prune_actions, changes, run.factory);
     Node* cost = nullptr;
     bool kept = true;
     try {

@@ -43,7 +43,9 @@ using StepNetwork = TemporalNetwork<StepTimePoint, rational>;
 // The start time of every step of the plan, in ascending id.
 std::vector<std::pair<POTPlan::StepPtr, rational>> schedule(const POTPlan& plan) {
   const rational epsilon = plan_epsilon(plan.environment().configuration);
-  StepNetwork network(epsilon);
+  // Exact, without the search's slack: at a large plan-epsilon a hundredth of
+  // it would let a step start visibly too close after what it depends on.
+  StepNetwork network(epsilon, rational(0));
   StepNetwork::Interpreter interpreter;
   const std::vector<POTPlan::StepPtr> steps = plan.steps_by_id();
 

@@ -482,8 +482,11 @@ class TemporalNetwork {
 
   // `epsilon` is the time quantum; the tolerance is a hundredth of it,
   // computed exactly before the conversion to T.
-  explicit TemporalNetwork(const rational& epsilon)
-      : epsilon(static_cast<T>(epsilon)), tolerance(static_cast<T>(epsilon / 100)) {}
+  explicit TemporalNetwork(const rational& epsilon) : TemporalNetwork(epsilon, epsilon / 100) {}
+  // A network that lets no constraint be violated by more than `tolerance`:
+  // 0 for a schedule that must keep every separation exactly.
+  TemporalNetwork(const rational& epsilon, const rational& tolerance)
+      : epsilon(static_cast<T>(epsilon)), tolerance(static_cast<T>(tolerance)) {}
   TemporalNetwork(const TemporalNetwork& other) = default;
   TemporalNetwork(TemporalNetwork&& other) = default;
   // A copy with room for `spare` more points, so that the points a successor

@@ -1,7 +1,12 @@
 // Frame axioms: between consecutive steps a fluent (or ground instance) keeps
 // its value unless an assignment to it takes place at the later step, and no
-// two assignments to it take place at one step.
+// two assignments to it take place at one step, except, for a problem read
+// from PDDL, two of one action instance that agree (two additions, or two
+// deletions, of one atom): they are no double effect there.
 
+#include <vector>
+
+#include "compilers/happenings.hpp"
 #include "core/environment.hpp"
 #include "model/action.hpp"
 #include "model/fluent.hpp"
@@ -13,8 +18,33 @@ namespace dravo {
 
 namespace {
 
+// The possible causes of one change, with the action instance each belongs
+// to (its action and start step; none for a timed effect of the problem) and
+// how it changes the fluent.
+struct Causes {
+  struct Origin {
+    const model::ActionImpl* action;
+    SmtPlanner::Step start;
+    Access access;
+  };
+  std::vector<Node*> formulas;
+  std::vector<Origin> origins;
+  void add(Node* formula, Origin origin) {
+    formulas.push_back(formula);
+    origins.push_back(origin);
+  }
+  // Whether causes a and b may take place together.
+  bool compatible(std::size_t a, std::size_t b, TwoChanges changes) const {
+    const Origin& x = origins[a];
+    const Origin& y = origins[b];
+    return x.action != nullptr && x.action == y.action && x.start == y.start &&
+           !accesses_interfere(x.access, y.access, changes);
+  }
+};
+
 void assert_frame(smt::SmtFactory& f, std::shared_ptr<smt::SmtSolver>& solver, Node* changed,
-                  const std::vector<Node*>& causes) {
+                  const Causes& all, TwoChanges changes) {
+  const std::vector<Node*>& causes = all.formulas;
   if (causes.empty()) {
     solver->add_assertion(f.make_not(changed));
     return;
@@ -25,8 +55,10 @@ void assert_frame(smt::SmtFactory& f, std::shared_ptr<smt::SmtSolver>& solver, N
   }
   solver->add_assertion(f.make_imply(changed, f.make_or(causes)));
   for (std::size_t a = 0; a < causes.size(); ++a) {
-    for (std::size_t b = a + 1; b < causes.size(); ++b)
-      solver->add_assertion(f.make_not(f.make_and(causes[a], causes[b])));
+    for (std::size_t b = a + 1; b < causes.size(); ++b) {
+      if (!all.compatible(a, b, changes))
+        solver->add_assertion(f.make_not(f.make_and(causes[a], causes[b])));
+    }
   }
 }
 
@@ -36,6 +68,8 @@ void SmtPlanner::encode_frame_axioms(Step horizon, std::shared_ptr<smt::SmtSolve
                                      bool abstract) {
   auto& f = smt_factory;
   auto& ef = environment().expression_factory;
+  const TwoChanges changes =
+      from_pddl ? TwoChanges::agree_when_alike : TwoChanges::always_interfere;
   step_happenings.assign(horizon, {});
   static const std::vector<std::shared_ptr<Effect>> no_effects;
   for (const auto& [name, fl] : problem()->fluents) {
@@ -48,31 +82,31 @@ void SmtPlanner::encode_frame_axioms(Step horizon, std::shared_ptr<smt::SmtSolve
       Step p = i - 1;
       if (fl->arity() == 0) {
         Node* changed = f.make_not(f.make_equals(fluent(fl, p), fluent(fl, i)));
-        std::vector<Node*> causes;
+        Causes causes;
         for (const auto& effect : effects) {
           const ActionPtr& a = effect->action;
+          const Access access = access_of(ef, *effect);
+          // The effect of the instance started at step s takes place at step i.
+          auto at_i = [&](Step s) {
+            return f.make_equals(t(i), to_smt(a, effect->time, i, s, i, horizon, abstract));
+          };
           if (a == nullptr) {
-            causes.push_back(
-                f.make_equals(t(i), to_smt(nullptr, effect->time, i, 0, i, horizon, abstract)));
+            causes.add(at_i(0), {nullptr, 0, access});
           } else if (ef.is_start_anchor(effect->time)) {
-            causes.push_back(f.make_and(
-                action(a, i),
-                f.make_equals(t(i), to_smt(a, effect->time, i, i, i, horizon, abstract))));
+            causes.add(f.make_and(action(a, i), at_i(i)), {a.get(), i, access});
           } else {
             for (Step j = 1; j <= i; ++j)
-              causes.push_back(f.make_and(
-                  action(a, j),
-                  f.make_equals(t(i), to_smt(a, effect->time, i, j, i, horizon, abstract))));
+              causes.add(f.make_and(action(a, j), at_i(j)), {a.get(), j, access});
           }
         }
-        for (Node* cause : causes) step_happenings[i].push_back(cause);
-        assert_frame(f, solver, changed, causes);
+        for (Node* cause : causes.formulas) step_happenings[i].push_back(cause);
+        assert_frame(f, solver, changed, causes, changes);
         continue;
       }
       for (const auto& tuple : ground_tuples(fl)) {
         Node* changed =
             f.make_not(f.make_equals(fluent_function(fl, tuple, p), fluent_function(fl, tuple, i)));
-        std::vector<Node*> causes;
+        Causes causes;
         for (const auto& effect : effects) {
           const ActionPtr& a = effect->action;
           auto add_cause = [&](Step s) {
@@ -89,7 +123,7 @@ void SmtPlanner::encode_frame_axioms(Step horizon, std::shared_ptr<smt::SmtSolve
             conditions.push_back(
                 f.make_equals(t(i), to_smt(a, effect->time, i, s, i, horizon, abstract)));
             if (a != nullptr) conditions.push_back(action(a, s));
-            causes.push_back(f.make_and(conditions));
+            causes.add(f.make_and(conditions), {a.get(), s, access_of(ef, *effect)});
           };
           if (a == nullptr)
             add_cause(0);
@@ -98,8 +132,8 @@ void SmtPlanner::encode_frame_axioms(Step horizon, std::shared_ptr<smt::SmtSolve
           else
             for (Step j = 1; j <= i; ++j) add_cause(j);
         }
-        for (Node* cause : causes) step_happenings[i].push_back(cause);
-        assert_frame(f, solver, changed, causes);
+        for (Node* cause : causes.formulas) step_happenings[i].push_back(cause);
+        assert_frame(f, solver, changed, causes, changes);
       }
     }
   }

@@ -10,8 +10,13 @@
 //   action(a, i) & action(b, k) & (arguments meet) -> |time_x - time_y| >= epsilon
 //
 // where the arguments meet when the two fluent references name one ground
-// fluent. A strict order between dependent time points (an effect and a
-// later condition that needs it) is so an order by at least epsilon, not the
+// fluent. Two points of one action instance (its start and its end) are one
+// happening only at one instant, so there they must not interfere:
+//
+//   action(a, i) & (arguments meet) -> time_x != time_y
+//
+// A strict order between dependent time points (an effect and a later
+// condition that needs it) is so an order by at least epsilon, not the
 // solver's infinitesimal margin. Over-all conditions are not happenings: as
 // in PDDL 2.1, an invariant only has to hold while its action runs.
 
@@ -116,16 +121,22 @@ void SmtPlanner::encode_separation(Step horizon, std::shared_ptr<smt::SmtSolver>
     bool both_starts = ef.is_start_anchor(x.time) && ef.is_start_anchor(y.time);
     for (Step i : steps_of(x)) {
       for (Step k : steps_of(y)) {
-        // Each pair of action instances once; the start and the end of one
-        // instance are not two happenings to separate.
+        // Each pair of action instances once.
         if (clash.first == clash.second && k <= i) continue;
-        if (x.action == y.action && i == k) continue;
         Node* when = clash_condition(clash, i, k, horizon, abstract);
         if (when == nullptr) continue;
+        const bool one_instance = x.action == y.action && i == k;
         std::vector<Node*> together;
         if (x.action != nullptr) together.push_back(action(x.action, i));
-        if (y.action != nullptr) together.push_back(action(y.action, k));
+        if (y.action != nullptr && !one_instance) together.push_back(action(y.action, k));
         if (!f.is_true(when)) together.push_back(when);
+        if (one_instance) {
+          // Two points of one instance interfere only as one happening: when
+          // they fall on one instant (a duration of 0).
+          Node* same_instant = f.make_equals(time_of(x, i), time_of(y, k));
+          solver->add_assertion(f.make_imply(f.make_and(together), f.make_not(same_instant)));
+          continue;
+        }
         if (both_starts && i == k) {
           solver->add_assertion(f.make_not(f.make_and(together)));
           continue;

@@ -94,6 +94,31 @@ TEST_F(MoveTest, TwoAssignmentsToOneFluentAtOneTimePrune) {
   EXPECT_EQ(kept->actions.size(), 12u);
 }
 
+// For PDDL problems two additions, or two deletions, of one atom at one time
+// agree: the action stays. An addition against a deletion prunes either way.
+TEST_F(MoveTest, AgreeingAssignmentsPruneOnlyWhenEveryTwoChangesInterfere) {
+  auto r = parameter("r", robot), from = parameter("from", loc), to = parameter("to", loc);
+  Node* at_from = ef.make_fluent_reference(at, {ref(r), ref(from)});
+  Node* at_to = ef.make_fluent_reference(at, {ref(r), ref(to)});
+  auto both = [&](const char* name, bool first, bool second) {
+    return mf.make_action(name, {}, false, {r, from, to},
+                          {at_start(ef.make_assign(at_from, ef.make_boolean_constant(first))),
+                           at_start(ef.make_assign(at_to, ef.make_boolean_constant(second)))},
+                          {});
+  };
+  auto input =
+      problem({both("adds", true, true), both("deletes", false, false), both("flip", true, false)},
+              {at}, {}, {});
+
+  auto agreeing = Grounder(input, false, true, false, TwoChanges::agree_when_alike).get_problem();
+  EXPECT_EQ(action_names(*agreeing),
+            (std::vector<std::string>{"adds_0", "adds_1", "adds_2", "adds_3", "deletes_0",
+                                      "deletes_1", "deletes_2", "deletes_3", "flip_0", "flip_1"}));
+  auto every_two = Grounder(input, false, true).get_problem();
+  EXPECT_EQ(action_names(*every_two), (std::vector<std::string>{"adds_0", "adds_1", "deletes_0",
+                                                                "deletes_1", "flip_0", "flip_1"}));
+}
+
 TEST_F(MoveTest, ACombinationNeedingAConstantWithoutValueIsAlwaysPruned) {
   auto value = std::make_shared<model::FunctionValueImpl>();
   value->add_assignment({ref(l1)}, number(4));

@@ -81,6 +81,21 @@ TEST_F(PlanConversionTest, StartsAfterTheLatestPredecessorWithTheConfiguredEpsil
   EXPECT_TRUE(scheduled.steps.at(rational(9) / 2)[0]->has_duration);
 }
 
+// The schedule keeps every separation exactly, however large plan-epsilon is:
+// a hundredth of it (5 here) must not pass as "close enough".
+TEST_F(PlanConversionTest, KeepsSeparationsExactlyAtALargeEpsilon) {
+  env.configuration.set_value("plan-epsilon", "500");
+  auto turn = pot->add_step(0, actions["a"], {}, 5, nullptr, nullptr);
+  auto instant = pot->add_step(0, actions["a"], {}, 0, nullptr, nullptr);
+  auto calibrate = pot->add_step(0, actions["a"], {}, 1, nullptr, nullptr);
+  pot->add_precedence(instant, calibrate);
+  pot->add_precedence(turn, calibrate);
+
+  TimeTriggeredPlan scheduled(pot);
+  using Schedule = decltype(schedule(scheduled));
+  EXPECT_EQ(schedule(scheduled), (Schedule{{0, "a", 5}, {0, "a", 0}, {505, "a", 1}}));
+}
+
 TEST_F(PlanConversionTest, WithoutPrecedencesEveryStepStartsAtItsDelay) {
   pot->add_step(rational(7) / 2, actions["a"], {}, 1, nullptr, nullptr);
   pot->add_step(0, actions["a"], {}, 1, nullptr, nullptr);

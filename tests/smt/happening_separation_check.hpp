@@ -3,7 +3,8 @@
 // PDDL 2.1's separation of a time-triggered plan, checked independently of
 // the planner: the happenings of the plan are the starts and ends of its
 // steps (and the timed effects of the problem after its start); two
-// happenings of different steps closer than epsilon must not interfere:
+// happenings of different steps closer than epsilon, or a step's own start
+// and end at one instant, must not interfere:
 // neither assigns a ground fluent that the other reads (its conditions at
 // that instant, its duration at the start, the values it assigns), and they
 // do not assign one ground fluent unless both give one atom the same truth
@@ -82,7 +83,8 @@ class HappeningSeparationCheck {
       for (std::size_t j = i + 1; j < all.size(); ++j) {
         const Happening& x = all[i];
         const Happening& y = all[j];
-        if (x.step == y.step && x.step != 0) continue;
+        // A step's own start and end are one happening only at one instant.
+        if (x.step == y.step && x.step != 0 && x.at != y.at) continue;
         rational gap = x.at < y.at ? y.at - x.at : x.at - y.at;
         if (!(gap < epsilon)) continue;
         std::string why = interference(x, y);

@@ -118,6 +118,23 @@ std::string with_tracks_only(const std::string& hops) {
   return text;
 }
 
+// a may last 0, but its start deletes what its end reads: at duration 0 its
+// two ends are one happening that interferes with itself, and at any longer
+// duration the end finds (p) gone. b is the only plan.
+const char* const self_interference_pddl = R"(
+(define (domain zself) (:requirements :durative-actions)
+  (:predicates (p) (done))
+  (:durative-action a :parameters () :duration (>= ?duration 0)
+    :condition (at end (p)) :effect (and (at start (not (p))) (at end (done))))
+  B_ACTION)
+(define (problem zself1) (:domain zself) (:init (p)) (:goal (and (done))))
+)";
+
+std::string with_b_action(const char* b_action) {
+  std::string text = self_interference_pddl;
+  return text.replace(text.find("B_ACTION"), 8, b_action);
+}
+
 class SmtSeparation : public SmtPlannerTest {
  protected:
   ProblemPtr read_pddl(const std::string& text) {
@@ -194,6 +211,19 @@ TEST_F(SmtSeparation, OptimalPlansAreOptimalAmongSeparatedPlans) {
   ASSERT_NE(light, nullptr);
   EXPECT_EQ(separation_faults(*light), "") << text_of(*light);
   EXPECT_EQ(starts(*light), (std::vector<rational>{0, 4})) << text_of(*light);
+}
+
+TEST_F(SmtSeparation, AStepsOwnStartAndEndAreNotOneInterferingHappening) {
+  for (bool optimal : {false, true}) {
+    EXPECT_EQ(plan_of(read_pddl(with_b_action("")), optimal, 6), nullptr) << optimal;
+    auto plan = plan_of(
+        read_pddl(with_b_action("(:durative-action b :parameters () :duration "
+                                "(= ?duration 1) :condition (and) :effect (at end (done)))")),
+        optimal, 6);
+    ASSERT_NE(plan, nullptr) << optimal;
+    EXPECT_EQ(text_of(*plan), "0: action_b() [1]\n");
+    EXPECT_EQ(separation_faults(*plan), "") << text_of(*plan);
+  }
 }
 
 TEST_F(SmtSeparation, AnmlProblemsKeepSimultaneousHappenings) {

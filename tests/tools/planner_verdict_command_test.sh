@@ -1,0 +1,81 @@
+#!/bin/sh
+# Every planner prints for a PDDL problem only plans that the command's
+# verdict accepts, and says "No plan found" only where there is none: a
+# step's own start and end at one instant, one step's agreeing effects, and
+# schedules at a large plan-epsilon.
+#   planner_verdict_command_test.sh DRAVO_PLAN FIXTURES_DIR EXAMPLES_DIR
+tool=$1
+fixtures=$2/planner_verdict
+examples=$3
+failed=0
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# expect WHAT CODE TEXT ARGS...: the command run with ARGS exits with CODE and
+# prints exactly TEXT.
+expect() {
+  what=$1
+  want_code=$2
+  want_text=$3
+  shift 3
+  output=$("$tool" "$@" 2>&1)
+  code=$?
+  if [ "$code" != "$want_code" ] || [ "$output" != "$want_text" ]; then
+    printf 'FAILED: %s: got %s:\n%s\n' "$what" "$code" "$output"
+    failed=1
+  fi
+}
+
+# plans WHAT STEP DOMAIN PROBLEM ARGS...: a plan holding STEP, the verdict
+# "; Plan valid", and the saved output read back by --validate at the run's
+# plan-epsilon as valid.
+plans() {
+  what=$1
+  step=$2
+  domain=$3
+  problem=$4
+  shift 4
+  epsilon=
+  previous=
+  for word in "$@"; do
+    [ "$previous" = -e ] && epsilon="-e $word"
+    previous=$word
+  done
+  "$tool" "$domain" "$problem" "$@" > "$scratch/printed" 2>&1
+  code=$?
+  verdict=$(tail -n 1 "$scratch/printed")
+  again=$("$tool" --validate "$scratch/printed" "$domain" "$problem" $epsilon 2>&1)
+  if [ "$code" != 0 ] || [ "$verdict" != "; Plan valid" ] || [ "$again" != "Plan valid" ] ||
+    ! grep -qF "$step" "$scratch/printed"; then
+    printf 'FAILED: %s: got %s, read back: %s\n' "$what" "$code" "$again"
+    cat "$scratch/printed"
+    failed=1
+  fi
+}
+
+# The start of a deletes (p), its end reads it: at duration 0 the two are one
+# happening that interferes with itself, so a has no valid duration.
+expect "a step interfering with itself at duration 0" 3 "No plan found" \
+  "$fixtures/zero_self_domain.pddl" "$fixtures/zero_self_problem.pddl" -a smt -H 8
+expect "the other action instead" 0 "0.000: (b) [1.000]
+; Plan valid" "$fixtures/zero_self_alt_domain.pddl" "$fixtures/zero_self_problem.pddl" -a smt
+
+# With one object, (twice o1 o1) adds (p o1) twice, or deletes (free o1)
+# twice: effects that agree, no double effect.
+for algorithm in ftp "didoror -A hff" iw smt; do
+  for case in twice twice_deletes; do
+    plans "$case with $algorithm" "(twice o1 o1)" "$fixtures/${case}_domain.pddl" \
+      "$fixtures/${case}_problem.pddl" -a $algorithm
+  done
+done
+
+# The partial-order plans are scheduled keeping every separation exactly, not
+# up to a hundredth of plan-epsilon.
+satellite="$examples/satellite-time-simple"
+for algorithm in "didoror -A hff" iw; do
+  for epsilon in 500 2000; do
+    plans "satellite with $algorithm at plan-epsilon $epsilon" "(calibrate " \
+      "$satellite/domain.pddl" "$satellite/instance-1.pddl" -a $algorithm -T -e $epsilon
+  done
+done
+exit $failed
