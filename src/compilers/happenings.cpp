@@ -22,11 +22,22 @@ bool accesses_interfere(Access first, Access second, TwoChanges changes) {
   return !(first == second && first != Access::assign);
 }
 
-Access access_of(model::ExpressionFactory& factory, Node* target, Node* value) {
-  auto fluent = factory.get_fluent_from_reference(target);
-  if (fluent->type()->is_boolean() && factory.is_boolean_constant(value))
+namespace {
+
+Access access_of(model::ExpressionFactory& factory, const model::FluentImpl& fluent, Node* value) {
+  if (fluent.type()->is_boolean() && factory.is_boolean_constant(value))
     return factory.get_boolean_constant(value) ? Access::add : Access::remove;
   return Access::assign;
+}
+
+}  // namespace
+
+Access access_of(model::ExpressionFactory& factory, const Effect& effect) {
+  return access_of(factory, *effect.fluent, effect.value);
+}
+
+Access access_of(model::ExpressionFactory& factory, Node* target, Node* value) {
+  return access_of(factory, *factory.get_fluent_from_reference(target), value);
 }
 
 std::vector<Node*> reads_in(model::ExpressionFactory& factory, model::ExpressionFreeVars& free_vars,

@@ -88,6 +88,7 @@ StatementAccesses statement_accesses(model::ExpressionFactory& factory,
 
 // How an assignment changes its fluent: the constants true and false add and
 // remove an atom, anything else assigns.
+Access access_of(model::ExpressionFactory& factory, const Effect& effect);
 Access access_of(model::ExpressionFactory& factory, Node* target, Node* value);
 
 // The start anchor or the number 0: the time of the initial state.
