@@ -180,8 +180,7 @@ void BM_ValidatePddlCopies(benchmark::State& state) {
   const auto naming = naming_for(*problem, numbers);
   for (auto _ : state) {
     const TTValidator validator(env, problem);
-    const ValidationResult verdict =
-        tool::plan_verdict(env, problem, validator, plan, *naming, numbers);
+    const ValidationResult verdict = validator.validate(plan, *naming, PlanRules::pddl);
     if (verdict.violation != "Condition (loc truck_2 depot-A) is violated!")
       state.SkipWithError("the plan should miss its goal");
   }
