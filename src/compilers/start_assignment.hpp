@@ -1,0 +1,23 @@
+#pragma once
+
+// The initial values of a problem, read off its statements without the work
+// a statement in general needs.
+//
+// A problem's start is usually most of its statements ("at start: f(a, b) :=
+// true" for every fact of a PDDL initial state), and its readers (the
+// planner's events, the validator's initial state) put 0 for the start and
+// simplify each statement before reading its assignment with get_effect.
+// For a statement made of nothing but the point interval at the start, an
+// assignment, fluent applications, objects and constant values, neither step
+// changes a thing, so its assignment can be read as it stands.
+
+#include "expressions/node.hpp"
+
+namespace dravo {
+
+class Environment;
+
+// The assignment of such a statement, or null for any other statement.
+Node* plain_start_assignment(Environment& env, Node* statement);
+
+}  // namespace dravo
