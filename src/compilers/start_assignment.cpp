@@ -4,22 +4,37 @@
 
 namespace dravo {
 
+namespace {
+
+bool is_constant_value(const Node* e) {
+  const auto kind = e->payload->kind;
+  return kind == TRUE_CONSTANT || kind == FALSE_CONSTANT || kind == INTEGER_CONSTANT ||
+         kind == RATIONAL_CONSTANT;
+}
+
+// A fluent applied to objects and constant values only.
+bool is_plain_target(const Node* e) {
+  if (e->payload->kind != FLUENT_REFERENCE) return false;
+  for (std::uint64_t i = 0; i < e->n; ++i) {
+    const Node* argument = e->children[i];
+    if (argument->payload->kind != INSTANCE_REFERENCE && !is_constant_value(argument)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 Node* plain_start_assignment(Environment& env, Node* statement) {
-  using model::NodeKinds;
-  constexpr NodeKinds::KindSet plain =
-      NodeKinds::bit(ASSIGN) | NodeKinds::bit(FLUENT_REFERENCE) |
-      NodeKinds::bit(INSTANCE_REFERENCE) | NodeKinds::bit(TRUE_CONSTANT) |
-      NodeKinds::bit(FALSE_CONSTANT) | NodeKinds::bit(INTEGER_CONSTANT) |
-      NodeKinds::bit(RATIONAL_CONSTANT);
   const model::ExpressionFactory& f = env.expression_factory;
   if (!f.is_temporal_expression(statement)) return nullptr;
   Node* interval = statement->children[0];
   Node* body = statement->children[1];
   if (!f.is_point_interval(interval) || !f.is_start_anchor(interval->children[0]) ||
-      !f.is_assign(body) || !f.is_fluent_reference(body->children[0])) {
+      !f.is_assign(body)) {
     return nullptr;
   }
-  return (env.node_kinds.kinds(body) & ~plain) == 0 ? body : nullptr;
+  return is_plain_target(body->children[0]) && is_constant_value(body->children[1]) ? body
+                                                                                    : nullptr;
 }
 
 }  // namespace dravo

@@ -7,9 +7,10 @@
 // true" for every fact of a PDDL initial state), and its readers (the
 // planner's events, the validator's initial state) put 0 for the start and
 // simplify each statement before reading its assignment with get_effect.
-// For a statement made of nothing but the point interval at the start, an
-// assignment, fluent applications, objects and constant values, neither step
-// changes a thing, so its assignment can be read as it stands.
+// For a statement made of nothing but the point interval at the start and an
+// assignment of a constant value to a fluent applied to objects and
+// constants, neither step changes a thing, nor does evaluating the value in
+// a state: its assignment can be read as it stands.
 
 #include "expressions/node.hpp"
 

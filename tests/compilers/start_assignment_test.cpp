@@ -42,8 +42,7 @@ TEST_F(StartAssignmentTest, PlainStatementsReadAsInGeneral) {
   for (Node* statement :
        {at_start(ef.make_assign(f_a, number(3))), at_start(ef.make_assign(numbered, number(-1))),
         at_start(ef.make_assign(f_a, ef.make_rational_constant(rational(1, 2)))),
-        at_start(ef.make_assign(g_ref, ef.make_boolean_constant(false))),
-        at_start(ef.make_assign(f_a, f_a))}) {
+        at_start(ef.make_assign(g_ref, ef.make_boolean_constant(false)))}) {
     Node* assignment = plain_start_assignment(env, statement);
     ASSERT_NE(assignment, nullptr) << printed(statement);
     EXPECT_EQ(std::make_pair(assignment->children[0], assignment->children[1]),
@@ -62,6 +61,8 @@ TEST_F(StartAssignmentTest, OtherStatementsAreLeftAlone) {
            at_start(ef.make_assign(f_a, ef.make_plus(number(1), number(2)))),
            at_start(ef.make_assign(f_a, ef.make_constant_reference(c, {}))),
            at_start(ef.make_assign(f_a, ef.make_start_anchor())),
+           at_start(ef.make_assign(f_a, f_a)),
+           at_start(ef.make_assign(ef.make_fluent_reference(f, {f_a}), number(1))),
            at_start(ef.make_assign(g_ref, ef.make_not(ef.make_boolean_constant(true)))),
            at_start(ef.make_increase(f_a, number(1))),
            at_start(ef.make_assign(ef.make_duration_anchor(), number(2))),
