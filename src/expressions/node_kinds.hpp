@@ -31,6 +31,7 @@ class NodeKinds {
 
   // Bit k stands for kind k (a NodeType).
   using KindSet = std::uint64_t;
+  static constexpr KindSet bit(NodeType kind) { return KindSet{1} << kind; }
 
   // Every kind of node in `expression`, the root's own included.
   KindSet kinds(Node* expression) const;
