@@ -31,15 +31,31 @@ std::vector<Node*> PrintedOrder::sorted() const {
 // As the expression printer writes it: "name" or "name(a1, a2, ...)".
 std::string PrintedOrder::text_of(Node* reference) {
   if (reference->payload->kind != FLUENT_REFERENCE) return expression_text(reference);
-  const auto* payload = static_cast<model::FluentPayload*>(reference->payload);
-  std::string text = model::fluent_name(*model::lock_reference(payload->fluent));
-  if (reference->n == 0) return text;
+  const std::string& name = fluent_name(reference->payload);
+  if (reference->n == 0) return name;
+  std::size_t length = name.size() + 2 * reference->n;
+  for (std::uint64_t i = 0; i < reference->n; ++i) {
+    length += argument_text(reference->children[i]).size();
+  }
+  std::string text;
+  text.reserve(length);
+  text += name;
   for (std::uint64_t i = 0; i < reference->n; ++i) {
     text += i == 0 ? "(" : ", ";
     text += argument_text(reference->children[i]);
   }
   text += ")";
   return text;
+}
+
+// References to one fluent mostly come one after another.
+const std::string& PrintedOrder::fluent_name(const Payload* payload) {
+  if (payload != named_payload_) {
+    const auto* fluent = static_cast<const model::FluentPayload*>(payload);
+    fluent_name_ = model::fluent_name(*model::lock_reference(fluent->fluent));
+    named_payload_ = payload;
+  }
+  return fluent_name_;
 }
 
 const std::string& PrintedOrder::argument_text(Node* argument) {

@@ -28,7 +28,11 @@ class PrintedOrder {
 
  private:
   std::string text_of(Node* reference);
+  const std::string& fluent_name(const Payload* payload);
   const std::string& argument_text(Node* argument);
+
+  const Payload* named_payload_ = nullptr;
+  std::string fluent_name_;
 
   std::unordered_map<Node*, std::string> argument_texts_;
   std::vector<std::pair<std::string, Node*>> entries_;
