@@ -33,13 +33,15 @@ class PrintedOrderTest : public ::testing::Test {
     return mf.make_fluent(name, mf.make_boolean_type(), {}, params);
   }
   Node* object(const std::string& name) {
-    return ef.make_instance_reference(mf.make_instance(name, place));
+    objects.push_back(mf.make_instance(name, place));
+    return ef.make_instance_reference(objects.back());
   }
 
   Environment env;
   model::ModelFactory& mf = *env.model_factory;
   model::ExpressionFactory& ef = env.expression_factory;
   std::shared_ptr<model::UserTypeImpl> place = mf.make_user_type("Place");
+  std::vector<std::shared_ptr<model::InstanceImpl>> objects;  // references hold them weakly
 };
 
 // Names that are prefixes of others, arguments of several characters,
