@@ -14,7 +14,7 @@
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "core/plan_epsilon.hpp"
-#include "expressions/check_contains_walker.hpp"
+#include "expressions/node.hpp"
 #include "model/action.hpp"
 #include "model/problem_instance.hpp"
 
@@ -127,17 +127,13 @@ void refuse_custom_heuristic_if_sets(const ProblemInstanceImpl& problem, bool cu
 
 // The forward temporal planner applies assignments only.
 void refuse_increase_and_decrease(const ProblemInstanceImpl& problem) {
-  Environment& env = problem.environment();
-  CheckContainsWalker increases(env, INCREASE), decreases(env, DECREASE);
-  auto refuse = [&](Node* statement) {
-    if (increases(statement) || decreases(statement)) {
+  auto refuse = [](const ExpressionScope& scope) {
+    if (scope.has_statement_with(INCREASE) || scope.has_statement_with(DECREASE)) {
       throw InternalError("Increase and decrease effects are not supported!");
     }
   };
-  for (Node* statement : problem.expressions) refuse(statement);
-  for (const auto& [name, action] : problem.actions) {
-    for (Node* statement : action->expressions) refuse(statement);
-  }
+  refuse(problem);
+  for (const auto& [name, action] : problem.actions) refuse(*action);
 }
 
 TransformerChain finish(TransformerChain chain) {

@@ -6,6 +6,7 @@
 #include "compilers/dur_simplifier.hpp"
 #include "compilers/effect.hpp"
 #include "compilers/simulated_effect_call.hpp"
+#include "compilers/start_assignment.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "expressions/check_contains_walker.hpp"
@@ -240,6 +241,10 @@ void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& probl
   // Assignments first: their times decide where the problem ends.
   std::vector<Node*> conditions;
   for (Node* statement : problem->expressions) {
+    if (Node* assignment = plain_start_assignment(env, statement)) {
+      initial_values[assignment->children[0]] = assignment->children[1];
+      continue;
+    }
     Node* w = simplify(at_start(statement));
     const auto effect = get_effect(f, w, nullptr);
     if (!effect) {

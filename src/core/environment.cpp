@@ -8,7 +8,8 @@ namespace dravo {
 Environment::Environment()
     : model_factory(std::make_shared<model::ModelFactory>(*this)),
       expression_factory(*this),
-      type_checker(*this) {
+      type_checker(*this),
+      node_kinds(*this) {
   register_library_options(configuration);
 }
 

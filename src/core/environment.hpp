@@ -10,6 +10,7 @@
 #include "core/version.hpp"
 #include "core/warning_manager.hpp"
 #include "expressions/expression_factory.hpp"
+#include "expressions/node_kinds.hpp"
 #include "model/type_checker.hpp"
 
 namespace dravo {
@@ -33,6 +34,8 @@ class Environment {
   model::ExpressionFactory expression_factory;  // owns every expression node
   // Types every expression built in this environment, each node once.
   model::ExpressionTypeChecker type_checker;
+  // The node kinds below every expression asked about, each node once.
+  model::NodeKinds node_kinds;
   WarningManager warning_manager;
   Configuration configuration;
 };

@@ -1,8 +1,6 @@
 // The structural queries with which scopes, compilers and planners decide
 // which compilations an action needs.
 
-#include "core/environment.hpp"
-#include "expressions/check_contains_walker.hpp"
 #include "expressions/node.hpp"
 #include "model/action.hpp"
 
@@ -30,14 +28,6 @@ bool first_bound_is_intermediate(const Node* qualifier) {
 
 bool second_bound_is_intermediate(const Node* qualifier) {
   return qualifier->n > 1 && !is_anchor(qualifier->children[1]);
-}
-
-bool contains_kind(Environment& env, const ExpressionScope& body, NodeType kind) {
-  CheckContainsWalker walker(env, kind);
-  for (Node* statement : body.expressions) {
-    if (walker(statement)) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -81,11 +71,11 @@ std::unordered_set<Node*> ActionImpl::intermediate_expressions() const {
 }
 
 bool ActionImpl::has_continuous_change() const {
-  return contains_kind(env_, *this, TIME_ANCHOR);
+  return has_statement_with(TIME_ANCHOR);
 }
 
 bool ActionImpl::has_forall() const {
-  return contains_kind(env_, *this, FORALL);
+  return has_statement_with(FORALL);
 }
 
 }  // namespace dravo::model

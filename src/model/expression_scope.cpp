@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "core/environment.hpp"
 #include "expressions/node.hpp"
 #include "expressions/print_expression.hpp"
 
@@ -16,6 +17,13 @@ bool ExpressionLt::operator()(const Node* a, const Node* b) const {
 ExpressionScope::ExpressionScope(Environment& env) : EnvObject(env) {}
 
 ExpressionScope::~ExpressionScope() = default;
+
+bool ExpressionScope::has_statement_with(std::int32_t kind) const {
+  for (Node* statement : expressions) {
+    if (env_.node_kinds.contains(statement, kind)) return true;
+  }
+  return false;
+}
 
 void write_statements(std::ostream& out, const ExpressionScope& scope) {
   for (Node* statement : scope.expressions) {

@@ -4,6 +4,7 @@
 // statements of a problem. Statements are ordered by node id, that is in the
 // order their nodes were first created, not the order they were added.
 
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <set>
@@ -28,6 +29,11 @@ class ExpressionScope : public virtual EnvObject {
   // A node already present is ignored; nothing is validated here. Statements
   // mostly arrive in the order of their nodes, so the end is tried first.
   void add_expression(Node* expression) { expressions.insert(expressions.end(), expression); }
+
+  // Whether some statement holds a node of `kind` (a NodeType). The kinds of
+  // each node are the environment's to remember, so asking again is cheap
+  // and a statement added since is seen.
+  bool has_statement_with(std::int32_t kind) const;
 
   std::set<Node*, ExpressionLt> expressions;
 };

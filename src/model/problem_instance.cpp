@@ -2,7 +2,6 @@
 
 #include "core/environment.hpp"
 #include "core/errors.hpp"
-#include "expressions/check_contains_walker.hpp"
 #include "expressions/node.hpp"
 #include "model/action.hpp"
 #include "model/instance.hpp"
@@ -75,24 +74,12 @@ const ProblemInstanceImpl::Instances& ProblemInstanceImpl::instances(
   return entry;
 }
 
-namespace {
-
-bool statements_contain(Environment& env, const ExpressionScope& scope, NodeType kind) {
-  CheckContainsWalker walker(env, kind);
-  for (Node* statement : scope.expressions) {
-    if (walker(statement)) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 bool ProblemInstanceImpl::has_contains() const {
-  return statements_contain(env_, *this, CONTAINS);
+  return has_statement_with(CONTAINS);
 }
 
 bool ProblemInstanceImpl::has_forall() const {
-  if (statements_contain(env_, *this, FORALL)) return true;
+  if (has_statement_with(FORALL)) return true;
   for (const auto& [name, action] : actions) {
     if (action->has_forall()) return true;
   }
@@ -103,7 +90,7 @@ bool ProblemInstanceImpl::has_forall() const {
 }
 
 bool ProblemInstanceImpl::has_continuous_change() const {
-  if (statements_contain(env_, *this, TIME_ANCHOR)) return true;
+  if (has_statement_with(TIME_ANCHOR)) return true;
   for (const auto& [name, action] : actions) {
     if (action->has_continuous_change()) return true;
   }

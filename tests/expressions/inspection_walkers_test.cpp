@@ -77,6 +77,32 @@ TEST_F(InspectionTest, ContainsWalkerFindsKindsBelowTheRoot) {
   EXPECT_FALSE(has_negative(effect));
 }
 
+// The environment's kinds answer every question as a fresh contains walker
+// would, whatever was asked before (a shared subexpression first, the root
+// later, and the other way round).
+TEST_F(InspectionTest, EnvironmentKindsAgreeWithTheContainsWalker) {
+  Node* time = f.make_time_anchor();
+  Node* sum = f.make_plus(g, f.make_times(time, integer_constant(2)));
+  Node* quantified = f.make_forall({}, {f.make_assign(h, sum)});
+  std::vector<Node*> expressions = {
+      sum,
+      quantified,
+      f.make_increase(g, sum),
+      f.make_unresolved_symbol("s", {quantified}),
+      f.make_not(f.make_unresolved_symbol("s", {quantified})),
+      f.make_temporal_expression(
+          f.make_point_interval(f.make_start_anchor()),
+          f.make_assign(fluent(f_fluent, {h}), f.make_boolean_constant(true))),
+      g,
+  };
+  for (Node* e : expressions) {
+    for (std::int32_t kind = -1; kind <= static_cast<std::int32_t>(NODE_TYPE_COUNT); ++kind) {
+      EXPECT_EQ(env.node_kinds.contains(e, kind), CheckContainsWalker(env, kind)(e))
+          << printed(e) << " kind " << kind;
+    }
+  }
+}
+
 TEST_F(InspectionTest, UnresolvedSymbolsHideTheirArguments) {
   Node* time = f.make_time_anchor();
   Node* symbol_of_time = f.make_unresolved_symbol("s", {time});

@@ -201,6 +201,34 @@ TEST_F(ProblemTest, ForallAndContinuousChange) {
   EXPECT_TRUE(with_action->has_forall());
 }
 
+// Callers (the C interface among them) add statements to a problem after
+// asking about it: every answer takes them in.
+TEST_F(ProblemTest, PredicatesSeeStatementsAddedAfterAQuestion) {
+  auto x = mf.make_fluent("x", mf.make_integer_type(), {}, {});
+  Node* x_ref = ef.make_fluent_reference(x, {});
+  Node* plain = at_start(ef.make_assign(x_ref, integer_constant(1)));
+  auto problem = mf.make_problem_instance({}, {x}, {}, {}, {robot}, {plain}, {}, {});
+  EXPECT_FALSE(problem->has_forall());
+  EXPECT_FALSE(problem->has_contains());
+  EXPECT_FALSE(problem->has_continuous_change());
+
+  // The new statements share the subexpressions already asked about.
+  problem->add_expression(ef.make_forall({parameter("p", robot)}, {plain}));
+  EXPECT_TRUE(problem->has_forall());
+  EXPECT_FALSE(problem->has_contains());
+  Node* all = ef.make_closed_interval(ef.make_start_anchor(), ef.make_end_anchor());
+  problem->add_expression(ef.make_temporal_expression(ef.make_contains(all, nullptr, ""),
+                                                      ef.make_gt(x_ref, integer_constant(0))));
+  EXPECT_TRUE(problem->has_contains());
+  EXPECT_FALSE(problem->has_continuous_change());
+
+  auto action = mf.make_action("flow", {}, true, {}, {}, {});
+  problem->add_action(action);
+  EXPECT_FALSE(problem->has_continuous_change());
+  action->add_expression(ef.make_increase(x_ref, ef.make_time_anchor()));
+  EXPECT_TRUE(problem->has_continuous_change());
+}
+
 TEST_F(ProblemTest, InterningEqualInputs) {
   auto f = boolean_fluent("f");
   auto go = mf.make_action("go", {}, false, {}, {}, {});

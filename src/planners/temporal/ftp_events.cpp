@@ -6,16 +6,17 @@
 #include <string>
 
 #include "compilers/effect.hpp"
+#include "compilers/start_assignment.hpp"
 #include "compilers/time_points.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
 #include "expressions/expression_simplifier.hpp"
-#include "expressions/expression_text.hpp"
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
 #include "planners/temporal/action_event_layout.hpp"
+#include "planners/temporal/printed_order.hpp"
 
 namespace dravo::tp::ftp {
 
@@ -110,15 +111,19 @@ void EventTables::build_global_events(const model::ProblemInstanceImpl& problem,
   end_plan_event = make_event(END_PLAN, nullptr, nullptr, nullptr, 0, false, nullptr);
 
   model::ExpressionSimplifier simplify(env);
-  std::map<std::string, Node*> initial;
+  PrintedOrder initial;
   IntervalGroups effects, conditions;
   Node* at_start = f.make_point_interval(f.make_start_anchor());
   for (Node* statement : problem.expressions) {
+    if (Node* assignment = plain_start_assignment(env, statement)) {
+      initial.add(assignment->children[0]);
+      continue;
+    }
     std::shared_ptr<Effect> effect = get_effect(f, statement, nullptr);
     bool timed = f.is_temporal_expression(statement);
     if (effect && (f.is_start_anchor(effect->time) || f.is_zero(simplify(effect->time)))) {
       Node* reference = f.make_fluent_reference(effect->fluent, effect->args);
-      initial.emplace(expression_text(reference), reference);
+      initial.add(reference);
     } else if (effect) {
       effects.add(statement->children[0], statement->children[1]);
     } else if (timed) {
@@ -127,8 +132,7 @@ void EventTables::build_global_events(const model::ProblemInstanceImpl& problem,
       conditions.add(at_start, statement);  // an untimed condition holds at the start
     }
   }
-  for (const auto& [text, reference] : initial)
-    fluent_index.emplace(reference, fluent_index.size());
+  for (Node* reference : initial.sorted()) fluent_index.emplace(reference, fluent_index.size());
 
   TimeTable at_plan_start, at_plan_end;
   unsigned long counter = 0;

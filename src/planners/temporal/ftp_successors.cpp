@@ -6,6 +6,7 @@
 #include <boost/container/small_vector.hpp>
 
 #include "compilers/effect.hpp"
+#include "compilers/start_assignment.hpp"
 #include "compilers/time_points.hpp"
 #include "compilers/unset_fluents.hpp"
 #include "core/environment.hpp"
@@ -119,6 +120,10 @@ SearchState<T>* FtpPlanner::initial_state() {
   {
     ExpressionEvaluator evaluate(env, fluent_index, *state);
     for (Node* statement : problem()->expressions) {
+      if (Node* assignment = plain_start_assignment(env, statement)) {
+        state->set_value(fluent_index, assignment->children[0], assignment->children[1]);
+        continue;
+      }
       std::shared_ptr<Effect> effect = get_effect(f, statement, nullptr);
       if (!effect) continue;
       if (!f.is_start_anchor(effect->time) && !f.is_zero(evaluate(effect->time))) continue;

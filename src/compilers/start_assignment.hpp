@@ -1,0 +1,24 @@
+#pragma once
+
+// The initial values of a problem, read off its statements without the work
+// a statement in general needs.
+//
+// A problem's start is usually most of its statements ("at start: f(a, b) :=
+// true" for every fact of a PDDL initial state), and its readers (the
+// planner's events, the validator's initial state) put 0 for the start and
+// simplify each statement before reading its assignment with get_effect.
+// For a statement made of nothing but the point interval at the start and an
+// assignment of a constant value to a fluent applied to objects and
+// constants, neither step changes a thing, nor does evaluating the value in
+// a state: its assignment can be read as it stands.
+
+#include "expressions/node.hpp"
+
+namespace dravo {
+
+class Environment;
+
+// The assignment of such a statement, or null for any other statement.
+Node* plain_start_assignment(Environment& env, Node* statement);
+
+}  // namespace dravo

@@ -1,0 +1,116 @@
+#include "expressions/node_kinds.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/errors.hpp"
+
+namespace dravo::model {
+
+namespace {
+
+using KindSet = NodeKinds::KindSet;
+
+static_assert(NODE_TYPE_COUNT <= 64, "one bit per node kind");
+
+// Leaves, and unresolved symbols, whose arguments are not consulted.
+bool is_leaf_kind(std::uint32_t kind) {
+  switch (kind) {
+    case START_ANCHOR:
+    case END_ANCHOR:
+    case DURATION_ANCHOR:
+    case TIME_ANCHOR:
+    case TRUE_CONSTANT:
+    case FALSE_CONSTANT:
+    case RATIONAL_CONSTANT:
+    case INTEGER_CONSTANT:
+    case UNRESOLVED_SYMBOL:
+    case PARAMETER_REFERENCE:
+    case INSTANCE_REFERENCE:
+    case LABEL_REFERENCE:
+    case ACTION_STATUS_IS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// The sets by node id, in one array: the walks over whole problems ask about
+// hundreds of thousands of nodes, most of them shared. A node's set is never
+// empty (its own kind is in it), so 0 marks a node not worked out yet. The
+// traversal is iterative, children first, like the expression walkers'.
+class NodeKinds::Walker {
+ public:
+  KindSet operator()(Node* root) {
+    constexpr std::uintptr_t kExpanded = 1;
+    if (root != nullptr && known(root) != 0) return known(root);
+    stack_.clear();
+    stack_.push_back(reinterpret_cast<std::uintptr_t>(root));
+    while (!stack_.empty()) {
+      const std::uintptr_t top = stack_.back();
+      Node* node = reinterpret_cast<Node*>(top & ~kExpanded);
+      if (node == nullptr) throw InternalError("Null expression encountered in walking");
+      if (known(node) != 0) {
+        stack_.pop_back();
+      } else if ((top & kExpanded) == 0 && !children_known(node)) {
+        stack_.back() = top | kExpanded;
+        for (std::uint64_t i = 0; i < node->n; ++i) {
+          stack_.push_back(reinterpret_cast<std::uintptr_t>(node->children[i]));
+        }
+      } else {
+        slot(node) = own_and_below(node);
+        stack_.pop_back();
+      }
+    }
+    return known(root);
+  }
+
+ private:
+  KindSet known(const Node* e) const { return e->id < sets_.size() ? sets_[e->id] : 0; }
+
+  // Mostly so for a new statement, whose parts other statements share.
+  bool children_known(const Node* e) const {
+    for (std::uint64_t i = 0; i < e->n; ++i) {
+      if (e->children[i] == nullptr || known(e->children[i]) == 0) return false;
+    }
+    return true;
+  }
+
+  KindSet& slot(const Node* e) {
+    if (e->id >= sets_.size()) sets_.resize(std::max<std::size_t>(e->id + 1, 2 * sets_.size()));
+    return sets_[e->id];
+  }
+
+  // The children are worked out already.
+  KindSet own_and_below(const Node* e) const {
+    const auto kind = static_cast<std::uint32_t>(e->payload->kind);
+    if (kind >= NODE_TYPE_COUNT) {
+      throw InternalError(
+          "Unknown node type encountered in walking (bug in expression_walker.template)");
+    }
+    KindSet kinds = KindSet{1} << kind;
+    if (is_leaf_kind(kind)) return kinds;
+    for (std::uint64_t i = 0; i < e->n; ++i) kinds |= known(e->children[i]);
+    return kinds;
+  }
+
+  std::vector<KindSet> sets_;
+  std::vector<std::uintptr_t> stack_;
+};
+
+NodeKinds::NodeKinds(Environment&) : walker_(std::make_unique<Walker>()) {}
+
+NodeKinds::~NodeKinds() = default;
+
+NodeKinds::KindSet NodeKinds::kinds(Node* expression) const {
+  return (*walker_)(expression);
+}
+
+bool NodeKinds::contains(Node* expression, std::int32_t kind) const {
+  if (kind < 0 || static_cast<std::uint32_t>(kind) >= NODE_TYPE_COUNT) return false;
+  return (kinds(expression) >> kind) & 1U;
+}
+
+}  // namespace dravo::model
