@@ -6,3 +6,17 @@ fail() {
   [ -z "$2" ] || printf '%s\n' "$2"
   failed=1
 }
+
+# expect WHAT CODE TEXT ARGS...: the command "$tool" run with ARGS exits with
+# CODE and prints exactly TEXT.
+expect() {
+  what=$1
+  want_code=$2
+  want_text=$3
+  shift 3
+  output=$("$tool" "$@" 2>&1)
+  code=$?
+  if [ "$code" != "$want_code" ] || [ "$output" != "$want_text" ]; then
+    fail "$what: got $code:" "$output"
+  fi
+}

@@ -1,25 +1,10 @@
 #!/bin/sh
 # The planning form of the command-line driver: the plan it prints, the
-# verdict after it, the plan file it writes, and the exit codes.  plan_command_test.sh DRAVO_PLAN FIXTURES_DIR
+# verdict after it, the plan file it writes, and the exit codes.
+#   plan_command_test.sh DRAVO_PLAN FIXTURES_DIR
 tool=$1
 fixtures=$2
-failed=0
-
-# expect WHAT CODE TEXT ARGS...: the command run with ARGS exits with CODE and
-# prints exactly TEXT.
-expect() {
-  what=$1
-  want_code=$2
-  want_text=$3
-  shift 3
-  output=$("$tool" "$@" 2>&1)
-  code=$?
-  if [ "$code" != "$want_code" ] || [ "$output" != "$want_text" ]; then
-    echo "FAILED: $what: got $code:"
-    echo "$output"
-    failed=1
-  fi
-}
+. "$(dirname "$0")/failures.sh"
 
 robots="$fixtures/api/robots_domain.pddl $fixtures/api/robots_problem.pddl"
 expect "planning robots" 0 "0.000: (move l1 l2) [5.000]

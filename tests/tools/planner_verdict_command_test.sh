@@ -7,24 +7,9 @@
 tool=$1
 fixtures=$2/planner_verdict
 examples=$3
-failed=0
+. "$(dirname "$0")/failures.sh"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-
-# expect WHAT CODE TEXT ARGS...: the command run with ARGS exits with CODE and
-# prints exactly TEXT.
-expect() {
-  what=$1
-  want_code=$2
-  want_text=$3
-  shift 3
-  output=$("$tool" "$@" 2>&1)
-  code=$?
-  if [ "$code" != "$want_code" ] || [ "$output" != "$want_text" ]; then
-    printf 'FAILED: %s: got %s:\n%s\n' "$what" "$code" "$output"
-    failed=1
-  fi
-}
 
 # plans WHAT STEP DOMAIN PROBLEM ARGS...: a plan holding STEP, the verdict
 # "; Plan valid", and the saved output read back by --validate at the run's
