@@ -20,3 +20,13 @@ expect() {
     fail "$what: got $code:" "$output"
   fi
 }
+
+# epsilon_option ARGS...: "-e E" when ARGS give the plan-epsilon E, for
+# reading a printed plan back at the plan-epsilon it was made with.
+epsilon_option() {
+  previous=
+  for word in "$@"; do
+    [ "$previous" = -e ] && printf -- '-e %s' "$word"
+    previous=$word
+  done
+}

@@ -126,12 +126,7 @@ reads_back() {
   problem=
   while [ "$1" != -- ]; do problem="$problem $1"; shift; done
   shift
-  epsilon=
-  previous=
-  for word in "$@"; do
-    [ "$previous" = -e ] && epsilon="-e $word"
-    previous=$word
-  done
+  epsilon=$(epsilon_option "$@")
   "$tool" $problem "$@" > "$scratch/printed" 2>&1
   code=$?
   grep -v '^; ' "$scratch/printed" > "$scratch/scheduled"

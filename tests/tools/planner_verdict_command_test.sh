@@ -20,12 +20,7 @@ plans() {
   domain=$3
   problem=$4
   shift 4
-  epsilon=
-  previous=
-  for word in "$@"; do
-    [ "$previous" = -e ] && epsilon="-e $word"
-    previous=$word
-  done
+  epsilon=$(epsilon_option "$@")
   "$tool" "$domain" "$problem" "$@" > "$scratch/printed" 2>&1
   code=$?
   verdict=$(tail -n 1 "$scratch/printed")
