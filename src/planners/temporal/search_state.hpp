@@ -88,13 +88,8 @@ class SearchState : public tp::SearchState {
   // would (a hundredth of epsilon let a step shorter than the epsilon it
   // must keep through).
   SearchState(std::size_t n_values, std::size_t n_fvalues, const rational& epsilon)
-      : tp::SearchState(n_values, n_fvalues), tn(epsilon) {
-    if constexpr (std::is_same_v<T, rational>) {
-      tn.tolerance = rational(0);
-    } else {
-      tn.tolerance = static_cast<double>(epsilon / 1000000);
-    }
-  }
+      : tp::SearchState(n_values, n_fvalues),
+        tn(epsilon, std::is_same_v<T, rational> ? rational(0) : epsilon / 1000000) {}
   // A copy with its own network (sharing the edge lists) and the same path.
   SearchState(const SearchState& other);
   // A copy without the instances of `event`; lists left empty disappear.
