@@ -91,6 +91,22 @@ done
 expect "a step shorter than the default plan-epsilon" 0 "0.000: (a) [0.0099]
 ; Plan valid" "$short/domain-short.pddl" "$short/problem.pddl"
 
+# An action whose duration bounds are empty at first, until another step
+# raises the bound: the heuristics that narrow the actions to open keep the
+# step that raises it.
+raised="$fixtures/planning/duration_bound_raised"
+for run in "" "-B hff" "-d" "-B hmax"; do
+  expect "a duration bound raised by another step, $run" 0 "0.000: (b) [0.500]
+0.510: (a) [1.000]
+; Plan valid" "$raised/domain.pddl" "$raised/problem.pddl" $run
+done
+expect "a duration bound raised by another step, -e 2" 0 "0.000: (b) [0.500]
+2.500: (a) [1.000]
+; Plan valid" "$raised/domain.pddl" "$raised/problem.pddl" -e 2
+expect "an at-end duration bound raised by another step" 0 "0.000: (b) [0.500]
+0.510: (a) [1.000]
+; Plan valid" "$raised/domain-at-end.pddl" "$raised/problem.pddl"
+
 # The printed plan is the plan validated: times and durations as decimals,
 # exact where they end (2.098, not 2.1), and a duration of 10/3 rounded far
 # enough for the printed text to validate when read back; a duration is the

@@ -73,6 +73,10 @@ class HAdd : public Heuristic {
  public:
   using AtomCosts = std::unordered_map<Node*, double>;
   using ActionSet = std::unordered_set<std::shared_ptr<model::ActionImpl>>;
+  // Fluents an action reads beyond its condition (a temporal action's
+  // duration bounds), by action.
+  using ExtraReads = std::unordered_map<const model::ActionImpl*,
+                                        std::vector<std::shared_ptr<model::FluentImpl>>>;
 
   // Copies the index and the goal; takes the actions (a caller that needs
   // them no more moves them in: a large task's copy costs seconds).
@@ -94,8 +98,8 @@ class HAdd : public Heuristic {
   // Actions found applicable by evaluations run with `collect`.
   const ActionSet& reachable() const { return reachable_actions; }
   // Actions that write a fluent the goal needs, directly or through the
-  // conditions of other such actions.
-  ActionSet useful_actions();
+  // conditions (and `extra_reads`) of other such actions.
+  ActionSet useful_actions(const ExtraReads& extra_reads = {});
 
   // Index and price of the cheapest disjunct (ties: the lower index), (0, 0)
   // for no disjunct, (0, -1) when no disjunct has every atom priced.

@@ -72,7 +72,7 @@ FlatLists<std::uint32_t> writers_by_fluent(model::ExpressionFactory& f,
 
 }  // namespace
 
-HAdd::ActionSet HAdd::useful_actions() {
+HAdd::ActionSet HAdd::useful_actions(const ExtraReads& extra_reads) {
   auto& f = env_.expression_factory;
   model::ExpressionFreeVars free_vars(env_);
   auto worklist = subgoals(free_vars);
@@ -91,20 +91,25 @@ HAdd::ActionSet HAdd::useful_actions() {
     }
     return id;
   };
-  // Every fluent the action's condition reads joins the worklist once.
+  auto queue = [&](std::shared_ptr<model::FluentImpl> needed) {
+    std::uint32_t id = number(needed.get());
+    if (queued[id] != 0) return;
+    queued[id] = 1;
+    worklist.push_back(std::move(needed));
+  };
+  // Every fluent the action's condition or extra reads read joins the
+  // worklist once.
   auto queue_needed = [&](const ClassicalAction& action) {
     for (const auto& conjunct : action.dnf_condition()) {
       for (Node* atom : conjunct) {
         for (Node* node : free_vars(atom)) {
-          if (!f.is_fluent_reference(node)) continue;
-          auto needed = f.get_fluent_from_reference(node);
-          std::uint32_t id = number(needed.get());
-          if (queued[id] != 0) continue;
-          queued[id] = 1;
-          worklist.push_back(std::move(needed));
+          if (f.is_fluent_reference(node)) queue(f.get_fluent_from_reference(node));
         }
       }
     }
+    auto extra = extra_reads.find(action.action().get());
+    if (extra == extra_reads.end()) return;
+    for (const auto& fluent : extra->second) queue(fluent);
   };
   ActionSet result;
   for (std::size_t next = 0; next < worklist.size(); ++next) {

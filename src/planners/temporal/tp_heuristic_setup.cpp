@@ -10,7 +10,9 @@
 #include "compilers/effect.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
+#include "expressions/check_contains_walker.hpp"
 #include "expressions/expression_factory.hpp"
+#include "expressions/expression_free_vars.hpp"
 #include "expressions/expression_simplifier.hpp"
 #include "expressions/to_dnf.hpp"
 #include "expressions/to_nnf.hpp"
@@ -123,6 +125,29 @@ std::set<std::string> heuristic_names(Configuration& options) {
   return names;
 }
 
+// The fluents each action's duration bounds read, given to its start snap:
+// an action whose bounds are empty now may open once other steps change
+// them, so the actions writing those fluents are useful too.
+HAdd::ExtraReads duration_reads(Environment& env, const model::ProblemInstanceImpl& problem,
+                                const model::TemporallyAwareRelaxer& relaxer) {
+  auto& f = env.expression_factory;
+  model::CheckContainsWalker uses_duration(env, DURATION_ANCHOR);
+  model::ExpressionFreeVars free_vars(env);
+  HAdd::ExtraReads reads;
+  for (const auto& [name, action] : problem.actions) {
+    std::vector<std::shared_ptr<model::FluentImpl>> fluents;
+    for (Node* statement : action->expressions) {
+      if (!uses_duration(statement)) continue;
+      for (Node* node : free_vars(statement)) {
+        if (f.is_fluent_reference(node)) fluents.push_back(f.get_fluent_from_reference(node));
+      }
+    }
+    if (fluents.empty()) continue;
+    reads[relaxer.get_new_action().at(action).front().get()] = std::move(fluents);
+  }
+  return reads;
+}
+
 }  // namespace
 
 void TpPlanner::initialize_heuristic() {
@@ -190,7 +215,8 @@ void TpPlanner::keep_reachable_useful_actions(const model::TemporallyAwareRelaxe
   if (!initial) return;
   reachability(*initial, true);
   const auto& reachable = reachability.reachable();
-  const auto useful = reachability.useful_actions();
+  const auto useful =
+      reachability.useful_actions(duration_reads(environment(), *problem(), relaxer));
   sorted_actions.clear();
   for (const auto& [name, action] : problem()->actions) {
     const auto& snaps = relaxer.get_new_action().at(action);
