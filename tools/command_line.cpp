@@ -93,6 +93,17 @@ void parse_options(Configuration& options, const std::string& program,
   if (status != 0) throw CommandLineError(reason);
 }
 
+// The words after "--validate PLAN" would refuse another --validate as out
+// of place ("goes first"), which it is not.
+void refuse_second_validate(const std::vector<std::string>& words) {
+  for (const std::string& word : words) {
+    if (word == "--") return;
+    if (word == "--validate" || word.rfind("--validate=", 0) == 0) {
+      throw CommandLineError("The option --validate is given twice; give it once");
+    }
+  }
+}
+
 }  // namespace
 
 void check_file_count(std::size_t count) {
@@ -108,7 +119,7 @@ PlanningCommand read_planning_command(Environment& env, const std::string& progr
   const std::vector<GivenOption>& given = words.options;
   check_listed_values(words);
   PlanningCommand command;
-  parse_options(options, program, args, command.files);
+  parse_options(options, program, words.for_parser, command.files);
   if (values_given(given, "logging-level") != nullptr)
     command.logging_level = options.get_integer_value("logging-level");
   options.set_value("logging-level", command.logging_level.value_or(0));
@@ -123,6 +134,7 @@ PlanningCommand read_planning_command(Environment& env, const std::string& progr
 std::vector<std::string> read_validation_files(Environment& env,
                                                const std::vector<std::string>& words) {
   Configuration& options = env.configuration;
+  refuse_second_validate(words);
   const GivenWords given = given_words(options, words);
   for (const GivenOption& option : given.options) {
     if (option.option->name == "plan-epsilon") continue;

@@ -127,15 +127,19 @@ void print_plan(const std::shared_ptr<dravo::Plan>& found,
   std::cout << scheduled.text;
 }
 
+// How a run ends: its exit code, and the file of "--output-plan" with its
+// text, written only once everything else the run prints is out.
+struct Outcome {
+  int code = kValid;
+  std::unique_ptr<dravo::tool::PlanFile> plan_file;
+  std::string plan_text;
+};
+
 // The file of "--output-plan", made ready before the search so that a path
 // that cannot be written is refused at once.
 std::unique_ptr<dravo::tool::PlanFile> plan_file_for(const dravo::tool::PlanningCommand& command) {
   if (!command.plan_file) return nullptr;
   return std::make_unique<dravo::tool::PlanFile>(*command.plan_file, command.files);
-}
-
-void write_plan_file(dravo::tool::PlanFile* file, const std::string& text) {
-  if (file != nullptr) file->write(text);
 }
 
 // The PDDL reader drops the one metric it accepts, (:metric minimize
@@ -165,21 +169,22 @@ int validate(const std::string& plan_path, const std::vector<std::string>& words
   return print_verdict(validator.validate(plan, *naming, dravo::tool::verdict_rules(problem)));
 }
 
-int plan(const std::string& program, const std::vector<std::string>& args, Stage& stage) {
+Outcome plan(const std::string& program, const std::vector<std::string>& args, Stage& stage) {
   dravo::Environment env;
   const dravo::tool::PlanningCommand command =
       dravo::tool::read_planning_command(env, program, args);
   const auto& options = env.configuration;
-  const auto plan_file = plan_file_for(command);
+  Outcome outcome;
+  outcome.plan_file = plan_file_for(command);
   dravo::tool::route_log_lines(command.logging_level);
   stage = Stage::reading;
   const Problem problem = read_problem(env, command.files);
   minimise_total_time_of_pddl(options, command.files, problem);
   const auto found = command.run(env, problem, stage);
   if (!found) {
-    write_plan_file(plan_file.get(), "");
     std::cerr << "No plan found\n";
-    return kNoPlan;
+    outcome.code = kNoPlan;
+    return outcome;
   }
   stage = Stage::validation;
   const dravo::tool::CheckedPlanText printed = dravo::tool::checked_plan_text(
@@ -187,14 +192,15 @@ int plan(const std::string& program, const std::vector<std::string>& args, Stage
   // PDDL tools read a PDDL problem's output as a plan: all else is comments.
   const bool commented = problem->from_pddl;
   print_plan(found, printed, options.get_boolean_value("time-triggered"), commented);
-  write_plan_file(plan_file.get(), printed.text);
-  return print_verdict(printed.verdict, commented);
+  outcome.plan_text = printed.text;
+  outcome.code = print_verdict(printed.verdict, commented);
+  return outcome;
 }
 
-int run(const std::string& program, std::vector<std::string> args, Stage& stage) {
+Outcome run(const std::string& program, std::vector<std::string> args, Stage& stage) {
   if (dravo::tool::asks_for_help(args)) {
     dravo::tool::print_help(std::cout, program);
-    return kValid;
+    return {};
   }
   const std::string joined = "--validate=";
   if (!args.empty() && args[0].rfind(joined, 0) == 0) {
@@ -205,7 +211,7 @@ int run(const std::string& program, std::vector<std::string> args, Stage& stage)
   if (args.empty() || args[0] != "--validate") return plan(program, args, stage);
   if (args.size() < 2 || args[1].empty())
     throw dravo::tool::CommandLineError("--validate needs a plan file; --help shows the usage");
-  return validate(args[1], {args.begin() + 2, args.end()}, stage);
+  return {validate(args[1], {args.begin() + 2, args.end()}, stage), nullptr, ""};
 }
 
 // The exit code `code`, once standard output is written through; a plan
@@ -221,6 +227,15 @@ int with_output_written(int code) {
   return kRefused;
 }
 
+// The exit code of the run, once its output is out and then its plan file
+// written: a run that fails or is interrupted before leaves the file as it
+// was, and from the write on the signals are held (see PlanFile).
+int finished(Outcome outcome) {
+  const int code = with_output_written(outcome.code);
+  if (code != kRefused && outcome.plan_file) outcome.plan_file->write(outcome.plan_text);
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,7 +244,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   Stage stage = Stage::reading;
   try {
-    return with_output_written(run(argv[0], {argv + 1, argv + argc}, stage));
+    return finished(run(argv[0], {argv + 1, argv + argc}, stage));
   } catch (const std::bad_alloc&) {
     std::cerr << "Out of memory " << dravo::tool::describe(stage) << "\n";
   } catch (const std::exception& error) {

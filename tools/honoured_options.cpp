@@ -228,24 +228,33 @@ GivenWords given_words(const Configuration& table, const std::vector<std::string
     const std::string& word = args[at];
     if (word == "--") {  // the parser takes the words after it as files
       words.others.insert(words.others.end(), args.begin() + at + 1, args.end());
+      words.for_parser.insert(words.for_parser.end(), args.begin() + at, args.end());
       break;
     }
     if (!is_option(word)) {
       words.others.push_back(word);
+      words.for_parser.push_back(word);
       continue;
     }
     const bool value_follows = word[1] == '-' ? read_long_option(table, word, words.options)
                                               : read_short_options(table, word, words.options);
+    words.for_parser.push_back(word);
     GivenOption& given = words.options.back();
-    if (value_follows) {
-      if (at + 1 == args.size()) {
-        throw CommandLineError("The option " + described(given) + " needs a value after it");
-      }
-      given.values.push_back(args[++at]);
+    if (!value_follows) {
+      // A value in the option's own word ("--ftp-heuristic=hadd") is its
+      // last: the parser, which would run on into the files, is told so.
+      if (takes_several(*given.option) && !given.values.empty()) words.for_parser.push_back("--");
+      continue;
     }
+    if (at + 1 == args.size()) {
+      throw CommandLineError("The option " + described(given) + " needs a value after it");
+    }
+    given.values.push_back(args[++at]);
+    words.for_parser.push_back(args[at]);
     while (takes_several(*given.option) && at + 1 < args.size() && !is_option(args[at + 1]) &&
            args[at + 1] != "--") {
       given.values.push_back(args[++at]);
+      words.for_parser.push_back(args[at]);
     }
   }
   check_given(words.options);

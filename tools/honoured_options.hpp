@@ -42,6 +42,10 @@ struct GivenOption {
 struct GivenWords {
   std::vector<GivenOption> options;
   std::vector<std::string> others;
+  // The words for the library's parser to read as these: the names of an
+  // option that takes several, given in its own word, ended with "--", which
+  // the parser takes as the end of a list of names.
+  std::vector<std::string> for_parser;
 };
 
 // The words of `args` (those after the program name), read as `table` writes

@@ -33,11 +33,4 @@ void check_input_files(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) check_input_file(path);
 }
 
-bool same_file(const std::string& one, const std::string& other) {
-  struct stat first {};
-  struct stat second {};
-  if (stat(one.c_str(), &first) != 0 || stat(other.c_str(), &second) != 0) return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 }  // namespace dravo::tool

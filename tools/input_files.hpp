@@ -12,8 +12,4 @@ namespace dravo::tool {
 // directory, a file without read permission) for the first such path.
 void check_input_files(const std::vector<std::string>& paths);
 
-// Whether the two paths name one existing file (one device and inode),
-// however each is written: through "./", a symbolic link or a hard link.
-bool same_file(const std::string& one, const std::string& other);
-
 }  // namespace dravo::tool

@@ -1,13 +1,13 @@
 #include "plan_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -15,24 +15,20 @@
 #include <utility>
 
 #include "followed_links.hpp"
-#include "input_files.hpp"
+#include "held_signals.hpp"
 
 namespace dravo::tool {
 
 namespace {
 
-void refuse_inputs(const std::string& path, const std::vector<std::string>& inputs) {
-  for (const std::string& input : inputs) {
-    if (!same_file(path, input)) continue;
-    throw std::runtime_error("The option --output-plan names '" + path +
-                             "', which is the input file '" + input + "'");
-  }
-}
-
 // The most bytes of a file's name that its temporary's name repeats: any
 // name a folder takes (255 bytes on most file systems) gets a temporary one
 // it takes too.
 constexpr std::size_t kNameBytesRepeated = 64;
+
+// The most times the path is followed again when the run ends, for a file
+// that other runs keep renaming into place meanwhile.
+constexpr int kMostFollowings = 40;
 
 // ".NAME.XXXXXX" in the folder of `path`, NAME cut to its first
 // kNameBytesRepeated bytes, for mkstemp; empty when `path` ends in a slash.
@@ -109,23 +105,6 @@ int standard_stream_of(const struct stat& status) {
   return -1;
 }
 
-// Holds off the signals that end the command while a file is half written.
-class HeldSignals {
- public:
-  HeldSignals() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, number);
-    sigprocmask(SIG_BLOCK, &held, &before_);
-  }
-  ~HeldSignals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
-
- private:
-  sigset_t before_{};
-};
-
 }  // namespace
 
 PlanFile::Temporary::~Temporary() {
@@ -135,13 +114,18 @@ PlanFile::Temporary::~Temporary() {
 
 PlanFile::PlanFile(std::string path, const std::vector<std::string>& inputs)
     : path_(std::move(path)) {
-  refuse_inputs(path_, inputs);
+  for (const std::string& input : inputs) {
+    struct stat status {};
+    const bool found = stat(input.c_str(), &status) == 0;
+    inputs_.push_back({input, found, status.st_dev, status.st_ino});
+  }
+  refuse_inputs();
   target_ = followed_links(path_);
   if (temporary_pattern(path_).empty() || temporary_pattern(target_).empty()) refuse_writing();
   open_existing();
   if (existing_ >= 0) return;
   // A new file: its folder must take one now, but none stays there while the
-  // search runs, since Ctrl-C ends the command without unwinding.
+  // search runs, since a signal ends the command without unwinding.
   const HeldSignals held;
   Temporary probe;
   if (!open_temporary(probe)) refuse_writing();
@@ -171,10 +155,12 @@ void PlanFile::open_existing() {
 }
 
 void PlanFile::write(const std::string& text) {
-  if (!stream_ && !still_at_path()) reopen();
+  follow_path();
   if (stream_) return write_stream(text);
-  // Ctrl-C would leave a temporary beside the file, or its text half rewritten.
-  const HeldSignals held;
+  // From here the file changes: a signal would leave a temporary beside it,
+  // or its text half rewritten, and one after the change would end as failed
+  // a run whose file holds its plan.
+  hold_signals_to_exit();
   if (existing_ < 0) return create(text);
   struct stat status {};
   if (fstat(existing_, &status) != 0) fail_writing(errno);
@@ -182,35 +168,86 @@ void PlanFile::write(const std::string& text) {
   rewrite_in_place(text);
 }
 
+// Follows the path again where what it leads to changed during the run, and
+// locks the file found there: two runs writing one file take turns, and the
+// one that waited finds where the other left the path.
+void PlanFile::follow_path() {
+  lock_existing();
+  for (int followed = 0; followed < kMostFollowings && !still_at_path(); ++followed) {
+    reopen();
+    lock_existing();
+  }
+  refuse_inputs();
+}
+
+// Waits for a run writing the same file to end; signals are not held yet.
+// A file system without locks is written all the same.
+void PlanFile::lock_existing() const {
+  if (existing_ < 0 || stream_) return;
+  while (flock(existing_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+// The refusal of an input file at the path, or opened there: checked at the
+// start and again once the path is followed at the end, against each input
+// as it is named now and as it was named at the start.
+void PlanFile::refuse_inputs() const {
+  struct stat at_path {};
+  const bool found = stat(path_.c_str(), &at_path) == 0;
+  struct stat opened {};
+  const bool open = existing_ >= 0 && fstat(existing_, &opened) == 0;
+  for (const Input& input : inputs_) {
+    const auto is_input = [&input](const struct stat& status) {
+      return (input.seen && status.st_dev == input.device && status.st_ino == input.inode) ||
+             names(input.path, status);
+    };
+    if ((found && is_input(at_path)) || (open && is_input(opened))) {
+      throw std::runtime_error("The option --output-plan names '" + path_ +
+                               "', which is the input file '" + input.path + "'");
+    }
+  }
+}
+
 void PlanFile::create(const std::string& text) const {
   Temporary temporary;
   if (!open_temporary(temporary) || fchmod(temporary.descriptor, new_file_mode()) != 0) {
     fail_writing(errno);
   }
-  write_renamed(temporary, text);
+  write_temporary(temporary, text);
+  if (!rename_into_place(temporary)) fail_writing(errno);
 }
 
 // Renames a copy with the existing file's owner and mode into place; false,
-// with nothing changed, when the folder takes no new file or the copy cannot
-// have that owner.
+// with nothing changed, when the folder takes no new file, the copy cannot
+// have that owner, or the file is mounted on its own (as containers mount
+// single files), which no rename replaces.
 bool PlanFile::replace(const std::string& text, const struct stat& existing) const {
   Temporary temporary;
   if (!open_temporary(temporary)) return false;
   // The owner first: a change of owner clears the set-user-ID bits.
   if (fchown(temporary.descriptor, existing.st_uid, existing.st_gid) != 0) return false;
   if (fchmod(temporary.descriptor, existing.st_mode & 07777) != 0) return false;
-  write_renamed(temporary, text);
-  return true;
+  write_temporary(temporary, text);
+  if (rename_into_place(temporary)) return true;
+  if (errno == EBUSY || errno == EXDEV) return false;
+  fail_writing(errno);
 }
 
-void PlanFile::write_renamed(Temporary& temporary, const std::string& text) const {
+void PlanFile::write_temporary(Temporary& temporary, const std::string& text) const {
   const bool written = write_all(temporary.descriptor, text);
   const int error = errno;
   const bool closed = close(temporary.descriptor) == 0;
   temporary.descriptor = -1;
   if (!written) fail_writing(error);
-  if (!closed || std::rename(temporary.path.c_str(), target_.c_str()) != 0) fail_writing(errno);
+  if (!closed) fail_writing(errno);
+}
+
+// False, with errno set and the temporary left for its owner to remove, when
+// the rename fails.
+bool PlanFile::rename_into_place(Temporary& temporary) const {
+  if (std::rename(temporary.path.c_str(), target_.c_str()) != 0) return false;
   temporary.path.clear();
+  return true;
 }
 
 // The old text is changed only once the new one has room: the new length is
@@ -239,9 +276,15 @@ void PlanFile::rewrite_in_place(const std::string& text) const {
 }
 
 // Whether the path still leads to the file opened at the start: it may have
-// been removed or replaced while the search ran. True for a new file.
+// been removed or replaced while the search ran. For a new file, whether
+// nothing is there yet, nor a link leading elsewhere. A stream is written
+// where it was opened.
 bool PlanFile::still_at_path() const {
-  if (existing_ < 0) return true;
+  if (stream_) return true;
+  if (existing_ < 0) {
+    struct stat status {};
+    return followed_links(path_) == target_ && lstat(target_.c_str(), &status) != 0;
+  }
   struct stat opened {};
   if (fstat(existing_, &opened) != 0) fail_writing(errno);
   return names(path_, opened);
@@ -250,10 +293,12 @@ bool PlanFile::still_at_path() const {
 // Opens what the path leads to now, as the start did: the plan goes where the
 // path leads when the run ends.
 void PlanFile::reopen() {
-  close(existing_);
+  if (existing_ >= 0) close(existing_);
   existing_ = -1;
   target_ = followed_links(path_);
   if (temporary_pattern(target_).empty()) refuse_writing();
+  // Before opening: an input FIFO would wait for a reader.
+  refuse_inputs();
   open_existing();
 }
 

@@ -16,10 +16,16 @@
 // limit on file sizes, the room for the new text reserved and its part past
 // the old end written first, so that a full disk or the limit stops the
 // write before the old text is touched.
-// Ctrl-C is held off while the file is written. In every case a refusal, an
-// error or a run stopped before the end leaves an existing file as it was,
-// and nothing beside it (a file system that writes each change to new
-// blocks and cannot reserve them can still fail over the old text).
+// A file mounted on its own, which no rename replaces, is rewritten in place
+// too. Two runs writing one file take turns (a lock on it).
+// The file is the last thing a run changes: from its write to the exit the
+// signals that would end the command are held off, so a run ends as it says
+// whatever signal comes. In every case a refusal, an error or a run stopped
+// before the write leaves an existing file as it was, and nothing beside it
+// (a file system that writes each change to new blocks and cannot reserve
+// them can still fail over the old text).
+
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -42,8 +48,11 @@ class PlanFile {
   PlanFile& operator=(const PlanFile&) = delete;
 
   // Writes `text` (empty when the search ends without a plan) where the path
-  // leads now: a file removed or replaced since the start is not written,
-  // the path is followed and opened again.
+  // leads now: a file removed or replaced since the start, or a new file's
+  // path taken meanwhile, is not written, the path is followed and opened
+  // again, and refused as at the start where it leads to an input file.
+  // Meant as the run's last step: a file written this way leaves the
+  // signals held (see above) until the process exits.
   void write(const std::string& text);
 
  private:
@@ -58,7 +67,18 @@ class PlanFile {
     ~Temporary();
   };
 
+  // An input file as given, and the file it named at the start.
+  struct Input {
+    std::string path;
+    bool seen = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+
   void open_existing();
+  void follow_path();
+  void lock_existing() const;
+  void refuse_inputs() const;
   bool still_at_path() const;
   void reopen();
   bool open_temporary(Temporary& temporary) const;
@@ -66,13 +86,15 @@ class PlanFile {
   bool replace(const std::string& text, const struct stat& existing) const;
   void rewrite_in_place(const std::string& text) const;
   void write_stream(const std::string& text) const;
-  void write_renamed(Temporary& temporary, const std::string& text) const;
+  void write_temporary(Temporary& temporary, const std::string& text) const;
+  bool rename_into_place(Temporary& temporary) const;
   [[noreturn]] void refuse_writing() const;
   // The failure to write the plan, for the reason `error` (an errno); `kept`
   // when the file is left as it was.
   [[noreturn]] void fail_writing(int error, bool kept = true) const;
 
-  std::string path_;    // as given, for the messages
+  std::string path_;  // as given, for the messages
+  std::vector<Input> inputs_;
   std::string target_;  // the path with its symbolic links followed
   // What exists at the path, open for writing; -1 for a new file.
   int existing_ = -1;

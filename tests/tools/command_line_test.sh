@@ -160,6 +160,8 @@ $robots -B hff -B hadd|$given -B (--ftp-heuristic) is given twice; give it once
 --validate $plan $robots -R|After --validate PLAN the command takes only -e (--plan-epsilon), not -R (--rational-precision)
 --validate $plan $robots --weight 0.5|After --validate PLAN the command takes only -e (--plan-epsilon), not --weight
 --validate $plan $robots -x|This command does not take the option -x; --help lists those it takes
+--validate=$plan --validate=$plan $robots|$given --validate is given twice; give it once
+--validate $plan $robots --validate $plan|$given --validate is given twice; give it once
 EOF
 # A wrong number of files: one line and a pointer to --help.
 files="Expected one ANML file or a PDDL domain and problem file, not"
@@ -202,10 +204,13 @@ if ! cat "$scratch/locked.pddl" > /dev/null 2>&1; then  # root reads it anyway
     "$fixtures/api/robots_domain.pddl" "$scratch/locked.pddl"
 fi
 
-# The forms the option parser reads are all taken.
-for args in "-e0.05" "--plan-epsilon=0.05" "-e 0.00002" "-dk" "-a iw -w1" "-w 0.7" \
-  "-a didoror --weight=0 -A hff -S"; do
-  output=$("$tool" $robots $args 2>&1)
+# The forms the option parser reads are all taken, after the files or, where
+# the option's value is in its own word (which ends a list of names), before.
+for args in "$robots -e0.05" "$robots --plan-epsilon=0.05" "$robots -e 0.00002" "$robots -dk" \
+  "$robots -a iw -w1" "$robots -w 0.7" "$robots -a didoror --weight=0 -A hff -S" \
+  "--ftp-heuristic=hff $robots" "-Bblind $robots" "--ftp-heuristic=hmax -- $robots" \
+  "--ftp-heuristic=hadd $robots -w 1"; do
+  output=$("$tool" $args 2>&1)
   case "$output" in
     *"Plan valid") ;;
     *) fail "the options $args" "$output" ;;

@@ -45,9 +45,19 @@ kept() {
   [ "$(ls -A out | tr '\n' ' ')" = "$* " ] || fail "$what: out/ holds $(ls -A out)"
 }
 
-# A full disk, on a small file system of its own: the script runs itself in
-# a mount namespace for it.
-if [ "$3" = full-disk ]; then
+# A full disk, on a small file system of its own, and a file mounted on its
+# own, as containers mount single files, which no rename replaces: the
+# script runs itself in a mount namespace for them.
+if [ "$3" = mounts ]; then
+  echo "$earlier" > bound.txt
+  echo "$earlier" > out/bound.txt
+  mount --bind bound.txt out/bound.txt || exit 77
+  "$tool" robots_domain.pddl robots_problem.pddl --output-plan out/bound.txt > printed 2>&1
+  code=$?
+  sed -i '$d' printed
+  [ "$code" = 0 ] && cmp -s bound.txt printed || fail "a file mounted on its own: got $code" "$(cat bound.txt)"
+  umount out/bound.txt
+  rm out/bound.txt
   mount -t tmpfs -o size=16k dravo-full out || exit 77
   echo "$earlier" > out/single.txt
   dd if=/dev/zero of=out/filler bs=1k count=64 2> /dev/null
@@ -59,12 +69,12 @@ if [ "$3" = full-disk ]; then
   exit $failed
 fi
 if unshare -rm true 2> /dev/null; then
-  unshare -rm sh "$script" "$tool" "$fixtures" full-disk
+  unshare -rm sh "$script" "$tool" "$fixtures" mounts
   code=$?
-  [ "$code" = 77 ] && echo "skipped the full disk: tmpfs cannot be mounted here"
+  [ "$code" = 77 ] && echo "skipped the mounts: none can be made here"
   [ "$code" = 0 ] || [ "$code" = 77 ] || failed=1
 else
-  echo "skipped the full disk: no mount namespace here"
+  echo "skipped the mounts: no mount namespace here"
 fi
 
 # The limit on file sizes (the command must not die of SIGXFSZ): no byte may
@@ -108,8 +118,9 @@ cmp -s out/first.txt printed || fail "a longer plan over a hard link" "$(head -c
 # the path leads when the run ends. The problem comes through a FIFO that
 # the command opens after the plan file, and is written only once CHANGE ran.
 mkfifo late_problem.pddl
-# planned_after NAME CHANGE: plans robots into out/NAME, CHANGE run meanwhile.
-planned_after() {
+# changed_during NAME CHANGE: plans robots into out/NAME, CHANGE run
+# meanwhile; sets $code.
+changed_during() {
   exec 3<> late_problem.pddl
   "$tool" robots_domain.pddl late_problem.pddl --output-plan "out/$1" > /dev/null 2> errors 3>&- &
   planner=$!
@@ -122,6 +133,10 @@ planned_after() {
   exec 3>&-
   wait "$planner"
   code=$?
+}
+# planned_after NAME CHANGE: as changed_during, and out/NAME reads the plan.
+planned_after() {
+  changed_during "$@"
   [ "$code" = 0 ] || fail "$2: got $code" "$(cat errors)"
   [ "$(cat "out/$1" 2> /dev/null)" = "0.000: (move l1 l2) [5.000]" ] ||
     fail "$2: out/$1 holds no plan" "$(head -c 300 "out/$1" 2> /dev/null)"
@@ -139,6 +154,29 @@ ln out/other.txt out/kept.txt
 planned_after moved.txt "ln -f out/other.txt out/moved.txt"
 [ "$(cat out/kept.txt)" = "0.000: (move l1 l2) [5.000]" ] || fail "a hard link put in place: $(cat out/kept.txt)"
 rm -f out/*
+# Where nothing was at the start, a link put there is followed too.
+echo "$earlier" > out/other.txt
+planned_after new.txt "ln -s other.txt out/new.txt"
+[ -L out/new.txt ] || fail "a symbolic link made during the run was replaced"
+rm out/new.txt
+planned_after new.txt "ln out/other.txt out/new.txt"
+[ "$(cat out/other.txt)" = "0.000: (move l1 l2) [5.000]" ] ||
+  fail "a hard link made during the run was split" "$(cat out/other.txt)"
+rm -f out/*
+# An input put at the path is refused as at the start, and kept.
+cp robots_domain.pddl domain_copy
+for change in "ln -sf ../robots_domain.pddl out/plan.txt" "ln -f robots_domain.pddl out/plan.txt"; do
+  for start in "an existing file" nothing; do
+    [ "$start" = nothing ] || echo "$earlier" > out/plan.txt
+    changed_during plan.txt "$change"
+    output=$(cat errors)
+    [ "$code" = 2 ] && [ "$output" = "The option --output-plan names 'out/plan.txt', which is the input file 'robots_domain.pddl'" ] ||
+      fail "$change over $start: got $code" "$output"
+    cmp -s robots_domain.pddl domain_copy || fail "$change over $start: the domain changed"
+    rm -f out/* robots_domain.pddl
+    cp domain_copy robots_domain.pddl
+  done
+done
 
 # Names of up to 255 bytes, new or replaced.
 for length in 248 255; do
@@ -153,10 +191,15 @@ for length in 248 255; do
 done
 [ -z "$(ls -A out | grep -v -x -e first.txt -e second.txt)" ] || fail "files beside: $(ls -A out)"
 
-# Standard output that cannot take the plan is an error too.
-output=$("$tool" robots_domain.pddl robots_problem.pddl 2>&1 > /dev/full)
-code=$?
-[ "$code" = 2 ] && [ "$output" = "The standard output cannot be written in full (No space left on device)" ] ||
-  fail "standard output on the full device: got $code" "$output"
+# Standard output that cannot take the plan is an error too, which leaves
+# the plan file as it was, or unmade.
+echo "$earlier" > out/single.txt
+for file in single.txt new.txt; do
+  output=$("$tool" robots_domain.pddl robots_problem.pddl --output-plan "out/$file" 2>&1 > /dev/full)
+  code=$?
+  [ "$code" = 2 ] && [ "$output" = "The standard output cannot be written in full (No space left on device)" ] ||
+    fail "standard output on the full device: got $code" "$output"
+done
+kept "standard output on the full device" out/single.txt single.txt
 
 exit $failed

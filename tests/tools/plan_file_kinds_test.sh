@@ -73,13 +73,14 @@ run "a file of mode 600" private.txt
   [ "$(cat private.txt)" = "$plan" ] ||
   fail "a file of mode 600: $(stat -c '%a %u:%g' private.txt), was $owner" "$(cat private.txt)"
 
-# The file that standard output writes to gets the plan after what was printed.
+# The file that standard output writes to gets the plan after all that was
+# printed: the plan file is written last.
 ln -s /proc/self/fd/1 stdout
 "$tool" domain.pddl problem.pddl --output-plan stdout > printed.txt 2>&1
 code=$?
 [ "$code" = 0 ] && [ -L stdout ] && [ "$(cat printed.txt)" = "$plan
-$plan
-; Plan valid" ] || fail "the file of standard output: got $code" "$(cat printed.txt)"
+; Plan valid
+$plan" ] || fail "the file of standard output: got $code" "$(cat printed.txt)"
 
 # A device node stays a device node (a scratch copy of the null device).
 if mknod null c 1 3 2> /dev/null; then
