@@ -9,7 +9,7 @@ DRAVO_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-dev python3-pytest swig
   libz3-dev nlohmann-json3-dev libeigen3-dev
-  clang-14 libclang-rt-14-dev clang-format bsdutils
+  clang-14 libclang-rt-14-dev clang-format bsdutils strace
 )
 
 # The packages of DRAVO_PACKAGES that are not installed, one query for all.
