@@ -26,8 +26,14 @@ class ArgumentCheck {
 
   std::optional<std::string> fault_of(const PddlApplication& application) const {
     Node* expression = application.expression;
-    const auto fluent = problem_.fluents.find(ef_.get_name_from_unresolved_symbol(expression));
-    if (fluent == problem_.fluents.end()) return std::nullopt;
+    const std::string& applied = ef_.get_name_from_unresolved_symbol(expression);
+    const auto fluent = problem_.fluents.find(applied);
+    if (fluent == problem_.fluents.end()) {
+      // An object alone is an argument; in parentheses it is applied.
+      if (application.bare || !problem_.has_instance(applied)) return std::nullopt;
+      return written(application) + ": " + shown_text(spelling_of_(applied)) +
+             " is an object, not a predicate or function";
+    }
     const auto& declared = fluent->second->parameters();
     const std::string name = shown_text(spelling_of_(fluent->first));
     if (declared.size() != expression->n) {

@@ -31,6 +31,9 @@ std::optional<std::string> non_condition(const model::ProblemInstanceImpl& probl
   if (ef.is_div(part)) return "a quotient (/ ...)";
   if (ef.is_duration_anchor(part)) return "?duration";
   if (!ef.is_unresolved_symbol(part)) return std::nullopt;
+  if (part->n == 0 && problem.has_instance(ef.get_name_from_unresolved_symbol(part))) {
+    return "an object";
+  }
   const auto fluent = problem.fluents.find(ef.get_name_from_unresolved_symbol(part));
   if (fluent == problem.fluents.end() || fluent->second->type()->is_boolean()) return std::nullopt;
   return "a function";

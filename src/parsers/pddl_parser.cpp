@@ -266,6 +266,7 @@ std::shared_ptr<model::ProblemInstanceImpl> PddlParser::parse_unresolved(std::is
   }
   link_either_types();
   check_arguments();
+  refuse_durations_without_duration(*this, durations_);
   refuse_division_by_zero(*this, durations_);
   auto problem = problem_;
   reset();

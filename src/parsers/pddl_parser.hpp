@@ -35,7 +35,7 @@
 #include "parsers/parse_arena.hpp"
 #include "parsers/pddl_argument_types.hpp"
 #include "parsers/pddl_definitions.hpp"
-#include "parsers/pddl_duration_divisors.hpp"
+#include "parsers/pddl_durations.hpp"
 #include "parsers/pddl_initial_values.hpp"
 #include "parsers/pddl_name_uses.hpp"
 
@@ -131,8 +131,7 @@ class PddlParser : public EnvObject {
   // spelled `spelling` on `line`.
   void note_definition(PddlDefinitionKind kind, const std::string& spelling, int line);
   // Notes the :duration of the action spelled `action`, written on `line`,
-  // for the check of its divisions once the text is read
-  // (pddl_duration_divisors.hpp).
+  // for the checks of pddl_durations.hpp once the text is read.
   void note_duration(const std::string& action, int line, Node* duration);
   // Notes an application on `line` (`bare`: a name written alone), for the
   // check of its arguments once the text is read (pddl_argument_types).

@@ -1,5 +1,11 @@
 #pragma once
 
+// Checks of the :duration of each action, once the whole text is read.
+//
+// Each part of a duration bounds ?duration: one that does not read it, as
+// (= pos-3-0 1), would reach the type checker or the planners, which name
+// neither file nor line.
+//
 // A duration that divides by a function which is 0 from the start and which
 // no action changes, as (/ (dist ?a ?b) (speed)) with (= (speed) 0), cannot be
 // computed for any step of its action: the planners would stop with a bare
@@ -22,6 +28,11 @@ struct PddlDuration {
   int line;
   Node* duration;
 };
+
+// Refuses (ParserError at the duration's line) the first duration, by line,
+// with a part that does not read ?duration.
+void refuse_durations_without_duration(PddlParser& reader,
+                                       const std::vector<PddlDuration>& durations);
 
 // Refuses (ParserError at the duration's line) the first duration, by line,
 // that divides by 0 as this header says. Expects the whole text read, its

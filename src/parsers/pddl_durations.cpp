@@ -1,10 +1,11 @@
-#include "parsers/pddl_duration_divisors.hpp"
+#include "parsers/pddl_durations.hpp"
 
 #include <unordered_set>
 
 #include "core/environment.hpp"
 #include "core/numbers.hpp"
 #include "core/shown_text.hpp"
+#include "expressions/check_contains_walker.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/node.hpp"
 #include "model/action.hpp"
@@ -55,7 +56,29 @@ Node* zero_divisor(PddlParser& reader, Node* duration, const std::unordered_set<
   return nullptr;
 }
 
+// The parts of a :duration: a conjunction's children, or the duration.
+std::vector<Node*> duration_parts(model::ExpressionFactory& ef, Node* duration) {
+  if (!ef.is_and(duration)) return {duration};
+  return {duration->children, duration->children + duration->n};
+}
+
 }  // namespace
+
+void refuse_durations_without_duration(PddlParser& reader,
+                                       const std::vector<PddlDuration>& durations) {
+  auto& ef = reader.expressions();
+  model::CheckContainsWalker reads_duration(reader.environment(), DURATION_ANCHOR);
+  const PddlDuration* first = nullptr;
+  for (const PddlDuration& duration : durations) {
+    if (first != nullptr && first->line <= duration.line) continue;
+    for (Node* part : duration_parts(ef, duration.duration)) {
+      if (!reads_duration(part)) first = &duration;
+    }
+  }
+  if (first == nullptr) return;
+  reader.raise_error_at(first->line, "a part of the duration of " + shown_text(first->action) +
+                                         " does not read ?duration");
+}
 
 void refuse_division_by_zero(PddlParser& reader, const std::vector<PddlDuration>& durations) {
   const auto assigned = assigned_targets(reader);
