@@ -240,8 +240,8 @@ pddl_parameter_list:
 pddl_durative_action:
     TK_L_PARENTHESIS TK_DURATIVE_ACTION TK_IDENTIFIER
     TK_PARAMETERS TK_L_PARENTHESIS pddl_formal_parameters_list TK_R_PARENTHESIS
-    TK_DURATION pddl_expression TK_CONDITION pddl_expression TK_EFFECT
-    pddl_expression TK_R_PARENTHESIS {
+    TK_DURATION pddl_expression TK_CONDITION pddl_expression TK_EFFECT pddl_expression
+    TK_R_PARENTHESIS {
       add_durative_action(*reader, *$3, @3.first_line, *$6, controllable_duration(*reader, $9),
                           {$11, @11.first_line}, $13);
       reader->note_duration(*$3, @9.first_line, $9);
@@ -252,8 +252,8 @@ pddl_durative_action:
 pddl_uncontrollable_durative_action:
     TK_L_PARENTHESIS TK_UNCONTROLLABLE_DURATIVE_ACTION TK_IDENTIFIER
     TK_PARAMETERS TK_L_PARENTHESIS pddl_formal_parameters_list TK_R_PARENTHESIS
-    TK_DURATION pddl_expression TK_CONDITION pddl_expression TK_EFFECT
-    pddl_expression TK_R_PARENTHESIS {
+    TK_DURATION pddl_expression TK_CONDITION pddl_expression TK_EFFECT pddl_expression
+    TK_R_PARENTHESIS {
       add_durative_action(*reader, *$3, @3.first_line, *$6,
                           uncontrollable_duration(*reader, $9), {$11, @11.first_line}, $13);
       reader->note_duration(*$3, @9.first_line, $9);
