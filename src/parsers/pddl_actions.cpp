@@ -1,5 +1,7 @@
 #include "parsers/pddl_actions.hpp"
 
+#include <algorithm>
+
 #include "core/environment.hpp"
 #include "core/numbers.hpp"
 #include "core/shown_text.hpp"
@@ -10,7 +12,7 @@
 #include "model/model_factory.hpp"
 #include "model/parameter.hpp"
 #include "model/problem_instance.hpp"
-#include "parsers/pddl_goal_parts.hpp"
+#include "parsers/pddl_condition_parts.hpp"
 #include "parsers/pddl_parser.hpp"
 
 namespace dravo::pddl {
@@ -64,9 +66,11 @@ ParameterList* typed_parameters(PddlParser& reader, const NameList& names,
                                 const ParameterList& rest) {
   auto* parameters = reader.values().make<ParameterList>();
   parameters->reserve(names.size() + rest.size());
-  for (auto name = names.rbegin(); name != names.rend(); ++name) {
-    parameters->push_back(reader.declare_variable(name->spelling, type, name->line));
+  // Last-written first, as the groups after this one were declared.
+  for (const auto& name : names) {
+    parameters->push_back(reader.declare_variable(name.spelling, type, name.line));
   }
+  std::reverse(parameters->begin(), parameters->end());
   parameters->insert(parameters->end(), rest.begin(), rest.end());
   return parameters;
 }
@@ -149,12 +153,32 @@ void refuse_duration_in_effects(PddlParser& reader, const std::string& spelling,
   }
 }
 
+// Refuses the first part of `condition`, which starts on `line`, that is
+// no condition (pddl_condition_parts.hpp), at the line of the part.
+void refuse_non_conditions(PddlParser& reader, ConditionOf of, PlacedCondition condition,
+                           const std::string& whose) {
+  const HasPartLine has_line = [&reader](Node* part) { return reader.part_line(part, 0) != 0; };
+  const auto fault = condition_part_fault(*reader.result(), reader.expressions(),
+                                          condition.condition, of, has_line);
+  if (!fault) return;
+  const int line = reader.part_line(fault->placed_within, condition.line);
+  if (fault->timed) {
+    reader.raise_error_at(line,
+                          "a part of the goal is timed, " + fault->what +
+                              ": a goal holds at the end, without (at ...) or (over all ...)");
+  }
+  reader.raise_error_at(line, "a part of " + whose + " is " + fault->what + ", not a condition");
+}
+
 }  // namespace
 
 void add_durative_action(PddlParser& reader, const std::string& spelling, int line,
                          const ParameterList& parameters, const std::vector<Node*>& duration,
-                         Node* condition, Node* effect) {
+                         PlacedCondition placed, Node* effect) {
   auto& ef = reader.expressions();
+  refuse_non_conditions(reader, ConditionOf::action, placed,
+                        "the condition of " + shown_text(spelling));
+  Node* condition = placed.condition;
   std::vector<Node*> body = duration;
   if (ef.is_and(condition)) {
     body.insert(body.end(), condition->children, condition->children + condition->n);
@@ -173,10 +197,11 @@ void add_durative_action(PddlParser& reader, const std::string& spelling, int li
   reader.result()->add_action(reader.models().make_action(name, {}, false, parameters, body, {}));
 }
 
-void add_initial_state(PddlParser& reader, const NodeList& facts) {
+void add_initial_state(PddlParser& reader, const NodeList& facts, int line) {
   reader.check_variables({});  // no variable is declared here
   auto& ef = reader.expressions();
   Node* at_start = ef.make_point_interval(ef.make_start_anchor());
+  Node* at_zero = ef.make_point_interval(ef.make_rational_constant(rational(0)));
   auto& problem = *reader.result();
   for (auto fact = facts.rbegin(); fact != facts.rend(); ++fact) {
     Node* when = at_start;
@@ -185,7 +210,9 @@ void add_initial_state(PddlParser& reader, const NodeList& facts) {
       when = body->children[0];
       body = body->children[1];
     }
+    const bool at_first = when == at_start || when == at_zero;
     for (Node* e : reader.condition_to_effect(body)) {
+      if (at_first) reader.initial_values().add(reader, e, reader.part_line(*fact, line));
       problem.add_expression(ef.make_temporal_expression(when, e));
     }
   }
@@ -193,12 +220,8 @@ void add_initial_state(PddlParser& reader, const NodeList& facts) {
 
 void add_goal(PddlParser& reader, Node* goal, int line) {
   reader.check_variables({});  // no variable is declared here
+  refuse_non_conditions(reader, ConditionOf::goal, {goal, line}, "the goal");
   auto& ef = reader.expressions();
-  const HasGoalLine has_line = [&reader](Node* part) { return reader.goal_line(part, 0) != 0; };
-  if (const auto fault = goal_part_fault(*reader.result(), ef, goal, has_line)) {
-    reader.raise_error_at(reader.goal_line(fault->placed_within, line),
-                          "a part of the goal is " + fault->what + ", not a condition");
-  }
   Node* at_end = ef.make_point_interval(ef.make_end_anchor());
   auto& problem = *reader.result();
   if (!ef.is_and(goal)) {

@@ -54,14 +54,22 @@ std::vector<Node*> controllable_duration(PddlParser& reader, Node* duration);
 // uncontrolled assignment of the duration over the closed interval of the
 // bounds. A conjunction that lacks one of the bounds is a ParserError.
 std::vector<Node*> uncontrollable_duration(PddlParser& reader, Node* duration);
+// A condition and the line it starts on.
+struct PlacedCondition {
+  Node* condition;
+  int line;
+};
+
 // Declares the action "action_<name>", spelled `spelling` on `line`, whose
-// body is the duration statements, the conditions and the effects.
+// body is the duration statements, the conditions and the effects. A part
+// of the condition that is no condition is refused at its line.
 void add_durative_action(PddlParser& reader, const std::string& spelling, int line,
                          const ParameterList& parameters, const std::vector<Node*>& duration,
-                         Node* condition, Node* effect);
+                         PlacedCondition condition, Node* effect);
 
-// (:init ...): every fact and timed literal as an assignment, facts at the start.
-void add_initial_state(PddlParser& reader, const NodeList& facts);
+// (:init ...), its keyword on `line`: every fact and timed literal as an
+// assignment, facts at the start, checked as pddl_initial_values.hpp says.
+void add_initial_state(PddlParser& reader, const NodeList& facts, int line);
 // (:goal g), g starting on `line`: each part of a top-level conjunction, or
 // g, holding at the end. A part that is no condition is refused at its line.
 void add_goal(PddlParser& reader, Node* goal, int line);

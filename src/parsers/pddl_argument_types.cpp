@@ -26,22 +26,35 @@ class ArgumentCheck {
 
   std::optional<std::string> fault_of(const PddlApplication& application) const {
     Node* expression = application.expression;
-    const auto fluent = problem_.fluents.find(ef_.get_name_from_unresolved_symbol(expression));
-    if (fluent == problem_.fluents.end()) return std::nullopt;
+    const std::string& applied = ef_.get_name_from_unresolved_symbol(expression);
+    const auto fluent = problem_.fluents.find(applied);
+    if (fluent == problem_.fluents.end()) {
+      // An object alone is an argument; in parentheses it is applied.
+      if (application.bare || !problem_.has_instance(applied)) return std::nullopt;
+      return written(application) + ": " + shown_text(spelling_of_(applied)) +
+             " is an object, not a predicate or function";
+    }
     const auto& declared = fluent->second->parameters();
     const std::string name = shown_text(spelling_of_(fluent->first));
     if (declared.size() != expression->n) {
-      return written(expression) + ": " + name + " takes " + std::to_string(declared.size()) +
-             (declared.size() == 1 ? " argument" : " arguments") + ", not " +
-             std::to_string(expression->n);
+      return (application.bare ? "" : written(application) + ": ") + name + " takes " +
+             std::to_string(declared.size()) + (declared.size() == 1 ? " argument" : " arguments") +
+             ", not " + std::to_string(expression->n);
     }
     for (std::size_t i = 0; i < declared.size(); ++i) {
-      const auto given = type_of(expression->children[i], application.parameters.get());
+      Node* argument = expression->children[i];
       const auto wanted = user_type(declared[i]->type());
-      if (!given || !wanted || fits(*given, *wanted)) continue;
-      return written(expression) + ": argument " + std::to_string(i + 1) + ", " +
-             argument_text(expression->children[i]) + ", is " + article(*given) + ", where " +
-             name + " takes " + article(*wanted);
+      if (!wanted) continue;
+      // Numbers and applications stand for no object.
+      if (!ef_.is_unresolved_symbol(argument) || argument->n != 0) {
+        return written(application) + ": argument " + std::to_string(i + 1) + " is " +
+               non_object(argument) + ", where " + name + " takes " + article(*wanted);
+      }
+      const auto given = type_of(argument, application.parameters.get());
+      if (!given || fits(*given, *wanted)) continue;
+      return written(application) + ": argument " + std::to_string(i + 1) + ", " +
+             argument_text(argument) + ", is " + article(*given) + ", where " + name + " takes " +
+             article(*wanted);
     }
     return std::nullopt;
   }
@@ -127,19 +140,18 @@ class ArgumentCheck {
   }
 
   std::string argument_text(Node* argument) const {
-    if (!ef_.is_unresolved_symbol(argument) || argument->n != 0) return "...";
-    return shown_text(spelling_of_(ef_.get_name_from_unresolved_symbol(argument)));
+    return written_application(ef_, argument, spelling_of_, true);
   }
 
-  // The application as the file writes it, arguments that are no plain
-  // name shown as "...".
-  std::string written(Node* expression) const {
-    std::string text = "(";
-    text += spelling_of_(ef_.get_name_from_unresolved_symbol(expression));
-    for (std::size_t i = 0; i < expression->n; ++i) {
-      text.append(" ").append(argument_text(expression->children[i]));
-    }
-    return shown_text(text, kShownApplication) + (text.size() > kShownApplication ? "" : ")");
+  std::string non_object(Node* argument) const {
+    if (ef_.is_rational_constant(argument) || ef_.is_integer_constant(argument)) return "a number";
+    if (ef_.is_unresolved_symbol(argument))
+      return "an application, " + written_application(ef_, argument, spelling_of_);
+    return "an expression";
+  }
+
+  std::string written(const PddlApplication& application) const {
+    return written_application(ef_, application.expression, spelling_of_, application.bare);
   }
 
   const model::ProblemInstanceImpl& problem_;
@@ -148,6 +160,23 @@ class ArgumentCheck {
 };
 
 }  // namespace
+
+// Arguments that are no plain name are shown as "...".
+std::string written_application(model::ExpressionFactory& expressions, Node* expression,
+                                const SpellingOf& spelling_of, bool bare) {
+  if (!expressions.is_unresolved_symbol(expression)) return "...";
+  const std::string name = spelling_of(expressions.get_name_from_unresolved_symbol(expression));
+  if (bare) return shown_text(name);
+  std::string text = "(" + name;
+  for (std::size_t i = 0; i < expression->n; ++i) {
+    Node* argument = expression->children[i];
+    const bool plain = expressions.is_unresolved_symbol(argument) && argument->n == 0;
+    text.append(" ").append(
+        plain ? shown_text(spelling_of(expressions.get_name_from_unresolved_symbol(argument)))
+              : "...");
+  }
+  return shown_text(text, kShownApplication) + (text.size() > kShownApplication ? "" : ")");
+}
 
 std::optional<ArgumentFault> argument_fault(const model::ProblemInstanceImpl& problem,
                                             model::ExpressionFactory& expressions,

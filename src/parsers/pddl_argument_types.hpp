@@ -29,12 +29,14 @@ class ProblemInstanceImpl;
 using PddlParameters = std::vector<std::shared_ptr<model::ParameterImpl>>;
 
 // A name applied to arguments, as the grammar built it (an unresolved symbol
-// with children), with the parameters of the action it is written in (none
-// in an initial state or a goal).
+// with children; a name written bare, as `p` for (p), has none), with the
+// parameters of the action it is written in (none in an initial state or a
+// goal).
 struct PddlApplication {
   Node* expression;
   int line;
   std::shared_ptr<const PddlParameters> parameters;
+  bool bare = false;
 };
 
 struct ArgumentFault {
@@ -44,6 +46,12 @@ struct ArgumentFault {
 
 // The file's spelling of a model name (of a declaration or a variable).
 using SpellingOf = std::function<std::string(const std::string& name)>;
+
+// The application `expression` as the file writes it, "(loc Truck-1 ...)",
+// with "..." for each argument that is no plain name; a name alone, or
+// `bare`, as the name.
+std::string written_application(model::ExpressionFactory& expressions, Node* expression,
+                                const SpellingOf& spelling_of, bool bare = false);
 
 // The fault of the first application, by line, whose arguments do not fit.
 std::optional<ArgumentFault> argument_fault(const model::ProblemInstanceImpl& problem,

@@ -42,6 +42,7 @@ char* dravo_pddl_parser_get_text(void* scanner);
 
 #include "core/environment.hpp"
 #include "core/numbers.hpp"
+#include "core/shown_text.hpp"
 #include "expressions/expression_factory.hpp"
 #include "model/model_factory.hpp"
 #include "model/problem_instance.hpp"
@@ -52,6 +53,7 @@ char* dravo_pddl_parser_get_text(void* scanner);
 using namespace dravo::pddl;
 using dravo::NameUseKind;
 using dravo::PddlDefinitionKind;
+using dravo::shown_text;
 
 namespace {
 
@@ -71,8 +73,11 @@ int read_token(dravo::PddlParser& reader, DRAVO_PDDL_PARSER_STYPE* value,
     reader.raise_error("Unknown character '" + dravo::printable_character(text[0]) + "'");
   }
   if (token == TK_IDENTIFIER || token == TK_PARAMETER || token == TK_NATURAL ||
-      token == TK_RATIONAL) {
+      token == TK_RATIONAL || token == TK_UNKNOWN_REQUIREMENT) {
     reader.values().adopt(value->text);
+  }
+  if (token == TK_UNKNOWN_REQUIREMENT) {
+    reader.raise_error("unknown requirement " + shown_text(*value->text));
   }
   return token;
 }
@@ -120,6 +125,7 @@ int read_token(dravo::PddlParser& reader, DRAVO_PDDL_PARSER_STYPE* value,
 %token TK_MINIMIZE 300 TK_TOTAL_TIME 301 TK_AT_START 302 TK_AT_END 303 TK_OVER_ALL 304
 %token TK_AT 305 TK_AND 306 TK_OR 307 TK_NOT 308 TK_IMPLIES 309 TK_FALSE 310 TK_TRUE 311
 %token TK_UNKNOWN_CHARACTER 312
+%token <text> TK_UNKNOWN_REQUIREMENT 313
 
 %nterm pddl_body pddl_domain pddl_domain_body pddl_domain_element
 %nterm pddl_requirements pddl_requirements_list pddl_types
@@ -237,7 +243,9 @@ pddl_durative_action:
     TK_DURATION pddl_expression TK_CONDITION pddl_expression TK_EFFECT pddl_expression
     TK_R_PARENTHESIS {
       add_durative_action(*reader, *$3, @3.first_line, *$6, controllable_duration(*reader, $9),
-                          $11, $13);
+                          {$11, @11.first_line}, $13);
+      reader->note_duration(*$3, @9.first_line, $9);
+      reader->forget_part_lines();
     }
   ;
 
@@ -247,7 +255,9 @@ pddl_uncontrollable_durative_action:
     TK_DURATION pddl_expression TK_CONDITION pddl_expression TK_EFFECT pddl_expression
     TK_R_PARENTHESIS {
       add_durative_action(*reader, *$3, @3.first_line, *$6,
-                          uncontrollable_duration(*reader, $9), $11, $13);
+                          uncontrollable_duration(*reader, $9), {$11, @11.first_line}, $13);
+      reader->note_duration(*$3, @9.first_line, $9);
+      reader->forget_part_lines();
     }
   ;
 
@@ -315,6 +325,7 @@ pddl_expression:
   | TK_IDENTIFIER {
       reader->use_name(NameUseKind::object, *$1, @1.first_line);
       $$ = EF.make_unresolved_symbol(*$1, {});
+      reader->note_application(@1.first_line, $$, true);
     }
   | TK_DURATION_ANCHOR { $$ = EF.make_duration_anchor(); }
   | pddl_number { $$ = $1; }
@@ -329,13 +340,17 @@ pddl_expression_list:
     pddl_expression pddl_expression_list {
       $$ = $2;
       $$->push_back($1);
-      reader->note_goal_line($1, @1.first_line);
+      reader->note_part_line($1, @1.first_line);
     }
   | %empty { $$ = KEEP<NodeList>(); }
   ;
 
 pddl_init_expression_list:
-    pddl_init_expression pddl_init_expression_list { $$ = $2; $$->push_back($1); }
+    pddl_init_expression pddl_init_expression_list {
+      $$ = $2;
+      $$->push_back($1);
+      reader->note_part_line($1, @1.first_line);
+    }
   | %empty { $$ = KEEP<NodeList>(); }
   ;
 
@@ -401,14 +416,15 @@ pddl_typed_names_list:
 
 pddl_init:
     TK_L_PARENTHESIS TK_INIT pddl_init_expression_list TK_R_PARENTHESIS {
-      add_initial_state(*reader, *$3);
+      add_initial_state(*reader, *$3, @2.first_line);
+      reader->forget_part_lines();
     }
   ;
 
 pddl_goal:
-    TK_L_PARENTHESIS TK_GOAL { reader->start_goal(); } pddl_expression TK_R_PARENTHESIS {
+    TK_L_PARENTHESIS TK_GOAL { reader->forget_part_lines(); } pddl_expression TK_R_PARENTHESIS {
       add_goal(*reader, $4, @4.first_line);
-      reader->end_goal();
+      reader->forget_part_lines();
     }
   ;
 

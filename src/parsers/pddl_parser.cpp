@@ -113,7 +113,8 @@ void PddlParser::refuse_second_declaration(NameUseKind kind, const std::string& 
 void PddlParser::refuse_name_of_other_kind(NameUseKind kind, const std::string& name,
                                            const std::string& spelling, int line) {
   if (!locate_) return;
-  const auto [first, added] = declared_names_.emplace(name, NameUse{kind, spelling, line});
+  const auto [first, added] =
+      declared_names_.emplace(compared(name), NameUse{kind, spelling, line});
   const NameUse& other = first->second;
   if (added || declaration_kind(other.kind) == declaration_kind(kind)) return;
   // Lists are read last-written first: name the declarations in the text's order.
@@ -126,6 +127,10 @@ void PddlParser::refuse_name_of_other_kind(NameUseKind kind, const std::string& 
                      " has the name of the " + word_for(earlier.kind) + " " +
                      shown_text(earlier.spelling) + " (" + locate_(earlier.line) +
                      "); types, predicates, functions and objects need names of their own");
+}
+
+std::string PddlParser::compared(const std::string& name) const {
+  return noting_uses() ? folded(name) : name;
 }
 
 void PddlParser::note_numeric(Node* left, Node* right) {
@@ -146,17 +151,18 @@ void PddlParser::start_parameters() {
 }
 
 // A variable declared twice would make the model refuse the action or
-// predicate (RedefinitionError), naming neither file nor line.
+// predicate (RedefinitionError), naming neither file nor line; read as PDDL,
+// ?from and ?FROM are one variable too. The variables of a list are declared
+// last-written first (typed_parameters): the one noted first is the later.
 std::shared_ptr<model::ParameterImpl> PddlParser::declare_variable(
     const std::string& spelling, const std::shared_ptr<model::TypeBase>& type, int line) {
   auto parameter = std::make_shared<model::ParameterImpl>(variable_name(spelling), type);
   if (locate_) {
-    const auto [first, added] = list_variables_.emplace(parameter->name(), line);
-    // The groups of a list are read last-written first.
+    const NameUse here{NameUseKind::variable, spelling, line};
+    const auto [later, added] = list_variables_.emplace(compared(parameter->name()), here);
     if (!added) {
-      raise_error_at(std::max(line, first->second),
-                     shown_text(spelling) + " is declared twice (first at " +
-                         locate_(std::min(line, first->second)) + ")");
+      raise_error_at(later->second.line, shown_text(later->second.spelling) +
+                                             " is declared twice (first at " + locate_(line) + ")");
     }
   }
   if (noting_uses()) parameter_spellings_.emplace(parameter.get(), spelling);
@@ -199,27 +205,32 @@ std::unordered_map<Node*, Node*> PddlParser::check_variables(
   return renames;
 }
 
-void PddlParser::note_application(int line, Node* application) {
-  pending_applications_.push_back({application, line, nullptr});
+void PddlParser::note_duration(const std::string& action, int line, Node* duration) {
+  durations_.push_back({action, line, duration});
 }
 
-void PddlParser::start_goal() {
-  reading_goal_ = true;
-  goal_lines_.clear();
+void PddlParser::note_application(int line, Node* application, bool bare) {
+  pending_applications_.push_back({application, line, nullptr, bare});
 }
 
-void PddlParser::note_goal_line(Node* part, int line) {
-  if (reading_goal_) goal_lines_.emplace(part, line);
+std::string PddlParser::spelling_of(const std::string& name) const {
+  if (const auto variable = variable_spellings_.find(name); variable != variable_spellings_.end())
+    return variable->second;
+  const auto declared = problem_->pddl_spellings.find(name);
+  return declared == problem_->pddl_spellings.end() ? name : declared->second;
 }
 
-void PddlParser::end_goal() {
-  reading_goal_ = false;
-  goal_lines_.clear();
+void PddlParser::note_part_line(Node* part, int line) {
+  part_lines_.emplace(part, line);
 }
 
-int PddlParser::goal_line(Node* part, int otherwise) const {
-  const auto found = goal_lines_.find(part);
-  return found == goal_lines_.end() ? otherwise : found->second;
+void PddlParser::forget_part_lines() {
+  part_lines_.clear();
+}
+
+int PddlParser::part_line(Node* part, int otherwise) const {
+  const auto found = part_lines_.find(part);
+  return found == part_lines_.end() ? otherwise : found->second;
 }
 
 void PddlParser::note_definition(PddlDefinitionKind kind, const std::string& spelling, int line) {
@@ -227,12 +238,7 @@ void PddlParser::note_definition(PddlDefinitionKind kind, const std::string& spe
 }
 
 void PddlParser::check_arguments() const {
-  const SpellingOf spelling = [this](const std::string& name) {
-    if (const auto variable = variable_spellings_.find(name); variable != variable_spellings_.end())
-      return variable->second;
-    const auto declared = problem_->pddl_spellings.find(name);
-    return declared == problem_->pddl_spellings.end() ? name : declared->second;
-  };
+  const SpellingOf spelling = [this](const std::string& name) { return spelling_of(name); };
   if (auto fault = argument_fault(*problem_, expressions(), applications_, spelling)) {
     raise_error_at(fault->line, fault->message);
   }
@@ -250,8 +256,9 @@ std::shared_ptr<model::ProblemInstanceImpl> PddlParser::parse_unresolved(std::is
   applications_.clear();
   variable_spellings_.clear();
   declared_names_.clear();
-  reading_goal_ = false;
-  goal_lines_.clear();
+  part_lines_.clear();
+  initial_values_.clear();
+  durations_.clear();
   problem_ = std::make_shared<model::ProblemInstanceImpl>(env_);
   {
     ScanRun run(kPddlScanner, scanner_, values_, in);
@@ -259,6 +266,8 @@ std::shared_ptr<model::ProblemInstanceImpl> PddlParser::parse_unresolved(std::is
   }
   link_either_types();
   check_arguments();
+  refuse_durations_without_duration(*this, durations_);
+  refuse_division_by_zero(*this, durations_);
   auto problem = problem_;
   reset();
   return problem;
@@ -300,6 +309,10 @@ void PddlParser::raise_error_at(int line, const std::string& message) const {
 
 void PddlParser::handle_error(const std::string& message) const {
   raise_error(message);
+}
+
+std::string PddlParser::where(int line) const {
+  return locate_ ? locate_(line) : "line " + std::to_string(line);
 }
 
 }  // namespace dravo

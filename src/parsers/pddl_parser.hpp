@@ -35,6 +35,8 @@
 #include "parsers/parse_arena.hpp"
 #include "parsers/pddl_argument_types.hpp"
 #include "parsers/pddl_definitions.hpp"
+#include "parsers/pddl_durations.hpp"
+#include "parsers/pddl_initial_values.hpp"
 #include "parsers/pddl_name_uses.hpp"
 
 namespace dravo {
@@ -128,16 +130,22 @@ class PddlParser : public EnvObject {
   // Notes a domain or problem definition, or a problem's (:domain NAME),
   // spelled `spelling` on `line`.
   void note_definition(PddlDefinitionKind kind, const std::string& spelling, int line);
-  // Notes an application on `line`, for the check of its arguments once the
-  // text is read (pddl_argument_types).
-  void note_application(int line, Node* application);
-  // Marks the start of a goal, whose parts the reader then places on their
-  // lines (note_goal_line) for goal_line.
-  void start_goal();
-  void note_goal_line(Node* part, int line);
-  void end_goal();
-  // The line of a part of the goal just read; `otherwise` if none was noted.
-  int goal_line(Node* part, int otherwise) const;
+  // Notes the :duration of the action spelled `action`, written on `line`,
+  // for the checks of pddl_durations.hpp once the text is read.
+  void note_duration(const std::string& action, int line, Node* duration);
+  // Notes an application on `line` (`bare`: a name written alone), for the
+  // check of its arguments once the text is read (pddl_argument_types).
+  void note_application(int line, Node* application, bool bare = false);
+  // The file's spelling of a model name read so far: a declaration's or a
+  // variable's; the name itself if none.
+  std::string spelling_of(const std::string& name) const;
+  // The reader places the parts of each list in an action, an initial state
+  // or a goal on their lines (note_part_line) for part_line, until it is
+  // done with that action, initial state or goal (forget_part_lines).
+  void note_part_line(Node* part, int line);
+  void forget_part_lines();
+  // The line of a part just read; `otherwise` if none was noted.
+  int part_line(Node* part, int otherwise) const;
 
   // Throws ParserError with the message, placed while a scan runs at the
   // scanner's current line (raise_error_at).
@@ -147,12 +155,17 @@ class PddlParser : public EnvObject {
   [[noreturn]] void raise_error_at(int line, const std::string& message) const;
   // The grammar's error routine: raise_error.
   [[noreturn]] void handle_error(const std::string& message) const;
+  // A line of the text read as errors name it: "domain.pddl:7", or "line 7"
+  // without a locator.
+  std::string where(int line) const;
 
   Environment& environment() const { return env_; }
   model::ExpressionFactory& expressions() const;
   model::ModelFactory& models() const;
   // Owner of the grammar's values during one parse.
   ParseArena& values() { return values_; }
+  // The values the initial state read so far gives at its start.
+  InitialValues& initial_values() { return initial_values_; }
 
  private:
   struct EitherType {
@@ -168,6 +181,9 @@ class PddlParser : public EnvObject {
                                  const std::string& spelling, int line);
 
   bool noting_uses() const { return names_ == PddlNames::as_pddl; }
+  // A model name as the checks of declarations compare it: without case
+  // when the text is read as PDDL reads it (as_pddl).
+  std::string compared(const std::string& name) const;
 
   void* scanner_ = nullptr;
   std::shared_ptr<model::ProblemInstanceImpl> problem_;
@@ -184,19 +200,21 @@ class PddlParser : public EnvObject {
   std::vector<PddlDefinition> definitions_;
   // The line of each declaration, by kind (functions as predicates) and name.
   std::map<std::pair<NameUseKind, std::string>, int> first_declarations_;
-  // The first declaration of each model name, of whatever kind.
+  // The first declaration of each model name (compared), of whatever kind.
   std::unordered_map<std::string, NameUse> declared_names_;
-  // The line of each variable of the parameter list being read, by model name.
-  std::unordered_map<std::string, int> list_variables_;
-  // While a goal is read, the line of each part of a list in it.
-  bool reading_goal_ = false;
-  std::unordered_map<Node*, int> goal_lines_;
+  // Each variable of the parameter list being read, by model name (compared).
+  std::unordered_map<std::string, NameUse> list_variables_;
+  // The line of each part of a list in the action, initial state or goal
+  // being read.
+  std::unordered_map<Node*, int> part_lines_;
   // Applications since the last check_variables, then with their scope.
   std::vector<PddlApplication> pending_applications_;
   std::vector<PddlApplication> applications_;
   // The file's spelling of each variable declared, by model name.
   std::map<std::string, std::string> variable_spellings_;
   LineLocator locate_;
+  InitialValues initial_values_;
+  std::vector<PddlDuration> durations_;
 };
 
 // The problem with every Boolean ground fluent that no assignment at the

@@ -25,6 +25,19 @@ class PddlGrammarTest : public PddlTest {
     EXPECT_EQ(problem->expressions.size(), 1u);
     return (*problem->expressions.begin())->children[1];
   }
+  // The timed condition of a durative action, before resolution (a goal
+  // takes no time qualifier).
+  Node* timed_condition(const std::string& expression) {
+    auto problem = parse_unresolved(
+        "(define (domain d) (:durative-action a :parameters () :duration (= ?duration 1) "
+        ":condition " +
+        expression + " :effect (and)))");
+    for (Node* statement : problem->actions.at("action_a")->expressions) {
+      if (ef.is_temporal_expression(statement)) return statement;
+    }
+    ADD_FAILURE() << "no timed condition in " << expression;
+    return nullptr;
+  }
   Problem with_types(const std::string& types) {
     return parse_unresolved("(define (domain d) (:types " + types + "))");
   }
@@ -75,10 +88,12 @@ TEST_F(PddlGrammarTest, ExpressionsAreUnresolvedSymbolsOverFactoryNodes) {
   EXPECT_EQ(goal("(= true false)")->children[0], ef.make_boolean_constant(true));
   EXPECT_TRUE(ef.is_duration_anchor(goal("(= ?duration 1)")->children[0]));
 
-  Node* over_all = goal("(over all p)")->children[0];
+  Node* over_all = timed_condition("(over all p)")->children[0];
   EXPECT_EQ(over_all, ef.make_open_interval(ef.make_start_anchor(), ef.make_end_anchor()));
-  EXPECT_EQ(goal("(at start p)")->children[0], ef.make_point_interval(ef.make_start_anchor()));
-  EXPECT_EQ(goal("(at end p)")->children[0], ef.make_point_interval(ef.make_end_anchor()));
+  EXPECT_EQ(timed_condition("(at start p)")->children[0],
+            ef.make_point_interval(ef.make_start_anchor()));
+  EXPECT_EQ(timed_condition("(at end p)")->children[0],
+            ef.make_point_interval(ef.make_end_anchor()));
 }
 
 TEST_F(PddlGrammarTest, TypesBelowTheTypeThatFollowsThem) {
@@ -251,7 +266,10 @@ TEST_F(PddlGrammarTest, SyntaxErrorsCarryTheLineOfTheTokenRefused) {
       {"(define (problem p)\n(:goal (imply a b)\n", "ParserError: syntax error at line 3"},
       {"(define (problem p) (:goal (at 5 p)))", "ParserError: syntax error at line 1"},
       {"(define (domain d)\n(:requirements :strips :adl))",
-       "ParserError: Unknown character ':' at line 2"},
+       "ParserError: unknown requirement :adl at line 2"},
+      // Past the requirements, a ':' word the grammar does not know is refused at its ':'.
+      {"(define (domain d)\n(:requirements :strips)\n(:constants a))",
+       "ParserError: Unknown character ':' at line 3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -38,6 +38,17 @@ expect 2 "ParserError: trucks_dash_object.pddl:4: unknown object site-b" \
 expect 2 "ParserError: trucks_case_twins.pddl:4: the names depot-A and depot-a differ only in \
 case, which PDDL does not tell apart" \
   trucks_domain.pddl trucks_case_twins.pddl
+# The checks of declarations compare names without case too.
+expect 2 "ParserError: trucks_parameter_case_domain.pddl:7: ?FROM is declared twice (first at \
+trucks_parameter_case_domain.pddl:6)" trucks_parameter_case_domain.pddl trucks_problem.pddl
+two_kinds="types, predicates, functions and objects need names of their own"
+expect 2 "ParserError: trucks_object_like_type.pddl:4: the object PLACE has the name of the type \
+place (trucks_domain.pddl:3); $two_kinds" trucks_domain.pddl trucks_object_like_type.pddl
+expect 2 "ParserError: trucks_object_like_predicate.pddl:4: the object LINK has the name of the \
+predicate link (trucks_domain.pddl:4); $two_kinds" trucks_domain.pddl trucks_object_like_predicate.pddl
+expect 2 "ParserError: trucks_type_like_predicate_domain.pddl:4: the predicate loc has the name of \
+the type LOC (trucks_type_like_predicate_domain.pddl:3); $two_kinds" \
+  trucks_type_like_predicate_domain.pddl trucks_problem.pddl
 
 # A use that differs from one declaration only in case is that declaration.
 plan="0.000: (drive-truck Truck-1 depot-A site_b) [3.000]

@@ -1,4 +1,4 @@
-#include "parsers/pddl_goal_parts.hpp"
+#include "parsers/pddl_condition_parts.hpp"
 
 #include <utility>
 #include <vector>
@@ -13,6 +13,14 @@ namespace dravo {
 
 namespace {
 
+// The qualifier of a timed part, as the text writes it.
+std::string qualifier_text(model::ExpressionFactory& ef, Node* interval) {
+  if (ef.is_point_interval(interval)) {
+    return ef.is_end_anchor(interval->children[0]) ? "(at end ...)" : "(at start ...)";
+  }
+  return "(over all ...)";
+}
+
 // What the part is when it is no condition.
 std::optional<std::string> non_condition(const model::ProblemInstanceImpl& problem,
                                          model::ExpressionFactory& ef, Node* part) {
@@ -23,6 +31,9 @@ std::optional<std::string> non_condition(const model::ProblemInstanceImpl& probl
   if (ef.is_div(part)) return "a quotient (/ ...)";
   if (ef.is_duration_anchor(part)) return "?duration";
   if (!ef.is_unresolved_symbol(part)) return std::nullopt;
+  if (part->n == 0 && problem.has_instance(ef.get_name_from_unresolved_symbol(part))) {
+    return "an object";
+  }
   const auto fluent = problem.fluents.find(ef.get_name_from_unresolved_symbol(part));
   if (fluent == problem.fluents.end() || fluent->second->type()->is_boolean()) return std::nullopt;
   return "a function";
@@ -30,11 +41,12 @@ std::optional<std::string> non_condition(const model::ProblemInstanceImpl& probl
 
 }  // namespace
 
-std::optional<GoalPartFault> goal_part_fault(const model::ProblemInstanceImpl& problem,
-                                             model::ExpressionFactory& expressions, Node* goal,
-                                             const HasGoalLine& has_line) {
+std::optional<ConditionPartFault> condition_part_fault(const model::ProblemInstanceImpl& problem,
+                                                       model::ExpressionFactory& expressions,
+                                                       Node* condition, ConditionOf of,
+                                                       const HasPartLine& has_line) {
   // Each part with the nearest part at or above it that has a line.
-  std::vector<std::pair<Node*, Node*>> open{{goal, goal}};
+  std::vector<std::pair<Node*, Node*>> open{{condition, condition}};
   while (!open.empty()) {
     const auto [part, placed] = open.back();
     open.pop_back();
@@ -44,8 +56,14 @@ std::optional<GoalPartFault> goal_part_fault(const model::ProblemInstanceImpl& p
       for (std::uint64_t i = 0; i < part->n; ++i) open.emplace_back(part->children[i], within);
     } else if (expressions.is_not(part)) {
       open.emplace_back(part->children[0], within);
+    } else if (expressions.is_temporal_expression(part)) {
+      if (of == ConditionOf::goal) {
+        return ConditionPartFault{part, qualifier_text(expressions, part->children[0]), true,
+                                  within};
+      }
+      open.emplace_back(part->children[1], within);
     } else if (auto what = non_condition(problem, expressions, part)) {
-      return GoalPartFault{part, std::move(*what), within};
+      return ConditionPartFault{part, std::move(*what), false, within};
     }
   }
   return std::nullopt;
