@@ -7,19 +7,18 @@
 // action has and in which order they come.
 //
 // Statements are grouped by interval: untimed ones count as [start]; a body
-// that mentions the duration is a duration constraint; an assignment joins
-// the effects of its interval, anything else the conditions. A statement on
-// the duration at the end reads its fluents there: the action has conditions
-// at its end, if only "true", and they read the statement's fluents too (see
-// DurationStatement). Every point of the action is placed on one line of
-// exact keys: start + c at c, end - c at
-// R - c, R the representative duration. Conditions that hold at the start
-// ([start], and intervals closed at the start) make up the start expression;
-// every other group is one happening (an interval two: its opening and its
-// closing). At one key conditions come before effects, and the opening of an
-// interval open on the left, which reads nothing at its instant, after them. An effect group
-// carries the last simulated effect timed at its interval; any other simulated effect is a
-// happening of its own.
+// that mentions the duration is a duration constraint; an assignment joins the
+// effects of its interval, anything else the conditions. A statement on the
+// duration at the end reads its fluents there: the action has conditions at its
+// end, if only "true", and they read the statement's fluents too (see
+// DurationStatement). Every point of the action is placed on one line of exact
+// keys: start + c at c, end - c at R - c, R the representative duration.
+// Conditions that hold at the start ([start], and intervals closed at the
+// start) make up the start expression; every other group is one happening (an
+// interval two: its opening and its closing). At one key conditions come before
+// effects, and the opening of an interval open on the left, which reads nothing
+// at its instant, after them. An effect group carries the last simulated effect
+// timed at its interval; any other simulated effect is a happening of its own.
 
 #include <map>
 #include <memory>

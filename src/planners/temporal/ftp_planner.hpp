@@ -221,8 +221,8 @@ class FtpPlanner : public TpPlanner {
   // t(end) - t(start) within the bounds, a strict bound epsilon inside.
   template <typename T>
   void add_duration_bounds(SearchState<T>& state, const EventInstance& start,
-                           const EventInstance& end, const T& low, bool low_strict,
-                           bool has_upper, const T& high, bool high_strict);
+                           const EventInstance& end, const T& low, bool low_strict, bool has_upper,
+                           const T& high, bool high_strict);
   // The action's bounds at its end, read in `state` as `reader`, the
   // conditions at its end, is applied: the network closed when none holds.
   template <typename T>

@@ -277,9 +277,9 @@ void FtpPlanner::bound_duration_at_end(SearchState<T>* state, const EventInstanc
   }
   auto [start_event, end_event] = tables->action_start_end.at(action);
   const unsigned long start = reader.second - opened.end_reader_after_start;
-  add_duration_bounds(*state, EventInstance{start_event, start}, EventInstance{end_event, start + 1},
-                      as<T>(lower.value), lower.strict, upper.value != rational(-1),
-                      as<T>(upper.value), upper.strict);
+  add_duration_bounds(*state, EventInstance{start_event, start},
+                      EventInstance{end_event, start + 1}, as<T>(lower.value), lower.strict,
+                      upper.value != rational(-1), as<T>(upper.value), upper.strict);
 }
 
 template <typename T>

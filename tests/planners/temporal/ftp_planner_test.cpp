@@ -321,9 +321,8 @@ TEST_F(FtpPlannerTest, ABoundAtTheEndReadsTheValuesThere) {
           " (:durative-action b :parameters () :duration (= ?duration 3)" +
           " :condition (and (at start (open)) (at start (ready)))" +
           " :effect (and (at start (not (ready))) (at start (= (d) " + c.set_by_b +
-          ")) (at end (done-b)))))" +
-          " (define (problem e1) (:domain e) (:init (ready) (= (d) " + c.initial +
-          ")) (:goal (and (done-a) (done-b))))";
+          ")) (at end (done-b))))) (define (problem e1) (:domain e) (:init (ready) (= (d) " +
+          c.initial + ")) (:goal (and (done-a) (done-b))))";
       const std::string plan = plan_in(fresh, text);
       EXPECT_EQ(plan.substr(0, std::string(c.plan).size()), c.plan)
           << option << " " << c.duration << " " << c.set_by_b << "\n"
