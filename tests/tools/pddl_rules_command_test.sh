@@ -85,6 +85,23 @@ for options in "" "-d" "-r"; do
   # shellcheck disable=SC2086
   planned "$fixtures/end_bound_domain.pddl" "$fixtures/end_bound_problem.pddl" $options
 done
+# It reads the values there, which a step that (a) outlasts moves after (a)
+# opens: raised, the plan that needs them; lowered below what (a) must last,
+# no plan.
+for options in "" "-d" "-r"; do
+  # shellcheck disable=SC2086
+  planned "$fixtures/end_bound_raised_domain.pddl" "$fixtures/end_bound_raised_problem.pddl" \
+    $options
+  # shellcheck disable=SC2086
+  output=$("$tool" "$fixtures/end_bound_lowered_domain.pddl" \
+    "$fixtures/end_bound_lowered_problem.pddl" $options 2>&1)
+  actual=$?
+  if [ "$actual" != 3 ] || [ "$output" != "No plan found" ]; then
+    printf 'FAILED: a bound lowered before the end, with %s, exit %s:\n%s\n' "$options" \
+      "$actual" "$output"
+    failed=1
+  fi
+done
 printf '0.000: (a) [2.000]\n0.000: (b) [2.000]\n' > "$work/plan"
 first=$("$tool" --validate "$work/plan" "$fixtures/end_bound_domain.pddl" \
   "$fixtures/end_bound_problem.pddl" 2>&1 | head -n 1)

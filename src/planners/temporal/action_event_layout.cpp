@@ -54,8 +54,8 @@ void group_statements(model::ExpressionFactory& f, const model::ActionImpl& acti
     Node* body = timed ? statement->children[1] : statement;
     Node* interval = timed ? statement->children[0] : at_start;
     if (mentions_duration(body)) {
-      layout.duration_constraints.push_back(body);
-      layout.duration_statements.push_back(statement);
+      bool at_end = f.is_point_interval(interval) && f.is_end_anchor(interval->children[0]);
+      layout.duration_statements.push_back({statement, body, at_end});
     } else if (f.is_assign(body)) {
       effect_groups.add(interval, body);
     } else {
@@ -71,8 +71,8 @@ void give_end_bounds_a_happening(model::ExpressionFactory& f, const ActionEventL
                                  IntervalGroups& condition_groups) {
   Node* at_end = f.make_point_interval(f.make_end_anchor());
   if (condition_groups.has(at_end)) return;
-  for (Node* statement : layout.duration_statements) {
-    if (f.is_temporal_expression(statement) && statement->children[0] == at_end) {
+  for (const DurationStatement& bound : layout.duration_statements) {
+    if (bound.at_end) {
       condition_groups.add(at_end, f.make_boolean_constant(true));
       return;
     }
@@ -98,11 +98,10 @@ rational representative_duration(model::ExpressionFactory& f, const Groups& effe
   }
   if (max_start > rational(0) && max_end > rational(0)) {
     Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
-    for (Node* constraint : layout.duration_constraints) {
-      update_duration_bound(f, constraint, lower, upper);
+    for (const DurationStatement& bound : layout.duration_statements) {
+      update_duration_bound(f, bound.constraint, lower, upper);
     }
     layout.duration_bounds = std::make_pair(lower, upper);
-    layout.duration_constraints.clear();
     return upper.value != rational(-1) ? (lower.value + upper.value) / rational(2)
                                        : lower.value + rational(1);
   }

@@ -7,18 +7,18 @@
 // action has and in which order they come.
 //
 // Statements are grouped by interval: untimed ones count as [start]; a body
-// that mentions the duration is a duration constraint; an assignment joins
-// the effects of its interval, anything else the conditions. A statement on
-// the duration at the end reads its fluents there: the action has conditions
-// at its end, if only "true". Every point of
-// the action is placed on one line of exact keys: start + c at c, end - c at
-// R - c, R the representative duration. Conditions that hold at the start
-// ([start], and intervals closed at the start) make up the start expression;
-// every other group is one happening (an interval two: its opening and its
-// closing). At one key conditions come before effects, and the opening of an
-// interval open on the left, which reads nothing at its instant, after them. An effect group
-// carries the last simulated effect timed at its interval; any other simulated effect is a
-// happening of its own.
+// that mentions the duration is a duration constraint; an assignment joins the
+// effects of its interval, anything else the conditions. A statement on the
+// duration at the end reads its fluents there: the action has conditions at its
+// end, if only "true", and they read the statement's fluents too (see
+// DurationStatement). Every point of the action is placed on one line of exact
+// keys: start + c at c, end - c at R - c, R the representative duration.
+// Conditions that hold at the start ([start], and intervals closed at the
+// start) make up the start expression; every other group is one happening (an
+// interval two: its opening and its closing). At one key conditions come before
+// effects, and the opening of an interval open on the left, which reads nothing
+// at its instant, after them. An effect group carries the last simulated effect
+// timed at its interval; any other simulated effect is a happening of its own.
 
 #include <map>
 #include <memory>
@@ -85,14 +85,22 @@ struct PlannedEvent {
   bool held_from_start = false;
 };
 
+// A statement on the duration and where its fluents are read: at the end
+// for one at the action's end, by the conditions there; where the action
+// opens for any other. Both what the events touch and when the search
+// evaluates the bound follow `at_end`.
+struct DurationStatement {
+  Node* statement;   // as written
+  Node* constraint;  // its body, the bound on the duration
+  bool at_end;
+};
+
 struct ActionEventLayout {
   // Set when the action has points after its start and before its end.
   std::optional<std::pair<Bound<rational>, Bound<rational>>> duration_bounds;
-  // Otherwise: the constraints to evaluate when the action opens.
-  std::vector<Node*> duration_constraints;
-  // Every statement on the duration as written, with its time point: what
-  // it reads is read there, whichever of the two it became.
-  std::vector<Node*> duration_statements;
+  // Every statement on the duration, in statement order; without static
+  // bounds the search evaluates them in the states it reaches.
+  std::vector<DurationStatement> duration_statements;
   // [start] over the conjunction of what must hold at the start, or null.
   Node* start_expression = nullptr;
   std::vector<PlannedEvent> events;

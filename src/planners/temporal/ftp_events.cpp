@@ -86,15 +86,14 @@ std::vector<FluentAccess> EventTables::accesses_of(const Event& event,
   if (Node* expression = event.expression())
     listed = statement_accesses(f, free_vars, expression).accesses;
   const bool start = event.kind() == START_ACTION;
-  if (start || is_end_condition(f, event)) {
+  if (start || reads_end_bounds(&event)) {
     auto found = duration_statements.find(event.action());
     if (found != duration_statements.end()) {
       // The bounds at the end are read by the conditions there, the others
       // by the start, where the action opens.
-      for (Node* statement : found->second) {
-        StatementAccesses bound = statement_accesses(f, free_vars, statement);
-        const bool at_end = bound.point != nullptr && f.is_end_anchor(bound.point);
-        if (at_end != start) note_accesses(bound.accesses, listed);
+      for (const DurationStatement& bound : found->second) {
+        if (bound.at_end != start)
+          note_accesses(statement_accesses(f, free_vars, bound.statement).accesses, listed);
       }
     }
   }
@@ -166,7 +165,9 @@ void EventTables::build_action_events(const ActionPtr& action) {
   if (layout.duration_bounds) {
     duration_bounds[action] = *layout.duration_bounds;
   } else {
-    duration_constraints[action] = layout.duration_constraints;
+    std::vector<Node*>& constraints = duration_constraints[action];
+    for (const DurationStatement& bound : layout.duration_statements)
+      constraints.push_back(bound.constraint);
   }
   action_start_end[action] = {
       make_event(START_ACTION, layout.start_expression, action, nullptr, 0, false, nullptr),
@@ -176,6 +177,20 @@ void EventTables::build_action_events(const ActionPtr& action) {
     Event* opening = e.opening ? made[*e.opening] : nullptr;
     made.push_back(make_event(e.kind, e.expression, action, e.simulated_effect, e.pos,
                               e.start_durative, opening));
+  }
+  mark_end_bound_reader(action, layout);
+}
+
+// The layout gives an action with a bound at its end conditions there.
+void EventTables::mark_end_bound_reader(const ActionPtr& action, const ActionEventLayout& layout) {
+  auto at_end = [](const DurationStatement& bound) { return bound.at_end; };
+  const auto& bounds = layout.duration_statements;
+  if (std::none_of(bounds.begin(), bounds.end(), at_end)) return;
+  for (Event* event : action_events.at(action)) {
+    if (!is_end_condition(env.expression_factory, *event)) continue;
+    if (end_bound_readers.size() <= event->table_index())
+      end_bound_readers.resize(event->table_index() + 1);
+    end_bound_readers[event->table_index()] = true;
   }
 }
 

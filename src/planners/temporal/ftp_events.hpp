@@ -18,8 +18,10 @@
 // carries the last one timed at its interval, every other one is a
 // SIMULATED_EFFECT event of its own. An action with points after its start
 // and before its end gets static duration bounds; any other keeps its
-// duration constraints, to be evaluated when it opens. The layout comes from
-// action_event_layout.hpp, which the heuristics' relaxation reads too.
+// duration constraints, to be evaluated in the search: a bound at the end
+// when the conditions at the end are applied, any other when the action
+// opens. The layout comes from action_event_layout.hpp, which the
+// heuristics' relaxation reads too.
 //
 // Then the mutex relation of actions starting together (effects on a common
 // fluent at one offset), the sets of pairwise compatible actions that the
@@ -35,6 +37,7 @@
 
 #include "core/numbers.hpp"
 #include "model/action.hpp"
+#include "planners/temporal/action_event_layout.hpp"
 #include "planners/temporal/event.hpp"
 #include "planners/temporal/event_accesses.hpp"
 #include "planners/temporal/search_state.hpp"
@@ -97,6 +100,15 @@ class EventTables {
   rational epsilon;
   std::unordered_map<ActionPtr, std::pair<Bound<rational>, Bound<rational>>> duration_bounds;
   std::unordered_map<ActionPtr, std::vector<Node*>> duration_constraints;
+  // Every statement on each action's duration with where it is read: what
+  // the events touch and when the search evaluates the bounds both follow it.
+  std::unordered_map<ActionPtr, std::vector<DurationStatement>> duration_statements;
+  // Whether `event` is the condition at an action's end that reads the
+  // action's bounds at the end.
+  bool reads_end_bounds(const Event* event) const {
+    const std::size_t i = event->table_index();
+    return i < end_bound_readers.size() && end_bound_readers[i];
+  }
   std::unordered_map<ActionPtr, std::vector<Event*>> action_events;
   std::unordered_map<ActionPtr, std::pair<Event*, Event*>> action_start_end;
   std::vector<Event*> global_start_events;
@@ -114,16 +126,18 @@ class EventTables {
   static std::vector<Event*> flatten(const TimeTable& table);
   void build_global_events(const model::ProblemInstanceImpl& problem, FluentIndex& fluent_index);
   void build_action_events(const ActionPtr& action);
+  void mark_end_bound_reader(const ActionPtr& action, const ActionEventLayout& layout);
   void build_openable_sets(const ActionSet& actions);
 
   // What each event touches, in the order of `events`; an action's start, and
-  // its conditions at its end, also read the statements on its duration at
-  // their points (`duration_statements`).
+  // its conditions at its end, also read the statements on its duration
+  // read there (`duration_statements`).
   std::vector<FluentAccess> accesses_of(const Event& event, model::ExpressionFreeVars& free_vars);
 
   Environment& env;
   std::vector<std::unique_ptr<Event>> events;
-  std::unordered_map<ActionPtr, std::vector<Node*>> duration_statements;
+  // By table index: the conditions at an action's end with bounds to read.
+  std::vector<bool> end_bound_readers;
   EventAccesses accesses;
 };
 

@@ -171,8 +171,9 @@ class FtpPlanner : public TpPlanner {
   // The time expression of an event (a closing event: its interval's upper bound).
   Node* time_expression(const Event& event) const;
   // What opening an action does apart from the state, worked out at its
-  // first opening: the duration bounds when no constraint reads a fluent, and
-  // where each of its events goes.
+  // first opening: which duration constraints are read where, the duration
+  // bounds when none read where it opens reads a fluent, and where each of
+  // its events goes.
   struct Opening {
     struct Placement {
       Event* event;
@@ -180,6 +181,11 @@ class FtpPlanner : public TpPlanner {
       std::pair<bool, rational> at;
       double offset;  // at.second as a double
     };
+    // The constraints read where the action opens, and those read with
+    // the values at its end, when the conditions there are applied.
+    std::vector<Node*> start_constraints, end_constraints;
+    // The instance number of those conditions less that of the start.
+    unsigned long end_reader_after_start = 0;
     bool fixed_bounds = false;
     Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
     bool has_upper = false;
@@ -207,9 +213,20 @@ class FtpPlanner : public TpPlanner {
   // A lower bound of 0 made strict where the opening's start and end must
   // not meet.
   static void keep_start_from_end(const Opening& opening, Bound<rational>& lower);
-  // The duration bounds of the action's constraints evaluated in the state.
-  void duration_bounds_in(const dravo::SearchState& state, const ActionPtr& action,
+  // Splits the action's duration constraints by where they are read.
+  void place_duration_constraints(const ActionPtr& action, Opening& opening);
+  // Tightens the bounds by `constraints` evaluated in the state.
+  void duration_bounds_in(const dravo::SearchState& state, const std::vector<Node*>& constraints,
                           Bound<rational>& lower, Bound<rational>& upper);
+  // t(end) - t(start) within the bounds, a strict bound epsilon inside.
+  template <typename T>
+  void add_duration_bounds(SearchState<T>& state, const EventInstance& start,
+                           const EventInstance& end, const T& low, bool low_strict, bool has_upper,
+                           const T& high, bool high_strict);
+  // The action's bounds at its end, read in `state` as `reader`, the
+  // conditions at its end, is applied: the network closed when none holds.
+  template <typename T>
+  void bound_duration_at_end(SearchState<T>* state, const EventInstance& reader);
   // Ties the instance to its anchors: d after the start, or d before the end.
   template <typename T>
   void pin(SearchState<T>* state, const EventInstance& instance,

@@ -158,11 +158,30 @@ SearchState<T>* FtpPlanner::initial_state() {
   return owned.release();
 }
 
-void FtpPlanner::duration_bounds_in(const dravo::SearchState& state, const ActionPtr& action,
-                                    Bound<rational>& lower, Bound<rational>& upper) {
+void FtpPlanner::duration_bounds_in(const dravo::SearchState& state,
+                                    const std::vector<Node*>& constraints, Bound<rational>& lower,
+                                    Bound<rational>& upper) {
   ExpressionEvaluator evaluate(environment(), fluent_index, state);
-  for (Node* constraint : tables->duration_constraints.at(action)) {
+  for (Node* constraint : constraints) {
     update_duration_bound(environment().expression_factory, evaluate(constraint), lower, upper);
+  }
+}
+
+void FtpPlanner::place_duration_constraints(const ActionPtr& action, Opening& opening) {
+  model::ExpressionFactory& f = environment().expression_factory;
+  model::ExpressionFreeVars free_vars(environment());
+  opening.fixed_bounds = true;
+  for (const DurationStatement& bound : tables->duration_statements.at(action)) {
+    bool reads_fluents = false;
+    for (Node* e : free_vars(bound.constraint)) reads_fluents |= f.is_fluent_reference(e);
+    // A bound without fluents is the same wherever it is read: read where
+    // the action opens, it refuses an opening as soon as it can.
+    if (bound.at_end && reads_fluents) {
+      opening.end_constraints.push_back(bound.constraint);
+      continue;
+    }
+    opening.start_constraints.push_back(bound.constraint);
+    opening.fixed_bounds &= !reads_fluents;
   }
 }
 
@@ -178,13 +197,12 @@ const FtpPlanner::Opening& FtpPlanner::opening(const dravo::SearchState& state,
     opening.fixed_bounds = true;
   } else {
     // Constraints without fluents bound every opening alike.
-    model::ExpressionFreeVars free_vars(environment());
-    opening.fixed_bounds = true;
-    for (Node* constraint : tables->duration_constraints.at(action)) {
-      for (Node* e : free_vars(constraint)) opening.fixed_bounds &= !f.is_fluent_reference(e);
+    place_duration_constraints(action, opening);
+    if (opening.fixed_bounds) {
+      duration_bounds_in(state, opening.start_constraints, opening.lower, opening.upper);
     }
-    if (opening.fixed_bounds) duration_bounds_in(state, action, opening.lower, opening.upper);
   }
+  unsigned long scheduled = 0;
   for (Event* e : tables->action_events.at(action)) {
     bool open =
         e->kind() != SIMULATED_EFFECT && (f.is_open_interval(e->expression()->children[0]) ||
@@ -193,6 +211,10 @@ const FtpPlanner::Opening& FtpPlanner::opening(const dravo::SearchState& state,
     bool active = !open && at.first && at.second == rational(0) && e->is_start_durative();
     double offset = static_cast<double>(at.second);
     opening.events.push_back(Opening::Placement{e, active, std::move(at), offset});
+    if (active) continue;
+    // add_action numbers the start n, the end n + 1, the scheduled events on.
+    if (tables->reads_end_bounds(e)) opening.end_reader_after_start = 2 + scheduled;
+    ++scheduled;
   }
   opening.start_meets_end_apart = from_pddl && own_start_meets_end_apart(action, opening.events);
   if (opening.fixed_bounds) keep_start_from_end(opening, opening.lower);
@@ -231,6 +253,35 @@ void FtpPlanner::keep_start_from_end(const Opening& opening, Bound<rational>& lo
   }
 }
 
+// The bounds as weights: -lower from the end to the start, upper back.
+template <typename T>
+void FtpPlanner::add_duration_bounds(SearchState<T>& state, const EventInstance& start,
+                                     const EventInstance& end, const T& low, bool low_strict,
+                                     bool has_upper, const T& high, bool high_strict) {
+  const T eps = state.tn.epsilon;
+  add_le(state, start, end, low_strict ? -low - eps : -low);
+  if (has_upper) add_le(state, end, start, high_strict ? high - eps : high);
+}
+
+template <typename T>
+void FtpPlanner::bound_duration_at_end(SearchState<T>* state, const EventInstance& reader) {
+  const ActionPtr action = reader.first->action();
+  const Opening& opened = openings.at(action.get());
+  if (opened.end_constraints.empty()) return;
+  Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
+  duration_bounds_in(*state, opened.end_constraints, lower, upper);
+  // Decided exactly, as at the opening.
+  if (!admits_duration(lower, upper)) {
+    state->tn.consistent = false;
+    return;
+  }
+  auto [start_event, end_event] = tables->action_start_end.at(action);
+  const unsigned long start = reader.second - opened.end_reader_after_start;
+  add_duration_bounds(*state, EventInstance{start_event, start},
+                      EventInstance{end_event, start + 1}, as<T>(lower.value), lower.strict,
+                      upper.value != rational(-1), as<T>(upper.value), upper.strict);
+}
+
 template <typename T>
 EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& action) {
   return add_action(state, action, *state);
@@ -254,15 +305,13 @@ EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& act
     return start;
   };
 
-  // The bounds as weights: -lower from the end to the start, upper back.
   auto add_bounds = [&](const T& low, bool low_strict, bool has_upper, const T& high,
                         bool high_strict) {
-    add_le(*state, start, end, low_strict ? -low - eps : -low);
-    if (has_upper) add_le(*state, end, start, high_strict ? high - eps : high);
+    add_duration_bounds(*state, start, end, low, low_strict, has_upper, high, high_strict);
   };
   if (!action_opening.fixed_bounds) {
     Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
-    duration_bounds_in(values, action, lower, upper);
+    duration_bounds_in(values, action_opening.start_constraints, lower, upper);
     keep_start_from_end(action_opening, lower);
     if (!admits_duration(lower, upper)) return close_without_duration();
     add_bounds(as<T>(lower.value), lower.strict, upper.value != rational(-1), as<T>(upper.value),
@@ -398,6 +447,9 @@ FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent,
     return nullptr;
   }
   add_temporal_constraints(child.get(), instance);
+  if (condition && tables->reads_end_bounds(instance.first)) {
+    bound_duration_at_end(child.get(), instance);
+  }
   if (!child->tn.consistent) return nullptr;
   child->add_to_path(instance);
   child->set_g(parent->g() + 1);

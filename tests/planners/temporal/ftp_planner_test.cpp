@@ -291,6 +291,46 @@ TEST_F(FtpPlannerTest, DurationsBelowZeroLeaveTheActionOut) {
   }
 }
 
+// A bound on a's duration at its end reads (d) there. b, which a must
+// outlast (3 and more), sets (d) as it starts, after a opens: the plan, or
+// none, follows the value at a's end under every search option, and each
+// plan is validated.
+TEST_F(FtpPlannerTest, ABoundAtTheEndReadsTheValuesThere) {
+  struct Case {
+    const char* duration;
+    const char* initial;
+    const char* set_by_b;
+    const char* plan;
+  };
+  const std::vector<Case> cases = {
+      {"(and (>= ?duration 1) (at end (<= ?duration (d))))", "10", "2", "no plan"},
+      {"(and (>= ?duration 1) (at end (<= ?duration (d))))", "2", "10", "0: action_a() ["},
+      {"(at end (>= ?duration (d)))", "1", "5", "0: action_a() [5]"},
+  };
+  for (const char* option : {"", "ftp-deordering", "ftp-deordering-plan", "simultaneity"}) {
+    for (const Case& c : cases) {
+      Environment fresh;
+      fresh.configuration.set_value("ftp-heuristic", StringList{"blind"});
+      if (*option) fresh.configuration.set_value(option, true);
+      const std::string text =
+          std::string("(define (domain e) (:requirements :durative-actions :fluents)") +
+          " (:predicates (open) (ready) (done-a) (done-b)) (:functions (d))" +
+          " (:durative-action a :parameters () :duration " + c.duration +
+          " :condition (at end (done-b))" +
+          " :effect (and (at start (open)) (at end (not (open))) (at end (done-a))))" +
+          " (:durative-action b :parameters () :duration (= ?duration 3)" +
+          " :condition (and (at start (open)) (at start (ready)))" +
+          " :effect (and (at start (not (ready))) (at start (= (d) " + c.set_by_b +
+          ")) (at end (done-b))))) (define (problem e1) (:domain e) (:init (ready) (= (d) " +
+          c.initial + ")) (:goal (and (done-a) (done-b))))";
+      const std::string plan = plan_in(fresh, text);
+      EXPECT_EQ(plan.substr(0, std::string(c.plan).size()), c.plan)
+          << option << " " << c.duration << " " << c.set_by_b << "\n"
+          << plan;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dravo::testing
 

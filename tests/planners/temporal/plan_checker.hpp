@@ -3,7 +3,8 @@
 // A small checker of time-triggered plans over ground problems without
 // parameters, written apart from the planner: it orders the happenings (step
 // starts and ends, timed statements of the problem) in time and replays them
-// on the fluent values: at-start and at-end conditions at their happening,
+// on the fluent values: at-start and at-end conditions at their happening
+// (a bound on the duration at its point, with the step's duration put in),
 // over-all conditions on every state strictly inside their step, effects, the
 // goals at the end of the last step, and interfering happenings of different
 // steps (one writes what the other reads or writes, a step's start reading
@@ -20,6 +21,7 @@
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
+#include "expressions/expression_substituter.hpp"
 #include "expressions/print_expression.hpp"
 #include "model/action.hpp"
 #include "model/problem_instance.hpp"
@@ -78,7 +80,13 @@ class PlanChecker {
             continue;
           }
           Happening& at = f.is_start_anchor(interval->children[0]) ? opens : closes;
-          (f.is_assign(body) ? at.effects : at.conditions).push_back(body);
+          if (f.is_assign(body)) {
+            at.effects.push_back(body);
+          } else {
+            model::ExpressionSubstituter lasting(
+                env, {{f.make_duration_anchor(), f.make_rational_constant(step->duration)}}, {});
+            at.conditions.push_back(lasting(body));
+          }
         }
         happenings.push_back(opens);
         happenings.push_back(closes);
