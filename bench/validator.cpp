@@ -13,6 +13,10 @@
 //   instant, each needing a link throughout: n open durative conditions at
 //   once. The truck never reaches its goal, so every size ends at the same
 //   violated goal.
+// - BM_TimedLiteralsRead/N and BM_TimedLiteralsValidate/N: reading a problem
+//   of n timed literals at 1.0000000, 1.0000001, ... (all within one unit of
+//   time), and reading it and checking a one-step plan after them, as
+//   --validate does. Each time is a constant and a bounded type of its own.
 
 #include <benchmark/benchmark.h>
 
@@ -187,6 +191,62 @@ void BM_ValidatePddlCopies(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ValidatePddlCopies)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+const char* const kTimedLiteralsDomain =
+    "(define (domain tils) (:requirements :durative-actions)\n"
+    " (:predicates (p) (q))\n"
+    " (:durative-action a :parameters () :duration (= ?duration 1)\n"
+    "  :condition (at start (p)) :effect (at end (q))))\n";
+
+std::string timed_literals_problem(long n) {
+  std::ostringstream text;
+  text << "(define (problem tils) (:domain tils) (:init";
+  char time[32];
+  for (long i = 0; i < n; ++i) {
+    std::snprintf(time, sizeof time, "1.%07ld", i);
+    text << " (at " << time << " (p))";
+  }
+  text << ") (:goal (q)))\n";
+  return text.str();
+}
+
+struct TimedLiteralFiles {
+  explicit TimedLiteralFiles(long n)
+      : domain("bench_tils_" + std::to_string(n) + "_domain.pddl", kTimedLiteralsDomain),
+        problem("bench_tils_" + std::to_string(n) + "_problem.pddl", timed_literals_problem(n)) {}
+  std::shared_ptr<model::ProblemInstanceImpl> read(Environment& env) const {
+    return parse_pddl_files(env, domain.path(), problem.path(), PddlNames::as_pddl);
+  }
+  TextFile domain;
+  TextFile problem;
+};
+
+void BM_TimedLiteralsRead(benchmark::State& state) {
+  const TimedLiteralFiles files(state.range(0));
+  for (auto _ : state) {
+    Environment env;
+    benchmark::DoNotOptimize(files.read(env));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TimedLiteralsRead)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+void BM_TimedLiteralsValidate(benchmark::State& state) {
+  const TimedLiteralFiles files(state.range(0));
+  const PlanNumbers numbers{PlanNumbers::Kind::decimal, 6, 3};
+  for (auto _ : state) {
+    Environment env;
+    const auto problem = files.read(env);
+    std::istringstream plan_text("1.100: (a) [1.000]\n");
+    plan_text >> std::noskipws;
+    const auto plan = TTPParser(env, problem).parse_either(plan_text);
+    const TTValidator validator(env, problem);
+    if (!validator.validate(plan, *naming_for(*problem, numbers), PlanRules::pddl).valid)
+      state.SkipWithError("the plan should be valid");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TimedLiteralsValidate)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dravo

@@ -8,9 +8,11 @@
 #include <sstream>
 
 #include "command_line.hpp"
+#include "core/decimal_text.hpp"
 #include "core/errors.hpp"
 #include "core/numbers.hpp"
 #include "core/plan_epsilon.hpp"
+#include "core/shown_text.hpp"
 #include "planner_runs.hpp"
 #include "validation/tt_validator.hpp"
 
@@ -101,6 +103,10 @@ rational smallest_plan_epsilon() {
 // The library refuses a quantum that is no positive number; the command
 // refuses one whose separations its validator could merge too.
 void check_plan_epsilon(const Configuration& options) {
+  const std::string& text = options.get_string_value("plan-epsilon");
+  check_range(decimal_digit_count(text) <= kMostDecimalDigits, "plan-epsilon",
+              "a number of at most " + std::to_string(kMostDecimalDigits) + " digits",
+              shown_text(text));
   std::optional<rational> value;
   try {
     value = plan_epsilon(options);

@@ -139,11 +139,9 @@ HappeningCollector::~HappeningCollector() = default;
 
 Happening& HappeningCollector::happening_at(const std::shared_ptr<model::ActionImpl>& owner,
                                             Node* time) {
-  for (auto& known : happenings_) {
-    if (known.action == owner && known.time == time) return known;
-  }
-  happenings_.push_back({owner, time, {}});
-  return happenings_.back();
+  auto [at, added] = positions_.try_emplace({owner.get(), time}, happenings_.size());
+  if (added) happenings_.push_back({owner, time, {}});
+  return happenings_[at->second];
 }
 
 void HappeningCollector::note(Happening& at, const std::vector<FluentAccess>& accesses) {

@@ -17,8 +17,11 @@
 // (statement_accesses): the happenings of plans and of the SMT planner and
 // the forward planner's events are all read off that listing.
 
+#include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "compilers/effect.hpp"
@@ -143,6 +146,9 @@ class HappeningCollector {
   std::unique_ptr<model::ExpressionFreeVars> free_vars_;
   ReadFilter counts_;
   std::vector<Happening> happenings_;
+  // Where each (owner, point) is in happenings_: a problem may hold
+  // thousands of timed literals, each its own happening.
+  std::map<std::pair<const model::ActionImpl*, Node*>, std::size_t> positions_;
 };
 
 }  // namespace dravo

@@ -3,11 +3,25 @@
 // Numbers as plain decimal text, the form plan texts and PDDL files use:
 // never a fraction and never an exponent.
 
+#include <cstddef>
 #include <iosfwd>
+#include <string>
 
 #include "core/numbers.hpp"
 
 namespace dravo {
+
+// rational_from_string refuses text of more decimal digits (std::range_error).
+// Reading, adding and writing such numbers takes time that grows with the
+// square of their length, and no plan, problem or plan-epsilon needs that many.
+constexpr std::size_t kMostDecimalDigits = 1000;
+
+// The number of decimal digits in `text`.
+std::size_t decimal_digit_count(const std::string& text);
+
+// "" when number text `text` has at most kMostDecimalDigits digits, else the
+// one-line refusal, which quotes the start of `text`.
+std::string digit_count_fault(const std::string& text);
 
 // The number of decimal places of `value`'s finite decimal form when it has
 // one of at most `limit` places, else `limit` + 1. A finite form exists when

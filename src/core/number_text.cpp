@@ -1,12 +1,14 @@
 // Readers of number text (fraction text "n/d" and decimal text "12.5"), the
 // stream reader of rationals, and decimal rounding.
 
+#include <algorithm>
 #include <istream>
 #include <stdexcept>
 
 #include "core/decimal_text.hpp"
 #include "core/numbers_impl.hpp"
 #include "core/rounding.hpp"
+#include "core/shown_text.hpp"
 
 namespace dravo {
 
@@ -135,6 +137,16 @@ bool short_number(const std::string& text, rational& value) {
 
 }  // namespace
 
+std::size_t decimal_digit_count(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), is_decimal_digit));
+}
+
+std::string digit_count_fault(const std::string& text) {
+  if (decimal_digit_count(text) <= kMostDecimalDigits) return "";
+  return "A number of more than " + std::to_string(kMostDecimalDigits) +
+         " digits: " + shown_text(text);
+}
+
 BoostRational parse_fraction_text(const std::string& text) {
   return fraction_value(text, Digits::kIntegerText);
 }
@@ -143,6 +155,7 @@ BoostRational parse_fraction_text(const std::string& text) {
 // a leading minus sign negates the whole value ("-1.5" is -3/2).
 rational rational_from_string(const std::string& text) {
   if (rational value; short_number(text, value)) return value;
+  if (std::string fault = digit_count_fault(text); !fault.empty()) throw std::range_error(fault);
   const auto point = text.find('.');
   if (point == std::string::npos || point + 1 == text.size()) {
     return make_rational(fraction_value(text, Digits::kDecimal));

@@ -6,6 +6,7 @@
 
 #include "core/configuration.hpp"
 #include "core/errors.hpp"
+#include "core/shown_text.hpp"
 
 namespace dravo {
 
@@ -18,7 +19,7 @@ rational plan_epsilon(const Configuration& configuration) {
   }
   if (!value || !(*value > rational(0))) {
     throw InvalidParameterError("The option plan-epsilon needs a number above zero, not \"")
-        << text << "\"";
+        << shown_text(text) << "\"";
   }
   return *value;
 }

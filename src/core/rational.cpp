@@ -1,6 +1,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/hash.hpp"
+#include "core/number_value_hash.hpp"
 #include "core/numbers_impl.hpp"
 
 namespace dravo {
@@ -87,6 +89,20 @@ BoostRational rational_access::value(const rational& number) {
   if (number.impl_) return number.impl_->value;
   // Held in lowest terms already.
   return BoostRational(BoostInteger(number.numerator_), BoostInteger(number.denominator_));
+}
+
+std::size_t rational_access::value_hash(const rational& number) {
+  if (!number.impl_) {
+    return hash_combine(static_cast<std::uint64_t>(number.numerator_),
+                        static_cast<std::uint64_t>(number.denominator_));
+  }
+  // The lowest 64 bits of each part, and the sign; a value held this way is
+  // never equal to one held in place.
+  const BoostInteger& numerator = boost::multiprecision::numerator(number.impl_->value);
+  const BoostInteger& denominator = boost::multiprecision::denominator(number.impl_->value);
+  const std::uint64_t magnitude_bits = low_bits_value(abs(numerator));
+  return hash_combine(hash_combine(numerator.sign() < 0 ? 1 : 0, magnitude_bits),
+                      low_bits_value(denominator));
 }
 
 rational rational_access::make(BoostRational value) {
@@ -363,6 +379,14 @@ std::string rational::str() const {
 
 std::ostream& operator<<(std::ostream& out, const rational& value) {
   return out << rational_access::value(value);
+}
+
+std::size_t NumberValueHash::operator()(const integer& value) const {
+  return std::hash<integer>()(value);
+}
+
+std::size_t NumberValueHash::operator()(const rational& value) const {
+  return rational_access::value_hash(value);
 }
 
 }  // namespace dravo

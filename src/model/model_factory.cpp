@@ -1,6 +1,7 @@
 #include "model/model_factory.hpp"
 
 #include "core/environment.hpp"
+#include "core/number_value_hash.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/node.hpp"
 
@@ -9,12 +10,12 @@ namespace dravo::model {
 template <typename Number>
 std::size_t ModelFactory::BoundsHash<Number>::operator()(
     const std::pair<Number, Number>& key) const {
-  return hash_combine(std::hash<Number>()(key.first), std::hash<Number>()(key.second));
+  return hash_combine(NumberValueHash()(key.first), NumberValueHash()(key.second));
 }
 
 template <typename Number>
 std::size_t ModelFactory::BoundHash<Number>::operator()(const std::pair<Number, bool>& key) const {
-  return hash_combine(std::hash<Number>()(key.first), key.second ? 1 : 0);
+  return hash_combine(NumberValueHash()(key.first), key.second ? 1 : 0);
 }
 
 ModelFactory::ModelFactory(Environment& env) : EnvObject(env) {}

@@ -36,6 +36,7 @@ int dravo_anml_parser_lex(DRAVO_ANML_PARSER_STYPE* value, DRAVO_ANML_PARSER_LTYP
 %code {
 #include <string>
 
+#include "core/decimal_text.hpp"
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
 #include "model/model_factory.hpp"
@@ -70,6 +71,10 @@ int read_token(dravo::AnmlParser& reader, DRAVO_ANML_PARSER_STYPE* value,
     case TK_R_BRACE:
       reader.close_brace();
       break;
+  }
+  if (token == TK_NATURAL || token == TK_RATIONAL) {
+    if (std::string fault = dravo::digit_count_fault(*value->text); !fault.empty())
+      reader.raise_error(fault);
   }
   return token;
 }

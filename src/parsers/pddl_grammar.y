@@ -40,6 +40,7 @@ char* dravo_pddl_parser_get_text(void* scanner);
 %code {
 #include <string>
 
+#include "core/decimal_text.hpp"
 #include "core/environment.hpp"
 #include "core/numbers.hpp"
 #include "core/shown_text.hpp"
@@ -78,6 +79,10 @@ int read_token(dravo::PddlParser& reader, DRAVO_PDDL_PARSER_STYPE* value,
   }
   if (token == TK_UNKNOWN_REQUIREMENT) {
     reader.raise_error("unknown requirement " + shown_text(*value->text));
+  }
+  if (token == TK_NATURAL || token == TK_RATIONAL) {
+    if (std::string fault = dravo::digit_count_fault(*value->text); !fault.empty())
+      reader.raise_error(fault);
   }
   return token;
 }

@@ -15,6 +15,8 @@
 //
 //   action(a, i) & (arguments meet) -> time_x != time_y
 //
+// which is left out where the action's duration is a constant other than 0.
+//
 // A strict order between dependent time points (an effect and a later
 // condition that needs it) is so an order by at least epsilon, not the
 // solver's infinitesimal margin. Over-all conditions are not happenings: as
@@ -115,6 +117,12 @@ void SmtPlanner::encode_separation(Step horizon, std::shared_ptr<smt::SmtSolver>
     for (Step i = 1; i < horizon; ++i) steps.push_back(i);
     return steps;
   };
+  // A step whose duration is a constant other than 0 never has its start and
+  // end at one instant: asserting so would only burden the solver.
+  auto may_last_zero = [&](const ActionPtr& a) {
+    Node* fixed = fixed_duration(a);
+    return fixed == nullptr || f.get_rational_constant(fixed) == rational(0);
+  };
   for (const Clash& clash : clashes) {
     const Happening& x = happenings[clash.first];
     const Happening& y = happenings[clash.second];
@@ -123,9 +131,10 @@ void SmtPlanner::encode_separation(Step horizon, std::shared_ptr<smt::SmtSolver>
       for (Step k : steps_of(y)) {
         // Each pair of action instances once.
         if (clash.first == clash.second && k <= i) continue;
+        const bool one_instance = x.action == y.action && i == k;
+        if (one_instance && !may_last_zero(x.action)) continue;
         Node* when = clash_condition(clash, i, k, horizon, abstract);
         if (when == nullptr) continue;
-        const bool one_instance = x.action == y.action && i == k;
         std::vector<Node*> together;
         if (x.action != nullptr) together.push_back(action(x.action, i));
         if (y.action != nullptr && !one_instance) together.push_back(action(y.action, k));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/env_object.hpp"
+#include "core/number_value_hash.hpp"
 #include "smt/smt_formula.hpp"
 
 namespace dravo::smt {
@@ -112,7 +113,7 @@ class SmtFactory : public EnvObject {
   NodeManager node_manager_;
   std::uint64_t fresh_counter_ = 0;
   std::unordered_map<std::string, SymbolPayload*> variables_;
-  std::unordered_map<rational, RationalPayload*> rational_constants_;
+  std::unordered_map<rational, RationalPayload*, NumberValueHash> rational_constants_;
   std::unordered_map<integer, IntegerPayload*> integer_constants_;
   std::unordered_map<Node*, FunctionApplicationPayload*> function_applications_;
   std::vector<FormulaPayload*> operator_payloads_;

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/decimal_text.hpp"
 #include "core/numbers.hpp"
 #include "core/rounding.hpp"
 
@@ -140,6 +141,23 @@ TEST(DecimalText, RefusesMalformedText) {
   EXPECT_EQ(failure_of([] { rational_from_string("0x10"); }), kUnexpected);
   EXPECT_EQ(failure_of([] { rational_from_string("+1.5"); }), kUnexpected);
   EXPECT_EQ(failure_of([] { rational_from_string("abc"); }), unparsable("abc"));
+}
+
+// Longer text is refused before it is read: reading, adding and writing such
+// numbers takes time that grows with the square of their length.
+TEST(DecimalText, RefusesTextOfMoreThanTheMostDigits) {
+  const std::size_t most = kMostDecimalDigits;
+  const std::string ones(most, '1');
+  EXPECT_EQ(rational_from_string(ones), rational(integer(ones)));
+  EXPECT_EQ(rational_from_string("-0." + std::string(most - 2, '0') + "5"),
+            rational(integer(-1), integer(2) * integer(10).pow(most - 2)));
+  for (const std::string& text :
+       {ones + "1", "1." + std::string(most, '0'), "-" + std::string(most + 1, '9'),
+        "0." + std::string(200000, '0') + "1", ones + "/" + ones}) {
+    EXPECT_EQ(failure_of([&] { rational_from_string(text); }),
+              "A number of more than 1000 digits: " + text.substr(0, 30) + "...")
+        << text.size();
+  }
 }
 
 TEST(Round, RoundsHalfwayUp) {

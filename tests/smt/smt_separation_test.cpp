@@ -12,6 +12,7 @@
 #include "parsers/pddl_parser.hpp"
 #include "plan_replay.hpp"
 #include "plans/time_triggered_plan.hpp"
+#include "smt/smt_solver.hpp"
 #include "validation/tt_validator.hpp"
 
 namespace dravo::testing {
@@ -340,6 +341,52 @@ TEST_F(SmtSeparation, AFluentThatOnlyAnEffectSetsIsRefused) {
       "action use() { duration := 1; [start] x >= 3; [end] done := true; }; [end] done;";
   EXPECT_EQ(error_text([&] { plan_of(parse(anml), false); }),
             "InternalError: Found a fluent without an initial value: x");
+}
+
+// Keeps the formulas asserted to it, as text; it solves nothing.
+class RecordingSolver : public smt::SmtSolver {
+ public:
+  explicit RecordingSolver(Environment& env) : SmtSolver(env) {}
+  std::string version() override { return "recording"; }
+  void add_assertion(Node* formula) override {
+    assertions.push_back(text_of(smt::print_formula{formula}));
+  }
+  void push() override {}
+  void pop() override {}
+  Node* get_value(Node*) override { return nullptr; }
+  int solve() override { return 2; }
+  int solve(const std::vector<Node*>&) override { return 2; }
+  std::string reason_unknown() override { return "recording only"; }
+
+  std::vector<std::string> assertions;
+};
+
+// The start of a deletes (p), which its end adds: the two interfere. Only a
+// step that may last 0 can have them at one instant; for one of a constant
+// duration above 0 the separation asserts nothing about its own two ends.
+TEST_F(SmtSeparation, AStepsOwnEndsAreKeptApartOnlyWhereItMayLast0) {
+  const std::string domain = R"(
+(define (domain flip) (:requirements :durative-actions)
+ (:predicates (p) (done))
+ (:durative-action a :parameters () :duration DURATION
+  :condition (at start (p)) :effect (and (at start (not (p))) (at end (p)) (at end (done)))))
+(define (problem flip1) (:domain flip) (:init (p)) (:goal (done))))";
+  auto own_ends_kept_apart = [&](const std::string& duration) {
+    std::string text = domain;
+    problem = read_pddl(text.replace(text.find("DURATION"), 8, duration));
+    planner = std::make_unique<SmtPlanner>(env, problem);
+    auto recording = std::make_shared<RecordingSolver>(env);
+    std::shared_ptr<smt::SmtSolver> solver = recording;
+    planner->encode_separation(3, solver, false);
+    std::string found;
+    for (const std::string& formula : recording->assertions)
+      if (formula.find("(! (t_") != std::string::npos) found += formula + "\n";
+    return found;
+  };
+  EXPECT_EQ(own_ends_kept_apart("(= ?duration 1)"), "");
+  EXPECT_EQ(own_ends_kept_apart("(= ?duration 0.5)"), "");
+  EXPECT_NE(own_ends_kept_apart("(= ?duration 0)"), "");
+  EXPECT_NE(own_ends_kept_apart("(>= ?duration 0)"), "");
 }
 
 }  // namespace

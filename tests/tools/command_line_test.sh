@@ -123,6 +123,14 @@ for epsilon in 0 -0.5 0.000004 0.00001 0.0000199 1e-7 1e-2 abc; do
 (twice the validator's resolution), written without an exponent, not $epsilon" $robots -a didoror -e $epsilon
 done
 
+# A quantum of more digits than any plan needs, shown by its start only.
+long_epsilon=0.$(printf '%01000d' 1)
+refused "a quantum of 1001 digits" "The option --plan-epsilon needs a number of at most 1000 \
+digits, not 0.0000000000000000000000000000..." $robots -e "$long_epsilon"
+refused "a quantum of 1001 digits to --validate" "The option --plan-epsilon needs a number of \
+at most 1000 digits, not 0.0000000000000000000000000000..." \
+  --validate "$fixtures/validation/robots_valid.plan" $robots -e "$long_epsilon"
+
 # Option values as the user wrote them: each refusal names the option and
 # what is wrong with its value (the words after the program name, then the
 # line; an empty value would read as 0, a repeated option as its last).

@@ -133,6 +133,11 @@ robots="$fixtures/api/robots_domain.pddl $fixtures/api/robots_problem.pddl"
 { cat "$v/robots_wrong_place.plan"; echo "Plan valid"; } > "$saved"
 expect 1 "Plan invalid: Condition (located l2) is violated!" --validate "$saved" $robots
 rm -f "$saved"
+# A number of more digits than any plan needs is refused at once: checking
+# it would take time that grows with the square of its length.
+expect 2 "ParserError: $v/robots_long_duration.plan:2: Number not correct (A number of more \
+than 1000 digits: 5.0000000000000000000000000000...)" --validate "$v/robots_long_duration.plan" \
+  "$fixtures/api/robots_domain.pddl" "$fixtures/api/robots_problem.pddl"
 # Planning prints the plan found and the verdict on it.
 expect 0 "0: a() [5]" "$v/end_goal.anml"
 output=$("$tool" "$v/end_goal.anml" 2>&1 | tail -n 1)
