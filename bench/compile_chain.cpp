@@ -1,7 +1,7 @@
 // The forward planner's compile chain over a problem that is mostly initial
 // values, as a competition instance whose closed initial state lists every
-// false atom: N objects, a static unary predicate with an initial value for
-// each, and one durative action over an object. Every step of the chain
+// false atom: N/2 objects, two unary predicates with an initial value for
+// each object, and one durative action. Every step of the chain
 // copies or reads the statements, so the whole chain should stay linear in N
 // (the complexity fit is over N = initial values).
 
@@ -47,17 +47,21 @@ std::shared_ptr<dravo::model::ProblemInstanceImpl> initial_values(Environment& e
   }
   statements.push_back(ef.make_temporal_expression(
       at_end, ef.make_fluent_reference(done, {ef.make_instance_reference(objects[0])})));
-  auto t = std::make_shared<dravo::model::ParameterImpl>("t", thing);
-  Node* t_ref = ef.make_parameter_reference(t);
+  // The action's parameter ranges over one object of its own type, so that
+  // grounding makes one action and the chain's cost is the statements'.
+  auto slot = mf.make_user_type("slot");
+  objects.push_back(mf.make_instance("s0", slot));
+  auto s = std::make_shared<dravo::model::ParameterImpl>("s", slot);
+  Node* first = ef.make_instance_reference(objects[0]);
   auto finish = mf.make_action(
-      "finish", {}, false, {t},
-      {ef.make_temporal_expression(at_start, ef.make_fluent_reference(marked, {t_ref})),
-       ef.make_temporal_expression(at_end, ef.make_assign(ef.make_fluent_reference(done, {t_ref}),
+      "finish", {}, false, {s},
+      {ef.make_temporal_expression(at_start, ef.make_fluent_reference(marked, {first})),
+       ef.make_temporal_expression(at_end, ef.make_assign(ef.make_fluent_reference(done, {first}),
                                                           ef.make_boolean_constant(true))),
        ef.make_equals(ef.make_duration_anchor(), ef.make_integer_constant(dravo::integer(1)))},
       {});
-  return mf.make_problem_instance({finish}, {marked, done}, {}, objects, {thing}, statements, {},
-                                  {});
+  return mf.make_problem_instance({finish}, {marked, done}, {}, objects, {thing, slot}, statements,
+                                  {}, {});
 }
 
 // Each run compiles in a new environment, so that no run finds the nodes of
