@@ -57,10 +57,33 @@ class ListCursor : public Cursor {
   std::size_t position_ = 0;
 };
 
+// Over a scope's statements, which are kept in an array in node order: the
+// cursor resumes after the statement it gave last, so that a statement added
+// meanwhile is seen exactly when it comes later in that order.
+class ExpressionCursor : public Cursor {
+ public:
+  ExpressionCursor(std::shared_ptr<const void> owner, const model::StatementSet& statements)
+      : owner_(std::move(owner)), statements_(&statements) {}
+
+  // Points into the array: valid until the next statement is added.
+  Node* const* next() {
+    auto position = started_ ? statements_->upper_bound(last_) : statements_->begin();
+    if (position == statements_->end()) return nullptr;
+    started_ = true;
+    last_ = *position;
+    return &*position;
+  }
+
+ private:
+  std::shared_ptr<const void> owner_;
+  const model::StatementSet* statements_;
+  bool started_ = false;
+  Node* last_ = nullptr;  // the node, not its place, which moves as the array grows
+};
+
 template <typename Object>
 using NameCursor = OrderedCursor<std::map<std::string, std::shared_ptr<Object>>>;
 
-using ExpressionCursor = OrderedCursor<std::set<Node*, model::ExpressionLt>>;
 using ParameterCursor = ListCursor<std::shared_ptr<model::ParameterImpl>>;
 
 }  // namespace dravo::api

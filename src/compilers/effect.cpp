@@ -44,6 +44,12 @@ std::shared_ptr<Effect> get_effect(model::ExpressionFactory& factory, Node* expr
 }
 
 bool may_be_condition(model::ExpressionFactory& factory, Node* statement) {
+  // A timed assignment, the shape of every initial value, is answered
+  // without a walk: its body is the first node the walk below would meet.
+  if (factory.is_temporal_expression(statement)) {
+    Node* body = statement->children[1];
+    if (factory.is_assign(body)) return factory.is_duration_anchor(body->children[0]);
+  }
   std::vector<Node*> stack{statement};
   while (!stack.empty()) {
     Node* node = stack.back();

@@ -93,15 +93,28 @@ void Grounder::do_computation() {
   if (run.ground_costs) run.metrics.push_back(run.ground_costs);
 
   DRAVO_LOG(LogLevel::DEBUG) << "--> Re-introduce all the expressions";
-  for (Node* statement : input->expressions) run.statements.push_back(substitute(statement));
-  for (const auto& [first, second] : input->labels_ordering) {
-    run.label_orderings.emplace_back(substitute(first), substitute(second));
-  }
+  reintroduce_statements(run);
 
   auto output = run.make_problem(run.models);
   result = output;
   DRAVO_LOG(LogLevel::DEBUG) << "Grounding completed! (" << output->actions.size()
                              << " actions resulting)";
+}
+
+// Without ground fluents the substitution changes no node, and a problem's
+// statements may be tens of thousands of initial values: they are kept as
+// they are rather than walked.
+void Grounder::reintroduce_statements(Run& run) const {
+  if (!ground_fluents) {
+    run.statements.assign(input->expressions.begin(), input->expressions.end());
+    run.label_orderings.assign(input->labels_ordering.begin(), input->labels_ordering.end());
+    return;
+  }
+  FunApplySubstituter& substitute = *run.substituter;
+  for (Node* statement : input->expressions) run.statements.push_back(substitute(statement));
+  for (const auto& [first, second] : input->labels_ordering) {
+    run.label_orderings.emplace_back(substitute(first), substitute(second));
+  }
 }
 
 void Grounder::ground_fluents_of_input(Run& run) {

@@ -70,6 +70,7 @@ class Grounder : public BasicTransformer {
   // A lifted action and the values of its finite-domain parameters.
   using Origin = std::pair<std::shared_ptr<ActionImpl>, std::vector<Node*>>;
 
+  void reintroduce_statements(Run& run) const;
   void ground_fluents_of_input(Run& run);
   void ground_constants_of_input(Run& run);
   void ground_action(Run& run, const std::shared_ptr<ActionImpl>& action);

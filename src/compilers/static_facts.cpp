@@ -63,12 +63,11 @@ bool StaticFacts::read_initial_value(Node* assignment) {
   Node* target = assignment->children[0];
   Node* value = assignment->children[1];
   if (!factory.is_fluent_reference(target) || !is_value(factory, value)) return false;
-  std::vector<Node*> args(target->children, target->children + target->n);
-  for (Node* arg : args) {
+  for (Node* arg : arguments_of(target)) {
     if (!is_value(factory, arg)) return false;
   }
   auto [entry, added] =
-      initial[factory.get_fluent_from_reference(target).get()].emplace(std::move(args), value);
+      initial[factory.get_fluent_from_reference(target).get()].emplace(target, value);
   // Two different initial values leave the application undecided.
   if (!added && entry->second != value) entry->second = nullptr;
   return true;
@@ -102,14 +101,14 @@ Node* StaticFacts::initial_value(const FluentImpl* fluent, const std::vector<Nod
   if (!is_static(fluent)) return nullptr;
   auto values = initial.find(fluent);
   if (values == initial.end()) return nullptr;
-  auto found = values->second.find(args);
+  auto found = values->second.find(Arguments(args));
   return found == values->second.end() ? nullptr : found->second;
 }
 
 bool StaticFacts::never_defined(const FluentImpl* fluent, const std::vector<Node*>& args) const {
   if (!is_static(fluent) || !is_numeric(fluent)) return false;
   auto values = initial.find(fluent);
-  return values == initial.end() || values->second.count(args) == 0;
+  return values == initial.end() || values->second.count(Arguments(args)) == 0;
 }
 
 StaticConditions::StaticConditions(ExpressionFactory& factory, const StaticFacts& facts,

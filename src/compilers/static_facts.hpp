@@ -22,8 +22,10 @@
 // initial value) decides nothing, so nothing is pruned for it; an
 // application of another kind than numeric without initial value neither.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -51,14 +53,34 @@ class StaticFacts {
   bool never_defined(const FluentImpl* fluent, const std::vector<Node*>& args) const;
 
  private:
+  // A fluent's initial values, keyed by the reference each assigns and found
+  // by the arguments alone: a problem may hold tens of thousands of initial
+  // values, and no list of arguments is made for each.
+  using Arguments = std::span<Node* const>;
+  static Arguments arguments_of(const Node* reference) {
+    return {reference->children, reference->n};
+  }
   struct ArgumentsHash {
-    std::size_t operator()(const std::vector<Node*>& args) const {
+    using is_transparent = void;
+    std::size_t operator()(Arguments args) const {
       std::uint64_t h = 0;
       for (Node* arg : args) h = hash_combine(h, arg->id);
       return h;
     }
+    std::size_t operator()(const Node* reference) const { return (*this)(arguments_of(reference)); }
   };
-  using Values = std::unordered_map<std::vector<Node*>, Node*, ArgumentsHash>;
+  struct SameArguments {
+    using is_transparent = void;
+    bool operator()(Arguments a, Arguments b) const {
+      return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    bool operator()(const Node* a, const Node* b) const {
+      return (*this)(arguments_of(a), arguments_of(b));
+    }
+    bool operator()(Arguments a, const Node* b) const { return (*this)(a, arguments_of(b)); }
+    bool operator()(const Node* a, Arguments b) const { return (*this)(arguments_of(a), b); }
+  };
+  using Values = std::unordered_map<Node*, Node*, ArgumentsHash, SameArguments>;
 
   void read_statement(Node* statement);
   // Records an initial assignment; false when it is not one of constants.

@@ -8,12 +8,6 @@
 
 namespace dravo::model {
 
-bool ExpressionLt::operator()(const Node* a, const Node* b) const {
-  // Null sorts first; it never occurs in a well-formed scope.
-  if (a == nullptr || b == nullptr) return a == nullptr && b != nullptr;
-  return a->id < b->id;
-}
-
 ExpressionScope::ExpressionScope(Environment& env) : EnvObject(env) {}
 
 ExpressionScope::~ExpressionScope() = default;

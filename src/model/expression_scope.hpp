@@ -7,35 +7,28 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
-#include <set>
+#include <vector>
 
 #include "core/env_object.hpp"
-
-namespace dravo {
-struct Node;
-}
+#include "model/statement_set.hpp"
 
 namespace dravo::model {
-
-struct ExpressionLt {
-  bool operator()(const Node* a, const Node* b) const;
-};
 
 class ExpressionScope : public virtual EnvObject {
  public:
   explicit ExpressionScope(Environment& env);
   virtual ~ExpressionScope();
 
-  // A node already present is ignored; nothing is validated here. Statements
-  // mostly arrive in the order of their nodes, so the end is tried first.
-  void add_expression(Node* expression) { expressions.insert(expressions.end(), expression); }
+  // A node already present is ignored; nothing is validated here.
+  void add_expression(Node* expression) { expressions.insert(expression); }
+  void add_expressions(const std::vector<Node*>& statements) { expressions.insert(statements); }
 
   // Whether some statement holds a node of `kind` (a NodeType). The kinds of
   // each node are the environment's to remember, so asking again is cheap
   // and a statement added since is seen.
   bool has_statement_with(std::int32_t kind) const;
 
-  std::set<Node*, ExpressionLt> expressions;
+  StatementSet expressions;
 };
 
 // Each statement in order, followed by ";" and a newline.

@@ -144,7 +144,7 @@ std::shared_ptr<ActionImpl> ModelFactory::make_action(
     const std::vector<std::shared_ptr<SimulatedEffectImpl>>& simulated_effects) {
   auto candidate = std::make_shared<ActionImpl>(env_, name, path, is_process);
   for (const auto& parameter : params) candidate->add_parameter(parameter);
-  for (Node* statement : body) candidate->add_expression(statement);
+  candidate->add_expressions(body);
   for (const auto& effect : simulated_effects) candidate->add_simulated_effect(effect);
   auto action = intern(action_registry, candidate);
   if (action == candidate) adopt_parameters(action);
@@ -179,8 +179,8 @@ std::shared_ptr<ProblemInstanceImpl> ModelFactory::make_problem_instance(
   }
   for (const auto& [first, second] : label_orderings) problem->add_labels_ordering(first, second);
   auto& expressions = env_.expression_factory;
+  problem->add_expressions(statements);
   for (Node* statement : statements) {
-    problem->add_expression(statement);
     // A labelled contains qualifier names its statement.
     if (statement->payload->kind != TEMPORAL_EXPRESSION) continue;
     Node* qualifier = statement->children[0];

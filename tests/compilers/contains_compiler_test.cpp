@@ -29,7 +29,7 @@ class ContainsTest : public CompilerTest {
   Node* fluent_ref(const ProblemPtr& p, const std::string& name) {
     return ef.make_fluent_reference(p->fluents.at(name), {});
   }
-  static bool has(const std::set<Node*, model::ExpressionLt>& statements, Node* statement) {
+  static bool has(const model::StatementSet& statements, Node* statement) {
     return statements.count(statement) != 0;
   }
 
@@ -61,7 +61,7 @@ TEST_F(ContainsTest, EachStatementGetsTwoFluentsAndAnAction) {
     auto action = output->actions.at("__contains_action_" + n);
     EXPECT_FALSE(action->has_parameters());
     EXPECT_EQ(action->expressions,
-              (std::set<Node*, model::ExpressionLt>{
+              (model::StatementSet{
                   at(start, ef.make_and({act, ef.make_not(goal), statements[i]->children[1]})),
                   at(start, ef.make_assign(goal, yes)),
                   ef.make_assign(ef.make_duration_anchor(), number(1))}));

@@ -192,7 +192,7 @@ TEST_F(EmptyConditionsTest, ConditionsEmptyWhateverTheDurationAreDropped) {
   auto made = variants(compiler, a);
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0].first->name(), "a0");  // the problem changed
-  EXPECT_EQ(made[0].first->expressions, (std::set<Node*, model::ExpressionLt>{point, end_point}));
+  EXPECT_EQ(made[0].first->expressions, (model::StatementSet{point, end_point}));
 }
 
 TEST_F(EmptyConditionsTest, RefusedInputs) {

@@ -33,7 +33,7 @@ class UserTypeFluentsTest : public RobotsTest {
   ProblemPtr with(const std::vector<ActionPtr>& actions, const std::vector<Node*>& statements) {
     return problem(actions, {pos, at}, {}, statements);
   }
-  std::vector<std::string> texts(const std::set<Node*, model::ExpressionLt>& statements) {
+  std::vector<std::string> texts(const model::StatementSet& statements) {
     std::vector<std::string> result;
     for (Node* statement : statements) result.push_back(printed(statement));
     return result;

@@ -55,6 +55,47 @@ TEST_F(ScopeTest, StatementsFollowNodeCreationOrder) {
   EXPECT_EQ(out.str(), "unresolved<b>;\nunresolved<a>;\n");
 }
 
+// Statements are kept in one sorted array: lists in order, out of order,
+// with repeats, and single statements before, between and after the others
+// all end in node order, each once.
+TEST_F(ScopeTest, StatementsKeepNodeOrderHoweverAdded) {
+  std::vector<Node*> nodes;
+  for (int i = 0; i < 6; ++i)
+    nodes.push_back(ef.make_unresolved_symbol("s" + std::to_string(i), {}));
+  struct Case {
+    const char* name;
+    std::vector<std::vector<int>> batches;  // each batch added as one list
+  };
+  const std::vector<Case> cases{
+      {"in order", {{0, 1, 2, 3, 4, 5}}},
+      {"reversed", {{5, 4, 3, 2, 1, 0}}},
+      {"repeats", {{0, 0, 1, 3, 3, 2, 5, 4, 5}}},
+      {"a later list before the first", {{3, 4, 5}, {0, 1, 2}}},
+      {"interleaved lists", {{0, 2, 4}, {1, 3, 5}, {2, 3}}},
+      {"one by one, out of order", {{2}, {0}, {5}, {3}, {1}, {4}, {0}}},
+  };
+  for (const auto& c : cases) {
+    model::ExpressionScope scope(env);
+    for (const auto& batch : c.batches) {
+      std::vector<Node*> list;
+      for (int i : batch) list.push_back(nodes[i]);
+      if (list.size() == 1) {
+        scope.add_expression(list[0]);
+      } else {
+        scope.add_expressions(list);
+      }
+    }
+    EXPECT_EQ(std::vector<Node*>(scope.expressions.begin(), scope.expressions.end()), nodes)
+        << c.name;
+    for (Node* node : nodes) EXPECT_EQ(scope.expressions.count(node), 1u) << c.name;
+  }
+  model::ExpressionScope partial(env);
+  partial.add_expressions({nodes[4], nodes[1]});
+  EXPECT_EQ(partial.expressions.count(nodes[0]), 0u);
+  EXPECT_EQ(partial.expressions.count(nodes[2]), 0u);
+  EXPECT_EQ(partial.expressions.count(nodes[5]), 0u);
+}
+
 TEST_F(ScopeTest, TextSections) {
   scope->add_action(action("a"));
   EXPECT_EQ(text_of(scope), "action a() {\n};\n") << "no leading empty line";

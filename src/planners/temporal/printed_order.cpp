@@ -1,6 +1,7 @@
 #include "planners/temporal/printed_order.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 #include "expressions/expression.hpp"
 #include "expressions/expression_text.hpp"
@@ -10,42 +11,43 @@
 namespace dravo::tp::ftp {
 
 void PrintedOrder::add(Node* reference) {
-  entries_.emplace_back(text_of(reference), reference);
+  const std::size_t offset = texts_.size();
+  append_text_of(reference);
+  entries_.push_back({offset, texts_.size() - offset, reference});
 }
 
 std::vector<Node*> PrintedOrder::sorted() const {
-  std::vector<const std::pair<std::string, Node*>*> order;
+  // The buffer is complete now, so views into it stay valid.
+  std::vector<std::pair<std::string_view, Node*>> order;
   order.reserve(entries_.size());
-  for (const auto& entry : entries_) order.push_back(&entry);
+  for (const auto& entry : entries_) {
+    order.emplace_back(std::string_view(texts_.data() + entry.offset, entry.length),
+                       entry.reference);
+  }
   // Stable, so that of equal texts the first added stays.
   std::stable_sort(order.begin(), order.end(),
-                   [](const auto* a, const auto* b) { return a->first < b->first; });
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<Node*> references;
   references.reserve(order.size());
   for (std::size_t i = 0; i < order.size(); ++i) {
-    if (i == 0 || order[i]->first != order[i - 1]->first) references.push_back(order[i]->second);
+    if (i == 0 || order[i].first != order[i - 1].first) references.push_back(order[i].second);
   }
   return references;
 }
 
 // As the expression printer writes it: "name" or "name(a1, a2, ...)".
-std::string PrintedOrder::text_of(Node* reference) {
-  if (reference->payload->kind != FLUENT_REFERENCE) return expression_text(reference);
-  const std::string& name = fluent_name(reference->payload);
-  if (reference->n == 0) return name;
-  std::size_t length = name.size() + 2 * reference->n;
-  for (std::uint64_t i = 0; i < reference->n; ++i) {
-    length += argument_text(reference->children[i]).size();
+void PrintedOrder::append_text_of(Node* reference) {
+  if (reference->payload->kind != FLUENT_REFERENCE) {
+    texts_ += expression_text(reference);
+    return;
   }
-  std::string text;
-  text.reserve(length);
-  text += name;
+  texts_ += fluent_name(reference->payload);
+  if (reference->n == 0) return;
   for (std::uint64_t i = 0; i < reference->n; ++i) {
-    text += i == 0 ? "(" : ", ";
-    text += argument_text(reference->children[i]);
+    texts_ += i == 0 ? "(" : ", ";
+    texts_ += argument_text(reference->children[i]);
   }
-  text += ")";
-  return text;
+  texts_ += ")";
 }
 
 // References to one fluent mostly come one after another.

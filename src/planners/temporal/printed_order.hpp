@@ -10,6 +10,7 @@
 // reference's text is put together from the pieces. Other expressions are
 // printed whole.
 
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -27,7 +28,14 @@ class PrintedOrder {
   std::vector<Node*> sorted() const;
 
  private:
-  std::string text_of(Node* reference);
+  // A reference's text is a piece of one buffer: no allocation per reference.
+  struct Entry {
+    std::size_t offset;
+    std::size_t length;
+    Node* reference;
+  };
+
+  void append_text_of(Node* reference);
   const std::string& fluent_name(const Payload* payload);
   const std::string& argument_text(Node* argument);
 
@@ -35,7 +43,8 @@ class PrintedOrder {
   std::string fluent_name_;
 
   std::unordered_map<Node*, std::string> argument_texts_;
-  std::vector<std::pair<std::string, Node*>> entries_;
+  std::string texts_;
+  std::vector<Entry> entries_;
 };
 
 }  // namespace dravo::tp::ftp

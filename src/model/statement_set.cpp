@@ -1,0 +1,53 @@
+#include "model/statement_set.hpp"
+
+#include <algorithm>
+
+#include "expressions/node.hpp"
+
+namespace dravo::model {
+
+bool ExpressionLt::operator()(const Node* a, const Node* b) const {
+  // Null sorts first; it never occurs in a well-formed scope.
+  if (a == nullptr || b == nullptr) return a == nullptr && b != nullptr;
+  return a->id < b->id;
+}
+
+StatementSet::StatementSet(std::initializer_list<Node*> statements) {
+  insert(std::vector<Node*>(statements));
+}
+
+void StatementSet::insert(Node* statement) {
+  if (nodes_.empty() || ExpressionLt()(nodes_.back(), statement)) {
+    nodes_.push_back(statement);
+    return;
+  }
+  auto position = std::lower_bound(nodes_.begin(), nodes_.end(), statement, ExpressionLt());
+  if (*position != statement) nodes_.insert(position, statement);
+}
+
+void StatementSet::insert(const std::vector<Node*>& statements) {
+  const std::size_t old_size = nodes_.size();
+  nodes_.insert(nodes_.end(), statements.begin(), statements.end());
+  auto first_new = nodes_.begin() + static_cast<std::ptrdiff_t>(old_size);
+  // The usual case, a list in order after what is there, needs no sorting.
+  auto start = old_size == 0 ? first_new : first_new - 1;
+  if (std::adjacent_find(start, nodes_.end(), [](const Node* a, const Node* b) {
+        return !ExpressionLt()(a, b);
+      }) == nodes_.end()) {
+    return;
+  }
+  std::sort(first_new, nodes_.end(), ExpressionLt());
+  std::inplace_merge(nodes_.begin(), first_new, nodes_.end(), ExpressionLt());
+  nodes_.erase(std::unique(nodes_.begin(), nodes_.end()), nodes_.end());
+}
+
+std::size_t StatementSet::count(const Node* statement) const {
+  auto position = std::lower_bound(nodes_.begin(), nodes_.end(), statement, ExpressionLt());
+  return position != nodes_.end() && *position == statement ? 1 : 0;
+}
+
+StatementSet::const_iterator StatementSet::upper_bound(const Node* statement) const {
+  return std::upper_bound(nodes_.begin(), nodes_.end(), statement, ExpressionLt());
+}
+
+}  // namespace dravo::model
