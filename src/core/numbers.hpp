@@ -146,6 +146,14 @@ rational rational_from_string(const std::string& text);
 // any double, for large enough `digits`) is returned as it is.
 rational round(const rational& value, unsigned long digits);
 
+// A hash of a rational's numerator and denominator, for tables keyed by
+// values that may crowd into one unit (the times of timed facts, the bounds
+// of their types): std::hash keeps the whole part alone, so every value in
+// [0, 1) would share one bucket.
+struct RationalValueHash {
+  std::size_t operator()(const rational& value) const;
+};
+
 }  // namespace dravo
 
 template <>

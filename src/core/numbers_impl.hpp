@@ -42,6 +42,8 @@ class rational_access {
   static BoostRational value(const rational& number);
   // The rational of that value, in place when it is small.
   static rational make(BoostRational value);
+  // A hash of the numerator and the denominator (RationalValueHash).
+  static std::size_t value_hash(const rational& number);
 };
 
 inline rational make_rational(BoostRational value) {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "core/numbers_impl.hpp"
@@ -100,6 +101,33 @@ rational rational_access::make(BoostRational value) {
     result.impl_.reset(new Impl(std::move(value)));
   }
   return result;
+}
+
+namespace {
+
+// For one denominator, distinct numerators give distinct codes: the product
+// by an odd constant and the shift-xor are one-to-one.
+std::size_t mixed(std::uint64_t numerator, std::uint64_t denominator) {
+  std::uint64_t code = numerator * 0x9E3779B97F4A7C15ULL ^ denominator * 0xC2B2AE3D27D4EB4FULL;
+  return code ^ (code >> 29);
+}
+
+}  // namespace
+
+std::size_t rational_access::value_hash(const rational& number) {
+  if (!number.impl_) {
+    return mixed(static_cast<std::uint64_t>(number.numerator_),
+                 static_cast<std::uint64_t>(number.denominator_));
+  }
+  const BoostRational& value = number.impl_->value;
+  const BoostInteger& numerator = boost::multiprecision::numerator(value);
+  const std::uint64_t magnitude = low_bits_value(abs(numerator));
+  return mixed(numerator.sign() < 0 ? 0 - magnitude : magnitude,
+               low_bits_value(boost::multiprecision::denominator(value)));
+}
+
+std::size_t RationalValueHash::operator()(const rational& value) const {
+  return rational_access::value_hash(value);
 }
 
 rational::rational() = default;

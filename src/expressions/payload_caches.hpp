@@ -43,7 +43,7 @@ struct ExpressionFactory::PayloadCaches {
   using ByOwner = std::map<std::weak_ptr<T>, P*, std::owner_less<std::weak_ptr<T>>>;
 
   std::unordered_map<std::string, IdentifierPayload*> unresolved_symbol_payloads;
-  std::unordered_map<rational, RationalPayload*> rational_payloads;
+  std::unordered_map<rational, RationalPayload*, RationalValueHash> rational_payloads;
   std::unordered_map<integer, IntegerPayload*> integer_payloads;
   ByOwner<FluentImpl, FluentPayload> fluent_payloads;
   ByOwner<ConstantImpl, ConstantPayload> constant_payloads;

@@ -6,15 +6,29 @@
 
 namespace dravo::model {
 
+namespace {
+
+// The types of numbers written in a problem are bounded by those numbers,
+// and they may crowd into one unit (the times of timed facts): a rational
+// bound is hashed by its numerator and denominator, not its whole part.
+std::size_t bound_hash(const integer& value) {
+  return std::hash<integer>()(value);
+}
+std::size_t bound_hash(const rational& value) {
+  return RationalValueHash()(value);
+}
+
+}  // namespace
+
 template <typename Number>
 std::size_t ModelFactory::BoundsHash<Number>::operator()(
     const std::pair<Number, Number>& key) const {
-  return hash_combine(std::hash<Number>()(key.first), std::hash<Number>()(key.second));
+  return hash_combine(bound_hash(key.first), bound_hash(key.second));
 }
 
 template <typename Number>
 std::size_t ModelFactory::BoundHash<Number>::operator()(const std::pair<Number, bool>& key) const {
-  return hash_combine(std::hash<Number>()(key.first), key.second ? 1 : 0);
+  return hash_combine(bound_hash(key.first), key.second ? 1 : 0);
 }
 
 ModelFactory::ModelFactory(Environment& env) : EnvObject(env) {}

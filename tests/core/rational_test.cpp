@@ -3,8 +3,11 @@
 #include <cmath>
 #include <iomanip>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "core/numbers.hpp"
 
@@ -175,6 +178,26 @@ TEST(Rational, HashIsTheWholePartOfTheMagnitude) {
   EXPECT_EQ(hash(fraction(-7, 2)), hash(fraction(7, 2)));
   EXPECT_EQ(hash(fraction(7, 2)), 3U);
   EXPECT_EQ(hash(fraction(2, 4)), hash(fraction(1, 2)));
+}
+
+// Tables of times keyed by value: the times within one unit must spread, and
+// equal values, however computed, must meet.
+TEST(Rational, ValueHashSeparatesFractionsAndKeepsEqualValuesTogether) {
+  const RationalValueHash hash;
+  std::set<std::size_t> codes;
+  for (long n = 1; n <= 1000; ++n) codes.insert(hash(fraction(n, 1001)));
+  EXPECT_EQ(codes.size(), 1000u);
+  EXPECT_NE(hash(fraction(1, 2)), hash(fraction(-1, 2)));
+
+  const rational big = rational(integer(2).pow(70) + 1) / rational(3);
+  for (const auto& [value, computed] : std::vector<std::pair<rational, rational>>{
+           {fraction(1, 2), fraction(2, 4)},
+           {fraction(1, 2), rational(1) / rational(3) + rational(1) / rational(6)},
+           {big, big * rational(5) / rational(5)},
+           {-big, rational(0) - big},
+           {rational(0), big - big}}) {
+    EXPECT_EQ(hash(value), hash(computed)) << value;
+  }
 }
 
 TEST(Rational, TextHonoursStreamFlags) {
