@@ -72,18 +72,26 @@ NumberedKeys numbered_keys(model::ExpressionFactory& ef, const std::vector<Node*
     if (added) numbered.texts.push_back(make_text());
     return number;
   };
+  auto argument_number = [&](Node* argument) {
+    if (ef.is_instance_reference(argument)) {
+      return number_of(argument->payload,
+                       [&] { return ef.get_instance_from_reference(argument)->name(); });
+    }
+    return number_of(argument, [&] { return std::to_string(argument->id); });
+  };
+  // Atoms come in runs that share most of their arguments: the number of
+  // the argument at a place is looked up only where it differs from the
+  // atom before's.
+  std::vector<std::pair<Node*, std::uint32_t>> before;
   numbered.offsets.reserve(ground.size() + 1);
   for (Node* g : ground) {
     numbered.keys.push_back(
         number_of(g->payload, [&] { return ef.get_fluent_from_reference(g)->name(); }));
+    if (before.size() < g->n) before.resize(g->n, {nullptr, 0});
     for (std::uint64_t i = 0; i < g->n; ++i) {
       Node* argument = g->children[i];
-      if (ef.is_instance_reference(argument)) {
-        numbered.keys.push_back(number_of(
-            argument->payload, [&] { return ef.get_instance_from_reference(argument)->name(); }));
-      } else {
-        numbered.keys.push_back(number_of(argument, [&] { return std::to_string(argument->id); }));
-      }
+      if (before[i].first != argument) before[i] = {argument, argument_number(argument)};
+      numbered.keys.push_back(before[i].second);
     }
     numbered.offsets.push_back(numbered.keys.size());
   }
@@ -115,21 +123,22 @@ std::vector<Node*> in_reading_order(model::ExpressionFactory& factory,
   for (std::size_t i = 0; i < ground.size(); ++i)
     width = std::max(width, numbered.offsets[i + 1] - numbered.offsets[i]);
 
-  // Rank at `position` of the key of atom i; 0 past its end, so that a
-  // prefix comes first.
-  auto digit = [&](std::uint32_t i, std::size_t position) -> std::uint32_t {
-    const std::size_t at = numbered.offsets[i] + position;
-    return at < numbered.offsets[i + 1] ? rank[numbered.keys[at]] : 0;
-  };
+  // digits[i * width + position]: the rank at `position` of the key of atom
+  // i, 0 past its end, so that a prefix comes first.
+  std::vector<std::uint32_t> digits(ground.size() * width, 0);
+  for (std::size_t i = 0; i < ground.size(); ++i) {
+    for (std::size_t at = numbered.offsets[i]; at < numbered.offsets[i + 1]; ++at)
+      digits[i * width + at - numbered.offsets[i]] = rank[numbered.keys[at]];
+  }
   std::vector<std::uint32_t> order(ground.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   std::vector<std::uint32_t> sorted(ground.size());
   std::vector<std::size_t> starts(numbered.texts.size() + 2);
   for (std::size_t position = width; position-- > 0;) {
     std::fill(starts.begin(), starts.end(), 0);
-    for (std::uint32_t i : order) ++starts[digit(i, position) + 1];
+    for (std::size_t i = 0; i < ground.size(); ++i) ++starts[digits[i * width + position] + 1];
     for (std::size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
-    for (std::uint32_t i : order) sorted[starts[digit(i, position)]++] = i;
+    for (std::uint32_t i : order) sorted[starts[digits[i * width + position]]++] = i;
     order.swap(sorted);
   }
 
