@@ -137,20 +137,21 @@ HappeningCollector::HappeningCollector(Environment& env, ReadFilter counts)
 
 HappeningCollector::~HappeningCollector() = default;
 
-Happening& HappeningCollector::happening_at(const std::shared_ptr<model::ActionImpl>& owner,
-                                            Node* time) {
-  auto [at, added] = positions_.try_emplace({owner.get(), time}, happenings_.size());
+std::size_t HappeningCollector::happening_at(const std::shared_ptr<model::ActionImpl>& owner,
+                                             Node* time) {
+  const auto [found, added] =
+      places_.emplace(std::make_pair(owner.get(), time), happenings_.size());
   if (added) happenings_.push_back({owner, time, {}});
-  return happenings_[at->second];
+  return found->second;
 }
 
-void HappeningCollector::note(Happening& at, const std::vector<FluentAccess>& accesses) {
+void HappeningCollector::note(std::size_t at, const std::vector<FluentAccess>& accesses) {
   for (const FluentAccess& access : accesses) {
     if (access.access == Access::read && counts_ &&
         !counts_(*factory_.get_fluent_from_reference(access.reference)))
       continue;
-    if (std::find(at.accesses.begin(), at.accesses.end(), access) == at.accesses.end())
-      at.accesses.push_back(access);
+    if (noted_.emplace(at, access.reference, access.access).second)
+      happenings_[at].accesses.push_back(access);
   }
 }
 

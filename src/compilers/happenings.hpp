@@ -21,6 +21,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -139,16 +141,20 @@ class HappeningCollector {
   std::vector<Happening>& happenings() { return happenings_; }
 
  private:
-  Happening& happening_at(const std::shared_ptr<model::ActionImpl>& owner, Node* time);
-  void note(Happening& at, const std::vector<FluentAccess>& accesses);
+  // The place in `happenings_` of the happening of `owner` at `time`, made
+  // when there is none yet.
+  std::size_t happening_at(const std::shared_ptr<model::ActionImpl>& owner, Node* time);
+  void note(std::size_t at, const std::vector<FluentAccess>& accesses);
 
   model::ExpressionFactory& factory_;
   std::unique_ptr<model::ExpressionFreeVars> free_vars_;
   ReadFilter counts_;
   std::vector<Happening> happenings_;
-  // Where each (owner, point) is in happenings_: a problem may hold
-  // thousands of timed literals, each its own happening.
-  std::map<std::pair<const model::ActionImpl*, Node*>, std::size_t> positions_;
+  // Indexes of the above, so that a problem's many timed effects cost what
+  // they are: the places of the happenings by owner and time, and the
+  // accesses each has noted by (place, reference, access).
+  std::map<std::pair<const model::ActionImpl*, Node*>, std::size_t> places_;
+  std::set<std::tuple<std::size_t, Node*, Access>> noted_;
 };
 
 }  // namespace dravo

@@ -64,9 +64,15 @@ class PlacedHappenings {
     }
   }
 
+  // Only statements at another time than the start can be timed literals:
+  // the initial state, however large, is passed over without a look inside.
   void add_timed_literals(const model::ProblemInstanceImpl& problem) {
+    Node* at_start = ef_.make_point_interval(ef_.make_start_anchor());
     std::vector<Node*> statements;
-    for (Node* statement : problem.expressions) statements.push_back(simplifier_(statement));
+    for (Node* statement : problem.expressions) {
+      if (ef_.is_temporal_expression(statement) && statement->children[0] != at_start)
+        statements.push_back(simplifier_(statement));
+    }
     HappeningCollector collector(env_);
     collector.add_timed_effects(statements);
     for (Happening& happening : collector.happenings()) {

@@ -67,7 +67,8 @@ PlanSimulation::PlanSimulation(Environment& env, FluentValues initial_state,
       undefined_reads_invalidate(undefined_reads_invalidate),
       naming(naming),
       effects(effects) {
-  for (const auto& entry : state) index.emplace(entry.first, index.size());
+  numbered.reserve(state.size());
+  for (const auto& entry : state) numbered.push_back(entry.first);
 }
 
 ValidationResult PlanSimulation::run(std::vector<Event> events) {
@@ -114,8 +115,8 @@ bool PlanSimulation::advance(const rational& next_time) {
 bool PlanSimulation::write_pending(const rational& log_time) {
   if (pending.empty()) return true;
   for (const auto& [fluent, value] : pending) {
-    state[fluent] = value;
-    index.emplace(fluent, index.size());  // a fluent new to the state gets the next slot
+    // A fluent new to the state gets the next number.
+    if (state.insert_or_assign(fluent, value).second) numbered.push_back(fluent);
   }
   pending.clear();
   evaluate.clear_memoization();
@@ -165,9 +166,10 @@ bool PlanSimulation::assign(Node* fluent, Node* value) {
 
 bool PlanSimulation::apply_simulated_effect(const Event& event) {
   const model::SimulatedEffectImpl& effect = *event.simulated_effect;
-  SearchState current(index.size(), 0);
-  for (const auto& [fluent, value] : state) current.set_value(index, fluent, value);
-  const std::vector<Node*> values = model::call_simulated_effect(effect, &current, index, {});
+  const FluentIndex& numbers = fluent_index();
+  SearchState current(numbers.size(), 0);
+  for (const auto& [fluent, value] : state) current.set_value(numbers, fluent, value);
+  const std::vector<Node*> values = model::call_simulated_effect(effect, &current, numbers, {});
   for (std::size_t i = 0; i < effect.fluents.size(); ++i) {
     if (!assign(evaluated_reference(effect.fluents[i]), values[i])) return false;
   }
@@ -269,6 +271,11 @@ Node* PlanSimulation::evaluated_reference(Node* fluent) const {
   std::vector<Node*> args;
   for (std::uint64_t i = 0; i < fluent->n; ++i) args.push_back(evaluate(fluent->children[i]));
   return f.make_fluent_reference(f.get_fluent_from_reference(fluent), args);
+}
+
+const FluentIndex& PlanSimulation::fluent_index() {
+  for (std::size_t i = index.size(); i < numbered.size(); ++i) index.emplace(numbered[i], i);
+  return index;
 }
 
 void PlanSimulation::log_state() const {

@@ -84,6 +84,10 @@ class PlanSimulation {
   Node* undefined_fluent(Node* value) const;
   // The reference with its arguments evaluated in the current state.
   Node* evaluated_reference(Node* fluent) const;
+  // The number of each fluent of the state, for simulated effects: those of
+  // the initial state in its order, then each new one as it is written.
+  // Made at the first simulated effect, which most problems never have.
+  const FluentIndex& fluent_index();
   void log_state() const;
   // The violation is the logged text, and on a line of its own the cause of
   // a step's condition that folded to false.
@@ -92,7 +96,8 @@ class PlanSimulation {
 
   Environment& env;
   FluentValues state;
-  FluentIndex index;
+  std::vector<Node*> numbered;  // the fluents of the state by their numbers
+  FluentIndex index;            // the numbers of the first of them
   FluentValues pending;
   std::vector<Event> active;
   // How many of the first active conditions have been looked at since the

@@ -133,5 +133,38 @@ TEST_F(HappeningsTest, OverAllConditionsAndInitialValuesAreNoHappenings) {
   EXPECT_EQ(collector.happenings()[0].accesses.size(), 1u);
 }
 
+// Statements at one time of one owner make one happening, however far apart
+// they come, each access listed once; happenings keep the order in which
+// their times were first seen, and two actions at one time stay apart.
+TEST_F(HappeningsTest, OneHappeningPerOwnerAndTimeInTheOrderFirstSeen) {
+  auto at = [&](int time, Node* fluent, bool value) {
+    return ef.make_temporal_expression(ef.make_point_interval(number(time)),
+                                       ef.make_assign(fluent, ef.make_boolean_constant(value)));
+  };
+  std::shared_ptr<model::InstanceImpl> b = mf.make_instance("b", type);
+  Node* p_b = ef.make_fluent_reference(p, {ref(b)});
+  HappeningCollector collector(env);
+  collector.add_timed_effects(
+      {at(5, p_a, true), at(2, p_b, true), at(5, p_b, false), at(5, p_a, true), at(2, p_b, true)});
+  auto first = mf.make_action("first", {}, false, {}, {}, {});
+  auto second = mf.make_action("second", {}, false, {}, {}, {});
+  collector.add_action(first, {at_end(p_a), at_end(p_b)});
+  collector.add_action(second, {at_end(p_a)});
+  collector.add_action(first, {at_end(p_a)});
+
+  const std::vector<Happening>& found = collector.happenings();
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_EQ(found[0].time, number(5));
+  EXPECT_EQ(found[0].accesses,
+            (std::vector<FluentAccess>{{p_a, Access::add}, {p_b, Access::remove}}));
+  EXPECT_EQ(found[1].time, number(2));
+  EXPECT_EQ(found[1].accesses, (std::vector<FluentAccess>{{p_b, Access::add}}));
+  EXPECT_EQ(found[2].action, first);
+  EXPECT_EQ(found[2].accesses,
+            (std::vector<FluentAccess>{{p_a, Access::read}, {p_b, Access::read}}));
+  EXPECT_EQ(found[3].action, second);
+  EXPECT_EQ(found[3].accesses, (std::vector<FluentAccess>{{p_a, Access::read}}));
+}
+
 }  // namespace
 }  // namespace dravo::testing
