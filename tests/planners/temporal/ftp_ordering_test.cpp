@@ -183,7 +183,8 @@ TEST(FtpOrderingTest, AStartEffectMayMeetTheOpeningOfAnOverAllCondition) {
 
 // Deordered, an action opened after a start that reads nothing still waits
 // for the applied end effect its over-all condition needs: blind search
-// applies the end of make, opens wait, then opens use.
+// applies the end of make, opens wait, then opens use. The condition, open
+// at the start, reads nothing there: use may start where make ends.
 TEST(FtpOrderingTest, ADeorderedConditionFollowsTheLatestWriterPastOtherStarts) {
   const char* const text =
       "(define (domain mk) (:requirements :durative-actions)"
@@ -202,7 +203,7 @@ TEST(FtpOrderingTest, ADeorderedConditionFollowsTheLatestWriterPastOtherStarts) 
   auto problem = PddlParser(env).parse(in);
   auto plan = plan_with(env, problem);
   ASSERT_TRUE(plan);
-  EXPECT_EQ(text_of(*plan), "0: action_make() [1]\n0: action_wait() [2]\n1.01: action_use() [2]\n");
+  EXPECT_EQ(text_of(*plan), "0: action_make() [1]\n0: action_wait() [2]\n1: action_use() [2]\n");
   EXPECT_EQ(PlanChecker(env, *problem, kEpsilon).check(*plan), "");
   auto verdict = TTValidator(env, problem).validate(plan);
   EXPECT_TRUE(verdict.valid) << verdict.violation;
