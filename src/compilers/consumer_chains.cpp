@@ -96,8 +96,7 @@ ChainStep intermediate_effects_compiler() {
 // starts from: for one read from PDDL, agreeing effects prune nothing.
 ChainStep grounder(bool ground_fluents, bool prune_actions, bool only_actions,
                    const ProblemInstanceImpl& caller) {
-  const TwoChanges changes =
-      caller.from_pddl ? TwoChanges::agree_when_alike : TwoChanges::always_interfere;
+  const TwoChanges changes = two_changes_for(caller.from_pddl);
   return {"Grounder",
           [only_actions](const ProblemInstanceImpl& p) { return !p.is_ground(only_actions); },
           [ground_fluents, prune_actions, changes](const ProblemPtr& problem) -> TransformerPtr {

@@ -54,6 +54,12 @@ enum class Access {
 // interfere, as the forward planner keeps them apart.
 enum class TwoChanges { agree_when_alike, always_interfere };
 
+// The rule for a problem: PDDL 2.1's for one read from PDDL, else every two
+// changes interfere.
+inline TwoChanges two_changes_for(bool read_from_pddl) {
+  return read_from_pddl ? TwoChanges::agree_when_alike : TwoChanges::always_interfere;
+}
+
 // Whether two accesses to one ground fluent, by happenings of different
 // action instances, interfere.
 bool accesses_interfere(Access first, Access second,

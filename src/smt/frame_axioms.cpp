@@ -68,8 +68,7 @@ void SmtPlanner::encode_frame_axioms(Step horizon, std::shared_ptr<smt::SmtSolve
                                      bool abstract) {
   auto& f = smt_factory;
   auto& ef = environment().expression_factory;
-  const TwoChanges changes =
-      from_pddl ? TwoChanges::agree_when_alike : TwoChanges::always_interfere;
+  const TwoChanges changes = two_changes_for(from_pddl);
   step_happenings.assign(horizon, {});
   static const std::vector<std::shared_ptr<Effect>> no_effects;
   for (const auto& [name, fl] : problem()->fluents) {

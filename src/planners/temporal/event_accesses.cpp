@@ -29,7 +29,8 @@ bool FluentSet::shares_exactly(const FluentSet& other) const {
   return false;
 }
 
-EventAccesses::EventAccesses(std::vector<std::vector<FluentAccess>> accesses) {
+EventAccesses::EventAccesses(std::vector<std::vector<FluentAccess>> accesses, TwoChanges changes)
+    : changes(changes) {
   of.reserve(accesses.size());
   for (auto& listed : accesses) {
     std::vector<Node*> touched, changed;
@@ -53,7 +54,7 @@ bool EventAccesses::interfere(std::size_t i, std::size_t j) const {
 
 // The rule itself, on the references both touch: both lists are in reference
 // order, so one walk meets each shared reference's accesses side by side.
-bool EventAccesses::accesses_clash(const Touched& a, const Touched& b) {
+bool EventAccesses::accesses_clash(const Touched& a, const Touched& b) const {
   const std::less<Node*> before;
   auto i = a.accesses.begin(), j = b.accesses.begin();
   while (i != a.accesses.end() && j != b.accesses.end()) {
@@ -67,7 +68,7 @@ bool EventAccesses::accesses_clash(const Touched& a, const Touched& b) {
       while (j_end != b.accesses.end() && j_end->reference == j->reference) ++j_end;
       for (auto x = i; x != i_end; ++x) {
         for (auto y = j; y != j_end; ++y) {
-          if (accesses_interfere(x->access, y->access, TwoChanges::always_interfere)) return true;
+          if (accesses_interfere(x->access, y->access, changes)) return true;
         }
       }
       i = i_end;

@@ -9,9 +9,9 @@
 // start conditions and the duration constraints at its start or without
 // time, its conditions at its end those at its end, a condition reads its body,
 // an effect changes its targets and reads their values, a simulated effect
-// assigns its fluents. Two events interfere under that rule in the mode where
-// every two changes of one fluent interfere: the planner keeps even agreeing
-// effects apart.
+// assigns its fluents. Two events interfere under that rule, with two changes
+// of one fluent judged as the problem asks (TwoChanges): for a problem read
+// from PDDL two additions, or two deletions, of one atom agree.
 
 #include <cstdint>
 #include <vector>
@@ -51,21 +51,28 @@ class EventAccesses {
  public:
   EventAccesses() = default;
   // `accesses[i]` lists what the event of index i touches.
-  explicit EventAccesses(std::vector<std::vector<FluentAccess>> accesses);
+  EventAccesses(std::vector<std::vector<FluentAccess>> accesses, TwoChanges changes);
 
   // Every fluent reference event `i` reads or writes.
   const FluentSet& fluents(std::size_t i) const { return of[i].fluents; }
   // Whether events `i` and `j`, taken as of different happenings, interfere.
   bool interfere(std::size_t i, std::size_t j) const;
+  // Whether effects `i` and `j` may not share an instant: where like changes
+  // agree, when they interfere; else when they touch a common fluent at all.
+  bool effects_clash(std::size_t i, std::size_t j) const {
+    if (changes == TwoChanges::agree_when_alike) return interfere(i, j);
+    return fluents(i).shares_with(fluents(j));
+  }
 
  private:
   struct Touched {
     FluentSet fluents, writes;
     std::vector<FluentAccess> accesses;  // by reference address
   };
-  static bool accesses_clash(const Touched& a, const Touched& b);
+  bool accesses_clash(const Touched& a, const Touched& b) const;
 
   std::vector<Touched> of;
+  TwoChanges changes = TwoChanges::always_interfere;
 };
 
 }  // namespace dravo::tp

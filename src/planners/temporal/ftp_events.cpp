@@ -40,7 +40,7 @@ bool is_end_condition(model::ExpressionFactory& f, const Event& event) {
 
 EventTables::EventTables(Environment& env, const model::ProblemInstanceImpl& problem,
                          const rational& epsilon, FluentIndex& fluent_index,
-                         const ActionSet& actions)
+                         const ActionSet& actions, TwoChanges changes)
     : epsilon(epsilon), env(env) {
   build_global_events(problem, fluent_index);
   for (const auto& [name, action] : problem.actions) build_action_events(action);
@@ -48,7 +48,7 @@ EventTables::EventTables(Environment& env, const model::ProblemInstanceImpl& pro
   std::vector<std::vector<FluentAccess>> listed;
   listed.reserve(events.size());
   for (const auto& event : events) listed.push_back(accesses_of(*event, free_vars));
-  accesses = EventAccesses(std::move(listed));
+  accesses = EventAccesses(std::move(listed), changes);
   build_openable_sets(actions);
 }
 

@@ -62,8 +62,10 @@ class EventTables {
  public:
   // Builds the events of `problem` and fills `fluent_index`; with
   // "ftp-diamond" at 0 or more, also the openable sets over `actions`.
+  // `changes` judges two changes of one fluent (two_changes_for).
   EventTables(Environment& env, const model::ProblemInstanceImpl& problem, const rational& epsilon,
-              FluentIndex& fluent_index, const ActionSet& actions);
+              FluentIndex& fluent_index, const ActionSet& actions,
+              TwoChanges changes = TwoChanges::always_interfere);
   EventTables(const EventTables&) = delete;
   EventTables& operator=(const EventTables&) = delete;
   ~EventTables();
@@ -75,18 +77,23 @@ class EventTables {
     return accesses.fluents(event->table_index());
   }
   // Whether two events of different happenings at one instant would break
-  // PDDL 2.1's mutual exclusion: one writes what the other reads or writes.
-  // Two writes of one fluent count even where they would agree.
+  // PDDL 2.1's mutual exclusion: one writes what the other reads or writes,
+  // two writes of one fluent counting as the table's TwoChanges says.
   bool interfere(const Event* a, const Event* b) const {
     return accesses.interfere(a->table_index(), b->table_index());
+  }
+  // Whether two effects must be epsilon apart (EventAccesses::effects_clash).
+  bool effects_clash(const Event* a, const Event* b) const {
+    return accesses.effects_clash(a->table_index(), b->table_index());
   }
 
   // Some effect of one and some effect of the other fall at the same offset
   // after the start and touch a common fluent.
   bool action_mutex_relation(const ActionPtr& a, const ActionPtr& b) const;
 
-  // Two effect instances sharing a fluent that the state's network forces to
-  // one earliest time, in neither order separable by epsilon.
+  // Two effect instances that clash (effects_clash) and that the state's
+  // network forces to one earliest time, in neither order separable by
+  // epsilon.
   template <typename T>
   bool to_prune_for_temporal_reason(SearchState<T>* state,
                                     TNInterpreter<EventInstance>& interpreter);

@@ -139,9 +139,7 @@ bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
     }
     for (std::size_t p = 0; p < instances.size(); ++p) {
       for (std::size_t q = p + 1; q < instances.size(); ++q) {
-        if (!get_fluents(instances[p].first).shares_with(get_fluents(instances[q].first))) {
-          continue;
-        }
+        if (!effects_clash(instances[p].first, instances[q].first)) continue;
         Network q_first(network);
         q_first.add_le(interpreter, instances[q], instances[p], -network.epsilon);
         if (q_first.consistent) continue;

@@ -26,10 +26,26 @@ bool same_opening(const Event* applied, const Event* pending) {
   return applied->action() == pending->action();
 }
 
-// The opening of a condition over an interval open on the left reads nothing
-// at its instant: an effect there may share it.
-bool opens_open_interval(model::ExpressionFactory& f, const Event* event) {
-  return event->is_start_durative() && event->is_left_open_condition(f);
+// The opening of a condition over an interval open on the left, and the
+// closing of one open on the right, read nothing at their instant: they are
+// no part of a happening there. (An effect that breaks the condition while it
+// is in force is refused all the same.)
+bool reads_nothing_where_due(model::ExpressionFactory& f, const Event* event) {
+  if (event->is_start_durative()) return event->is_left_open_condition(f);
+  return event->start_time_point() != nullptr && event->is_right_open_condition(f);
+}
+
+// Whether a pending condition may share the instant of an effect applied
+// before it: one that reads nothing there, but a closing only for a problem
+// read from PDDL (`pddl`; the library keeps a closing epsilon after the
+// effects on what it reads) and only after an effect on what it reads. Any
+// other effect stays epsilon before a closing, as before every condition: at
+// one instant the closing goes first, which an effect on what it reads
+// cannot follow.
+bool meets_applied_effect(model::ExpressionFactory& f, const EventTables& tables, bool pddl,
+                          const Event* effect, const Event* pending) {
+  if (!reads_nothing_where_due(f, pending)) return false;
+  return pending->is_start_durative() || (pddl && tables.interfere(effect, pending));
 }
 
 // The constraints that opening an action adds to its state's network.
@@ -40,6 +56,7 @@ struct OpeningOrder {
   EventTables& tables;
   PathTouches& touched;
   const EventInstance& opened;
+  bool pddl;  // the problem was read from PDDL
 
   // The network of a refused step goes with its state: once inconsistent it
   // needs no more points or constraints.
@@ -57,6 +74,14 @@ struct OpeningOrder {
   T separation_weight(const EventInstance& a, const EventInstance& b) const {
     return planner.pddl_apart(a.first, b.first) ? -eps() : T(0);
   }
+  // The weight that orders the applied `effect` before the pending `b` of the
+  // new opening, on a fluent both touch.
+  T after_effect_weight(const EventInstance& effect, const EventInstance& b) const {
+    bool meets = is_effect(b.first) ? !tables.effects_clash(effect.first, b.first)
+                                    : meets_applied_effect(planner.environment().expression_factory,
+                                                           tables, pddl, effect.first, b.first);
+    return meets ? T(0) : -eps();
+  }
 };
 
 // Every instance on the path is at most the next one's time (an applied
@@ -71,11 +96,14 @@ struct OpeningOrder {
 // walk goes on through all instances up to the newest applied effect: what
 // lies before that effect is at most its time, epsilon before the opening.
 template <typename T>
-void order_after_applied(OpeningOrder<T>& order, const EventTables::FluentSet& at_start,
-                         bool pddl) {
+void order_after_applied(OpeningOrder<T>& order, const EventTables::FluentSet& at_start) {
+  const bool pddl = order.pddl;
   const T eps = order.eps();
   auto start_apart = [&](const EventInstance& p) {
-    bool reads = p.first->kind() == START_ACTION || (pddl && p.first->kind() == CONDITION);
+    bool reads =
+        p.first->kind() == START_ACTION ||
+        (pddl && p.first->kind() == CONDITION &&
+         !reads_nothing_where_due(order.planner.environment().expression_factory, p.first));
     return reads && !at_start.empty() && order.fluents(p.first).shares_with(at_start);
   };
   bool newest = true, effect_seen = false;
@@ -120,8 +148,8 @@ void order_pending_after_opening(OpeningOrder<T>& order, const EventTables::Flue
 // before every pending one.
 template <typename T>
 void order_opening_after_path(OpeningOrder<T>& order, const EventTables::FluentSet& reads,
-                              const EventTables::FluentSet& at_start, bool pddl) {
-  order_after_applied(order, at_start, pddl);
+                              const EventTables::FluentSet& at_start) {
+  order_after_applied(order, at_start);
   order_pending_after_opening(order, reads);
 }
 
@@ -139,9 +167,10 @@ void order_after_latest_writers(OpeningOrder<T>& order, const EventTables::Fluen
 
 // One pending instance of the new action against the applied instances that
 // touch `fluent`, newest first: a pending effect comes after every condition
-// on it (epsilon after one it interferes with under PDDL 2.1) and epsilon
-// after the latest effect on it; a pending condition comes epsilon after the
-// latest effect on it, which the state's value of it comes from.
+// on it (epsilon after one it interferes with under PDDL 2.1) and after the
+// latest effect on it (epsilon after, where they clash); a pending condition
+// comes after the latest effect on it, which the state's value of it comes
+// from (epsilon after, where it reads that instant).
 template <typename T>
 void order_own_pending_on(OpeningOrder<T>& order, const EventInstance& pending, Node* fluent) {
   bool pending_effect = is_effect(pending.first);
@@ -150,7 +179,7 @@ void order_own_pending_on(OpeningOrder<T>& order, const EventInstance& pending, 
     const EventInstance& p = *touch.instance;
     if (touch.effect) {
       if (found) continue;
-      order.le(p, pending, -order.eps());
+      order.le(p, pending, order.after_effect_weight(p, pending));
       found = true;
       if (!pending_effect) return;
     } else if (pending_effect) {
@@ -186,6 +215,12 @@ void order_opening_by_fluents(OpeningOrder<T>& order, const EventTables::FluentS
 
 }  // namespace
 
+bool FtpPlanner::pddl_apart(const Event* a, const Event* b) const {
+  if (!from_pddl || !tables->interfere(a, b)) return false;
+  model::ExpressionFactory& f = environment().expression_factory;
+  return !reads_nothing_where_due(f, a) && !reads_nothing_where_due(f, b);
+}
+
 const EventTables::FluentSet& FtpPlanner::start_writes(const dravo::SearchState& state,
                                                        const ActionPtr& action) {
   opening(state, action);  // known from the action's first opening on
@@ -217,7 +252,10 @@ T FtpPlanner::follow_weight(const Event* applied, const Event* pending, const T&
         is_effect(pending) && !same_opening(applied, pending) && pddl_apart(applied, pending);
     return apart ? -eps : T(0);
   }
-  if (opens_open_interval(environment().expression_factory, pending)) return T(0);
+  if (meets_applied_effect(environment().expression_factory, *tables, from_pddl, applied,
+                           pending)) {
+    return T(0);
+  }
   // An action's own events are pinned to its start and end: they keep their
   // order, however short the action runs. Two that interfere stay epsilon
   // apart; for a problem read from PDDL they only must not meet, which the
@@ -226,13 +264,13 @@ T FtpPlanner::follow_weight(const Event* applied, const Event* pending, const T&
     return !from_pddl && tables->interfere(applied, pending) ? -eps : T(0);
   }
   if (!is_effect(pending)) return -eps;
-  return tables->get_fluents(applied).shares_with(tables->get_fluents(pending)) ? -eps : T(0);
+  return tables->effects_clash(applied, pending) ? -eps : T(0);
 }
 
 // Without deordering every pending instance follows the applied one; with
 // it only the first in each todo list that touches a common fluent does, an
-// effect or after an effect (past the openings of intervals open on the
-// left, which read nothing where they open).
+// effect or after an effect (past the conditions that may meet the effect,
+// meets_applied_effect).
 template <typename T>
 void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInstance& applied) {
   auto& tn = state->tn;
@@ -257,7 +295,7 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
       if (!is_effect(e) && !is_effect(q)) continue;
       if (!touched.shares_with(tables->get_fluents(q))) continue;
       if (tn.consistent) add_le(*state, applied, pending, follow_weight(e, q, eps));
-      if (!is_effect(e) || !opens_open_interval(f, q)) break;
+      if (!is_effect(e) || !meets_applied_effect(f, *tables, from_pddl, e, q)) break;
     }
   }
 }
@@ -266,7 +304,7 @@ template <typename T>
 void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* state,
                                                             const EventInstance& opened) {
   if (!path_touches) path_touches.emplace(*tables);
-  OpeningOrder<T> order{*this, *state, *tables, *path_touches, opened};
+  OpeningOrder<T> order{*this, *state, *tables, *path_touches, opened, from_pddl};
   order.le(EventInstance{tables->start_plan_event, 0}, opened, T(0));
   const EventTables::FluentSet& reads = order.fluents(opened.first);
   if (deordering()) {
@@ -275,7 +313,7 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
   }
   // What the new action's effects pinned to its start write.
   const EventTables::FluentSet& at_start = start_writes(*state, opened.first->action());
-  order_opening_after_path(order, reads, at_start, from_pddl);
+  order_opening_after_path(order, reads, at_start);
 }
 
 template void FtpPlanner::add_temporal_constraints<double>(SearchState<double>*,

@@ -61,8 +61,8 @@ FtpPlanner::FtpPlanner(Environment& env, const std::shared_ptr<model::ProblemIns
     : TpPlanner(env, problem, std::move(custom_heuristic)),
       epsilon(plan_epsilon(env.configuration)),
       from_pddl(problem->from_pddl) {
-  tables =
-      std::make_unique<EventTables>(env, *this->problem(), epsilon, fluent_index, sorted_actions);
+  tables = std::make_unique<EventTables>(env, *this->problem(), epsilon, fluent_index,
+                                         sorted_actions, two_changes_for(from_pddl));
 }
 
 FtpPlanner::~FtpPlanner() = default;

@@ -17,8 +17,9 @@
 // to the caller's problem.
 //
 // Ordering (default mode): an applied instance is not before the previous
-// one; pending conditions, and pending effects on a common fluent, come at
-// least epsilon after an applied effect (of the same action instance: only
+// one; pending conditions (but those that read nothing at their instant),
+// and pending effects that clash with it (EventTables::effects_clash), come
+// at least epsilon after an applied effect (of the same action instance: only
 // those it interferes with, and for a problem read from PDDL only where they
 // may meet, at a duration of 0); an opened action starts at least
 // epsilon after every applied effect and after any pending effect that
@@ -107,12 +108,12 @@ class FtpPlanner : public TpPlanner {
   // Whether events of two different happenings (action instances, or an
   // action instance and the problem's own timed events) must be at least
   // epsilon apart beyond the order above: for a problem read from PDDL, when
-  // they interfere (EventTables::interfere), as PDDL 2.1 requires. The
-  // planner's other problems keep the order above, where a condition may
-  // share its instant with an effect on what it reads.
-  bool pddl_apart(const Event* a, const Event* b) const {
-    return from_pddl && tables->interfere(a, b);
-  }
+  // they interfere (EventTables::interfere), as PDDL 2.1 requires, and
+  // neither is the opening or closing of a condition over an interval open
+  // there, which reads nothing at its instant. The planner's other problems
+  // keep the order above, where a condition may share its instant with an
+  // effect on what it reads.
+  bool pddl_apart(const Event* a, const Event* b) const;
   // The weight w of t(applied) - t(pending) <= w: in order (0) or epsilon
   // apart (-epsilon). Deordering asks it for instances touching a common
   // fluent only.
@@ -210,9 +211,10 @@ class FtpPlanner : public TpPlanner {
   // its events at another time point (over-all conditions aside).
   bool own_start_meets_end_apart(const ActionPtr& action,
                                  const std::vector<Opening::Placement>& events);
-  // A lower bound of 0 made strict where the opening's start and end must
-  // not meet.
-  static void keep_start_from_end(const Opening& opening, Bound<rational>& lower);
+  // Where the opening's start and end must not meet, a lower bound of 0
+  // raised to a duration above 0: epsilon, or an upper bound below it.
+  void keep_start_from_end(const Opening& opening, Bound<rational>& lower,
+                           const Bound<rational>& upper) const;
   // Splits the action's duration constraints by where they are read.
   void place_duration_constraints(const ActionPtr& action, Opening& opening);
   // Tightens the bounds by `constraints` evaluated in the state.

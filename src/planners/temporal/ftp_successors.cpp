@@ -217,7 +217,7 @@ const FtpPlanner::Opening& FtpPlanner::opening(const dravo::SearchState& state,
     ++scheduled;
   }
   opening.start_meets_end_apart = from_pddl && own_start_meets_end_apart(action, opening.events);
-  if (opening.fixed_bounds) keep_start_from_end(opening, opening.lower);
+  if (opening.fixed_bounds) keep_start_from_end(opening, opening.lower, opening.upper);
   opening.has_upper = opening.upper.value != rational(-1);
   opening.admits_duration = admits_duration(opening.lower, opening.upper);
   opening.lower_value = static_cast<double>(opening.lower.value);
@@ -247,10 +247,15 @@ bool FtpPlanner::own_start_meets_end_apart(const ActionPtr& action,
   return false;
 }
 
-void FtpPlanner::keep_start_from_end(const Opening& opening, Bound<rational>& lower) {
-  if (opening.start_meets_end_apart && lower.value <= rational(0) && !lower.strict) {
-    lower = Bound<rational>{rational(0), true};
-  }
+// PDDL 2.1 asks only a duration above 0. A strict lower bound of 0 is read as
+// at least epsilon, which an upper bound below epsilon leaves no room for:
+// there the step runs for that bound.
+void FtpPlanner::keep_start_from_end(const Opening& opening, Bound<rational>& lower,
+                                     const Bound<rational>& upper) const {
+  if (!opening.start_meets_end_apart || lower.value > rational(0) || lower.strict) return;
+  bool below_epsilon = upper.value != rational(-1) && !upper.strict && upper.value > rational(0) &&
+                       upper.value < epsilon;
+  lower = below_epsilon ? Bound<rational>{upper.value, false} : Bound<rational>{rational(0), true};
 }
 
 // The bounds as weights: -lower from the end to the start, upper back.
@@ -312,7 +317,7 @@ EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& act
   if (!action_opening.fixed_bounds) {
     Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
     duration_bounds_in(values, action_opening.start_constraints, lower, upper);
-    keep_start_from_end(action_opening, lower);
+    keep_start_from_end(action_opening, lower, upper);
     if (!admits_duration(lower, upper)) return close_without_duration();
     add_bounds(as<T>(lower.value), lower.strict, upper.value != rational(-1), as<T>(upper.value),
                upper.strict);

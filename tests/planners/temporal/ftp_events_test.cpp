@@ -19,12 +19,13 @@ using tp::ftp::EventTables;
 class FtpEventsTest : public TimedActionsTest {
  protected:
   std::unique_ptr<EventTables> build(const std::vector<ActionPtr>& actions,
-                                     const std::vector<Node*>& statements = {}) {
+                                     const std::vector<Node*>& statements = {},
+                                     TwoChanges changes = TwoChanges::always_interfere) {
     input = problem(actions, fluents, {}, statements);
     tp::ftp::ActionSet sorted;
     for (const auto& [name, a] : input->actions) sorted.insert(a);
     index.clear();
-    return std::make_unique<EventTables>(env, *input, rational(1, 100), index, sorted);
+    return std::make_unique<EventTables>(env, *input, rational(1, 100), index, sorted, changes);
   }
   static std::vector<std::string> described(const std::vector<Event*>& events) {
     std::vector<std::string> out;
@@ -276,6 +277,37 @@ TEST_F(FtpEventsTest, PruningNeedsInterferingEffectsForcedTogether) {
   EXPECT_FALSE(pruned(write, read, true));  // conditions never prune
   tp::ftp::SearchState<rational> empty(0, 1, rational(1, 100));
   EXPECT_FALSE(tables->to_prune_for_temporal_reason(&empty, interpreter));
+}
+
+// Two changes of (x) by events taken as of different happenings: where every
+// two changes interfere, any two clash and, forced to one instant, prune the
+// state; where like changes agree (a problem read from PDDL), two additions
+// neither interfere nor clash nor prune, and an addition and a deletion still
+// do all three.
+TEST_F(FtpEventsTest, TwoAdditionsOfOneAtomAgreeWhereLikeChangesAgree) {
+  auto a = action("a", {at(start, set(ref(x), true)), at(end, set(ref(x), true))});
+  auto b = action("b", {at(start, set(ref(x), false))});
+  for (TwoChanges changes : {TwoChanges::always_interfere, TwoChanges::agree_when_alike}) {
+    const bool agree = changes == TwoChanges::agree_when_alike;
+    SCOPED_TRACE(agree ? "agree" : "always");
+    auto tables = build({a, b}, {}, changes);
+    Event* adds = tables->action_events.at(a).at(0);
+    Event* adds_again = tables->action_events.at(a).at(1);
+    Event* deletes = tables->action_events.at(b).at(0);
+    TNInterpreter<tp::ftp::EventInstance> interpreter;
+    auto forced_together = [&](Event* p, Event* q) {
+      tp::ftp::SearchState<double> state(0, 1, rational(1, 100));
+      state.tn.add_le(interpreter, {p, 2}, {q, 3}, 0.0);
+      state.tn.add_le(interpreter, {q, 3}, {p, 2}, 0.0);
+      return tables->to_prune_for_temporal_reason(&state, interpreter);
+    };
+    EXPECT_EQ(tables->interfere(adds, adds_again), !agree);
+    EXPECT_EQ(tables->effects_clash(adds, adds_again), !agree);
+    EXPECT_EQ(forced_together(adds, adds_again), !agree);
+    EXPECT_TRUE(tables->interfere(adds, deletes));
+    EXPECT_TRUE(tables->effects_clash(adds, deletes));
+    EXPECT_TRUE(forced_together(adds, deletes));
+  }
 }
 
 // The events of an action touch, at its start and at its end, what the

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include "core/plan_epsilon.hpp"
@@ -65,8 +66,10 @@ std::shared_ptr<TimeTriggeredPlan> plan_with(Environment& env,
 
 // A PDDL text planned by blind search in one ordering mode (`option`, "" for
 // the default) at one plan-epsilon; the plan's steps once the happenings
-// checker at that plan-epsilon and the validator accept it.
-std::vector<Step> checked_steps(const char* text, const char* option, const char* epsilon) {
+// checker at that plan-epsilon and the validator by PDDL 2.1's rules accept
+// it, none without a plan.
+std::optional<std::vector<Step>> steps_if_planned(const std::string& text, const char* option,
+                                                  const char* epsilon) {
   Environment env;
   env.configuration.set_value("ftp-heuristic", StringList{"blind"});
   env.configuration.set_value("plan-epsilon", std::string(epsilon));
@@ -74,16 +77,33 @@ std::vector<Step> checked_steps(const char* text, const char* option, const char
   std::istringstream in(text);
   auto problem = PddlParser(env).parse(in);
   auto plan = plan_with(env, problem);
-  if (!plan) {
-    ADD_FAILURE() << "no plan";
-    return {};
-  }
+  if (!plan) return std::nullopt;
   EXPECT_EQ(PlanChecker(env, *problem, plan_epsilon(env.configuration)).check(*plan), "")
       << text_of(*plan);
-  auto verdict = TTValidator(env, problem).validate(plan);
+  auto verdict = TTValidator(env, problem).validate(plan, library_naming(), PlanRules::pddl);
   EXPECT_TRUE(verdict.valid) << verdict.violation;
   return steps_of(*plan);
 }
+
+// The same where a plan is expected.
+std::vector<Step> checked_steps(const std::string& text, const char* option, const char* epsilon) {
+  auto steps = steps_if_planned(text, option, epsilon);
+  if (!steps) {
+    ADD_FAILURE() << "no plan";
+    return {};
+  }
+  return *steps;
+}
+
+// `text` with each NAME of `values` (NAME, value, ...) replaced by its value.
+std::string filled(std::string text, const std::vector<std::string>& values) {
+  for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+    text.replace(text.find(values[i]), values[i].size(), values[i + 1]);
+  }
+  return text;
+}
+
+const char* const kModes[] = {"", "ftp-deordering", "ftp-deordering-plan"};
 
 // Every ordering mode, and the deordered replay of a search in the default
 // mode, on both looks; the search meets calibrate first. Read from PDDL, turn
@@ -183,7 +203,8 @@ TEST(FtpOrderingTest, AStartEffectMayMeetTheOpeningOfAnOverAllCondition) {
 
 // Deordered, an action opened after a start that reads nothing still waits
 // for the applied end effect its over-all condition needs: blind search
-// applies the end of make, opens wait, then opens use.
+// applies the end of make, opens wait, then opens use. The condition, open
+// at the start, reads nothing there: use may start where make ends.
 TEST(FtpOrderingTest, ADeorderedConditionFollowsTheLatestWriterPastOtherStarts) {
   const char* const text =
       "(define (domain mk) (:requirements :durative-actions)"
@@ -202,7 +223,7 @@ TEST(FtpOrderingTest, ADeorderedConditionFollowsTheLatestWriterPastOtherStarts) 
   auto problem = PddlParser(env).parse(in);
   auto plan = plan_with(env, problem);
   ASSERT_TRUE(plan);
-  EXPECT_EQ(text_of(*plan), "0: action_make() [1]\n0: action_wait() [2]\n1.01: action_use() [2]\n");
+  EXPECT_EQ(text_of(*plan), "0: action_make() [1]\n0: action_wait() [2]\n1: action_use() [2]\n");
   EXPECT_EQ(PlanChecker(env, *problem, kEpsilon).check(*plan), "");
   auto verdict = TTValidator(env, problem).validate(plan);
   EXPECT_TRUE(verdict.valid) << verdict.violation;
@@ -335,6 +356,129 @@ TEST(FtpOrderingTest, AStepThatMustKeepEpsilonFromItselfIsDecidedExactly) {
     EXPECT_EQ(text_of(*plan), "0: action_a() [1]\n");
     auto verdict = TTValidator(env, problem).validate(plan);
     EXPECT_TRUE(verdict.valid) << verdict.violation;
+  }
+}
+
+// Two steps that must start together: each needs over all what the other's
+// start adds, and one is shorter than plan-epsilon. The closing of its
+// condition, open at its end, reads nothing there, so it need not come
+// plan-epsilon after the other's start effect; nor is the opening of the
+// other's condition plan-epsilon before the short step's end effect on what
+// it reads. In every mode both start at 0.
+TEST(FtpOrderingTest, StepsThatMustStartTogetherMayBeShorterThanPlanEpsilon) {
+  const std::string mutual =
+      "(define (domain mutual) (:requirements :durative-actions)"
+      " (:predicates (pa) (pb) (done-a) (done-b))"
+      " (:durative-action a :parameters () :duration (= ?duration 1)"
+      "  :condition (over all (pb)) :effect (and (at start (pa)) (at end (done-a))))"
+      " (:durative-action b :parameters () :duration (= ?duration 5)"
+      "  :condition (over all (pa)) :effect (and (at start (pb)) (at end (done-b)))))"
+      " (define (problem mutual-1) (:domain mutual) (:init) (:goal (and (done-a) (done-b))))";
+  // The short step adds again at its end what the long one needs over all.
+  const std::string again =
+      "(define (domain again) (:requirements :durative-actions)"
+      " (:predicates (p0) (p2) (p3))"
+      " (:durative-action short :parameters () :duration (= ?duration 0.5)"
+      "  :condition (over all (p3)) :effect (and (at start (p0)) (at start (p2)) (at end (p0))))"
+      " (:durative-action long :parameters () :duration (= ?duration 1.25)"
+      "  :condition (over all (p0)) :effect (and (at start (p3)) (at end (p0)))))"
+      " (define (problem again-1) (:domain again) (:init) (:goal (p0)))";
+  struct Case {
+    const std::string* text;
+    const char* epsilon;
+  };
+  for (const Case& c :
+       {Case{&mutual, "1.01"}, Case{&mutual, "2"}, Case{&again, "0.6"}, Case{&again, "2"}}) {
+    for (const char* option : kModes) {
+      SCOPED_TRACE(std::string(c.epsilon) + " " + option);
+      std::vector<Step> steps = checked_steps(*c.text, option, c.epsilon);
+      ASSERT_EQ(steps.size(), 2u);
+      EXPECT_EQ(steps[0].start, rational(0));
+      EXPECT_EQ(steps[1].start, rational(0));
+    }
+  }
+}
+
+// Timed literals of the problem 0.005 apart at plan-epsilon 0.01: two
+// additions of (p) agree, so the step that needs (p) follows them; an
+// addition and a deletion interfere, and no plan exists.
+TEST(FtpOrderingTest, TimedEffectsCloserThanPlanEpsilonMayMeetWhereTheyAgree) {
+  const std::string text =
+      "(define (domain tils) (:requirements :durative-actions)"
+      " (:predicates (p) (q))"
+      " (:durative-action a :parameters () :duration (= ?duration 1)"
+      "  :condition (at start (p)) :effect (at end (q))))"
+      " (define (problem tils-1) (:domain tils) (:init LITERALS) (:goal (q)))";
+  struct Case {
+    const char* literals;
+    bool planned;
+  };
+  for (const Case& c : {Case{"(at 1 (p)) (at 1.005 (p))", true},
+                        Case{"(at 1 (p)) (at 1.005 (not (p))) (at 2 (p))", false}}) {
+    for (const char* option : kModes) {
+      SCOPED_TRACE(std::string(c.literals) + " " + option);
+      auto steps = steps_if_planned(filled(text, {"LITERALS", c.literals}), option, "0.01");
+      ASSERT_EQ(steps.has_value(), c.planned);
+      if (!steps) continue;
+      ASSERT_EQ(steps->size(), 1u);
+      EXPECT_GE(steps->at(0).start, rational(1005, 1000) + kEpsilon);
+    }
+  }
+}
+
+// A step of duration 0: its start and end are one happening, where two
+// additions, or two deletions, of one atom agree, so it is planned at 0 in
+// every mode; a deletion and an addition interfere, and no plan exists.
+TEST(FtpOrderingTest, AStepOfDurationZeroMayMakeAgreeingEffectsAtBothEnds) {
+  const std::string text =
+      "(define (domain z) (:requirements :durative-actions) (:predicates (p) (g))"
+      " (:durative-action a :parameters () :duration (= ?duration 0)"
+      "  :condition (and) :effect (and (at start AT-START) (at end AT-END) (at end (g)))))"
+      " (define (problem z1) (:domain z) (:init (p)) (:goal (g)))";
+  struct Case {
+    const char* at_start;
+    const char* at_end;
+    bool planned;
+  };
+  for (const Case& c : {Case{"(p)", "(p)", true}, Case{"(not (p))", "(not (p))", true},
+                        Case{"(not (p))", "(p)", false}}) {
+    for (const char* option : kModes) {
+      SCOPED_TRACE(std::string(c.at_start) + " " + c.at_end + " " + option);
+      auto steps = steps_if_planned(filled(text, {"AT-START", c.at_start, "AT-END", c.at_end}),
+                                    option, "0.01");
+      ASSERT_EQ(steps.has_value(), c.planned);
+      if (!steps) continue;
+      ASSERT_EQ(steps->size(), 1u);
+      EXPECT_EQ(steps->at(0).end, steps->at(0).start);
+    }
+  }
+}
+
+// A step whose start adds what its end needs may last anything above 0 up to
+// its upper bound: plan-epsilon, or that bound where it lies below
+// plan-epsilon, whether the bound is a number or read from a fluent, in every
+// mode.
+TEST(FtpOrderingTest, AStepThatMustNotLastZeroFitsAnUpperBoundBelowPlanEpsilon) {
+  const std::string text =
+      "(define (domain r) (:requirements :durative-actions :fluents)"
+      " (:predicates (p) (g)) (:functions (u))"
+      " (:durative-action a :parameters () :duration (and (>= ?duration 0) (<= ?duration UPPER))"
+      "  :condition (at end (p)) :effect (and (at start (p)) (at end (g)))))"
+      " (define (problem r1) (:domain r) (:init (= (u) 1)) (:goal (g)))";
+  struct Case {
+    const char* upper;
+    const char* epsilon;
+    rational duration;
+  };
+  for (const Case& c :
+       {Case{"1", "2", rational(1)}, Case{"1", "1.01", rational(1)}, Case{"(u)", "2", rational(1)},
+        Case{"1", "0.5", rational(1, 2)}, Case{"(u)", "0.5", rational(1, 2)}}) {
+    for (const char* option : kModes) {
+      SCOPED_TRACE(std::string(c.upper) + " at " + c.epsilon + " " + option);
+      std::vector<Step> steps = checked_steps(filled(text, {"UPPER", c.upper}), option, c.epsilon);
+      ASSERT_EQ(steps.size(), 1u);
+      EXPECT_EQ(steps[0].end - steps[0].start, c.duration);
+    }
   }
 }
 

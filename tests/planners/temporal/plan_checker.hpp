@@ -5,10 +5,12 @@
 // starts and ends, timed statements of the problem) in time and replays them
 // on the fluent values: at-start and at-end conditions at their happening
 // (a bound on the duration at its point, with the step's duration put in),
-// over-all conditions on every state strictly inside their step, effects, the
+// over-all conditions on every state strictly inside their step (after all
+// the happenings of an instant), effects, the
 // goals at the end of the last step, and interfering happenings of different
 // steps (one writes what the other reads or writes, a step's start reading
-// what its duration constraints read) at least epsilon apart.
+// what its duration constraints read; two additions, or two deletions, of one
+// atom agree) at least epsilon apart.
 
 #include <algorithm>
 #include <map>
@@ -110,7 +112,8 @@ class PlanChecker {
         }
       }
     }
-    for (const auto& h : happenings) {
+    for (std::size_t i = 0; i < happenings.size(); ++i) {
+      const Happening& h = happenings[i];
       for (Node* condition : h.conditions) {
         if (!holds(condition))
           return "condition " + printed(condition) + " fails at " + text(h.time);
@@ -118,6 +121,8 @@ class PlanChecker {
       std::unordered_map<Node*, Node*> next = values;
       for (Node* effect : h.effects) next[effect->children[0]] = evaluate(effect->children[1]);
       values = std::move(next);
+      // Over-all conditions hold after every happening of one instant.
+      if (i + 1 < happenings.size() && happenings[i + 1].time == h.time) continue;
       for (const auto& d : over_all) {
         if (d.from > h.time || h.time >= d.to) continue;
         for (Node* condition : d.conditions) {
@@ -157,22 +162,26 @@ class PlanChecker {
     }
     return out;
   }
+  // One writes what the other reads or writes; two additions, or two
+  // deletions, of one atom agree.
   bool interfere(const Happening& a, const Happening& b) {
-    std::set<Node*> writes_a, writes_b;
-    for (Node* e : a.effects) writes_a.insert(e->children[0]);
-    for (Node* e : b.effects) writes_b.insert(e->children[0]);
-    auto touched_a = fluents(a.conditions), touched_b = fluents(b.conditions);
-    for (Node* e : fluents(a.duration_reads)) touched_a.insert(e);
-    for (Node* e : fluents(b.duration_reads)) touched_b.insert(e);
-    for (Node* e : a.effects) touched_a.insert(e->children[0]);
-    for (Node* e : b.effects) touched_b.insert(e->children[0]);
-    for (Node* w : writes_a) {
-      if (touched_b.count(w)) return true;
-    }
-    for (Node* w : writes_b) {
-      if (touched_a.count(w)) return true;
+    return writes_into(a, b) || writes_into(b, a);
+  }
+  bool writes_into(const Happening& a, const Happening& b) {
+    auto reads_b = fluents(b.conditions);
+    for (Node* e : fluents(b.duration_reads)) reads_b.insert(e);
+    for (Node* w : a.effects) {
+      if (reads_b.count(w->children[0])) return true;
+      for (Node* other : b.effects) {
+        if (other->children[0] == w->children[0] && !agree(w->children[1], other->children[1]))
+          return true;
+      }
     }
     return false;
+  }
+  bool agree(Node* value, Node* other) {
+    return f.is_boolean_constant(value) && f.is_boolean_constant(other) &&
+           f.get_boolean_constant(value) == f.get_boolean_constant(other);
   }
   static std::string text(const rational& r) {
     std::ostringstream out;
