@@ -4,14 +4,12 @@
 // parameters, written apart from the planner: it orders the happenings (step
 // starts and ends, timed statements of the problem) in time and replays them
 // on the fluent values: at-start and at-end conditions at their happening,
-// over-all conditions on every state strictly inside their step, effects, the
-// goals at the end of the last step, and interfering happenings of different
-// steps (one writes what the other reads or writes, a step's start reading
-// what its duration constraints read) at least epsilon apart.
+// over-all conditions on every state strictly inside their step, effects and
+// the goals at the end of the last step. Interfering happenings are kept
+// apart as PDDL 2.1 asks (support/pddl_separation_check.hpp).
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -19,19 +17,19 @@
 
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
-#include "expressions/expression_free_vars.hpp"
 #include "expressions/print_expression.hpp"
 #include "model/action.hpp"
 #include "model/problem_instance.hpp"
 #include "plans/expression_evaluator.hpp"
 #include "plans/time_triggered_plan.hpp"
+#include "support/pddl_separation_check.hpp"
 
 namespace dravo::testing {
 
 class PlanChecker {
  public:
   PlanChecker(Environment& env, const model::ProblemInstanceImpl& problem, rational epsilon)
-      : env(env), f(env.expression_factory), free_vars(env), epsilon(epsilon) {
+      : env(env), f(env.expression_factory), problem(problem), epsilon(epsilon) {
     for (Node* statement : problem.expressions) {
       bool timed = f.is_temporal_expression(statement);
       Node* body = timed ? statement->children[1] : statement;
@@ -52,6 +50,8 @@ class PlanChecker {
 
   // "" for a valid plan, else what is wrong.
   std::string check(const TimeTriggeredPlan& plan) {
+    const std::string apart = HappeningSeparationCheck(env, problem, epsilon).check(plan);
+    if (!apart.empty()) return "interfering happenings: " + apart;
     std::vector<Happening> happenings;
     struct Durative {
       rational from, to;
@@ -59,18 +59,13 @@ class PlanChecker {
     };
     std::vector<Durative> over_all;
     rational plan_end(0);
-    std::size_t step_count = 0;
     for (const auto& [start, steps] : plan.get_steps()) {
       for (const auto& step : steps) {
-        ++step_count;
-        Happening opens{start, {}, {}, {}, step_count};
-        Happening closes{start + step->duration, {}, {}, {}, step_count};
+        Happening opens{start, {}, {}};
+        Happening closes{start + step->duration, {}, {}};
         Durative during{start, start + step->duration, {}};
         for (Node* statement : step->action->expressions) {
-          if (!f.is_temporal_expression(statement)) {  // the duration
-            opens.duration_reads.push_back(statement);
-            continue;
-          }
+          if (!f.is_temporal_expression(statement)) continue;  // the duration
           Node* interval = statement->children[0];
           Node* body = statement->children[1];
           if (!f.is_point_interval(interval)) {
@@ -91,17 +86,6 @@ class PlanChecker {
     }
     std::stable_sort(happenings.begin(), happenings.end(),
                      [](const Happening& a, const Happening& b) { return a.time < b.time; });
-    for (std::size_t i = 0; i < happenings.size(); ++i) {
-      for (std::size_t j = i + 1; j < happenings.size(); ++j) {
-        if (happenings[j].time - happenings[i].time >= epsilon) break;
-        // As in PDDL 2.1, a step's own start and end are not compared.
-        if (happenings[i].step != 0 && happenings[i].step == happenings[j].step) continue;
-        if (interfere(happenings[i], happenings[j])) {
-          return "interfering happenings at " + text(happenings[i].time) + " and " +
-                 text(happenings[j].time);
-        }
-      }
-    }
     for (const auto& h : happenings) {
       for (Node* condition : h.conditions) {
         if (!holds(condition))
@@ -130,8 +114,6 @@ class PlanChecker {
     rational time;
     std::vector<Node*> conditions;
     std::vector<Node*> effects;
-    std::vector<Node*> duration_reads;
-    std::size_t step = 0;  // 1 and up for the plan's steps, 0 for timed statements
   };
 
   Node* evaluate(Node* e) {
@@ -141,30 +123,6 @@ class PlanChecker {
   bool holds(Node* condition) {
     Node* value = evaluate(condition);
     return f.is_boolean_constant(value) && f.get_boolean_constant(value);
-  }
-  std::set<Node*> fluents(const std::vector<Node*>& nodes) {
-    std::set<Node*> out;
-    for (Node* n : nodes) {
-      for (Node* e : free_vars(n)) out.insert(e);
-    }
-    return out;
-  }
-  bool interfere(const Happening& a, const Happening& b) {
-    std::set<Node*> writes_a, writes_b;
-    for (Node* e : a.effects) writes_a.insert(e->children[0]);
-    for (Node* e : b.effects) writes_b.insert(e->children[0]);
-    auto touched_a = fluents(a.conditions), touched_b = fluents(b.conditions);
-    for (Node* e : fluents(a.duration_reads)) touched_a.insert(e);
-    for (Node* e : fluents(b.duration_reads)) touched_b.insert(e);
-    for (Node* e : a.effects) touched_a.insert(e->children[0]);
-    for (Node* e : b.effects) touched_b.insert(e->children[0]);
-    for (Node* w : writes_a) {
-      if (touched_b.count(w)) return true;
-    }
-    for (Node* w : writes_b) {
-      if (touched_a.count(w)) return true;
-    }
-    return false;
   }
   static std::string text(const rational& r) {
     std::ostringstream out;
@@ -179,7 +137,7 @@ class PlanChecker {
 
   Environment& env;
   model::ExpressionFactory& f;
-  model::ExpressionFreeVars free_vars;
+  const model::ProblemInstanceImpl& problem;
   rational epsilon;
   std::unordered_map<Node*, Node*> values;
   std::vector<Node*> goals;
