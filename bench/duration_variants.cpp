@@ -32,14 +32,15 @@ std::shared_ptr<dravo::model::ProblemInstanceImpl> ground_actions(Environment& e
   std::vector<std::shared_ptr<dravo::model::FluentImpl>> fluents;
   std::vector<std::shared_ptr<dravo::model::ActionImpl>> actions;
   for (int i = 0; i < count; ++i) {
-    auto fluent = mf.make_fluent("f" + std::to_string(i), mf.make_boolean_type(), {}, {});
+    auto fluent =
+        mf.make_fluent(std::string("f").append(std::to_string(i)), mf.make_boolean_type(), {}, {});
     fluents.push_back(fluent);
     Node* f = ef.make_fluent_reference(fluent, {});
     auto at = [&](Node* t, Node* body) {
       return ef.make_temporal_expression(ef.make_point_interval(t), body);
     };
     actions.push_back(mf.make_action(
-        "a" + std::to_string(i) + "_", {}, false, {},
+        std::string("a").append(std::to_string(i)).append("_"), {}, false, {},
         {ef.make_temporal_expression(ef.make_closed_interval(start, end), f),
          ef.make_temporal_expression(ef.make_closed_interval(ef.make_plus(start, number(2)), end),
                                      f),

@@ -44,8 +44,8 @@ class GroundTask {
       const std::string& name, const std::vector<std::shared_ptr<model::UserTypeImpl>>& args) {
     std::vector<std::shared_ptr<model::ParameterImpl>> parameters;
     for (std::size_t i = 0; i < args.size(); ++i) {
-      parameters.push_back(
-          std::make_shared<model::ParameterImpl>("x" + std::to_string(i), args[i]));
+      parameters.push_back(std::make_shared<model::ParameterImpl>(
+          std::string("x").append(std::to_string(i)), args[i]));
     }
     fluents.push_back(mf.make_fluent(name, mf.make_boolean_type(), {}, parameters));
     return fluents.back();
@@ -84,15 +84,16 @@ class GroundTask {
     for (Node* g : goal) statements.push_back(at_end(g));
     problem = mf.make_problem_instance(actions, fluents, {}, objects, types, statements, {}, {});
     for (const auto& a : actions) classical.emplace_back(problem, a);
-    initial = std::make_unique<SearchState>(state(holds));
+    // Filled in place: g++ 12 sees a moved state's inline storage overread.
+    initial = std::make_unique<SearchState>(index.size(), 0);
+    set_holding(*initial, holds);
     goal_dnf = {std::unordered_set<Node*>(goal.begin(), goal.end())};
     goals = goal;
   }
-  SearchState state(const std::vector<Node*>& holds) const {
-    SearchState s(index.size(), 0);
+  // `s`, a state of the index's size, with exactly the atoms `holds` true.
+  void set_holding(SearchState& s, const std::vector<Node*>& holds) const {
     for (const auto& [r, slot] : index) s.override_value(index, r, ef.make_boolean_constant(false));
     for (Node* r : holds) s.override_value(index, r, ef.make_boolean_constant(true));
-    return s;
   }
 
   Environment env;
@@ -121,7 +122,9 @@ struct Transport {
     auto pkg_t = task.type("package");
     for (int r = 0; r < k; ++r) {
       for (int c = 0; c < k; ++c) {
-        cells.push_back(task.object("c" + std::to_string(r) + "_" + std::to_string(c), cell_t));
+        cells.push_back(task.object(
+            std::string("c").append(std::to_string(r)).append("_").append(std::to_string(c)),
+            cell_t));
       }
     }
     for (int i = 0; i < packages; ++i) pkgs.push_back(task.object("p" + std::to_string(i), pkg_t));
@@ -191,7 +194,8 @@ struct Blocksworld {
   explicit Blocksworld(int n, int stride = 1) {
     auto block_t = task.type("block");
     std::vector<Node*> blocks;
-    for (int i = 0; i < n; ++i) blocks.push_back(task.object("b" + std::to_string(i), block_t));
+    for (int i = 0; i < n; ++i)
+      blocks.push_back(task.object(std::string("b").append(std::to_string(i)), block_t));
     auto on_f = task.fluent("on", {block_t, block_t});
     auto table_f = task.fluent("ontable", {block_t});
     auto clear_f = task.fluent("clear", {block_t});

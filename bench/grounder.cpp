@@ -33,9 +33,9 @@ std::shared_ptr<dravo::model::ProblemInstanceImpl> logistics(Environment& env, i
   auto loc = mf.make_user_type("loc");
   std::vector<std::shared_ptr<dravo::model::InstanceImpl>> objects;
   for (int i = 0; i < robots; ++i)
-    objects.push_back(mf.make_instance("r" + std::to_string(i), robot));
+    objects.push_back(mf.make_instance(std::string("r").append(std::to_string(i)), robot));
   for (int i = 0; i < locations; ++i) {
-    objects.push_back(mf.make_instance("l" + std::to_string(i), loc));
+    objects.push_back(mf.make_instance(std::string("l").append(std::to_string(i)), loc));
   }
   auto at = mf.make_fluent(
       "at", mf.make_boolean_type(), {},

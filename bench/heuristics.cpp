@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <deque>
+
 #include "ground_tasks.hpp"
 #include "planners/classical/ff_heuristic.hpp"
 
@@ -15,8 +17,10 @@ void BM_Evaluate(benchmark::State& state) {
   Transport transport(static_cast<int>(state.range(0)), 10);
   auto& task = transport.task;
   H h(task.env, task.index, task.goal_dnf, task.classical);
-  std::vector<SearchState> walk;
-  for (int step = 0; step < 32; ++step) walk.push_back(task.state(transport.walk_state(step)));
+  std::deque<SearchState> walk;  // built in place, never moved
+  for (int step = 0; step < 32; ++step) {
+    task.set_holding(walk.emplace_back(task.index.size(), 0), transport.walk_state(step));
+  }
   std::size_t next = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(h(walk[next]));

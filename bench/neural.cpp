@@ -45,7 +45,7 @@ std::string chain_model(const std::vector<int>& widths) {
   std::string params;
   std::string previous = "in";
   for (std::size_t i = 1; i < widths.size(); ++i) {
-    std::string name = "d" + std::to_string(i);
+    std::string name = std::string("d").append(std::to_string(i));
     bool last = i + 1 == widths.size();
     layers += R"(,{"class_name":"Dense","name":")" + name + R"(","config":{"units":)" +
               std::to_string(widths[i]) + R"(,"activation":")" + (last ? "linear" : "relu") +

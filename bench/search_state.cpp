@@ -35,7 +35,7 @@ class StateSetup {
     fuel = mf.make_fluent("fuel", mf.make_integer_type(0, 100), {},
                           {std::make_shared<model::ParameterImpl>("o", thing)});
     for (long i = 0; i < count; ++i) {
-      objects.push_back(mf.make_instance("o" + std::to_string(i), thing));
+      objects.push_back(mf.make_instance(std::string("o").append(std::to_string(i)), thing));
       Node* object = ef.make_instance_reference(objects.back());
       index[ef.make_fluent_reference(at, {object})] = index.size();
       index[ef.make_fluent_reference(fuel, {object})] = index.size();

@@ -27,8 +27,8 @@ struct Fixture {
     auto& mf = *env.model_factory;
     auto& ef = env.expression_factory;
     for (int i = 0; i < n_fluents; ++i) {
-      declarations.push_back(
-          mf.make_fluent("x" + std::to_string(i), mf.make_integer_type(0, 1000000), {}, {}));
+      declarations.push_back(mf.make_fluent(std::string("x").append(std::to_string(i)),
+                                            mf.make_integer_type(0, 1000000), {}, {}));
       fluents.push_back(ef.make_fluent_reference(declarations.back(), {}));
       index.emplace(fluents.back(), i);
       state.override_value(index, fluents.back(), ef.make_integer_constant(dravo::integer(i)));

@@ -40,8 +40,9 @@ dravo_setup() {
   local build_dir=$1
   shift
   dravo_install_packages
-  cmake -S "$DRAVO_ROOT" -B "$build_dir" -G Ninja "$@"
-  cmake --build "$build_dir" --parallel "${DRAVO_JOBS:-$(nproc)}"
+  local jobs=${DRAVO_JOBS:-$(nproc)}
+  cmake -S "$DRAVO_ROOT" -B "$build_dir" -G Ninja -DDRAVO_JOBS="$jobs" "$@"
+  cmake --build "$build_dir" --parallel "$jobs"
 }
 
 DRAVO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -84,15 +84,20 @@ PlanTextForm decimal_form(const Problem& problem, unsigned places) {
 // The rounded texts in turn up to the first that is kept and validates, else
 // the first with what it breaks. An ANML problem's plan falls back on its
 // exact text, which no PDDL tool needs to read; a PDDL problem's plan always
-// prints in PDDL's form.
+// prints in PDDL's form, rounded to nearest, else with positive durations
+// kept above 0.
 CheckedPlanText check_rounded_texts(Environment& env, const Problem& problem,
                                     const TextChecker& checker, const TimeTriggeredPlan& plan) {
   std::optional<CheckedPlanText> first;
-  for (unsigned places = kFirstPlaces; places <= kLastPlaces; ++places) {
-    CheckedPlanText checked = checker.check(decimal_plan(env, plan, places, checker.epsilon()),
-                                            decimal_form(problem, places));
-    if (checked.verdict.valid) return checked;
-    if (!first) first = std::move(checked);
+  for (const bool keep_positive : {false, true}) {
+    if (keep_positive && !problem->from_pddl) break;
+    for (unsigned places = kFirstPlaces; places <= kLastPlaces; ++places) {
+      CheckedPlanText checked =
+          checker.check(decimal_plan(env, plan, places, checker.epsilon(), keep_positive),
+                        decimal_form(problem, places));
+      if (checked.verdict.valid) return checked;
+      if (!first) first = std::move(checked);
+    }
   }
   if (problem->from_pddl) return std::move(*first);
   CheckedPlanText exact = checker.check(plan, library_text_form(true));

@@ -30,8 +30,8 @@ rational decimal_at_least(const rational& value, unsigned places) {
 
 class DecimalTimes {
  public:
-  DecimalTimes(const TimeTriggeredPlan& plan, unsigned places, rational epsilon)
-      : places_(places), epsilon_(std::move(epsilon)) {
+  DecimalTimes(const TimeTriggeredPlan& plan, unsigned places, rational epsilon, bool keep_positive)
+      : places_(places), epsilon_(std::move(epsilon)), keep_positive_(keep_positive) {
     for (const auto& [time, at_time] : plan.get_steps()) {
       steps_.insert(steps_.end(), at_time.begin(), at_time.end());
     }
@@ -86,6 +86,9 @@ class DecimalTimes {
     }
   }
 
+  // The smallest positive decimal of `places_` places.
+  rational unit() const { return rational(integer(1), integer(10).pow(places_)); }
+
   rational nearest(const rational& planned) const {
     return decimal_approximation(planned, places_);
   }
@@ -98,7 +101,9 @@ class DecimalTimes {
     const Step& step = steps_[endpoint.step];
     rational time = nearest(endpoint.planned);
     if (endpoint.end && starts_[endpoint.step]) {
-      time += *starts_[endpoint.step] - nearest(step->start_time);
+      const rational& start = *starts_[endpoint.step];
+      time += start - nearest(step->start_time);
+      if (keep_positive_ && step->duration > rational(0)) time = std::max(time, start + unit());
     }
     // Printed times rise with planned ones: the last of the first `far` is
     // the latest printed; a step has only its start before its end.
@@ -112,6 +117,7 @@ class DecimalTimes {
 
   unsigned places_;
   rational epsilon_;
+  bool keep_positive_;
   std::vector<Step> steps_;
   std::vector<StepEndpoint> endpoints_;
   std::vector<std::optional<rational>> starts_;  // printed, once placed
@@ -121,8 +127,8 @@ class DecimalTimes {
 }  // namespace
 
 TimeTriggeredPlan decimal_plan(Environment& env, const TimeTriggeredPlan& plan, unsigned places,
-                               const rational& epsilon) {
-  return DecimalTimes(plan, places, epsilon).plan(env);
+                               const rational& epsilon, bool keep_positive) {
+  return DecimalTimes(plan, places, epsilon, keep_positive).plan(env);
 }
 
 bool needs_rounding(const TimeTriggeredPlan& plan) {

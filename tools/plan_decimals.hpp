@@ -18,9 +18,13 @@
 namespace dravo::tool {
 
 // `plan` with its starts and durations as described, each duration being the
-// distance between its step's printed start and printed end.
+// distance between its step's printed start and printed end. With
+// `keep_positive`, a positive duration that would round to 0 is raised to the
+// smallest decimal of `places` places, which a validator takes within its
+// tolerance on durations at enough places (a duration far below the last
+// place would otherwise print as 0 at every number of places).
 TimeTriggeredPlan decimal_plan(Environment& env, const TimeTriggeredPlan& plan, unsigned places,
-                               const rational& epsilon);
+                               const rational& epsilon, bool keep_positive = false);
 
 // True when a time or duration of the plan has no finite decimal.
 bool needs_rounding(const TimeTriggeredPlan& plan);

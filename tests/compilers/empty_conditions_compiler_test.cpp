@@ -87,7 +87,7 @@ TEST_F(EmptyConditionsTest, ThresholdsSplitTheDurationRange) {
     ASSERT_EQ(made.size(), test.expected.size()) << test.what;
     for (std::size_t i = 0; i < made.size(); ++i) {
       const auto& variant = made[i].first;
-      EXPECT_EQ(variant->name(), "a" + std::to_string(i)) << test.what;
+      EXPECT_EQ(variant->name(), std::string("a").append(std::to_string(i))) << test.what;
       EXPECT_TRUE(has(variant, test.expected[i].first)) << test.what << " " << i;
       EXPECT_EQ(has(variant, test.body[0]), test.expected[i].second) << test.what << " " << i;
       EXPECT_FALSE(has(variant, two_to_ten)) << test.what;

@@ -1,5 +1,6 @@
 #include "plans/search_state.hpp"
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -97,15 +98,17 @@ TEST_F(SearchStateTest, CopiesShareValuesUntilOneWrites) {
   b.override_value(index, at_ref("truck1"), no);
   EXPECT_EQ(a.value(0), yes);
   EXPECT_EQ(b.value(0), no);
-  SearchState c = b;
+  // On the heap: g++ 12 sees a move out of a local state overread its inline
+  // storage.
+  auto c = std::make_unique<SearchState>(b);
   b.override_value(index, at_ref("pkg1"), yes);  // the writer copies, whichever it is
-  EXPECT_EQ(c.assignments(), (std::vector<Node*>{no, no}));
+  EXPECT_EQ(c->assignments(), (std::vector<Node*>{no, no}));
   EXPECT_EQ(b.assignments(), (std::vector<Node*>{no, yes}));
-  c = a;  // assigned over values held once: overwritten in place
-  EXPECT_EQ(c.assignments(), a.assignments());
-  c.override_value(index, at_ref("pkg1"), yes);
+  *c = a;  // assigned over values held once: overwritten in place
+  EXPECT_EQ(c->assignments(), a.assignments());
+  c->override_value(index, at_ref("pkg1"), yes);
   EXPECT_EQ(a.value(1), no);
-  SearchState moved = std::move(c);
+  SearchState moved = std::move(*c);
   EXPECT_EQ(moved.value(1), yes);
   EXPECT_EQ(SearchState(0, 1).assignments().size(), 0u);
 }

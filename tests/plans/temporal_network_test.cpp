@@ -267,13 +267,15 @@ TEST(TemporalNetworkDistances, EdgesKeepTheirExactDistances) {
 // Cutting edge lists to size leaves the lists other networks share alone and
 // keeps every edge in its order; the network goes on growing afterwards.
 TYPED_TEST(TemporalNetworkTest, ShrinkToFitKeepsEdgesAndSharedLists) {
-  for (int i = 0; i < 5; ++i) this->add_le("a", "p" + std::to_string(i), this->number(-i));
+  for (int i = 0; i < 5; ++i)
+    this->add_le("a", std::string("p").append(std::to_string(i)), this->number(-i));
   auto copy = this->network;
   const auto a = this->interpreter.get_id("a");
   const auto* shared = copy.neighbors(a);
   copy.add_le(this->interpreter, "b", "a", this->number(-1));
   for (int i = 0; i < 3; ++i)
-    copy.add_le(this->interpreter, "b", "q" + std::to_string(i), this->number(0));
+    copy.add_le(this->interpreter, "b", std::string("q").append(std::to_string(i)),
+                this->number(0));
   const auto before = this->targets(copy, "b");
 
   copy.shrink_to_fit();
@@ -283,7 +285,8 @@ TYPED_TEST(TemporalNetworkTest, ShrinkToFitKeepsEdgesAndSharedLists) {
   EXPECT_EQ(this->targets(copy, "b"), before);
 
   for (int i = 3; i < 40; ++i)
-    copy.add_le(this->interpreter, "b", "q" + std::to_string(i), this->number(-i));
+    copy.add_le(this->interpreter, "b", std::string("q").append(std::to_string(i)),
+                this->number(-i));
   copy.add_le(this->interpreter, "c", "b", this->number(-2));
   ASSERT_TRUE(copy.consistent);
   EXPECT_EQ(this->targets(copy, "b").size(), before.size() + 37);

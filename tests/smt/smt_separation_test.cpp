@@ -7,12 +7,12 @@
 #include "smt_test_support.hpp"
 
 #include "core/plan_epsilon.hpp"
-#include "happening_separation_check.hpp"
 #include "model/metrics.hpp"
 #include "parsers/pddl_parser.hpp"
 #include "plan_replay.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "smt/smt_solver.hpp"
+#include "support/pddl_separation_check.hpp"
 #include "validation/tt_validator.hpp"
 
 namespace dravo::testing {
@@ -159,7 +159,7 @@ class SmtSeparation : public SmtPlannerTest {
     return plan;
   }
   std::string separation_faults(const TimeTriggeredPlan& plan) {
-    return HappeningSeparationCheck(env, problem, epsilon()).check(plan);
+    return HappeningSeparationCheck(env, *problem, epsilon()).check(plan);
   }
   rational epsilon() { return plan_epsilon(env.configuration); }
   static rational first_start(const TimeTriggeredPlan& plan) {

@@ -122,6 +122,11 @@ expect "a duration off the hundredths" 0 "0.000: (a) [2.098]
 expect "durations of thirds" 0 "0.000: (a) [3.333333]
 3.343333: (b) [0.333334]
 ; Plan valid" $thirds
+# A duration of about 1e-27 rounds to 0 at any number of places: it prints as
+# the smallest decimal the verdict takes for it, never as 0.
+expect "a positive duration far below the last place" 0 "0.000: (a) [0.000001]
+; Plan valid" "$text/far_below_places_domain.pddl" \
+  "$text/far_below_places_problem.pddl"
 expect "durations of thirds as exact rationals" 0 "0: action_a() [10/3]
 1003/300: action_b() [1/3]
 ; Plan valid" $thirds -R

@@ -40,6 +40,16 @@ expect "a step interfering with itself at duration 0" 3 "No plan found" \
 expect "the other action instead" 0 "0.000: (b) [1.000]
 ; Plan valid" "$fixtures/zero_self_alt_domain.pddl" "$fixtures/zero_self_problem.pddl" -a smt
 
+# The best-first planners view a step as one change; one fixed at duration 0
+# whose start deletes (p) and whose end adds it has no valid step at all,
+# while one whose start and end both add (p) agree with themselves.
+for algorithm in "didoror -A hff" "didoror -A blind" iw; do
+  expect "a fixed step interfering with itself at duration 0, $algorithm" 3 "No plan found" \
+    "$fixtures/zero_fixed_domain.pddl" "$fixtures/zero_fixed_problem.pddl" -a $algorithm
+  plans "a fixed step agreeing with itself at duration 0, $algorithm" "0.000: (a) [0.000]" \
+    "$fixtures/zero_agreeing_domain.pddl" "$fixtures/zero_agreeing_problem.pddl" -a $algorithm
+done
+
 # With one object, (twice o1 o1) adds (p o1) twice, or deletes (free o1)
 # twice: effects that agree, no double effect.
 for algorithm in ftp "didoror -A hff" iw smt; do

@@ -1,6 +1,7 @@
 #include "planners/classical/best_first_planner.hpp"
 
 #include <functional>
+#include <optional>
 
 #include "compilers/consumer_chains.hpp"
 #include "compilers/effect.hpp"
@@ -15,15 +16,18 @@
 #include "planners/classical/best_first_landmarks.hpp"
 #include "planners/classical/best_first_max.hpp"
 #include "planners/classical/ff_heuristic.hpp"
+#include "planners/classical/own_instant.hpp"
 #include "planners/classical/step_duration_source.hpp"
 
 namespace dravo::didoror {
 
 DIdororPlanner::DIdororPlanner(Environment& env,
                                std::shared_ptr<model::ProblemInstanceImpl> problem,
-                               std::size_t width, CustomHeuristic custom)
+                               std::size_t width, CustomHeuristic custom,
+                               const model::ProblemInstanceImpl* caller)
     : Planner(env, problem), width(width) {
   compile(model::best_first_planner_chain(problem, static_cast<bool>(custom)));
+  pddl_rules = (caller != nullptr ? *caller : caller_problem()).from_pddl;
   refuse_actions_without_duration();
   collect_goals_and_landmarks();
   index_fluents();
@@ -87,6 +91,9 @@ void DIdororPlanner::view_directly() {
     DirectAction& d = direct_actions.emplace_back();
     d.conditions = view(action.conditions());
     d.direct_effects = true;
+    Node* evaluated = find_duration_source(env_, *action.action()).assigned;
+    if (evaluated != nullptr && start_and_end_interfere(env_, action.action(), pddl_rules))
+      d.positive_duration = evaluated;
     for (const auto& [key, effect] : action.effects()) {
       SlotWrite write{};
       if (!as_slot_write(f, fluent_index, key, *effect, write)) {
@@ -115,7 +122,7 @@ void DIdororPlanner::build_actions(const Heuristic* reachability) {
   if (h == nullptr) {
     actions.clear();
     for (const auto& [name, action] : problem()->actions) {
-      if (!fixes_negative_duration(env_, *action)) actions.emplace_back(problem(), action);
+      if (may_take_steps(action)) actions.emplace_back(problem(), action);
     }
     return;
   }
@@ -129,6 +136,13 @@ void DIdororPlanner::build_actions(const Heuristic* reachability) {
     }
   }
   actions = std::move(kept);
+}
+
+bool DIdororPlanner::may_take_steps(const std::shared_ptr<model::ActionImpl>& action) const {
+  const std::optional<rational> fixed = find_duration_source(env_, *action).fixed;
+  if (!fixed) return true;  // evaluated in each state (view_directly)
+  if (*fixed < rational(0)) return false;
+  return *fixed > rational(0) || !start_and_end_interfere(env_, action, pddl_rules);
 }
 
 void DIdororPlanner::choose_heuristic(CustomHeuristic custom) {

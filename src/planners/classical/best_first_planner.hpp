@@ -28,6 +28,9 @@
 // after the start effects too where it is checked later, so an action whose
 // start effect falsifies its own invariant or end condition never applies.
 // An action whose duration the plan could not give is refused up front.
+// A step whose start and end interfere where they meet (own_instant.hpp)
+// never lasts 0: an action fixed at 0 is left out, and one whose duration is
+// evaluated applies only where it comes out above 0.
 
 #include <cstddef>
 #include <cstdint>
@@ -60,8 +63,12 @@ class DIdororPlanner : public Planner {
   using CustomHeuristic = HCustom::Function;
 
   // `custom` empty: the heuristic of the option "didoror-heuristic".
+  // `caller`: the problem `problem` was compiled from, when the caller
+  // compiled it already (the iterated-width planner does); steps follow the
+  // rules of the problem the caller started from (own_instant.hpp).
   DIdororPlanner(Environment& env, std::shared_ptr<model::ProblemInstanceImpl> problem,
-                 std::size_t width, CustomHeuristic custom);
+                 std::size_t width, CustomHeuristic custom,
+                 const model::ProblemInstanceImpl* caller = nullptr);
   ~DIdororPlanner() override;
 
   std::string name() const override { return "DIdoror"; }
@@ -106,6 +113,9 @@ class DIdororPlanner : public Planner {
   void index_fluents();
   void choose_heuristic(CustomHeuristic custom);
   void build_actions(const Heuristic* reachability);
+  // Whether a step of the action can be timed: its fixed duration is not
+  // negative, nor 0 where its start and end must not meet.
+  bool may_take_steps(const std::shared_ptr<model::ActionImpl>& action) const;
   void count_goals_and_landmarks(SearchState& state) const;
   // The storage and loop of one solve() (best_first_search.cpp).
   class Search;
@@ -131,6 +141,8 @@ class DIdororPlanner : public Planner {
   const std::vector<std::size_t>& tuple_variables();
   bool write_effects(ClassicalAction& action, ExpressionEvaluator& evaluator,
                      SearchState& successor);
+  // Whether `duration`, evaluated in the state before a step, is above 0.
+  bool lasts_a_while(Node* duration, ExpressionEvaluator& evaluator);
   // apply() into `successor`, a state of any content with as many values;
   // false when there is no successor. Without `count`, the goals and
   // landmarks the successor achieves are left for the caller to count.
@@ -149,6 +161,9 @@ class DIdororPlanner : public Planner {
     DirectCondition conditions;
     bool direct_effects = false;
     std::vector<SlotWrite> writes;
+    // The duration evaluated in the state a step starts from, which must
+    // come out above 0 there; null when any duration the action has will do.
+    Node* positive_duration = nullptr;
   };
   // The direct view of one of this planner's own actions, or null.
   // (Inline: successor generation asks once per action and state.)
@@ -168,6 +183,8 @@ class DIdororPlanner : public Planner {
   std::shared_ptr<Heuristic> heuristic;
   NoveltyTable novelty_table;
   std::size_t width;
+  // The caller's problem was read from PDDL: its steps follow PDDL 2.1's rules.
+  bool pddl_rules = false;
   std::uint64_t expansion_limit = std::numeric_limits<std::uint64_t>::max();
   StoredStates stored;
   // Built once the actions are final; same order as `actions`, `goals` and

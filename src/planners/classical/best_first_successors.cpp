@@ -15,6 +15,7 @@
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
 #include "planners/classical/best_first_planner.hpp"
+#include "planners/classical/step_duration_source.hpp"
 #include "plans/expression_evaluator.hpp"
 
 namespace dravo::didoror {
@@ -92,6 +93,11 @@ bool DIdororPlanner::is_applicable(ClassicalAction& action, ExpressionEvaluator&
     return false;
   }
   return true;
+}
+
+bool DIdororPlanner::lasts_a_while(Node* duration, ExpressionEvaluator& evaluator) {
+  const std::optional<rational> value = number_of(env_.expression_factory, evaluator(duration));
+  return value && *value > rational(0);
 }
 
 // The ordinary effects of `action`, evaluated in the state before it, written
@@ -198,6 +204,10 @@ bool DIdororPlanner::fill_successor(ClassicalAction& action, SearchState* state,
   if (direct != nullptr && direct->conditions.direct) {
     if (!all_hold(direct->conditions.tests, *state)) return false;
   } else if (!is_applicable(action, evaluator)) {
+    return false;
+  }
+  if (direct != nullptr && direct->positive_duration != nullptr &&
+      !lasts_a_while(direct->positive_duration, evaluator)) {
     return false;
   }
   successor = *state;

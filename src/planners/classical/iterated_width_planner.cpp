@@ -25,7 +25,7 @@ std::shared_ptr<Plan> IWPlanner::solve() {
   for (std::size_t width = 1; width <= widths; ++width) {
     DRAVO_LOG(LogLevel::INFO) << "Start IW(" << width << ")";
     // Each width builds and releases its own planner, also when it fails.
-    didoror::DIdororPlanner inner(env_, problem(), width, nullptr);
+    didoror::DIdororPlanner inner(env_, problem(), width, nullptr, &caller_problem());
     widths = std::min(widths, inner.state_variables().size());
     if (auto plan = inner.solve()) return map_back(std::move(plan));
   }

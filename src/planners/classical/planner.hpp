@@ -32,6 +32,8 @@ class Planner : public EnvObject {
   // The problem as compiled so far: the caller's problem before compile().
   const std::shared_ptr<model::ProblemInstanceImpl>& problem() const { return chain.problem(); }
   const std::vector<model::TransformerPtr>& transformers() const { return chain.transformers(); }
+  // The problem the caller gave, before compile().
+  const model::ProblemInstanceImpl& caller_problem() const;
 
  protected:
   // Takes the chain built on the caller's problem as this planner's own.

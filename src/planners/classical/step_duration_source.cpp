@@ -114,11 +114,6 @@ DurationSource find_duration_source(Environment& env, const model::ActionImpl& a
   return source;
 }
 
-bool fixes_negative_duration(Environment& env, const model::ActionImpl& action) {
-  const DurationSource source = find_duration_source(env, action);
-  return source.fixed && *source.fixed < rational(0);
-}
-
 void refuse_actions_without_duration(Environment& env, const model::ProblemInstanceImpl& compiled,
                                      const std::vector<model::TransformerPtr>& transformers) {
   for (const auto& [name, action] : compiled.actions) {

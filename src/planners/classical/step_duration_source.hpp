@@ -44,10 +44,6 @@ std::optional<rational> number_of(model::ExpressionFactory& f, Node* value);
 
 DurationSource find_duration_source(Environment& env, const model::ActionImpl& action);
 
-// True when the action fixes its duration below zero: no step of it can
-// start, as in the forward planner, which leaves it out exactly.
-bool fixes_negative_duration(Environment& env, const model::ActionImpl& action);
-
 // InternalError kNoDuration for the first action of `compiled`, the problem
 // `transformers` compiled, without a usable duration. A second line names
 // the action as the caller's problem does and says why it is refused.

@@ -8,6 +8,7 @@
 
 #include "classical_test_support.hpp"
 
+#include <deque>
 #include <random>
 
 #include "planners/classical/ff_heuristic.hpp"
@@ -54,7 +55,7 @@ class AdditiveFixpointTest : public ClassicalTest {
 
   // Every state, in order, on one additive and one FF object, against the
   // fixpoint and against the passes of the reachability analysis.
-  void check(const DnfCondition& goal, const std::vector<SearchState>& states,
+  void check(const DnfCondition& goal, const std::deque<SearchState>& states,
              const std::string& what) {
     HAdd settled(env, index, goal, classical_actions());
     HAdd passes(env, index, goal, classical_actions());
@@ -106,7 +107,7 @@ TEST_F(AdditiveFixpointTest, HandMadeTasks) {
       state({{a, no()}, {b, no()}, {c, no()}, {d, no()}, {g, no()}, {u, no()}, {x, number(0)}});
   auto some =
       state({{a, yes()}, {b, no()}, {c, no()}, {d, no()}, {g, no()}, {u, no()}, {x, number(7)}});
-  const std::vector<SearchState> walk = {none, some, none, some};
+  const std::deque<SearchState> walk = {none, some, none, some};
   struct Case {
     const char* what;
     DnfCondition goal;
@@ -179,11 +180,12 @@ TEST_F(AdditiveFixpointTest, EverySlotAnAtomReadsSeedsIt) {
   action("leave_a", {at_start(ef.make_not(a)), set_true(b)});
   action("drive", {at_start(ef.make_equals(pos, ref(l1))), at_end(assign(pos, ref(l2)))});
   action("finish", {at_start(at_l2), at_start(b), set_true(g)});
-  std::vector<SearchState> states;
+  std::deque<SearchState> states;
   for (Node* place : {ref(l1), ref(l2), ref(l3)}) {
     for (Node* truth : {yes(), no()}) {
-      states.push_back(state(
-          {{a, truth}, {b, no()}, {g, truth}, {pos, place}, {unread, truth}, {unread_pos, place}}));
+      add_state(
+          states,
+          {{a, truth}, {b, no()}, {g, truth}, {pos, place}, {unread, truth}, {unread_pos, place}});
     }
   }
   for (const DnfCondition& goal :
@@ -211,7 +213,8 @@ TEST_F(AdditiveFixpointTest, GeneratedTasks) {
     actions.clear();
     index.clear();
     std::vector<Node*> bools;
-    for (int i = 0; i < 9; ++i) bools.push_back(boolean_fluent("p" + std::to_string(i)));
+    for (int i = 0; i < 9; ++i)
+      bools.push_back(boolean_fluent(std::string("p").append(std::to_string(i))));
     Node* x = fluent("x", mf.make_integer_type(integer(0), integer(9)));
     auto random_literal = [&]() -> Node* {
       if (pick(12) == 0) return ef.make_gt(x, number(static_cast<long>(pick(9))));
@@ -231,19 +234,19 @@ TEST_F(AdditiveFixpointTest, GeneratedTasks) {
         std::size_t second = (first + 1 + pick(bools.size() - 1)) % bools.size();
         statements.push_back(at_end(assign(bools[second], coin() ? yes() : no())));
       }
-      action("a" + std::to_string(i), statements);
+      action(std::string("a").append(std::to_string(i)), statements);
     }
     DnfCondition goal;
     for (std::size_t k = 1 + pick(2); k > 0; --k) {
       auto& conjunct = goal.emplace_back();
       for (std::size_t j = 1 + pick(3); j > 0; --j) conjunct.insert(random_literal());
     }
-    std::vector<SearchState> states;
+    std::deque<SearchState> states;
     for (int i = 0; i < 5; ++i) {
       std::vector<std::pair<Node*, Node*>> values;
       for (Node* p : bools) values.emplace_back(p, pick(3) == 0 ? yes() : no());
       values.emplace_back(x, number(static_cast<long>(pick(10))));
-      states.push_back(state(values));
+      add_state(states, values);
     }
     check(goal, states, "task " + std::to_string(task));
   }

@@ -6,6 +6,7 @@
 
 #include "compilers/compilers_test_support.hpp"
 
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -48,8 +49,17 @@ class ClassicalTest : public CompilerTest {
   // Every indexed fluent must be given a value.
   SearchState state(const std::vector<std::pair<Node*, Node*>>& values) {
     SearchState s(index.size(), 0);
-    for (const auto& [reference, value] : values) s.set_value(index, reference, value);
+    set_values(s, values);
     return s;
+  }
+  // The same values written into a new state at the end of `states`, built
+  // in place (g++ 12 sees a moved state's inline storage overread).
+  void add_state(std::deque<SearchState>& states,
+                 const std::vector<std::pair<Node*, Node*>>& values) {
+    set_values(states.emplace_back(index.size(), 0), values);
+  }
+  void set_values(SearchState& s, const std::vector<std::pair<Node*, Node*>>& values) {
+    for (const auto& [reference, value] : values) s.set_value(index, reference, value);
   }
 
   std::vector<std::shared_ptr<model::FluentImpl>> fluents;

@@ -20,7 +20,8 @@ class SuccessorGeneratorTest : public ClassicalTest {};
 TEST_F(SuccessorGeneratorTest, YieldsTheApplicableActionsInActionOrder) {
   auto t = mf.make_user_type("t");
   std::vector<Node*> objects;
-  for (int i = 0; i < 12; ++i) objects.push_back(ref(mf.make_instance("o" + std::to_string(i), t)));
+  for (int i = 0; i < 12; ++i)
+    objects.push_back(ref(mf.make_instance(std::string("o").append(std::to_string(i)), t)));
   Node* a = objects[0];
   Node* b = objects[1];
   Node* c = objects[2];

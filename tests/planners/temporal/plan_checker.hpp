@@ -6,15 +6,12 @@
 // on the fluent values: at-start and at-end conditions at their happening
 // (a bound on the duration at its point, with the step's duration put in),
 // over-all conditions on every state strictly inside their step (after all
-// the happenings of an instant), effects, the
-// goals at the end of the last step, and interfering happenings of different
-// steps (one writes what the other reads or writes, a step's start reading
-// what its duration constraints read; two additions, or two deletions, of one
-// atom agree) at least epsilon apart.
+// the happenings of an instant), effects and the goals at the end of the last
+// step. Interfering happenings are kept
+// apart as PDDL 2.1 asks (support/pddl_separation_check.hpp).
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -22,20 +19,20 @@
 
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
-#include "expressions/expression_free_vars.hpp"
 #include "expressions/expression_substituter.hpp"
 #include "expressions/print_expression.hpp"
 #include "model/action.hpp"
 #include "model/problem_instance.hpp"
 #include "plans/expression_evaluator.hpp"
 #include "plans/time_triggered_plan.hpp"
+#include "support/pddl_separation_check.hpp"
 
 namespace dravo::testing {
 
 class PlanChecker {
  public:
   PlanChecker(Environment& env, const model::ProblemInstanceImpl& problem, rational epsilon)
-      : env(env), f(env.expression_factory), free_vars(env), epsilon(epsilon) {
+      : env(env), f(env.expression_factory), problem(problem), epsilon(epsilon) {
     for (Node* statement : problem.expressions) {
       bool timed = f.is_temporal_expression(statement);
       Node* body = timed ? statement->children[1] : statement;
@@ -56,6 +53,8 @@ class PlanChecker {
 
   // "" for a valid plan, else what is wrong.
   std::string check(const TimeTriggeredPlan& plan) {
+    const std::string apart = HappeningSeparationCheck(env, problem, epsilon).check(plan);
+    if (!apart.empty()) return "interfering happenings: " + apart;
     std::vector<Happening> happenings;
     struct Durative {
       rational from, to;
@@ -63,18 +62,13 @@ class PlanChecker {
     };
     std::vector<Durative> over_all;
     rational plan_end(0);
-    std::size_t step_count = 0;
     for (const auto& [start, steps] : plan.get_steps()) {
       for (const auto& step : steps) {
-        ++step_count;
-        Happening opens{start, {}, {}, {}, step_count};
-        Happening closes{start + step->duration, {}, {}, {}, step_count};
+        Happening opens{start, {}, {}};
+        Happening closes{start + step->duration, {}, {}};
         Durative during{start, start + step->duration, {}};
         for (Node* statement : step->action->expressions) {
-          if (!f.is_temporal_expression(statement)) {  // the duration
-            opens.duration_reads.push_back(statement);
-            continue;
-          }
+          if (!f.is_temporal_expression(statement)) continue;  // the duration
           Node* interval = statement->children[0];
           Node* body = statement->children[1];
           if (!f.is_point_interval(interval)) {
@@ -101,17 +95,6 @@ class PlanChecker {
     }
     std::stable_sort(happenings.begin(), happenings.end(),
                      [](const Happening& a, const Happening& b) { return a.time < b.time; });
-    for (std::size_t i = 0; i < happenings.size(); ++i) {
-      for (std::size_t j = i + 1; j < happenings.size(); ++j) {
-        if (happenings[j].time - happenings[i].time >= epsilon) break;
-        // As in PDDL 2.1, a step's own start and end are not compared.
-        if (happenings[i].step != 0 && happenings[i].step == happenings[j].step) continue;
-        if (interfere(happenings[i], happenings[j])) {
-          return "interfering happenings at " + text(happenings[i].time) + " and " +
-                 text(happenings[j].time);
-        }
-      }
-    }
     for (std::size_t i = 0; i < happenings.size(); ++i) {
       const Happening& h = happenings[i];
       for (Node* condition : h.conditions) {
@@ -143,8 +126,6 @@ class PlanChecker {
     rational time;
     std::vector<Node*> conditions;
     std::vector<Node*> effects;
-    std::vector<Node*> duration_reads;
-    std::size_t step = 0;  // 1 and up for the plan's steps, 0 for timed statements
   };
 
   Node* evaluate(Node* e) {
@@ -154,34 +135,6 @@ class PlanChecker {
   bool holds(Node* condition) {
     Node* value = evaluate(condition);
     return f.is_boolean_constant(value) && f.get_boolean_constant(value);
-  }
-  std::set<Node*> fluents(const std::vector<Node*>& nodes) {
-    std::set<Node*> out;
-    for (Node* n : nodes) {
-      for (Node* e : free_vars(n)) out.insert(e);
-    }
-    return out;
-  }
-  // One writes what the other reads or writes; two additions, or two
-  // deletions, of one atom agree.
-  bool interfere(const Happening& a, const Happening& b) {
-    return writes_into(a, b) || writes_into(b, a);
-  }
-  bool writes_into(const Happening& a, const Happening& b) {
-    auto reads_b = fluents(b.conditions);
-    for (Node* e : fluents(b.duration_reads)) reads_b.insert(e);
-    for (Node* w : a.effects) {
-      if (reads_b.count(w->children[0])) return true;
-      for (Node* other : b.effects) {
-        if (other->children[0] == w->children[0] && !agree(w->children[1], other->children[1]))
-          return true;
-      }
-    }
-    return false;
-  }
-  bool agree(Node* value, Node* other) {
-    return f.is_boolean_constant(value) && f.is_boolean_constant(other) &&
-           f.get_boolean_constant(value) == f.get_boolean_constant(other);
   }
   static std::string text(const rational& r) {
     std::ostringstream out;
@@ -196,7 +149,7 @@ class PlanChecker {
 
   Environment& env;
   model::ExpressionFactory& f;
-  model::ExpressionFreeVars free_vars;
+  const model::ProblemInstanceImpl& problem;
   rational epsilon;
   std::unordered_map<Node*, Node*> values;
   std::vector<Node*> goals;

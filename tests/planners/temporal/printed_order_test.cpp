@@ -28,7 +28,8 @@ class PrintedOrderTest : public ::testing::Test {
                                             std::size_t arity) {
     model::Parameters params;
     for (std::size_t i = 0; i < arity; ++i) {
-      params.push_back(std::make_shared<model::ParameterImpl>("p" + std::to_string(i), type));
+      params.push_back(
+          std::make_shared<model::ParameterImpl>(std::string("p").append(std::to_string(i)), type));
     }
     return mf.make_fluent(name, mf.make_boolean_type(), {}, params);
   }

@@ -13,7 +13,8 @@
 //
 // Covers what the test problems use: untimed and [start]/[end] statements of
 // actions with their parameters bound to objects, and timed effects of the
-// problem at constant times.
+// problem at constant times. The suites of every planner that plans PDDL
+// problems check their plans with it.
 
 #include <cstddef>
 #include <map>
@@ -36,8 +37,7 @@ namespace dravo::testing {
 
 class HappeningSeparationCheck {
  public:
-  HappeningSeparationCheck(Environment& env,
-                           const std::shared_ptr<model::ProblemInstanceImpl>& problem,
+  HappeningSeparationCheck(Environment& env, const model::ProblemInstanceImpl& problem,
                            const rational& epsilon)
       : env(env), ef(env.expression_factory), problem(problem), epsilon(epsilon) {}
 
@@ -67,7 +67,7 @@ class HappeningSeparationCheck {
         all.push_back(at_end);
       }
     }
-    for (Node* s : problem->expressions) {
+    for (Node* s : problem.expressions) {
       if (!ef.is_temporal_expression(s) || !ef.is_point_interval(s->children[0])) continue;
       Node* time = s->children[0]->children[0];
       if (!ef.is_integer_constant(time) && !ef.is_rational_constant(time)) continue;
@@ -144,7 +144,7 @@ class HappeningSeparationCheck {
 
   Environment& env;
   model::ExpressionFactory& ef;
-  std::shared_ptr<model::ProblemInstanceImpl> problem;
+  const model::ProblemInstanceImpl& problem;
   rational epsilon;
 };
 
