@@ -75,8 +75,8 @@ class HAdd : public Heuristic {
   using ActionSet = std::unordered_set<std::shared_ptr<model::ActionImpl>>;
   // Fluents an action reads beyond its condition (a temporal action's
   // duration bounds), by action.
-  using ExtraReads = std::unordered_map<const model::ActionImpl*,
-                                        std::vector<std::shared_ptr<model::FluentImpl>>>;
+  using ExtraReads =
+      std::unordered_map<const model::ActionImpl*, std::vector<std::shared_ptr<model::FluentImpl>>>;
 
   // Copies the index and the goal; takes the actions (a caller that needs
   // them no more moves them in: a large task's copy costs seconds).
