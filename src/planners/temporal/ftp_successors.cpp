@@ -259,8 +259,9 @@ void FtpPlanner::keep_start_from_end(const Opening& opening, Bound<rational>& lo
 }
 
 // The bounds as weights: -lower from the end to the start, upper back.
+// Inline: every step the search opens comes through here.
 template <typename T>
-void FtpPlanner::add_duration_bounds(SearchState<T>& state, const EventInstance& start,
+inline void FtpPlanner::add_duration_bounds(SearchState<T>& state, const EventInstance& start,
                                      const EventInstance& end, const T& low, bool low_strict,
                                      bool has_upper, const T& high, bool high_strict) {
   const T eps = state.tn.epsilon;
