@@ -189,6 +189,11 @@ const FtpPlanner::Opening& FtpPlanner::opening(const dravo::SearchState& state,
                                                const ActionPtr& action) {
   auto found = openings.find(action.get());
   if (found != openings.end()) return found->second;
+  return first_opening(state, action);
+}
+
+const FtpPlanner::Opening& FtpPlanner::first_opening(const dravo::SearchState& state,
+                                                     const ActionPtr& action) {
   model::ExpressionFactory& f = environment().expression_factory;
   Opening opening;
   auto bounds = tables->duration_bounds.find(action);
