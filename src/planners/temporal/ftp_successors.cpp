@@ -267,8 +267,8 @@ void FtpPlanner::keep_start_from_end(const Opening& opening, Bound<rational>& lo
 // Inline: every step the search opens comes through here.
 template <typename T>
 inline void FtpPlanner::add_duration_bounds(SearchState<T>& state, const EventInstance& start,
-                                     const EventInstance& end, const T& low, bool low_strict,
-                                     bool has_upper, const T& high, bool high_strict) {
+                                            const EventInstance& end, const T& low, bool low_strict,
+                                            bool has_upper, const T& high, bool high_strict) {
   const T eps = state.tn.epsilon;
   add_le(state, start, end, low_strict ? -low - eps : -low);
   if (has_upper) add_le(state, end, start, high_strict ? high - eps : high);
