@@ -39,13 +39,31 @@ bool is_leaf_kind(std::uint32_t kind) {
 
 // The sets by node id, in one array: the walks over whole problems ask about
 // hundreds of thousands of nodes, most of them shared. A node's set is never
-// empty (its own kind is in it), so 0 marks a node not worked out yet. The
-// traversal is iterative, children first, like the expression walkers'.
+// empty (its own kind is in it), so 0 marks a node not worked out yet.
+// Expressions are shallow, so a node is worked out by recursion, children
+// first; below a depth that could exhaust the stack the walk goes on with a
+// stack of its own, like the expression walkers'.
 class NodeKinds::Walker {
  public:
   KindSet operator()(Node* root) {
-    constexpr std::uintptr_t kExpanded = 1;
     if (root != nullptr && known(root) != 0) return known(root);
+    return work_out(root, 0);
+  }
+
+ private:
+  static constexpr unsigned kMaxRecursion = 256;
+
+  KindSet work_out(Node* node, unsigned depth) {
+    if (node == nullptr) throw InternalError("Null expression encountered in walking");
+    if (const KindSet kinds = known(node); kinds != 0) return kinds;
+    if (depth == kMaxRecursion) return walk_with_own_stack(node);
+    // A leaf's children are worked out too, though its set leaves them out.
+    for (std::uint64_t i = 0; i < node->n; ++i) work_out(node->children[i], depth + 1);
+    return slot(node) = own_and_below(node);
+  }
+
+  KindSet walk_with_own_stack(Node* root) {
+    constexpr std::uintptr_t kExpanded = 1;
     stack_.clear();
     stack_.push_back(reinterpret_cast<std::uintptr_t>(root));
     while (!stack_.empty()) {

@@ -13,10 +13,8 @@ ExpressionScope::ExpressionScope(Environment& env) : EnvObject(env) {}
 ExpressionScope::~ExpressionScope() = default;
 
 bool ExpressionScope::has_statement_with(std::int32_t kind) const {
-  for (Node* statement : expressions) {
-    if (env_.node_kinds.contains(statement, kind)) return true;
-  }
-  return false;
+  if (kind < 0 || static_cast<std::uint32_t>(kind) >= NODE_TYPE_COUNT) return false;
+  return (expressions.kinds(env_.node_kinds) >> kind) & 1U;
 }
 
 void write_statements(std::ostream& out, const ExpressionScope& scope) {

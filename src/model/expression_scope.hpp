@@ -23,9 +23,9 @@ class ExpressionScope : public virtual EnvObject {
   void add_expression(Node* expression) { expressions.insert(expression); }
   void add_expressions(const std::vector<Node*>& statements) { expressions.insert(statements); }
 
-  // Whether some statement holds a node of `kind` (a NodeType). The kinds of
-  // each node are the environment's to remember, so asking again is cheap
-  // and a statement added since is seen.
+  // Whether some statement holds a node of `kind` (a NodeType). The kinds
+  // present are kept with the statements, so asking again costs only the
+  // statements added since.
   bool has_statement_with(std::int32_t kind) const;
 
   StatementSet expressions;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "expressions/node.hpp"
+#include "expressions/node_kinds.hpp"
 
 namespace dravo::model {
 
@@ -22,7 +23,10 @@ void StatementSet::insert(Node* statement) {
     return;
   }
   auto position = std::lower_bound(nodes_.begin(), nodes_.end(), statement, ExpressionLt());
-  if (*position != statement) nodes_.insert(position, statement);
+  if (*position != statement) {
+    nodes_.insert(position, statement);
+    forget_kinds();
+  }
 }
 
 void StatementSet::insert(const std::vector<Node*>& statements) {
@@ -36,6 +40,7 @@ void StatementSet::insert(const std::vector<Node*>& statements) {
       }) == nodes_.end()) {
     return;
   }
+  forget_kinds();
   std::sort(first_new, nodes_.end(), ExpressionLt());
   std::inplace_merge(nodes_.begin(), first_new, nodes_.end(), ExpressionLt());
   nodes_.erase(std::unique(nodes_.begin(), nodes_.end()), nodes_.end());
@@ -44,6 +49,13 @@ void StatementSet::insert(const std::vector<Node*>& statements) {
 std::size_t StatementSet::count(const Node* statement) const {
   auto position = std::lower_bound(nodes_.begin(), nodes_.end(), statement, ExpressionLt());
   return position != nodes_.end() && *position == statement ? 1 : 0;
+}
+
+std::uint64_t StatementSet::kinds(const NodeKinds& node_kinds) const {
+  for (; kinds_counted_ < nodes_.size(); ++kinds_counted_) {
+    kinds_ |= node_kinds.kinds(nodes_[kinds_counted_]);
+  }
+  return kinds_;
 }
 
 StatementSet::const_iterator StatementSet::upper_bound(const Node* statement) const {

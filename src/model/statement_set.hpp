@@ -9,6 +9,7 @@
 // out of order is sorted once.
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct Node;
 }
 
 namespace dravo::model {
+
+class NodeKinds;
 
 struct ExpressionLt {
   bool operator()(const Node* a, const Node* b) const;
@@ -44,10 +47,25 @@ class StatementSet {
   // present: a walk that resumes here sees what was added since.
   const_iterator upper_bound(const Node* statement) const;
 
+  // Every node kind in some statement, as NodeKinds::KindSet. Each compiler
+  // step and check asks this of the same statements again: the answer is
+  // kept with the statements (a copy keeps it too) and only statements
+  // appended since are looked at; one added out of order starts it anew.
+  // `node_kinds` must be the environment's the statements belong to.
+  std::uint64_t kinds(const NodeKinds& node_kinds) const;
+
   bool operator==(const StatementSet& other) const { return nodes_ == other.nodes_; }
 
  private:
+  void forget_kinds() {
+    kinds_ = 0;
+    kinds_counted_ = 0;
+  }
+
   std::vector<Node*> nodes_;
+  // The kinds of the first `kinds_counted_` statements.
+  mutable std::uint64_t kinds_ = 0;
+  mutable std::size_t kinds_counted_ = 0;
 };
 
 }  // namespace dravo::model

@@ -103,6 +103,21 @@ TEST_F(InspectionTest, EnvironmentKindsAgreeWithTheContainsWalker) {
   }
 }
 
+// Far deeper than the recursion goes: the walk finishes with a stack of its
+// own, and a chain built on one already worked out is answered as well.
+TEST_F(InspectionTest, EnvironmentKindsOfDeepExpressions) {
+  Node* e = f.make_plus(g, f.make_time_anchor());
+  for (int i = 0; i < 200000; ++i) e = f.make_not(e);
+  EXPECT_TRUE(env.node_kinds.contains(e, TIME_ANCHOR));
+  EXPECT_TRUE(env.node_kinds.contains(e, PLUS));
+  EXPECT_FALSE(env.node_kinds.contains(e, FORALL));
+  Node* longer = e;
+  for (int i = 0; i < 1000; ++i) longer = f.make_forall({}, {longer});
+  EXPECT_TRUE(env.node_kinds.contains(longer, FORALL));
+  EXPECT_TRUE(env.node_kinds.contains(longer, TIME_ANCHOR));
+  EXPECT_FALSE(env.node_kinds.contains(e, FORALL));
+}
+
 TEST_F(InspectionTest, UnresolvedSymbolsHideTheirArguments) {
   Node* time = f.make_time_anchor();
   Node* symbol_of_time = f.make_unresolved_symbol("s", {time});

@@ -96,6 +96,38 @@ TEST_F(ScopeTest, StatementsKeepNodeOrderHoweverAdded) {
   EXPECT_EQ(partial.expressions.count(nodes[5]), 0u);
 }
 
+// The kinds present are remembered between questions: a statement added
+// after one, in order or before what is there, one by one or in a list, and
+// a copy of the statements, all answer for what they hold now.
+TEST_F(ScopeTest, StatementKindsFollowEveryAddition) {
+  auto robot = mf.make_user_type("Robot");
+  Node* x_ref = ef.make_fluent_reference(boolean_fluent("x"), {});
+  Node* older_forall = ef.make_forall({parameter("r", robot)}, {x_ref});
+  Node* older_increase = ef.make_increase(x_ref, integer_constant(1));
+  Node* plain = ef.make_assign(x_ref, ef.make_boolean_constant(true));
+  Node* newer_anchor = ef.make_gt(ef.make_time_anchor(), integer_constant(0));
+
+  model::ExpressionScope scope(env);
+  scope.add_expression(plain);
+  EXPECT_FALSE(scope.has_statement_with(FORALL));
+  scope.add_expression(older_forall);  // before what is there
+  EXPECT_TRUE(scope.has_statement_with(FORALL));
+  EXPECT_FALSE(scope.has_statement_with(INCREASE));
+
+  model::ExpressionScope copy(env);
+  copy.expressions = scope.expressions;
+  copy.add_expressions({newer_anchor, older_increase});  // a list out of order
+  EXPECT_TRUE(copy.has_statement_with(INCREASE));
+  EXPECT_TRUE(copy.has_statement_with(TIME_ANCHOR));
+  EXPECT_TRUE(copy.has_statement_with(FORALL));
+  EXPECT_FALSE(scope.has_statement_with(INCREASE));
+
+  scope.add_expression(newer_anchor);  // after what is there
+  EXPECT_TRUE(scope.has_statement_with(TIME_ANCHOR));
+  EXPECT_FALSE(scope.has_statement_with(-1));
+  EXPECT_FALSE(scope.has_statement_with(NODE_TYPE_COUNT));
+}
+
 TEST_F(ScopeTest, TextSections) {
   scope->add_action(action("a"));
   EXPECT_EQ(text_of(scope), "action a() {\n};\n") << "no leading empty line";

@@ -203,6 +203,9 @@ class FtpPlanner : public TpPlanner {
     bool start_writes_known = false;
   };
   const Opening& opening(const dravo::SearchState& state, const ActionPtr& action);
+  // Works out and keeps an action's opening, on the first look only: kept
+  // apart so that the look-up every successor makes stays small.
+  const Opening& first_opening(const dravo::SearchState& state, const ActionPtr& action);
   // What the effects pinned to the start of `action` write, in address order;
   // worked out once per action.
   const EventTables::FluentSet& start_writes(const dravo::SearchState& state,

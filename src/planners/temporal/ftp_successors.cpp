@@ -189,6 +189,11 @@ const FtpPlanner::Opening& FtpPlanner::opening(const dravo::SearchState& state,
                                                const ActionPtr& action) {
   auto found = openings.find(action.get());
   if (found != openings.end()) return found->second;
+  return first_opening(state, action);
+}
+
+const FtpPlanner::Opening& FtpPlanner::first_opening(const dravo::SearchState& state,
+                                                     const ActionPtr& action) {
   model::ExpressionFactory& f = environment().expression_factory;
   Opening opening;
   auto bounds = tables->duration_bounds.find(action);
@@ -259,10 +264,11 @@ void FtpPlanner::keep_start_from_end(const Opening& opening, Bound<rational>& lo
 }
 
 // The bounds as weights: -lower from the end to the start, upper back.
+// Inline: every step the search opens comes through here.
 template <typename T>
-void FtpPlanner::add_duration_bounds(SearchState<T>& state, const EventInstance& start,
-                                     const EventInstance& end, const T& low, bool low_strict,
-                                     bool has_upper, const T& high, bool high_strict) {
+inline void FtpPlanner::add_duration_bounds(SearchState<T>& state, const EventInstance& start,
+                                            const EventInstance& end, const T& low, bool low_strict,
+                                            bool has_upper, const T& high, bool high_strict) {
   const T eps = state.tn.epsilon;
   add_le(state, start, end, low_strict ? -low - eps : -low);
   if (has_upper) add_le(state, end, start, high_strict ? high - eps : high);
