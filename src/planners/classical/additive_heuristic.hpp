@@ -69,6 +69,11 @@ class ExpressionFreeVars;
 class FluentImpl;
 }  // namespace model
 
+// The fluents read by the statements on an action's duration: an action
+// whose duration other steps change needs those steps (HAdd::ExtraReads).
+std::vector<std::shared_ptr<model::FluentImpl>> duration_fluents(Environment& env,
+                                                                 const model::ActionImpl& action);
+
 class HAdd : public Heuristic {
  public:
   using AtomCosts = std::unordered_map<Node*, double>;

@@ -128,7 +128,12 @@ void DIdororPlanner::build_actions(const Heuristic* reachability) {
   }
   // Keeps the actions in both sets, in name order. They are built already:
   // a copy is the same view as a new one.
-  HAdd::ActionSet useful = const_cast<HAdd*>(h)->useful_actions();
+  HAdd::ExtraReads duration_reads;
+  for (const auto& action : actions) {
+    auto fluents = duration_fluents(environment(), *action.action());
+    if (!fluents.empty()) duration_reads[action.action().get()] = std::move(fluents);
+  }
+  HAdd::ActionSet useful = const_cast<HAdd*>(h)->useful_actions(duration_reads);
   std::vector<ClassicalAction> kept;
   for (auto& action : actions) {
     if (h->reachable().count(action.action()) != 0 && useful.count(action.action()) != 0) {

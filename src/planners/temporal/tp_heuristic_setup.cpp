@@ -10,9 +10,7 @@
 #include "compilers/effect.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
-#include "expressions/check_contains_walker.hpp"
 #include "expressions/expression_factory.hpp"
-#include "expressions/expression_free_vars.hpp"
 #include "expressions/expression_simplifier.hpp"
 #include "expressions/to_dnf.hpp"
 #include "expressions/to_nnf.hpp"
@@ -130,20 +128,10 @@ std::set<std::string> heuristic_names(Configuration& options) {
 // them, so the actions writing those fluents are useful too.
 HAdd::ExtraReads duration_reads(Environment& env, const model::ProblemInstanceImpl& problem,
                                 const model::TemporallyAwareRelaxer& relaxer) {
-  auto& f = env.expression_factory;
-  model::CheckContainsWalker uses_duration(env, DURATION_ANCHOR);
-  model::ExpressionFreeVars free_vars(env);
   HAdd::ExtraReads reads;
   for (const auto& [name, action] : problem.actions) {
-    std::vector<std::shared_ptr<model::FluentImpl>> fluents;
-    for (Node* statement : action->expressions) {
-      if (!uses_duration(statement)) continue;
-      for (Node* node : free_vars(statement)) {
-        if (f.is_fluent_reference(node)) fluents.push_back(f.get_fluent_from_reference(node));
-      }
-    }
-    if (fluents.empty()) continue;
-    reads[relaxer.get_new_action().at(action).front().get()] = std::move(fluents);
+    auto fluents = duration_fluents(env, *action);
+    if (!fluents.empty()) reads[relaxer.get_new_action().at(action).front().get()] = fluents;
   }
   return reads;
 }

@@ -79,6 +79,16 @@ action stretch() { duration := 1; [start] d := 2; [end] q := true; };
 goal [end] p and q;
 )";
 
+// The same where `stretch` does nothing else: it is needed for flip's
+// duration alone.
+const char* const kOnlyLengthened = R"(
+fluent boolean p := false;
+fluent integer[0, 5] d := 0;
+action flip() { duration := d; [start] p := false; [end] p := true; };
+action stretch() { duration := 1; [start] d := 2; };
+goal [end] p;
+)";
+
 // Reading at the start what the end assigns is no double effect.
 const char* const kReadAtStart = R"(
 fluent boolean p := true;
@@ -99,6 +109,7 @@ TEST(ZeroDurationSteps, StartAndEndAssigningOneFluentNeverMeet) {
       {"fixed at 0", kFixedAtZero, false, ""},
       {"fixed at 1", kFixedAtOne, true, "flip() with duration 1"},
       {"evaluated", kEvaluated, true, "flip() with duration 2"},
+      {"evaluated, only lengthened", kOnlyLengthened, true, "flip() with duration 2"},
       {"reading at the start", kReadAtStart, true, "use() with duration 0"},
   };
   for (const Case& c : cases) {
