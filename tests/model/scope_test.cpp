@@ -61,7 +61,7 @@ TEST_F(ScopeTest, StatementsFollowNodeCreationOrder) {
 TEST_F(ScopeTest, StatementsKeepNodeOrderHoweverAdded) {
   std::vector<Node*> nodes;
   for (int i = 0; i < 6; ++i)
-    nodes.push_back(ef.make_unresolved_symbol("s" + std::to_string(i), {}));
+    nodes.push_back(ef.make_unresolved_symbol(std::string("s").append(std::to_string(i)), {}));
   struct Case {
     const char* name;
     std::vector<std::vector<int>> batches;  // each batch added as one list
