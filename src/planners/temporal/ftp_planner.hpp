@@ -214,8 +214,9 @@ class FtpPlanner : public TpPlanner {
   // its events at another time point (over-all conditions aside).
   bool own_start_meets_end_apart(const ActionPtr& action,
                                  const std::vector<Opening::Placement>& events);
-  // Where the opening's start and end must not meet, a lower bound of 0
-  // raised to a duration above 0: epsilon, or an upper bound below it.
+  // Where the opening's duration must be above 0 (its start and end must
+  // not meet, or a PDDL problem's strict lower bound of 0), a lower bound of
+  // 0 raised to a duration above 0: epsilon, or an upper bound below it.
   void keep_start_from_end(const Opening& opening, Bound<rational>& lower,
                            const Bound<rational>& upper) const;
   // Splits the action's duration constraints by where they are read.

@@ -252,12 +252,16 @@ bool FtpPlanner::own_start_meets_end_apart(const ActionPtr& action,
   return false;
 }
 
-// PDDL 2.1 asks only a duration above 0. A strict lower bound of 0 is read as
-// at least epsilon, which an upper bound below epsilon leaves no room for:
+// PDDL 2.1 asks only a duration above 0, of a step whose start and end must
+// not meet and of one bound by a strict lower bound of 0 (as the compiled
+// positive-duration copy of a range from 0 is). The network reads such a bound
+// as at least epsilon, which an upper bound below epsilon leaves no room for:
 // there the step runs for that bound.
 void FtpPlanner::keep_start_from_end(const Opening& opening, Bound<rational>& lower,
                                      const Bound<rational>& upper) const {
-  if (!opening.start_meets_end_apart || lower.value > rational(0) || lower.strict) return;
+  if (lower.value > rational(0)) return;
+  bool positive = opening.start_meets_end_apart || (from_pddl && lower.strict);
+  if (!positive) return;
   bool below_epsilon = upper.value != rational(-1) && !upper.strict && upper.value > rational(0) &&
                        upper.value < epsilon;
   lower = below_epsilon ? Bound<rational>{upper.value, false} : Bound<rational>{rational(0), true};

@@ -454,17 +454,21 @@ TEST(FtpOrderingTest, AStepOfDurationZeroMayMakeAgreeingEffectsAtBothEnds) {
   }
 }
 
-// A step whose start adds what its end needs may last anything above 0 up to
-// its upper bound: plan-epsilon, or that bound where it lies below
-// plan-epsilon, whether the bound is a number or read from a fluent, in every
-// mode.
+// A step whose start and end interfere (the start adds what its end needs, or
+// reads what its end writes) may last anything above 0 up to its upper bound:
+// plan-epsilon, or that bound where it lies below plan-epsilon, whether the
+// bound is a number or read from a fluent, in every mode. An over-all
+// condition makes the step's positive durations an action of their own, with
+// a strict lower bound of 0, which follows the same rule.
 TEST(FtpOrderingTest, AStepThatMustNotLastZeroFitsAnUpperBoundBelowPlanEpsilon) {
   const std::string text =
-      "(define (domain r) (:requirements :durative-actions :fluents)"
+      "(define (domain r) (:requirements :durative-actions :fluents :negative-preconditions)"
       " (:predicates (p) (g)) (:functions (u))"
       " (:durative-action a :parameters () :duration (and (>= ?duration 0) (<= ?duration UPPER))"
-      "  :condition (at end (p)) :effect (and (at start (p)) (at end (g)))))"
+      "  :condition CONDITION :effect (and (at start (p)) (at end (g)))))"
       " (define (problem r1) (:domain r) (:init (= (u) 1)) (:goal (g)))";
+  const char* const conditions[] = {"(at end (p))",
+                                    "(and (at start (not (g))) (over all (p)))"};
   struct Case {
     const char* upper;
     const char* epsilon;
@@ -473,11 +477,14 @@ TEST(FtpOrderingTest, AStepThatMustNotLastZeroFitsAnUpperBoundBelowPlanEpsilon) 
   for (const Case& c :
        {Case{"1", "2", rational(1)}, Case{"1", "1.01", rational(1)}, Case{"(u)", "2", rational(1)},
         Case{"1", "0.5", rational(1, 2)}, Case{"(u)", "0.5", rational(1, 2)}}) {
-    for (const char* option : kModes) {
-      SCOPED_TRACE(std::string(c.upper) + " at " + c.epsilon + " " + option);
-      std::vector<Step> steps = checked_steps(filled(text, {"UPPER", c.upper}), option, c.epsilon);
-      ASSERT_EQ(steps.size(), 1u);
-      EXPECT_EQ(steps[0].end - steps[0].start, c.duration);
+    for (const char* condition : conditions) {
+      for (const char* option : kModes) {
+        SCOPED_TRACE(std::string(c.upper) + " at " + c.epsilon + " " + option + " " + condition);
+        std::vector<Step> steps = checked_steps(
+            filled(text, {"UPPER", c.upper, "CONDITION", condition}), option, c.epsilon);
+        ASSERT_EQ(steps.size(), 1u);
+        EXPECT_EQ(steps[0].end - steps[0].start, c.duration);
+      }
     }
   }
 }
