@@ -67,9 +67,7 @@ class InternTable {
     return static_cast<std::uint64_t>(hash_(key)) * 0x9e3779b97f4a7c15ULL;
   }
   // Middle bits: the lowest of a product mix least, the highest choose the slot.
-  static std::uint32_t tag_of(std::uint64_t hash) {
-    return static_cast<std::uint32_t>(hash >> 16);
-  }
+  static std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 16); }
 
   // The slot of `key`, or the empty slot where it belongs.
   std::size_t locate(const Key& key, std::uint64_t hash) const {

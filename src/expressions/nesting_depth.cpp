@@ -16,7 +16,9 @@ std::size_t step(const Node* parent, const Node* child) {
 
 }  // namespace
 
-void check_nesting_depth(Node* expression) { NestingDepthCheck()(expression); }
+void check_nesting_depth(Node* expression) {
+  NestingDepthCheck()(expression);
+}
 
 void NestingDepthCheck::operator()(Node* expression) {
   // Post-order with an explicit stack; a shared node is measured once.
