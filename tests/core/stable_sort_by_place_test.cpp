@@ -29,6 +29,17 @@ std::vector<std::pair<int, int>> listed(const std::vector<Item>& items) {
   return pairs;
 }
 
+// 1000 keys of 0..9 in no order (a fixed linear congruential sequence).
+std::vector<int> many_keys() {
+  std::vector<int> keys;
+  unsigned state = 12345;
+  for (int i = 0; i < 1000; ++i) {
+    state = state * 1103515245u + 12345u;
+    keys.push_back(static_cast<int>((state >> 16) % 10));
+  }
+  return keys;
+}
+
 TEST(StableSortByPlace, OrdersAsStableSortDoes) {
   const std::vector<std::pair<std::string, std::vector<int>>> cases{
       {"empty", {}},
@@ -37,6 +48,11 @@ TEST(StableSortByPlace, OrdersAsStableSortDoes) {
       {"reversed", {5, 4, 4, 3, 1, 0}},
       {"all tied", {7, 7, 7, 7}},
       {"mixed with ties", {3, 1, 3, 0, 1, 2, 3, 0, 2, 1, 1, 3, 0}},
+      // A plan's steps ahead of the problem's timed literals: runs in order.
+      {"two runs", {5, 9, 9, 1, 2, 5, 5, 9, 10}},
+      {"a few out of order, then a long run", {9, 4, 7, 0, 1, 1, 2, 3, 4, 4, 7, 8, 9, 9}},
+      {"odd number of runs", {2, 1, 0, 3, 2, 1, 1}},
+      {"many keys, many ties", many_keys()},
   };
   for (const auto& [name, keys] : cases) {
     std::vector<Item> items;
