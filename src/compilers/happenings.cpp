@@ -1,10 +1,13 @@
 #include "compilers/happenings.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <set>
 #include <utility>
 
 #include "core/environment.hpp"
+#include "core/hash.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
 #include "model/action.hpp"
@@ -136,6 +139,16 @@ HappeningCollector::HappeningCollector(Environment& env, ReadFilter counts)
       counts_(std::move(counts)) {}
 
 HappeningCollector::~HappeningCollector() = default;
+
+std::size_t HappeningCollector::PlaceHash::operator()(const Place& place) const {
+  return hash_combine(std::hash<const void*>()(place.first), std::hash<Node*>()(place.second));
+}
+
+std::size_t HappeningCollector::NotedHash::operator()(const Noted& noted) const {
+  const auto& [at, reference, access] = noted;
+  return hash_combine(hash_combine(at, std::hash<Node*>()(reference)),
+                      static_cast<std::uint64_t>(access));
+}
 
 std::size_t HappeningCollector::happening_at(const std::shared_ptr<model::ActionImpl>& owner,
                                              Node* time) {

@@ -19,10 +19,10 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
-#include <set>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -158,9 +158,19 @@ class HappeningCollector {
   std::vector<Happening> happenings_;
   // Indexes of the above, so that a problem's many timed effects cost what
   // they are: the places of the happenings by owner and time, and the
-  // accesses each has noted by (place, reference, access).
-  std::map<std::pair<const model::ActionImpl*, Node*>, std::size_t> places_;
-  std::set<std::tuple<std::size_t, Node*, Access>> noted_;
+  // accesses each has noted by (place, reference, access). Hashed, as they
+  // are only looked up: a tree of thousands of times goes down a dozen nodes
+  // scattered in memory for each one.
+  using Place = std::pair<const model::ActionImpl*, Node*>;
+  using Noted = std::tuple<std::size_t, Node*, Access>;
+  struct PlaceHash {
+    std::size_t operator()(const Place& place) const;
+  };
+  struct NotedHash {
+    std::size_t operator()(const Noted& noted) const;
+  };
+  std::unordered_map<Place, std::size_t, PlaceHash> places_;
+  std::unordered_set<Noted, NotedHash> noted_;
 };
 
 }  // namespace dravo

@@ -68,8 +68,8 @@ ExpressionFactory::ExpressionFactory(Environment& env)
 ExpressionFactory::~ExpressionFactory() = default;
 
 Node* ExpressionFactory::make_rational_constant(const rational& value) {
-  auto* payload =
-      intern(caches_->rational_payloads, value, [&] { return new RationalPayload(value); });
+  RationalPayload*& payload = caches_->rational_payloads[value];
+  if (payload == nullptr) payload = new RationalPayload(value);
   return manager_.make_node(payload);
 }
 

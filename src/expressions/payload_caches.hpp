@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/intern_table.hpp"
 #include "core/number_value_hash.hpp"
 #include "core/numbers.hpp"
 #include "expressions/expression.hpp"
@@ -44,7 +45,7 @@ struct ExpressionFactory::PayloadCaches {
   using ByOwner = std::map<std::weak_ptr<T>, P*, std::owner_less<std::weak_ptr<T>>>;
 
   std::unordered_map<std::string, IdentifierPayload*> unresolved_symbol_payloads;
-  std::unordered_map<rational, RationalPayload*, NumberValueHash> rational_payloads;
+  InternTable<rational, RationalPayload*, NumberValueHash> rational_payloads;
   std::unordered_map<integer, IntegerPayload*> integer_payloads;
   ByOwner<FluentImpl, FluentPayload> fluent_payloads;
   ByOwner<ConstantImpl, ConstantPayload> constant_payloads;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/env_object.hpp"
+#include "core/intern_table.hpp"
 #include "core/numbers.hpp"
 #include "model/action.hpp"
 #include "model/builtin_types.hpp"
@@ -118,7 +119,7 @@ class ModelFactory : public EnvObject, public std::enable_shared_from_this<Model
   };
   template <typename Number, typename Type>
   using BoundedTable =
-      std::unordered_map<std::pair<Number, Number>, std::shared_ptr<Type>, BoundsHash<Number>>;
+      InternTable<std::pair<Number, Number>, std::shared_ptr<Type>, BoundsHash<Number>>;
   template <typename Number, typename Type>
   using HalfBoundedTable =
       std::unordered_map<std::pair<Number, bool>, std::shared_ptr<Type>, BoundHash<Number>>;

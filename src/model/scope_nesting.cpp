@@ -9,7 +9,8 @@
 namespace dravo::model {
 
 void check_nesting_depth(const ExpressionScope& scope) {
-  for (Node* statement : scope.expressions) check_nesting_depth(statement);
+  NestingDepthCheck check;
+  for (Node* statement : scope.expressions) check(statement);
 }
 
 void check_nesting_depth(const TypeScope& scope) {

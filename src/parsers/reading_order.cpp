@@ -36,8 +36,11 @@ class DenseNumbers {
 
   Slot& slot_of(const void* key) {
     const std::size_t mask = slots_.size() - 1;
+    // The highest bits of the product, the best mixed: middle ones leave the
+    // probing at the mercy of the strides at which the allocator placed the keys.
+    const int bits = __builtin_ctzll(slots_.size());
     std::size_t at = static_cast<std::size_t>(
-        (reinterpret_cast<std::uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ULL >> 20);
+        (reinterpret_cast<std::uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ULL >> (64 - bits));
     while (slots_[at & mask].first != nullptr && slots_[at & mask].first != key) ++at;
     return slots_[at & mask];
   }

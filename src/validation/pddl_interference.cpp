@@ -1,6 +1,5 @@
 #include "validation/pddl_interference.hpp"
 
-#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "compilers/happenings.hpp"
 #include "core/environment.hpp"
 #include "core/plan_epsilon.hpp"
+#include "core/stable_sort_by_place.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_simplifier.hpp"
 #include "expressions/expression_substituter.hpp"
@@ -31,9 +31,9 @@ class PlacedHappenings {
       for (const auto& step : at_time) add_step(*step);
     }
     add_timed_literals(problem);
-    std::stable_sort(
-        placed_.begin(), placed_.end(),
-        [](const PlacedHappening& a, const PlacedHappening& b) { return a.time < b.time; });
+    stable_sort_by_place(placed_, [](const PlacedHappening& a, const PlacedHappening& b) {
+      return a.time < b.time;
+    });
   }
 
   const std::vector<PlacedHappening>& placed() const { return placed_; }

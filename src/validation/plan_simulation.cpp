@@ -1,6 +1,5 @@
 #include "validation/plan_simulation.hpp"
 
-#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 
@@ -8,6 +7,7 @@
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "core/log.hpp"
+#include "core/stable_sort_by_place.hpp"
 #include "expressions/check_contains_walker.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
@@ -72,7 +72,7 @@ PlanSimulation::PlanSimulation(Environment& env, FluentValues initial_state,
 }
 
 ValidationResult PlanSimulation::run(std::vector<Event> events) {
-  std::stable_sort(events.begin(), events.end(), event_cmp);
+  stable_sort_by_place(events, event_cmp);
   for (const Event& event : events) {
     if (event.start != time && !advance(event.start)) return {false, violation};
     DRAVO_LOG(LogLevel::DEBUG) << "Simulation Time: " << time;

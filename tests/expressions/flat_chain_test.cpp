@@ -98,5 +98,29 @@ TEST_F(FlatChainTest, AFlatChainCountsOneLevel) {
   for (const auto& [name, e, verdict] : cases) EXPECT_EQ(depth_verdict(e), verdict) << name;
 }
 
+// One check for the statements of a scope, as a problem's are checked: each
+// statement is measured whole, whatever the ones before it held or refused.
+TEST_F(FlatChainTest, OneCheckMeasuresEachStatementWhole) {
+  const std::string nested_too_deeply = std::string("InvalidParameterError: ") + kNestedTooDeeply;
+  Node* a = symbol("a");
+  const std::size_t too_deep = kMaxStatementDepth;
+  Node* deepest_taken = nested({negation}, a, too_deep - 1);
+  model::NestingDepthCheck check;
+  auto verdict = [&](Node* e) {
+    std::string error = error_text([&] { check(e); });
+    return error.empty() ? "taken" : error;
+  };
+  const std::vector<std::tuple<std::string, Node*, std::string>> statements{
+      {"a leaf", a, "taken"},
+      {"the deepest statement taken", deepest_taken, "taken"},
+      // Its parts were measured just before, within a shallower statement.
+      {"one level over it", f.make_not(deepest_taken), nested_too_deeply},
+      {"a leaf after a refusal", a, "taken"},
+      {"the deepest again after a refusal", deepest_taken, "taken"},
+      {"a chain of it", right_chain(conjunction, deepest_taken, 3), nested_too_deeply},
+  };
+  for (const auto& [name, e, expected] : statements) EXPECT_EQ(verdict(e), expected) << name;
+}
+
 }  // namespace
 }  // namespace dravo::testing

@@ -1,0 +1,107 @@
+#pragma once
+
+// InternTable<Key, Value, Hash>: the one value kept for each key, for the
+// interning tables that may hold thousands of numbers (a problem's times and
+// their types). A node-based map reaches an entry through two other places in
+// memory and is destroyed in no order of memory; once such a table outgrows
+// the caches, each of those steps waits on main memory, and thousands of
+// timed literals cost more than in proportion. Here the entries lie in a
+// deque, in the order they came (its small blocks neither move entries nor
+// ask for one big block, which malloc would hand back to the system and take
+// again at each use), and a table of small slots (a part of the hash and the
+// entry's place) finds them. Entries stay until clear().
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace dravo {
+
+template <typename Key, typename Value, typename Hash>
+class InternTable {
+ public:
+  using Entry = std::pair<Key, Value>;
+
+  // The value kept for `key`, or null.
+  Value* find(const Key& key) {
+    if (slots_.empty()) return nullptr;
+    const Slot& slot = slots_[locate(key, mixed_hash(key))];
+    return slot.place == 0 ? nullptr : &entries_[slot.place - 1].second;
+  }
+
+  // The value kept for `key`, a value-initialised one added when there is
+  // none. The reference holds until the next entry is added.
+  Value& operator[](const Key& key) {
+    if ((entries_.size() + 1) * 4 > slots_.size() * 3) grow();
+    const std::uint64_t hash = mixed_hash(key);
+    Slot& slot = slots_[locate(key, hash)];
+    if (slot.place == 0) {
+      if (entries_.size() >= kMaxEntries) throw std::length_error("interning table full");
+      entries_.emplace_back(key, Value());
+      slot = Slot{tag_of(hash), static_cast<std::uint32_t>(entries_.size())};
+    }
+    return entries_[slot.place - 1].second;
+  }
+
+  std::size_t size() const { return entries_.size(); }
+  // The entries in the order they were added.
+  typename std::deque<Entry>::iterator begin() { return entries_.begin(); }
+  typename std::deque<Entry>::iterator end() { return entries_.end(); }
+
+  void clear() {
+    entries_.clear();
+    slots_.clear();
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t tag;    // bits of the hash, to pass over most other keys unread
+    std::uint32_t place;  // 1 + the entry's index; 0 for an empty slot
+  };
+  static constexpr std::size_t kMaxEntries = 0xffffffffu;
+
+  std::uint64_t mixed_hash(const Key& key) const {
+    return static_cast<std::uint64_t>(hash_(key)) * 0x9e3779b97f4a7c15ULL;
+  }
+  // Middle bits: the lowest of a product mix least, the highest choose the slot.
+  static std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 16); }
+
+  // The slot of `key`, or the empty slot where it belongs.
+  std::size_t locate(const Key& key, std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t tag = tag_of(hash);
+    for (std::size_t i = home(hash);; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.place == 0) return i;
+      if (slot.tag == tag && entries_[slot.place - 1].first == key) return i;
+    }
+  }
+
+  // The high bits of the mixed hash, the best mixed ones.
+  std::size_t home(std::uint64_t hash) const {
+    return static_cast<std::size_t>(hash >> shift_) & (slots_.size() - 1);
+  }
+
+  void grow() {
+    const std::size_t count = slots_.empty() ? 16 : slots_.size() * 2;
+    slots_.assign(count, Slot{0, 0});
+    shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(count));
+    const std::size_t mask = count - 1;
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+      const std::uint64_t hash = mixed_hash(entries_[k].first);
+      std::size_t i = home(hash);
+      while (slots_[i].place != 0) i = (i + 1) & mask;
+      slots_[i] = Slot{tag_of(hash), static_cast<std::uint32_t>(k + 1)};
+    }
+  }
+
+  std::deque<Entry> entries_;
+  std::vector<Slot> slots_;  // a power of two of them, at most three quarters used
+  unsigned shift_ = 64;
+  Hash hash_;
+};
+
+}  // namespace dravo
