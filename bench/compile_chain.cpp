@@ -36,7 +36,7 @@ std::shared_ptr<dravo::model::ProblemInstanceImpl> initial_values(Environment& e
   std::vector<std::shared_ptr<dravo::model::InstanceImpl>> objects;
   std::vector<Node*> statements;
   for (int i = 0; i < count; ++i) {
-    objects.push_back(mf.make_instance("t" + std::to_string(i), thing));
+    objects.push_back(mf.make_instance(std::string("t").append(std::to_string(i)), thing));
     Node* object = ef.make_instance_reference(objects.back());
     statements.push_back(ef.make_temporal_expression(
         at_start, ef.make_assign(ef.make_fluent_reference(marked, {object}),

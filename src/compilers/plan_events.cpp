@@ -245,7 +245,8 @@ void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& probl
       initial_values[assignment->children[0]] = assignment->children[1];
       continue;
     }
-    Node* w = simplify(at_start(statement));
+    // A timed literal, most of such a problem, is read as it stands.
+    Node* w = plain_timed_assignment(env, statement) ? statement : simplify(at_start(statement));
     const auto effect = get_effect(f, w, nullptr);
     if (!effect) {
       conditions.push_back(w);

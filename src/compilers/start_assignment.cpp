@@ -1,5 +1,7 @@
 #include "compilers/start_assignment.hpp"
 
+#include <utility>
+
 #include "core/environment.hpp"
 
 namespace dravo {
@@ -22,19 +24,35 @@ bool is_plain_target(const Node* e) {
   return true;
 }
 
+bool is_number(const Node* e) {
+  return e->payload->kind == INTEGER_CONSTANT || e->payload->kind == RATIONAL_CONSTANT;
+}
+
+// The time of the point interval and the assignment of a statement made of
+// nothing else, assigning a constant value to a plain target; nulls otherwise.
+std::pair<Node*, Node*> plain_timed_parts(const model::ExpressionFactory& f, Node* statement) {
+  if (!f.is_temporal_expression(statement)) return {nullptr, nullptr};
+  Node* interval = statement->children[0];
+  Node* body = statement->children[1];
+  if (!f.is_point_interval(interval) || !f.is_assign(body) || !is_plain_target(body->children[0]) ||
+      !is_constant_value(body->children[1])) {
+    return {nullptr, nullptr};
+  }
+  return {interval->children[0], body};
+}
+
 }  // namespace
 
 Node* plain_start_assignment(Environment& env, Node* statement) {
   const model::ExpressionFactory& f = env.expression_factory;
-  if (!f.is_temporal_expression(statement)) return nullptr;
-  Node* interval = statement->children[0];
-  Node* body = statement->children[1];
-  if (!f.is_point_interval(interval) || !f.is_start_anchor(interval->children[0]) ||
-      !f.is_assign(body)) {
-    return nullptr;
-  }
-  return is_plain_target(body->children[0]) && is_constant_value(body->children[1]) ? body
-                                                                                    : nullptr;
+  const auto [time, body] = plain_timed_parts(f, statement);
+  return time != nullptr && f.is_start_anchor(time) ? body : nullptr;
+}
+
+Node* plain_timed_assignment(Environment& env, Node* statement) {
+  const model::ExpressionFactory& f = env.expression_factory;
+  const auto [time, body] = plain_timed_parts(f, statement);
+  return time != nullptr && is_number(time) ? body : nullptr;
 }
 
 }  // namespace dravo

@@ -21,4 +21,8 @@ class Environment;
 // The assignment of such a statement, or null for any other statement.
 Node* plain_start_assignment(Environment& env, Node* statement);
 
+// The same at a time given as a number, as a timed initial literal is: there
+// neither step changes the statement at all. Null for any other statement.
+Node* plain_timed_assignment(Environment& env, Node* statement);
+
 }  // namespace dravo

@@ -5,6 +5,7 @@
 
 #include "compilers/happening_interference.hpp"
 #include "compilers/happenings.hpp"
+#include "compilers/start_assignment.hpp"
 #include "core/environment.hpp"
 #include "core/plan_epsilon.hpp"
 #include "core/stable_sort_by_place.hpp"
@@ -70,8 +71,10 @@ class PlacedHappenings {
     Node* at_start = ef_.make_point_interval(ef_.make_start_anchor());
     std::vector<Node*> statements;
     for (Node* statement : problem.expressions) {
-      if (ef_.is_temporal_expression(statement) && statement->children[0] != at_start)
-        statements.push_back(simplifier_(statement));
+      if (!ef_.is_temporal_expression(statement) || statement->children[0] == at_start) continue;
+      // A plain timed literal is what simplifying would make of it.
+      statements.push_back(plain_timed_assignment(env_, statement) ? statement
+                                                                   : simplifier_(statement));
     }
     HappeningCollector collector(env_);
     collector.add_timed_effects(statements);

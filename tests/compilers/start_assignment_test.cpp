@@ -51,6 +51,35 @@ TEST_F(StartAssignmentTest, PlainStatementsReadAsInGeneral) {
   }
 }
 
+// A plain assignment at a time given as a number (a timed initial literal)
+// is what putting 0 for the start and simplifying make of it; one at the
+// start (read by plain_start_assignment) or at an expression is not taken.
+TEST_F(StartAssignmentTest, PlainTimedStatementsStayAsTheyAre) {
+  model::ExpressionSubstituter::NodeMap anchors{
+      {ef.make_start_anchor(), ef.make_rational_constant(0)}};
+  const model::ExpressionSubstituter put_start(env, anchors, {});
+  const model::ExpressionSimplifier simplify(env);
+  auto at = [&](Node* time, Node* body) {
+    return ef.make_temporal_expression(ef.make_point_interval(time), body);
+  };
+  for (Node* statement :
+       {at(ef.make_rational_constant(rational(10000001, 10000000)),
+           ef.make_assign(g_ref, ef.make_boolean_constant(true))),
+        at(ef.make_rational_constant(0), ef.make_assign(f_a, number(3))),
+        at(number(2), ef.make_assign(f_a, ef.make_rational_constant(rational(-1, 2)))),
+        at(ef.make_rational_constant(5), ef.make_assign(g_ref, ef.make_boolean_constant(false)))}) {
+    EXPECT_NE(plain_timed_assignment(env, statement), nullptr) << printed(statement);
+    EXPECT_EQ(simplify(put_start(statement)), statement) << printed(statement);
+  }
+  Node* later = ef.make_plus(ef.make_start_anchor(), number(1));
+  for (Node* statement :
+       {at_start(ef.make_assign(f_a, number(3))), at(later, ef.make_assign(f_a, number(3))),
+        at(ef.make_end_anchor(), ef.make_assign(f_a, number(3))),
+        at(number(1), ef.make_assign(f_a, ef.make_plus(number(1), number(2))))}) {
+    EXPECT_EQ(plain_timed_assignment(env, statement), nullptr) << printed(statement);
+  }
+}
+
 // What putting 0 for the start or simplifying would change, and what is no
 // assignment at the start, is left to the general reading.
 TEST_F(StartAssignmentTest, OtherStatementsAreLeftAlone) {

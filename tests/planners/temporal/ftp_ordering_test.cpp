@@ -467,8 +467,7 @@ TEST(FtpOrderingTest, AStepThatMustNotLastZeroFitsAnUpperBoundBelowPlanEpsilon) 
       " (:durative-action a :parameters () :duration (and (>= ?duration 0) (<= ?duration UPPER))"
       "  :condition CONDITION :effect (and (at start (p)) (at end (g)))))"
       " (define (problem r1) (:domain r) (:init (= (u) 1)) (:goal (g)))";
-  const char* const conditions[] = {"(at end (p))",
-                                    "(and (at start (not (g))) (over all (p)))"};
+  const char* const conditions[] = {"(at end (p))", "(and (at start (not (g))) (over all (p)))"};
   struct Case {
     const char* upper;
     const char* epsilon;
