@@ -33,6 +33,29 @@ rational time_value(ExpressionFactory& f, Node* time) {
   return rational(f.get_integer_constant(time));
 }
 
+// What a statement of the problem other than a plain start value sets, and
+// when; or, for a statement that sets nothing, the condition it is.
+struct TimedValue {
+  Node* time = nullptr;
+  Node* fluent = nullptr;  // null for a condition
+  Node* value = nullptr;
+  Node* condition = nullptr;
+};
+
+TimedValue timed_value(Environment& env, Node* statement,
+                       const model::ExpressionSubstituter& at_start,
+                       const model::ExpressionSimplifier& simplify) {
+  // A timed literal, most of such a problem, is read as it stands: its
+  // target is the reference get_effect's fluent and arguments make again.
+  if (Node* assignment = plain_timed_assignment(env, statement))
+    return {statement->children[0]->children[0], assignment->children[0], assignment->children[1]};
+  ExpressionFactory& f = env.expression_factory;
+  Node* w = simplify(at_start(statement));
+  const auto effect = get_effect(f, w, nullptr);
+  if (!effect) return {.condition = w};
+  return {effect->time, f.make_fluent_reference(effect->fluent, effect->args), effect->value};
+}
+
 void raise_latest(rational& latest, const rational& time) {
   if (time > latest) latest = time;
 }
@@ -239,31 +262,31 @@ void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& probl
   const model::ExpressionSimplifier simplify(env);
 
   // Assignments first: their times decide where the problem ends.
+  // A statement gives at most one event: room for all of them at once
+  // spares copying thousands of timed literals' events as the list grows.
+  events.reserve(events.size() + problem->expressions.size());
   std::vector<Node*> conditions;
   for (Node* statement : problem->expressions) {
     if (Node* assignment = plain_start_assignment(env, statement)) {
       initial_values[assignment->children[0]] = assignment->children[1];
       continue;
     }
-    // A timed literal, most of such a problem, is read as it stands.
-    Node* w = plain_timed_assignment(env, statement) ? statement : simplify(at_start(statement));
-    const auto effect = get_effect(f, w, nullptr);
-    if (!effect) {
-      conditions.push_back(w);
+    const auto assigned = timed_value(env, statement, at_start, simplify);
+    if (!assigned.fluent) {
+      conditions.push_back(assigned.condition);
       continue;
     }
-    Node* fluent = f.make_fluent_reference(effect->fluent, effect->args);
-    if (f.is_zero(effect->time)) {
-      initial_values[fluent] = effect->value;
+    if (f.is_zero(assigned.time)) {
+      initial_values[assigned.fluent] = assigned.value;
       continue;
     }
-    if (!f.is_rational_constant(effect->time) && !f.is_integer_constant(effect->time)) {
+    if (!f.is_rational_constant(assigned.time) && !f.is_integer_constant(assigned.time)) {
       throw InvalidParameterError("Unsupported timing for expression: ")
           << print_expression(statement);
     }
-    const rational t = round(time_value(f, effect->time), digits);
+    const rational t = round(time_value(f, assigned.time), digits);
     raise_latest(latest, t);
-    events.emplace_back(t, t, effect->value, fluent, nullptr, true, true, true);
+    events.emplace_back(t, t, assigned.value, assigned.fluent, nullptr, true, true, true);
   }
 
   anchors[f.make_end_anchor()] = f.make_rational_constant(latest + 1);

@@ -55,4 +55,9 @@ Node* plain_timed_assignment(Environment& env, Node* statement) {
   return time != nullptr && is_number(time) ? body : nullptr;
 }
 
+Node* plain_timed_assignment_time(Environment& env, Node* statement) {
+  const auto [time, body] = plain_timed_parts(env.expression_factory, statement);
+  return time != nullptr && is_number(time) ? time : nullptr;
+}
+
 }  // namespace dravo

@@ -25,4 +25,7 @@ Node* plain_start_assignment(Environment& env, Node* statement);
 // neither step changes the statement at all. Null for any other statement.
 Node* plain_timed_assignment(Environment& env, Node* statement);
 
+// The time (a number) of such a statement, or null for any other statement.
+Node* plain_timed_assignment_time(Environment& env, Node* statement);
+
 }  // namespace dravo

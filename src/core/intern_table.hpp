@@ -66,8 +66,9 @@ class InternTable {
   std::uint64_t mixed_hash(const Key& key) const {
     return static_cast<std::uint64_t>(hash_(key)) * 0x9e3779b97f4a7c15ULL;
   }
-  // Middle bits: the lowest of a product mix least, the highest choose the slot.
-  static std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 16); }
+  // The high bits, the best mixed ones: they choose the slot too, so growing
+  // the table places every entry again from its tag, without reading a key.
+  static std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
 
   // The slot of `key`, or the empty slot where it belongs.
   std::size_t locate(const Key& key, std::uint64_t hash) const {
@@ -81,20 +82,23 @@ class InternTable {
   }
 
   // The high bits of the mixed hash, the best mixed ones.
-  std::size_t home(std::uint64_t hash) const {
-    return static_cast<std::size_t>(hash >> shift_) & (slots_.size() - 1);
+  std::size_t home(std::uint64_t hash) const { return home_of_tag(tag_of(hash)); }
+  std::size_t home_of_tag(std::uint32_t tag) const {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(tag) << 32) >> shift_) &
+           (slots_.size() - 1);
   }
 
   void grow() {
     const std::size_t count = slots_.empty() ? 16 : slots_.size() * 2;
-    slots_.assign(count, Slot{0, 0});
+    std::vector<Slot> old(count, Slot{0, 0});
+    old.swap(slots_);
     shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(count));
     const std::size_t mask = count - 1;
-    for (std::size_t k = 0; k < entries_.size(); ++k) {
-      const std::uint64_t hash = mixed_hash(entries_[k].first);
-      std::size_t i = home(hash);
+    for (const Slot& slot : old) {
+      if (slot.place == 0) continue;
+      std::size_t i = home_of_tag(slot.tag);
       while (slots_[i].place != 0) i = (i + 1) & mask;
-      slots_[i] = Slot{tag_of(hash), static_cast<std::uint32_t>(k + 1)};
+      slots_[i] = slot;
     }
   }
 

@@ -54,10 +54,21 @@ void stable_sort_by_place(std::vector<T>& items, Less less) {
     ends.swap(merged_ends);
   }
 
-  std::vector<T> sorted;
-  sorted.reserve(items.size());
-  for (std::size_t place : places) sorted.push_back(std::move(items[place]));
-  items = std::move(sorted);
+  // Each item moved to where it belongs along the cycles of the
+  // permutation, in place: a second array of items would be as big as the
+  // first and, in a big problem, fresh memory the system must first map.
+  for (std::size_t start = 0; start < items.size(); ++start) {
+    if (places[start] == start) continue;
+    T held = std::move(items[start]);
+    std::size_t to = start;
+    for (std::size_t from = places[to]; from != start; from = places[to]) {
+      items[to] = std::move(items[from]);
+      places[to] = to;
+      to = from;
+    }
+    items[to] = std::move(held);
+    places[to] = to;
+  }
 }
 
 }  // namespace dravo

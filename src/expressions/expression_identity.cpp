@@ -1,5 +1,7 @@
 #include "expressions/expression_identity.hpp"
 
+#include <algorithm>
+
 #include "core/errors.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/print_expression.hpp"
@@ -20,35 +22,52 @@ std::vector<Node*> ExpressionIdentity::children_values(Node* e) const {
   return values;
 }
 
+bool ExpressionIdentity::same_children(Node* e, const std::vector<Node*>& values) {
+  return std::equal(values.begin(), values.end(), e->children, e->children + e->n);
+}
+
+Node* ExpressionIdentity::rebuilt(Node* e, Binary make) const {
+  Node* a = child_value(e, 0);
+  Node* b = child_value(e, 1);
+  if (e->n == 2 && a == e->children[0] && b == e->children[1]) return e;
+  return (factory().*make)(a, b);
+}
+
+Node* ExpressionIdentity::rebuilt_from_all(Node* e, Nary make) const {
+  std::vector<Node*> values = children_values(e);
+  return same_children(e, values) ? e : (factory().*make)(values);
+}
+
 Node* ExpressionIdentity::walk_and(Node* e) const {
-  return factory().make_and(children_values(e));
+  return rebuilt_from_all(e, &ExpressionFactory::make_and);
 }
 Node* ExpressionIdentity::walk_or(Node* e) const {
-  return factory().make_or(children_values(e));
+  return rebuilt_from_all(e, &ExpressionFactory::make_or);
 }
 Node* ExpressionIdentity::walk_not(Node* e) const {
-  return factory().make_not(child_value(e, 0));
+  Node* a = child_value(e, 0);
+  return e->n == 1 && a == e->children[0] ? e : factory().make_not(a);
 }
 Node* ExpressionIdentity::walk_imply(Node* e) const {
-  return factory().make_imply(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_imply);
 }
 Node* ExpressionIdentity::walk_iff(Node* e) const {
-  return factory().make_iff(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_iff);
 }
 Node* ExpressionIdentity::walk_equals(Node* e) const {
-  return factory().make_equals(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_equals);
 }
 Node* ExpressionIdentity::walk_lt(Node* e) const {
-  return factory().make_lt(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_lt);
 }
 Node* ExpressionIdentity::walk_le(Node* e) const {
-  return factory().make_le(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_le);
 }
 Node* ExpressionIdentity::walk_gt(Node* e) const {
-  return factory().make_gt(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_gt);
 }
 Node* ExpressionIdentity::walk_ge(Node* e) const {
-  return factory().make_ge(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_ge);
 }
 
 // Sums and products become left-nested chains, innermost pair built first. A
@@ -67,47 +86,51 @@ Node* ExpressionIdentity::walk_plus(Node* e) const {
 }
 
 Node* ExpressionIdentity::walk_div(Node* e) const {
-  return factory().make_div(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_div);
 }
 Node* ExpressionIdentity::walk_minus(Node* e) const {
-  return factory().make_minus(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_minus);
 }
 Node* ExpressionIdentity::walk_sqrt(Node* e) const {
-  return factory().make_sqrt(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_sqrt);
 }
 Node* ExpressionIdentity::walk_in(Node* e) const {
-  return factory().make_in(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_in);
 }
 Node* ExpressionIdentity::walk_subset(Node* e) const {
-  return factory().make_subset(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_subset);
 }
 Node* ExpressionIdentity::walk_union(Node* e) const {
-  return factory().make_union(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_union);
 }
 Node* ExpressionIdentity::walk_intersection(Node* e) const {
-  return factory().make_intersection(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_intersection);
 }
 Node* ExpressionIdentity::walk_difference(Node* e) const {
-  return factory().make_difference(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_difference);
 }
 Node* ExpressionIdentity::walk_assign(Node* e) const {
-  return factory().make_assign(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_assign);
 }
 Node* ExpressionIdentity::walk_increase(Node* e) const {
-  return factory().make_increase(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_increase);
 }
 Node* ExpressionIdentity::walk_decrease(Node* e) const {
-  return factory().make_decrease(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_decrease);
 }
 Node* ExpressionIdentity::walk_in_assign(Node* e) const {
-  return factory().make_in_assign(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_in_assign);
 }
 
 Node* ExpressionIdentity::walk_interval(Node* e) const {
   ExpressionFactory& f = factory();
-  if (e->n == 1) return f.make_point_interval(child_value(e, 0));
+  if (e->n == 1) {
+    Node* point = child_value(e, 0);
+    return point == e->children[0] ? e : f.make_point_interval(point);
+  }
   Node* lower = child_value(e, 0);
   Node* upper = child_value(e, 1);
+  if (e->n == 2 && lower == e->children[0] && upper == e->children[1]) return e;
   if (f.is_closed_interval(e)) return f.make_closed_interval(lower, upper);
   if (f.is_right_open_interval(e)) return f.make_right_open_interval(lower, upper);
   if (f.is_left_open_interval(e)) return f.make_left_open_interval(lower, upper);
@@ -115,13 +138,13 @@ Node* ExpressionIdentity::walk_interval(Node* e) const {
 }
 
 Node* ExpressionIdentity::walk_temporal_expression(Node* e) const {
-  return factory().make_temporal_expression(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_temporal_expression);
 }
 Node* ExpressionIdentity::walk_set_constant(Node* e) const {
-  return factory().make_set_constant(children_values(e));
+  return rebuilt_from_all(e, &ExpressionFactory::make_set_constant);
 }
 Node* ExpressionIdentity::walk_dot(Node* e) const {
-  return factory().make_scoping(child_value(e, 0), child_value(e, 1));
+  return rebuilt(e, &ExpressionFactory::make_scoping);
 }
 Node* ExpressionIdentity::walk_forall(Node* e) const {
   ExpressionFactory& f = factory();
@@ -129,11 +152,19 @@ Node* ExpressionIdentity::walk_forall(Node* e) const {
 }
 Node* ExpressionIdentity::walk_fluent_reference(Node* e) const {
   ExpressionFactory& f = factory();
-  return f.make_fluent_reference(f.get_fluent_from_reference(e), children_values(e));
+  std::vector<Node*> args = children_values(e);
+  // Taken also for an unchanged node: a reference to a fluent that is gone
+  // fails the rebuild.
+  const auto fluent = f.get_fluent_from_reference(e);
+  return same_children(e, args) ? e : f.make_fluent_reference(fluent, args);
 }
 Node* ExpressionIdentity::walk_constant_reference(Node* e) const {
   ExpressionFactory& f = factory();
-  return f.make_constant_reference(f.get_constant_from_reference(e), children_values(e));
+  std::vector<Node*> args = children_values(e);
+  // Taken also for an unchanged node: a reference to a constant that is gone
+  // fails the rebuild.
+  const auto constant = f.get_constant_from_reference(e);
+  return same_children(e, args) ? e : f.make_constant_reference(constant, args);
 }
 Node* ExpressionIdentity::walk_contains(Node* e) const {
   ExpressionFactory& f = factory();

@@ -72,6 +72,19 @@ class ExpressionIdentity : public ExpressionWalker<Node*> {
   Node* child_value(Node* e, std::uint64_t i) const;
   // The values of all children, in order.
   std::vector<Node*> children_values(Node* e) const;
+
+ private:
+  using Binary = Node* (ExpressionFactory::*)(Node*, Node*);
+  using Nary = Node* (ExpressionFactory::*)(const std::vector<Node*>&);
+  // Whether `values` are the children of `e`, in order.
+  static bool same_children(Node* e, const std::vector<Node*>& values);
+  // The node `make` builds from the values of the children of `e`, or `e`
+  // itself where those values are its children. Every such builder asks the
+  // node store for its kind's one payload over the operands, which then is
+  // `e`: skipping the lookup spares a probe of the store's table, cold in a
+  // big problem, for every node a walk leaves as it is.
+  Node* rebuilt(Node* e, Binary make) const;
+  Node* rebuilt_from_all(Node* e, Nary make) const;
 };
 
 }  // namespace dravo::model

@@ -7,8 +7,8 @@
 // node-based hash map would allocate one entry for each. A stored value
 // never moves, so a reference to it stays valid until clear(). An empty
 // memo allocates nothing (walkers are often made for one small expression).
-// The table is hashed by node id (Fibonacci hashing) and never iterated, so
-// its layout orders nothing.
+// The table is hashed by node address (Fibonacci hashing) and never
+// iterated, so its layout orders nothing.
 
 #include <cstddef>
 #include <cstdint>
@@ -106,8 +106,12 @@ class NodeMemo {
     size_ = 0;
   }
 
+  // By the node's address, not its id: a lookup or a rehash then reads no
+  // node, which in a big problem is most often out of the caches.
   std::size_t home(const Node* node) const {
-    return static_cast<std::size_t>((node->id * 0x9e3779b97f4a7c15ULL) >> shift_);
+    // Nodes are 8-byte aligned: the low bits, always 0, are dropped.
+    const auto address = reinterpret_cast<std::uintptr_t>(node) >> 3;
+    return static_cast<std::size_t>((address * 0x9e3779b97f4a7c15ULL) >> shift_);
   }
 
   void grow() {

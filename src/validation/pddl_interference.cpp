@@ -1,5 +1,6 @@
 #include "validation/pddl_interference.hpp"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -21,17 +22,39 @@ namespace dravo {
 
 namespace {
 
+// The times of the steps' happenings, to tell which times are within the
+// separation of one.
+class StepTimes {
+ public:
+  StepTimes(const std::vector<PlacedHappening>& steps, const rational& separation)
+      : separation_(separation) {
+    times_.reserve(steps.size());
+    for (const PlacedHappening& placed : steps) times_.push_back(placed.time);
+    std::sort(times_.begin(), times_.end());
+  }
+
+  // Whether a step happens at most the separation before or after `time`.
+  bool near(const rational& time) const {
+    const auto first = std::lower_bound(times_.begin(), times_.end(), time - separation_);
+    return first != times_.end() && *first <= time + separation_;
+  }
+
+ private:
+  const rational& separation_;
+  std::vector<rational> times_;
+};
+
 // The happenings of a plan, their statements bound to the steps' arguments,
 // in the order of their times, and the steps they belong to.
 class PlacedHappenings {
  public:
   PlacedHappenings(Environment& env, const model::ProblemInstanceImpl& problem,
-                   const TimeTriggeredPlan& plan)
+                   const TimeTriggeredPlan& plan, const rational& separation)
       : env_(env), ef_(env.expression_factory), simplifier_(env) {
     for (const auto& [time, at_time] : plan.get_steps()) {
       for (const auto& step : at_time) add_step(*step);
     }
-    add_timed_literals(problem);
+    add_timed_literals(problem, separation);
     stable_sort_by_place(placed_, [](const PlacedHappening& a, const PlacedHappening& b) {
       return a.time < b.time;
     });
@@ -67,25 +90,34 @@ class PlacedHappenings {
 
   // Only statements at another time than the start can be timed literals:
   // the initial state, however large, is passed over without a look inside.
-  void add_timed_literals(const model::ProblemInstanceImpl& problem) {
+  // Timed literals never interfere with one another, so a plain one farther
+  // than the separation from every happening of the steps is passed over
+  // too: a problem of thousands of them costs a look at each.
+  void add_timed_literals(const model::ProblemInstanceImpl& problem, const rational& separation) {
+    const StepTimes steps(placed_, separation);
     Node* at_start = ef_.make_point_interval(ef_.make_start_anchor());
     std::vector<Node*> statements;
     for (Node* statement : problem.expressions) {
       if (!ef_.is_temporal_expression(statement) || statement->children[0] == at_start) continue;
-      // A plain timed literal is what simplifying would make of it.
-      statements.push_back(plain_timed_assignment(env_, statement) ? statement
-                                                                   : simplifier_(statement));
+      if (Node* time = plain_timed_assignment_time(env_, statement)) {
+        // A plain timed literal is what simplifying would make of it.
+        if (steps.near(number_value(time))) statements.push_back(statement);
+      } else {
+        statements.push_back(simplifier_(statement));
+      }
     }
     HappeningCollector collector(env_);
     collector.add_timed_effects(statements);
     for (Happening& happening : collector.happenings()) {
       Node* time = happening.time;
-      if (ef_.is_integer_constant(time)) {
-        placed_.push_back({rational(ef_.get_integer_constant(time)), 0, std::move(happening)});
-      } else if (ef_.is_rational_constant(time)) {
-        placed_.push_back({ef_.get_rational_constant(time), 0, std::move(happening)});
-      }
+      if (ef_.is_integer_constant(time) || ef_.is_rational_constant(time))
+        placed_.push_back({number_value(time), 0, std::move(happening)});
     }
+  }
+
+  rational number_value(Node* number) const {
+    return ef_.is_integer_constant(number) ? rational(ef_.get_integer_constant(number))
+                                           : ef_.get_rational_constant(number);
   }
 
   Environment& env_;
@@ -130,8 +162,9 @@ std::optional<std::string> interference_fault(Environment& env,
                                               const model::ProblemInstanceImpl& problem,
                                               const TimeTriggeredPlan& plan,
                                               const PlanNaming& naming) {
-  const PlacedHappenings placed(env, problem, plan);
-  const auto found = first_interference(placed.placed(), plan_epsilon(env.configuration));
+  const rational separation = plan_epsilon(env.configuration);
+  const PlacedHappenings placed(env, problem, plan, separation);
+  const auto found = first_interference(placed.placed(), separation);
   if (!found) return std::nullopt;
   return message(placed, *found, naming);
 }

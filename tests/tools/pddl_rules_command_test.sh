@@ -1,7 +1,8 @@
 #!/bin/sh
 # The command's verdict on plans of PDDL problems follows PDDL 2.1: happenings
-# that interfere are plan-epsilon apart pair by pair, effects that agree on
-# an atom share an instant, and a step of duration 0 is one happening.
+# that interfere are plan-epsilon apart pair by pair (a timed literal's too,
+# on either side of it), effects that agree on an atom share an instant, and
+# a step of duration 0 is one happening.
 #   pddl_rules_command_test.sh DRAVO_PLAN FIXTURES_DIR
 tool=$1
 fixtures=$2/pddl_rules
@@ -33,6 +34,10 @@ done <<'CASES'
 1;Plan invalid: Steps 1: (setp) and 2: (delp-first) interfere on (p) at 1.000;0.000: (setp) [1.000]|1.005: (delp-first) [1.000]
 1;Plan invalid: The start and end of step 1: (unsetp-self) interfere on (p) at 0.000;0.000: (unsetp-self) [0.000]
 0;Plan valid;0.000: (resetp-self) [0.000]
+1;Plan invalid: Step 1: (delq) and the timed initial literal at 5.000 interfere on (q) at 5.000;4.009: (delq) [1.000]
+0;Plan valid;4.010: (delq) [1.000]
+1;Plan invalid: Step 1: (delq) and the timed initial literal at 5.000 interfere on (q) at 4.991;3.991: (delq) [1.000]
+0;Plan valid;3.990: (delq) [1.000]
 CASES
 
 # The plans the planner orders partially are judged pairwise too: setp ends at
