@@ -47,8 +47,8 @@ TimedValue timed_value(Environment& env, Node* statement,
                        const model::ExpressionSimplifier& simplify) {
   // A timed literal, most of such a problem, is read as it stands: its
   // target is the reference get_effect's fluent and arguments make again.
-  if (Node* assignment = plain_timed_assignment(env, statement))
-    return {statement->children[0]->children[0], assignment->children[0], assignment->children[1]};
+  if (const auto [time, assignment] = plain_timed_assignment(env, statement); assignment)
+    return {time, assignment->children[0], assignment->children[1]};
   ExpressionFactory& f = env.expression_factory;
   Node* w = simplify(at_start(statement));
   const auto effect = get_effect(f, w, nullptr);

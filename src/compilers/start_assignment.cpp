@@ -49,15 +49,10 @@ Node* plain_start_assignment(Environment& env, Node* statement) {
   return time != nullptr && f.is_start_anchor(time) ? body : nullptr;
 }
 
-Node* plain_timed_assignment(Environment& env, Node* statement) {
-  const model::ExpressionFactory& f = env.expression_factory;
-  const auto [time, body] = plain_timed_parts(f, statement);
-  return time != nullptr && is_number(time) ? body : nullptr;
-}
-
-Node* plain_timed_assignment_time(Environment& env, Node* statement) {
+TimedAssignment plain_timed_assignment(Environment& env, Node* statement) {
   const auto [time, body] = plain_timed_parts(env.expression_factory, statement);
-  return time != nullptr && is_number(time) ? time : nullptr;
+  if (time == nullptr || !is_number(time)) return {};
+  return {time, body};
 }
 
 }  // namespace dravo

@@ -22,10 +22,12 @@ class Environment;
 Node* plain_start_assignment(Environment& env, Node* statement);
 
 // The same at a time given as a number, as a timed initial literal is: there
-// neither step changes the statement at all. Null for any other statement.
-Node* plain_timed_assignment(Environment& env, Node* statement);
-
-// The time (a number) of such a statement, or null for any other statement.
-Node* plain_timed_assignment_time(Environment& env, Node* statement);
+// neither step changes the statement at all. Both null for any other
+// statement.
+struct TimedAssignment {
+  Node* time = nullptr;        // the number
+  Node* assignment = nullptr;  // the assignment
+};
+TimedAssignment plain_timed_assignment(Environment& env, Node* statement);
 
 }  // namespace dravo

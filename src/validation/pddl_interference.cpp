@@ -99,7 +99,7 @@ class PlacedHappenings {
     std::vector<Node*> statements;
     for (Node* statement : problem.expressions) {
       if (!ef_.is_temporal_expression(statement) || statement->children[0] == at_start) continue;
-      if (Node* time = plain_timed_assignment_time(env_, statement)) {
+      if (Node* time = plain_timed_assignment(env_, statement).time) {
         // A plain timed literal is what simplifying would make of it.
         if (steps.near(number_value(time))) statements.push_back(statement);
       } else {

@@ -68,7 +68,9 @@ TEST_F(StartAssignmentTest, PlainTimedStatementsStayAsTheyAre) {
         at(ef.make_rational_constant(0), ef.make_assign(f_a, number(3))),
         at(number(2), ef.make_assign(f_a, ef.make_rational_constant(rational(-1, 2)))),
         at(ef.make_rational_constant(5), ef.make_assign(g_ref, ef.make_boolean_constant(false)))}) {
-    EXPECT_NE(plain_timed_assignment(env, statement), nullptr) << printed(statement);
+    const auto plain = plain_timed_assignment(env, statement);
+    EXPECT_EQ(plain.time, statement->children[0]->children[0]) << printed(statement);
+    EXPECT_EQ(plain.assignment, statement->children[1]) << printed(statement);
     EXPECT_EQ(simplify(put_start(statement)), statement) << printed(statement);
   }
   Node* later = ef.make_plus(ef.make_start_anchor(), number(1));
@@ -76,7 +78,7 @@ TEST_F(StartAssignmentTest, PlainTimedStatementsStayAsTheyAre) {
        {at_start(ef.make_assign(f_a, number(3))), at(later, ef.make_assign(f_a, number(3))),
         at(ef.make_end_anchor(), ef.make_assign(f_a, number(3))),
         at(number(1), ef.make_assign(f_a, ef.make_plus(number(1), number(2))))}) {
-    EXPECT_EQ(plain_timed_assignment(env, statement), nullptr) << printed(statement);
+    EXPECT_EQ(plain_timed_assignment(env, statement).assignment, nullptr) << printed(statement);
   }
 }
 
