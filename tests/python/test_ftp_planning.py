@@ -162,7 +162,15 @@ WEIGHT_PLANNERS = {
 }
 
 
-@pytest.mark.parametrize("planner", WEIGHT_PLANNERS)
+# The forward planner reads the weight before its search, also where no
+# state is ever scored.
+REFUSING_PLANNERS = dict(WEIGHT_PLANNERS, **{
+    "forward, every state a dead end":
+        lambda problem: m.py_dravo_do_ftp_planning_with_custom_heuristic(problem, lambda s, i: -1.0),
+})
+
+
+@pytest.mark.parametrize("planner", REFUSING_PLANNERS)
 @pytest.mark.parametrize("weight, shown", [(float("nan"), "nan"), (float("inf"), "inf"),
                                            (-1, "-1"), (7, "7")])
 def test_a_weight_outside_zero_to_one_is_refused(env, problem, planner, weight, shown):
@@ -170,7 +178,7 @@ def test_a_weight_outside_zero_to_one_is_refused(env, problem, planner, weight, 
     m.dravo_env_set_float_option(env, "weight", weight)
     refusal = f"^InvalidParameterError: The option weight needs a number from 0 to 1, not {shown}$"
     with pytest.raises(rivoded.DravoError, match=refusal):
-        WEIGHT_PLANNERS[planner](problem)
+        REFUSING_PLANNERS[planner](problem)
 
 
 @pytest.mark.parametrize("planner", WEIGHT_PLANNERS)
