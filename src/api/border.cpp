@@ -28,15 +28,11 @@ std::string text_arg(const char* text) {
   return std::string(text);
 }
 
-std::string named_text_arg(const char* text, const char* what, const char* parameter) {
-  if (text == nullptr) {
-    throw InvalidParameterError("No ") << what << " given: " << parameter << " is a null pointer";
-  }
-  return std::string(text);
-}
-
 std::string file_name_arg(const char* path, const char* parameter) {
-  return named_text_arg(path, "file name", parameter);
+  if (path == nullptr) {
+    throw InvalidParameterError("No file name given: ") << parameter << " is a null pointer";
+  }
+  return std::string(path);
 }
 
 void throw_out_of_range(std::size_t index, std::size_t size) {

@@ -25,13 +25,9 @@ void set_last_error_message(const char* text) noexcept;
 // the standard library reports it, with the same text on every platform.
 std::string text_arg(const char* text);
 
-// Copies a text argument that names what the call acts on (`what`: "file
-// name", "option name", ...) into a library string. A null pointer fails
-// with InvalidParameterError "No <what> given: <parameter> is a null
+// Copies a file name argument into a library string. A null pointer fails
+// with InvalidParameterError "No file name given: <parameter> is a null
 // pointer", naming the parameter as the C header does.
-std::string named_text_arg(const char* text, const char* what, const char* parameter);
-
-// named_text_arg of a file name.
 std::string file_name_arg(const char* path, const char* parameter);
 
 // Throws std::out_of_range with the text of the standard library's checked

@@ -13,6 +13,7 @@
 
 using dravo::api::guard;
 using dravo::api::kFailure;
+using dravo::api::text_arg;
 using dravo::api::to_env;
 
 namespace dravo::api {
@@ -22,18 +23,6 @@ void release(dravo_env handle) {
 }
 
 }  // namespace dravo::api
-
-namespace {
-
-std::string option_name(const char* name) {
-  return dravo::api::named_text_arg(name, "option name", "name");
-}
-
-std::string option_value(const char* value, const std::string& parameter) {
-  return dravo::api::named_text_arg(value, "option value", parameter.c_str());
-}
-
-}  // namespace
 
 extern "C" {
 
@@ -59,7 +48,7 @@ int dravo_set_logging_level(int level) {
 int dravo_env_set_boolean_option(dravo_env env, const char* name, int value) {
   return guard(kFailure, [&] {
     dravo::Environment& environment = to_env(env);
-    environment.configuration.set_value(option_name(name), value != 0);
+    environment.configuration.set_value(text_arg(name), value != 0);
     return 0;
   });
 }
@@ -67,7 +56,7 @@ int dravo_env_set_boolean_option(dravo_env env, const char* name, int value) {
 int dravo_env_set_integer_option(dravo_env env, const char* name, int value) {
   return guard(kFailure, [&] {
     dravo::Environment& environment = to_env(env);
-    environment.configuration.set_value(option_name(name), static_cast<long>(value));
+    environment.configuration.set_value(text_arg(name), static_cast<long>(value));
     return 0;
   });
 }
@@ -75,7 +64,7 @@ int dravo_env_set_integer_option(dravo_env env, const char* name, int value) {
 int dravo_env_set_float_option(dravo_env env, const char* name, float value) {
   return guard(kFailure, [&] {
     dravo::Environment& environment = to_env(env);
-    environment.configuration.set_value(option_name(name), static_cast<double>(value));
+    environment.configuration.set_value(text_arg(name), static_cast<double>(value));
     return 0;
   });
 }
@@ -83,8 +72,8 @@ int dravo_env_set_float_option(dravo_env env, const char* name, float value) {
 int dravo_env_set_string_option(dravo_env env, const char* name, const char* value) {
   return guard(kFailure, [&] {
     dravo::Environment& environment = to_env(env);
-    std::string key = option_name(name);
-    environment.configuration.set_value(key, option_value(value, "value"));
+    std::string key = text_arg(name);
+    environment.configuration.set_value(key, text_arg(value));
     return 0;
   });
 }
@@ -93,12 +82,10 @@ int dravo_env_set_vector_string_option(dravo_env env, const char* name, const ch
                                        int count) {
   return guard(kFailure, [&] {
     dravo::Environment& environment = to_env(env);
-    std::string key = option_name(name);
+    std::string key = text_arg(name);
     std::vector<std::string> list;
-    if (count > 0 && values == nullptr) option_value(nullptr, "values");  // fails
-    for (int i = 0; i < count; ++i) {
-      list.push_back(option_value(values[i], "values[" + std::to_string(i) + "]"));
-    }
+    for (int i = 0; i < count; ++i)
+      list.push_back(text_arg(values != nullptr ? values[i] : nullptr));
     environment.configuration.set_value(key, list);
     return 0;
   });

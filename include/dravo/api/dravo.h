@@ -187,12 +187,8 @@ int dravo_env_destroy(dravo_env env);
 int dravo_set_logging_level(int level);
 
 /* Option setters: 0 on success; -1 with "InvalidParameterError: Undefined
-   option <name>" when the name is no option of the setter's kind, and with
-   "InvalidParameterError: No option name given: name is a null pointer" (or
-   "No option value given: " and the parameter, "values[2]" for an element
-   of a list) for a null text. Values are not checked against an option's
-   allowed values: the components that read an option refuse a value it
-   cannot take ("weight" outside 0 to 1, say). The texts are copied. */
+   option <name>" when the name is no option of the setter's kind. Values are
+   not checked against an option's allowed values. The texts are copied. */
 /* Stores value != 0. */
 int dravo_env_set_boolean_option(dravo_env env, const char* name, int value);
 int dravo_env_set_integer_option(dravo_env env, const char* name, int value);
