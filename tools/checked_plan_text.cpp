@@ -43,7 +43,11 @@ class TextChecker {
         reader_(env, problem),
         validator_(env, problem),
         plan_(plan),
-        epsilon_(plan_epsilon(env.configuration)) {}
+        epsilon_(plan_epsilon(env.configuration)) {
+    // The text is the command's own: a number it took is printed and read
+    // back whatever its length.
+    reader_.read_numbers_of_any_length();
+  }
 
   const rational& epsilon() const { return epsilon_; }
 

@@ -12,6 +12,7 @@
 #include "core/errors.hpp"
 #include "core/numbers.hpp"
 #include "core/plan_epsilon.hpp"
+#include "core/search_weight.hpp"
 #include "core/shown_text.hpp"
 #include "planner_runs.hpp"
 #include "validation/tt_validator.hpp"
@@ -98,6 +99,16 @@ rational smallest_plan_epsilon() {
   return rational(kSmallestEpsilonUnits) / rational(integer(10).pow(TTValidator::kTimeDigits));
 }
 
+// The library's refusal of a weight, in the command's words.
+void check_weight(const Configuration& options, const std::vector<GivenOption>& given) {
+  try {
+    search_weight(options);
+  } catch (const InvalidParameterError&) {
+    check_range(false, "weight", "a number from 0 to 1",
+                written_value(given, "weight", options.get_float_value("weight")));
+  }
+}
+
 }  // namespace
 
 // The library refuses a quantum that is no positive number; the command
@@ -134,9 +145,7 @@ void check_option_values(const Configuration& options, const std::vector<GivenOp
   for (const GivenOption& option : given) check_acts_on(*option.option, algorithm);
   check_integer(options, given, "logging-level", "a level from 0 to 5",
                 [](long level) { return level >= 0 && level <= 5; });
-  const double weight = options.get_float_value("weight");
-  check_range(weight >= 0 && weight <= 1, "weight", "a number from 0 to 1",
-              written_value(given, "weight", weight));
+  check_weight(options, given);
   check_integer(options, given, "smt-max-horizon", "a number of at least 3",
                 [](long horizon) { return horizon >= 3; });
   check_integer(options, given, "ftp-diamond", "a number of at least -1",

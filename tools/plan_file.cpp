@@ -122,7 +122,7 @@ PlanFile::PlanFile(std::string path, const std::vector<std::string>& inputs)
   refuse_inputs();
   target_ = followed_links(path_);
   if (temporary_pattern(path_).empty() || temporary_pattern(target_).empty()) refuse_writing();
-  open_existing();
+  if (open_existing() != 0) refuse_writing();
   if (existing_ >= 0) return;
   // A new file: its folder must take one now, but none stays there while the
   // search runs, since a signal ends the command without unwinding.
@@ -136,22 +136,21 @@ PlanFile::~PlanFile() {
 }
 
 // Opens what exists at the path without changing it; nothing for a new file.
-void PlanFile::open_existing() {
+// The errno of a path that cannot be opened so, else 0.
+int PlanFile::open_existing() {
   existing_ = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (existing_ < 0) {
-    if (errno != ENOENT) refuse_writing();
-    return;
-  }
+  if (existing_ < 0) return errno == ENOENT ? 0 : errno;
   struct stat status {};
-  if (fstat(existing_, &status) != 0) refuse_writing();
+  if (fstat(existing_, &status) != 0) return errno;
   stream_ = !S_ISREG(status.st_mode);
   const int standard = S_ISREG(status.st_mode) ? standard_stream_of(status) : -1;
-  if (standard < 0) return;
+  if (standard < 0) return 0;
   // Written after what the command printed there, not over it.
   close(existing_);
   existing_ = fcntl(standard, F_DUPFD_CLOEXEC, 0);
-  if (existing_ < 0) refuse_writing();
+  if (existing_ < 0) return errno;
   stream_ = true;
+  return 0;
 }
 
 void PlanFile::write(const std::string& text) {
@@ -161,11 +160,28 @@ void PlanFile::write(const std::string& text) {
   // or its text half rewritten, and one after the change would end as failed
   // a run whose file holds its plan.
   hold_signals_to_exit();
-  if (existing_ < 0) return create(text);
+  for (int followed = 0; followed < kMostFollowings; ++followed) {
+    if (existing_ < 0) return create(text);
+    if (written_at_path(text)) return;
+    // The file left the path since it was followed: the plan goes where the
+    // path leads now (a run writing that file is waited for, signals held).
+    follow_path();
+    if (stream_) return write_stream(text);
+  }
+  throw std::runtime_error("File '" + path_ +
+                           "' cannot be written: what its path leads to keeps being replaced");
+}
+
+// Writes `text` into the existing file; false when the file is not, or no
+// longer, at the path (removed or replaced meanwhile), whose plan then is
+// not at the path either.
+bool PlanFile::written_at_path(const std::string& text) const {
   struct stat status {};
   if (fstat(existing_, &status) != 0) fail_writing(errno);
-  if (status.st_nlink == 1 && names(target_, status) && replace(text, status)) return;
+  if (!names(path_, status)) return false;
+  if (status.st_nlink == 1 && names(target_, status) && replace(text, status)) return true;
   rewrite_in_place(text);
+  return names(path_, status);
 }
 
 // Follows the path again where what it leads to changed during the run, and
@@ -299,7 +315,9 @@ void PlanFile::reopen() {
   if (temporary_pattern(target_).empty()) refuse_writing();
   // Before opening: an input FIFO would wait for a reader.
   refuse_inputs();
-  open_existing();
+  // What the path leads to now cannot be written (a folder put there): the
+  // reason is given, as for a write that fails.
+  if (const int error = open_existing(); error != 0) fail_writing(error);
 }
 
 void PlanFile::write_stream(const std::string& text) const {

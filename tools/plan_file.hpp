@@ -50,7 +50,10 @@ class PlanFile {
   // Writes `text` (empty when the search ends without a plan) where the path
   // leads now: a file removed or replaced since the start, or a new file's
   // path taken meanwhile, is not written, the path is followed and opened
-  // again, and refused as at the start where it leads to an input file.
+  // again, and refused as at the start where it leads to an input file; what
+  // cannot be opened there fails with its reason ("(Is a directory)"). A
+  // file that leaves the path while it is written is not where the plan
+  // must be: the path is followed again and the plan written there.
   // Meant as the run's last step: a file written this way leaves the
   // signals held (see above) until the process exits.
   void write(const std::string& text);
@@ -75,13 +78,14 @@ class PlanFile {
     ino_t inode = 0;
   };
 
-  void open_existing();
+  int open_existing();
   void follow_path();
   void lock_existing() const;
   void refuse_inputs() const;
   bool still_at_path() const;
   void reopen();
   bool open_temporary(Temporary& temporary) const;
+  bool written_at_path(const std::string& text) const;
   void create(const std::string& text) const;
   bool replace(const std::string& text, const struct stat& existing) const;
   void rewrite_in_place(const std::string& text) const;

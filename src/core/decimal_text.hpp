@@ -16,6 +16,11 @@ namespace dravo {
 // square of their length, and no plan, problem or plan-epsilon needs that many.
 constexpr std::size_t kMostDecimalDigits = 1000;
 
+// rational_from_string without that limit, for text the system wrote itself
+// (a plan it printed, read back): the limit is for what users write, and a
+// number the system took is printed whatever its length.
+rational rational_from_string_of_any_length(const std::string& text);
+
 // The number of decimal digits in `text`.
 std::size_t decimal_digit_count(const std::string& text);
 

@@ -151,11 +151,11 @@ BoostRational parse_fraction_text(const std::string& text) {
   return fraction_value(text, Digits::kIntegerText);
 }
 
+namespace {
+
 // Decimal text is read as decimal throughout ("010" is 10, "08.5" is 17/2), and
 // a leading minus sign negates the whole value ("-1.5" is -3/2).
-rational rational_from_string(const std::string& text) {
-  if (rational value; short_number(text, value)) return value;
-  if (std::string fault = digit_count_fault(text); !fault.empty()) throw std::range_error(fault);
+rational long_number_value(const std::string& text) {
   const auto point = text.find('.');
   if (point == std::string::npos || point + 1 == text.size()) {
     return make_rational(fraction_value(text, Digits::kDecimal));
@@ -177,6 +177,19 @@ rational rational_from_string(const std::string& text) {
     value += normalised_fraction(BoostInteger(significant), power_of_ten(fraction.size()));
   }
   return make_rational(negative ? BoostRational(-value) : value);
+}
+
+}  // namespace
+
+rational rational_from_string(const std::string& text) {
+  if (rational value; short_number(text, value)) return value;
+  if (std::string fault = digit_count_fault(text); !fault.empty()) throw std::range_error(fault);
+  return long_number_value(text);
+}
+
+rational rational_from_string_of_any_length(const std::string& text) {
+  if (rational value; short_number(text, value)) return value;
+  return long_number_value(text);
 }
 
 rational round(const rational& value, unsigned long digits) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/decimal_text.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "core/numbers.hpp"
@@ -51,13 +52,17 @@ class ErrorPlace {
 // Reads the steps of one stream; one per parse call.
 class StepReader {
  public:
-  StepReader(Environment& env, const ProblemInstanceImpl& problem, const ErrorPlace& place)
-      : factory_(env.expression_factory), problem_(problem), place_(place) {}
+  StepReader(Environment& env, const ProblemInstanceImpl& problem, const ErrorPlace& place,
+             bool any_length)
+      : factory_(env.expression_factory),
+        problem_(problem),
+        place_(place),
+        any_length_(any_length) {}
 
   const ErrorPlace& place() const { return place_; }
 
   std::shared_ptr<TimeTriggeredStep> read(const StepLine& line, unsigned long number) const {
-    const rational start = rational_from_string(std::string(line.start_time));
+    const rational start = number_value(line.start_time);
     std::shared_ptr<InstanceImpl> instance;
     if (line.object) {
       instance = find_object(*line.object);
@@ -72,7 +77,7 @@ class StepReader {
     if (!line.has_duration) {
       return std::make_shared<TimeTriggeredStep>(start, action, arguments, nullptr, instance);
     }
-    const rational duration = rational_from_string(std::string(line.duration));
+    const rational duration = number_value(line.duration);
     return std::make_shared<TimeTriggeredStep>(start, action, arguments, duration, nullptr,
                                                instance);
   }
@@ -80,7 +85,7 @@ class StepReader {
   // A step as PDDL planners print it: each name is the declared name that
   // the files spell alike but for case.
   std::shared_ptr<TimeTriggeredStep> read(const PddlStepLine& line, unsigned long number) const {
-    const rational start = rational_from_string(std::string(line.start_time));
+    const rational start = number_value(line.start_time);
     const std::shared_ptr<ActionImpl> action =
         find_spelled(problem_.actions, line.action, "action_");
     if (!action) place_.fail(number, "Action " + shown_text(line.action) + " not found");
@@ -96,12 +101,17 @@ class StepReader {
     if (!line.duration) {
       return std::make_shared<TimeTriggeredStep>(start, action, arguments, nullptr, nullptr);
     }
-    const rational duration = rational_from_string(std::string(*line.duration));
+    const rational duration = number_value(*line.duration);
     return std::make_shared<TimeTriggeredStep>(start, action, arguments, duration, nullptr,
                                                nullptr);
   }
 
  private:
+  rational number_value(std::string_view text) const {
+    const std::string whole(text);
+    return any_length_ ? rational_from_string_of_any_length(whole) : rational_from_string(whole);
+  }
+
   static bool same_without_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
              return std::tolower(static_cast<unsigned char>(x)) ==
@@ -180,9 +190,8 @@ class StepReader {
     const std::string text(argument.text);
     switch (argument.kind) {
       case StepArgument::Kind::kNumber:
-        if (argument.has_fraction)
-          return factory_.make_rational_constant(rational_from_string(text));
-        return factory_.make_integer_constant(rational_from_string(text).numerator());
+        if (argument.has_fraction) return factory_.make_rational_constant(number_value(text));
+        return factory_.make_integer_constant(number_value(text).numerator());
       case StepArgument::Kind::kTrue:
         return factory_.make_boolean_constant(true);
       case StepArgument::Kind::kFalse:
@@ -198,6 +207,7 @@ class StepReader {
   model::ExpressionFactory& factory_;
   const ProblemInstanceImpl& problem_;
   const ErrorPlace& place_;
+  bool any_length_;
 };
 
 // Plan files are outside input: a number the number types refuse (a zero
@@ -224,7 +234,7 @@ TTPParser::~TTPParser() = default;
 std::shared_ptr<TimeTriggeredPlan> TTPParser::parse(std::istream& in) const {
   auto plan = std::make_shared<TimeTriggeredPlan>(env_);
   const ErrorPlace place(file_name_);
-  const StepReader reader(env_, *problem_, place);
+  const StepReader reader(env_, *problem_, place, numbers_of_any_length_);
   for_each_plan_line(in, [&](std::string_view text, unsigned long number) {
     std::string fault;
     const std::optional<StepLine> step = match_printed_step_line(text, fault);
@@ -237,7 +247,7 @@ std::shared_ptr<TimeTriggeredPlan> TTPParser::parse(std::istream& in) const {
 std::shared_ptr<TimeTriggeredPlan> TTPParser::parse_pddl(std::istream& in) const {
   auto plan = std::make_shared<TimeTriggeredPlan>(env_);
   const ErrorPlace place(file_name_);
-  const StepReader reader(env_, *problem_, place);
+  const StepReader reader(env_, *problem_, place, numbers_of_any_length_);
   for_each_plan_line(in, [&](std::string_view text, unsigned long number) {
     std::string fault;
     const std::optional<PddlStepLine> step = match_pddl_step_line(text, fault);

@@ -47,6 +47,11 @@ class TTPParser : public EnvObject {
   // text without a name.
   void set_file_name(std::string name) { file_name_ = std::move(name); }
 
+  // Later parses read numbers of any length, for text the system printed
+  // itself; otherwise a number of more than kMostDecimalDigits digits is
+  // refused (core/decimal_text.hpp), as in every text a user writes.
+  void read_numbers_of_any_length() { numbers_of_any_length_ = true; }
+
   // A new plan in the parser's environment, one step per step line. A stream
   // that fails while being read (a directory opened as a file) throws
   // ParserError "Could not read the plan text at line " and the line number.
@@ -74,6 +79,7 @@ class TTPParser : public EnvObject {
  private:
   std::shared_ptr<model::ProblemInstanceImpl> problem_;
   std::string file_name_;
+  bool numbers_of_any_length_ = false;
 };
 
 }  // namespace dravo

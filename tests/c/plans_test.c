@@ -2,6 +2,7 @@
    a time-triggered plan built, printed, walked, written and read back,
    converted to a partial-order plan and back; a structured problem flattened
    and then ground. */
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -207,10 +208,73 @@ static void test_time_quantum(void) {
   CHECK(dravo_env_destroy(env) == 0);
 }
 
+/* The plan of planner `which` (0 forward, 1 best-first, 2 iterated width) as
+   a time-triggered plan; the error handle when it fails. */
+static dravo_ttplan planned_by(int which, dravo_problem problem) {
+  dravo_ttplan none = {NULL};
+  dravo_ttplan plan;
+  dravo_potplan partial;
+  if (which == 0) return dravo_do_ftp_planning(problem);
+  partial = which == 1 ? dravo_do_didoror_planning(problem) : dravo_do_iw_planning(problem);
+  if (dravo_potplan_is_error(partial)) return none;
+  plan = dravo_ttplan_from_potplan(partial);
+  dravo_potplan_destroy(partial);
+  return plan;
+}
+
+/* A weight that is no number from 0 to 1 is refused by each planner that
+   reads it, with the option and the value named; the bounds plan. */
+static void test_search_weight(void) {
+  static const struct {
+    float weight;
+    const char* shown;
+  } refused[] = {{NAN, "nan"}, {INFINITY, "inf"}, {-INFINITY, "-inf"}, {-1.0f, "-1"}, {7.0f, "7"}};
+  static const float taken[] = {0.0f, 0.25f, 1.0f};
+  dravo_env env = dravo_env_new();
+  dravo_problem robots = dravo_parse_pddl(env, DRAVO_FIXTURES_DIR "/api/robots_domain.pddl",
+                                          DRAVO_FIXTURES_DIR "/api/robots_problem.pddl");
+  char expected[128];
+  dravo_ttplan plan;
+  size_t i;
+  int which;
+
+  CHECK(!dravo_problem_is_error(robots));
+  for (i = 0; i < sizeof refused / sizeof refused[0]; ++i) {
+    CHECK(dravo_env_set_float_option(env, "weight", refused[i].weight) == 0);
+    snprintf(expected, sizeof expected,
+             "InvalidParameterError: The option weight needs a number from 0 to 1, not %s",
+             refused[i].shown);
+    for (which = 0; which < 3; ++which) {
+      dravo_reset_error_message();
+      plan = planned_by(which, robots);
+      CHECK(dravo_ttplan_is_error(plan));
+      if (!message_is(expected)) {
+        fprintf(stderr, "planner %d, weight %s: %s\n", which, refused[i].shown,
+                dravo_get_last_error_message() ? dravo_get_last_error_message() : "no message");
+        CHECK(0);
+      }
+    }
+  }
+  for (i = 0; i < sizeof taken / sizeof taken[0]; ++i) {
+    CHECK(dravo_env_set_float_option(env, "weight", taken[i]) == 0);
+    for (which = 0; which < 3; ++which) {
+      dravo_reset_error_message();
+      plan = planned_by(which, robots);
+      CHECK(!dravo_ttplan_is_error(plan) && dravo_ttplan_validate(robots, plan) == 1);
+      dravo_ttplan_destroy(plan);
+    }
+  }
+
+  dravo_reset_error_message();
+  dravo_problem_destroy(robots);
+  CHECK(dravo_env_destroy(env) == 0);
+}
+
 int main(void) {
   test_plans();
   test_transformations();
   test_time_quantum();
+  test_search_weight();
   dravo_reset_error_message();
   return report();
 }

@@ -160,6 +160,17 @@ TEST(DecimalText, RefusesTextOfMoreThanTheMostDigits) {
   }
 }
 
+// Text the system wrote itself is read whatever its length.
+TEST(DecimalText, ReadsTextOfAnyLengthWhereAsked) {
+  const std::string digits(kMostDecimalDigits + 1, '7');
+  EXPECT_EQ(rational_from_string_of_any_length(digits), rational(integer(digits)));
+  EXPECT_EQ(rational_from_string_of_any_length("-" + digits + ".5"),
+            -(rational(integer(digits)) + rational(integer(1), integer(2))));
+  EXPECT_EQ(rational_from_string_of_any_length("2.5"), rational(integer(5), integer(2)));
+  EXPECT_EQ(failure_of([] { rational_from_string_of_any_length("1.2.3"); }),
+            std::string(kUnparsable) + "2.3\" as a valid rational number.");
+}
+
 TEST(Round, RoundsHalfwayUp) {
   struct Case {
     rational value;

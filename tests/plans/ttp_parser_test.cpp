@@ -102,6 +102,20 @@ TEST_F(TTPParserTest, IntegerArgumentsOfAnySize) {
   EXPECT_EQ(only_step("0: b(x1, 010, 1, true) [1]")->parameters[1], ef.make_integer_constant(10));
 }
 
+// A number of more digits than users may write is refused, unless the
+// reader is told the text is the system's own.
+TEST_F(TTPParserTest, NumbersOfAnyLengthWhereTold) {
+  const std::string long_number = "1" + std::string(1000, '0');
+  const std::string line = "0: b(x1, " + long_number + ", 1, true) [" + long_number + ".000]";
+  EXPECT_EQ(parse_error(line),
+            "ParserError: Number not correct (A number of more than 1000 "
+            "digits: 100000000000000000000000000000...) at line 1");
+  parser.read_numbers_of_any_length();
+  const auto step = only_step(line);
+  EXPECT_EQ(step->duration, rational(integer(10).pow(1000)));
+  EXPECT_EQ(step->parameters[1], ef.make_integer_constant(integer(10).pow(1000)));
+}
+
 TEST_F(TTPParserTest, LongLinesAreRefusedWithoutCrashing) {
   const std::string long_name(100000, 'a');
   EXPECT_EQ(parse_error("0: " + long_name + "() [1]"), "ParserError: Action not found at line 1");

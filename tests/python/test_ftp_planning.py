@@ -151,3 +151,40 @@ def test_a_time_quantum_that_is_no_positive_number_is_refused(env, problem, epsi
         m.dravo_ttplan_from_potplan(plan)
     with pytest.raises(rivoded.DravoError, match=refusal):
         m.dravo_problem_intermediate_effects_compiler(problem)
+
+
+WEIGHT_PLANNERS = {
+    "forward": lambda problem: m._dravo_do_ftp_planning(problem),
+    "forward, Python heuristic":
+        lambda problem: m.py_dravo_do_ftp_planning_with_custom_heuristic(problem, lambda s, i: 1.0),
+    "best-first": lambda problem: m.dravo_ttplan_from_potplan(m._dravo_do_didoror_planning(problem)),
+    "iterated width": lambda problem: m.dravo_ttplan_from_potplan(m.dravo_do_iw_planning(problem)),
+}
+
+
+# The forward planner reads the weight before its search, also where no
+# state is ever scored.
+REFUSING_PLANNERS = dict(WEIGHT_PLANNERS, **{
+    "forward, every state a dead end":
+        lambda problem: m.py_dravo_do_ftp_planning_with_custom_heuristic(problem, lambda s, i: -1.0),
+})
+
+
+@pytest.mark.parametrize("planner", REFUSING_PLANNERS)
+@pytest.mark.parametrize("weight, shown", [(float("nan"), "nan"), (float("inf"), "inf"),
+                                           (-1, "-1"), (7, "7")])
+def test_a_weight_outside_zero_to_one_is_refused(env, problem, planner, weight, shown):
+    m._dravo_env_set_vector_string_option(env, "ftp-heuristic", ["hadd"], 1)
+    m.dravo_env_set_float_option(env, "weight", weight)
+    refusal = f"^InvalidParameterError: The option weight needs a number from 0 to 1, not {shown}$"
+    with pytest.raises(rivoded.DravoError, match=refusal):
+        REFUSING_PLANNERS[planner](problem)
+
+
+@pytest.mark.parametrize("planner", WEIGHT_PLANNERS)
+@pytest.mark.parametrize("weight", [0, 0.5, 1])
+def test_weights_from_zero_to_one_plan(env, problem, planner, weight):
+    m._dravo_env_set_vector_string_option(env, "ftp-heuristic", ["hadd"], 1)
+    m.dravo_env_set_float_option(env, "weight", weight)
+    plan = WEIGHT_PLANNERS[planner](problem)
+    assert m.dravo_ttplan_validate(problem, plan) == 1

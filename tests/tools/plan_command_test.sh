@@ -134,6 +134,23 @@ expect "durations of thirds as exact rationals" 0 "0: action_a() [10/3]
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
+# A number the command took is printed and its text read back whatever its
+# length: a duration of 998 digits, a plan-epsilon of 998 digits (the limit
+# on digits is for what the user writes, and --validate keeps it).
+printf '%s\n' "(define (domain nd) (:requirements :durative-actions :fluents)" \
+  "(:predicates (g)) (:functions (f)) (:durative-action a :parameters ()" \
+  "  :duration (= ?duration (f)) :condition (and) :effect (at end (g))))" \
+  > "$scratch/long_domain.pddl"
+printf '(define (problem np) (:domain nd) (:init (= (f) 1%s)) (:goal (g)))\n' \
+  "$(printf '0%.0s' $(seq 997))" > "$scratch/long_problem.pddl"
+expect "a duration of 998 digits" 0 "0.000: (a) [1$(printf '0%.0s' $(seq 997)).000]
+; Plan valid" "$scratch/long_domain.pddl" "$scratch/long_problem.pddl"
+ones=$(printf '1%.0s' $(seq 998))
+expect "a plan-epsilon of 998 digits" 0 "0.000: (drive-truck truck_2 site_b depot-A) [3.000]
+$(printf '1%.0s' $(seq 997))4.000: (drive-truck Truck-1 depot-A site_b) [3.000]
+$(printf '2%.0s' $(seq 997))8.000: (drive-truck Truck-1 site_b Site-C) [3.000]
+; Plan valid" "$trucks/domain.pddl" "$trucks/problem.pddl" -e "$ones"
+
 # reads_back WHAT PROBLEM... -- ARGS...: the output saved is a plan that PDDL
 # tools read: each line a step in plain decimals or a "; " comment (the
 # partial-order plan before its schedule, the verdict), the verdict

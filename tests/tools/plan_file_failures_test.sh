@@ -5,6 +5,7 @@
 # beside it. And a name of any length the folder takes is written.
 #   plan_file_failures_test.sh DRAVO_PLAN FIXTURES_DIR
 tool=$1
+tool_file=$(readlink -f "$tool")
 fixtures=$2
 script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 . "$(dirname "$0")/failures.sh"
@@ -124,7 +125,10 @@ changed_during() {
   exec 3<> late_problem.pddl
   "$tool" robots_domain.pddl late_problem.pddl --output-plan "out/$1" > /dev/null 2> errors 3>&- &
   planner=$!
-  until ls -l "/proc/$planner/fd" 2> /dev/null | grep -q 'late_problem.pddl$'; do
+  # The command's own opening of the problem: the shell forked to start it
+  # holds the FIFO until it runs the command.
+  until [ "$(readlink "/proc/$planner/exe")" = "$tool_file" ] &&
+    ls -l "/proc/$planner/fd" 2> /dev/null | grep -q 'late_problem.pddl$'; do
     [ -d "/proc/$planner" ] || break
     sleep 0.1
   done
@@ -176,6 +180,17 @@ for change in "ln -sf ../robots_domain.pddl out/plan.txt" "ln -f robots_domain.p
     rm -f out/* robots_domain.pddl
     cp domain_copy robots_domain.pddl
   done
+done
+
+# What cannot be written put at the path: the refusal gives the reason.
+for start in "an existing file" nothing; do
+  [ "$start" = nothing ] || echo "$earlier" > out/plan.txt
+  changed_during plan.txt "rm -f out/plan.txt; mkdir out/plan.txt"
+  output=$(cat errors)
+  [ "$code" = 2 ] && [ "$output" = "File 'out/plan.txt' cannot be written in full (Is a directory); no file is made" ] ||
+    fail "a folder put at the path over $start: got $code" "$output"
+  [ -z "$(ls -A out/plan.txt)" ] || fail "a folder put at the path over $start: it holds $(ls -A out/plan.txt)"
+  rm -rf out/*
 done
 
 # Names of up to 255 bytes, new or replaced.

@@ -78,6 +78,44 @@ for signal in INT:130 USR1:138; do
   holds "SIG$signal as the plan is printed" "$want" "$(cat longer)"
 done
 
+# The file replaced after the path was last followed, before or while the
+# plan is written: the plan is at the path when the run says it is. strace
+# holds the command for a while as it enters the system call CALL (signals
+# being held off, or the room for a rewrite in place reserved), and the shell
+# changes the path meanwhile.
+# delayed CALL CHANGE NAME: plans into out/NAME, CHANGE run while the command
+# waits; sets $code.
+delayed() {
+  rm -f trace
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    strace -f -qq -o trace -e trace="$1" -e inject="$1:delay_enter=2000000:when=1" \
+    "$tool" domain.pddl problem.pddl --output-plan "out/$3" > printed 2> errors &
+  tracer=$!
+  until grep -q "$1(" trace 2> /dev/null; do
+    kill -0 "$tracer" 2> /dev/null || break
+    sleep 0.05
+  done
+  eval "$2"
+  wait "$tracer"
+  code=$?
+}
+# at_path WHAT NAME: the command exited 0, out/NAME holds the plan, and no
+# temporary file is left beside it.
+at_path() {
+  [ "$code" = 0 ] && [ "$(cat "out/$2" 2> /dev/null)" = "$plan" ] ||
+    fail "$1: got $code, out/$2 holds" "$(head -c 100 "out/$2" 2> /dev/null)$(cat errors)"
+  [ -z "$(ls -A out | grep '^\.')" ] || fail "$1: out/ holds $(ls -A out)"
+}
+single
+delayed rt_sigpending "rm out/first.txt" first.txt
+at_path "a single name removed before the write" first.txt
+single
+delayed rt_sigpending "seq 5 > out/other.txt; mv out/other.txt out/first.txt" first.txt
+at_path "a single name replaced before the write" first.txt
+linked
+delayed fallocate "rm out/second.txt" second.txt
+at_path "a hard link removed during the rewrite" second.txt
+
 # A run that finds the file locked by another run writing it waits for the
 # lock, then writes over whatever the other left: the shell holds the lock
 # here and, while the command waits, writes a longer text as that run would.

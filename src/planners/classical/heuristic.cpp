@@ -1,13 +1,14 @@
 #include "planners/classical/heuristic.hpp"
 
 #include "core/environment.hpp"
+#include "core/search_weight.hpp"
 
 namespace dravo {
 
 Heuristic::~Heuristic() = default;
 
 double Heuristic::weight() const {
-  return env_.configuration.get_float_value("weight");
+  return search_weight(env_.configuration);
 }
 
 HCustom::~HCustom() = default;

@@ -6,7 +6,8 @@
 // A value is a non-negative estimate of the cost still to pay, or exactly
 // kDeadEnd when the goal cannot be reached from the state. The search scores
 // a state by (1 - w) g + w h, with w = weight(), the option "weight", read at
-// every call so a change between two calls takes effect at once.
+// every call so a change between two calls takes effect at once; a value
+// outside [0, 1] throws InvalidParameterError (core/search_weight.hpp).
 
 #include <functional>
 

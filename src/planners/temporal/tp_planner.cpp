@@ -9,6 +9,19 @@
 
 namespace dravo::tp {
 
+namespace {
+
+// Reads the weight of each heuristic once before the search: a value the
+// option cannot take ends the call there, also when the first state is a
+// dead end and no state is scored.
+void read_weights(const std::vector<std::shared_ptr<Heuristic>>& heuristics) {
+  for (const auto& heuristic : heuristics) {
+    if (heuristic) heuristic->weight();
+  }
+}
+
+}  // namespace
+
 TpPlanner::TpPlanner(Environment& env, const std::shared_ptr<model::ProblemInstanceImpl>& problem,
                      CustomHeuristic custom_heuristic)
     : Planner(env, problem), custom_heuristic(std::move(custom_heuristic)) {
@@ -20,6 +33,7 @@ TpPlanner::~TpPlanner() = default;
 
 std::shared_ptr<Plan> TpPlanner::solve() {
   initialize_heuristic();
+  read_weights(heuristics);
   bool weak = environment().configuration.get_boolean_value("weak-equality");
   std::shared_ptr<Plan> plan = _solve(weak);
   if (weak && !plan) {
