@@ -34,6 +34,7 @@
 #include "parsers/problem_files.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "plans/ttp_parser.hpp"
+#include "text_file.hpp"
 #include "validation/tt_validator.hpp"
 
 namespace dravo {
@@ -77,18 +78,7 @@ void BM_ValidateSequentialPlan(benchmark::State& state) {
 BENCHMARK(BM_ValidateSequentialPlan)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // A file holding `text` for as long as it lives.
-class TextFile {
- public:
-  TextFile(const std::string& name, const std::string& text)
-      : path_(std::filesystem::temp_directory_path() / name) {
-    std::ofstream(path_) << text;
-  }
-  ~TextFile() { std::remove(path_.c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using bench::TextFile;
 
 const char* const kManyDomain =
     "(define (domain many) (:requirements :typing :durative-actions)\n"
