@@ -26,7 +26,10 @@
 // touches what it reads at its start. With "ftp-deordering" only instances
 // touching a common fluent are ordered. For a problem read from PDDL, events
 // of different happenings that interfere are at least epsilon apart in both
-// modes (pddl_apart).
+// modes (pddl_apart). The problem's own timed events are pinned at the times
+// it gives them, which order them among themselves; the plan ends after its
+// timed effects, so the goals at the end are checked after the last of them.
+// Once no step runs, the pending ones happen in one successor (pass_to_end).
 
 #include <memory>
 #include <optional>
