@@ -25,6 +25,7 @@
 #include "planners/temporal/ftp_planner.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "text_file.hpp"
+#include "timed_literals_problem.hpp"
 
 namespace dravo::bench {
 namespace {
@@ -53,24 +54,6 @@ std::string windows_problem(long n) {
   return text.str();
 }
 
-const char* const kOneUnitDomain =
-    "(define (domain tils) (:requirements :durative-actions)\n"
-    " (:predicates (p) (q))\n"
-    " (:durative-action a :parameters () :duration (= ?duration 1)\n"
-    "  :condition (at start (p)) :effect (at end (q))))\n";
-
-std::string one_unit_problem(long n) {
-  std::ostringstream text;
-  text << "(define (problem tils) (:domain tils) (:init";
-  char time[32];
-  for (long i = 0; i < n; ++i) {
-    std::snprintf(time, sizeof time, "1.%07ld", i);
-    text << " (at " << time << " (p))";
-  }
-  text << ") (:goal (q)))\n";
-  return text.str();
-}
-
 // Plans the files in a fresh environment with `option` on (none when empty);
 // an error when no plan comes.
 void plan_files(benchmark::State& state, const TextFile& domain, const TextFile& problem,
@@ -94,8 +77,8 @@ BENCHMARK(BM_TimeWindows)->Arg(11)->Arg(12)->Arg(50)->Arg(200)->Unit(benchmark::
 
 void BM_TimedLiteralsOneUnit(benchmark::State& state) {
   const std::string stem = "bench_one_unit_" + std::to_string(state.range(0));
-  const TextFile domain(stem + "_domain.pddl", kOneUnitDomain);
-  const TextFile problem(stem + "_problem.pddl", one_unit_problem(state.range(0)));
+  const TextFile domain(stem + "_domain.pddl", kTimedLiteralsDomain);
+  const TextFile problem(stem + "_problem.pddl", timed_literals_problem(state.range(0)));
   plan_files(state, domain, problem, state.range(1) ? "ftp-deordering" : "");
 }
 BENCHMARK(BM_TimedLiteralsOneUnit)
