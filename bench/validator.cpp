@@ -34,6 +34,8 @@
 #include "parsers/problem_files.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "plans/ttp_parser.hpp"
+#include "text_file.hpp"
+#include "timed_literals_problem.hpp"
 #include "validation/tt_validator.hpp"
 
 namespace dravo {
@@ -77,18 +79,7 @@ void BM_ValidateSequentialPlan(benchmark::State& state) {
 BENCHMARK(BM_ValidateSequentialPlan)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // A file holding `text` for as long as it lives.
-class TextFile {
- public:
-  TextFile(const std::string& name, const std::string& text)
-      : path_(std::filesystem::temp_directory_path() / name) {
-    std::ofstream(path_) << text;
-  }
-  ~TextFile() { std::remove(path_.c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using bench::TextFile;
 
 const char* const kManyDomain =
     "(define (domain many) (:requirements :typing :durative-actions)\n"
@@ -192,23 +183,8 @@ void BM_ValidatePddlCopies(benchmark::State& state) {
 }
 BENCHMARK(BM_ValidatePddlCopies)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
-const char* const kTimedLiteralsDomain =
-    "(define (domain tils) (:requirements :durative-actions)\n"
-    " (:predicates (p) (q))\n"
-    " (:durative-action a :parameters () :duration (= ?duration 1)\n"
-    "  :condition (at start (p)) :effect (at end (q))))\n";
-
-std::string timed_literals_problem(long n) {
-  std::ostringstream text;
-  text << "(define (problem tils) (:domain tils) (:init";
-  char time[32];
-  for (long i = 0; i < n; ++i) {
-    std::snprintf(time, sizeof time, "1.%07ld", i);
-    text << " (at " << time << " (p))";
-  }
-  text << ") (:goal (q)))\n";
-  return text.str();
-}
+using bench::kTimedLiteralsDomain;
+using bench::timed_literals_problem;
 
 struct TimedLiteralFiles {
   explicit TimedLiteralFiles(long n)

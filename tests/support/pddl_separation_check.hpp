@@ -83,8 +83,10 @@ class HappeningSeparationCheck {
       for (std::size_t j = i + 1; j < all.size(); ++j) {
         const Happening& x = all[i];
         const Happening& y = all[j];
-        // A step's own start and end are one happening only at one instant.
-        if (x.step == y.step && x.step != 0 && x.at != y.at) continue;
+        // A step's own start and end are one happening only at one instant;
+        // so are two timed effects of the problem, whose separation is the
+        // problem's, not the plan's.
+        if (x.step == y.step && x.at != y.at) continue;
         rational gap = x.at < y.at ? y.at - x.at : x.at - y.at;
         if (!(gap < epsilon)) continue;
         std::string why = interference(x, y);

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Every planner prints for a PDDL problem only plans that the command's
 # verdict accepts, and says "No plan found" only where there is none: a
-# step's own start and end at one instant, one step's agreeing effects, and
-# schedules at a large plan-epsilon.
+# step's own start and end at one instant, one step's agreeing effects,
+# schedules at a large plan-epsilon, and the problem's timed literals.
 #   planner_verdict_command_test.sh DRAVO_PLAN FIXTURES_DIR EXAMPLES_DIR
 tool=$1
 fixtures=$2/planner_verdict
@@ -57,6 +57,19 @@ for algorithm in ftp "didoror -A hff" iw smt; do
     plans "$case with $algorithm" "(twice o1 o1)" "$fixtures/${case}_domain.pddl" \
       "$fixtures/${case}_problem.pddl" -a $algorithm
   done
+done
+
+# The forward planner's goals hold after the problem's last timed literal: one
+# at 5 deletes (p), which the goal reads, after the only step. Two literals at
+# one instant that disagree leave no valid plan; two 0.005 apart that no step
+# touches keep the separation the problem gives them.
+for mode in "" -d -r -s; do
+  expect "a goal broken by a later timed literal $mode" 3 "No plan found" \
+    "$fixtures/goal_after_literal_domain.pddl" "$fixtures/goal_after_literal_problem.pddl" $mode
+  expect "timed literals clashing at one instant $mode" 3 "No plan found" \
+    "$fixtures/literals_clash_domain.pddl" "$fixtures/literals_one_instant_problem.pddl" $mode
+  plans "timed literals closer than plan-epsilon $mode" "0.000: (a) [1.000]" \
+    "$fixtures/literals_clash_domain.pddl" "$fixtures/literals_close_problem.pddl" $mode
 done
 
 # The partial-order plans are scheduled keeping every separation exactly, not

@@ -55,6 +55,8 @@ class EventAccesses {
 
   // Every fluent reference event `i` reads or writes.
   const FluentSet& fluents(std::size_t i) const { return of[i].fluents; }
+  // Those it changes.
+  const FluentSet& writes(std::size_t i) const { return of[i].writes; }
   // Whether events `i` and `j`, taken as of different happenings, interfere.
   bool interfere(std::size_t i, std::size_t j) const;
   // Whether effects `i` and `j` may not share an instant: where like changes

@@ -49,6 +49,8 @@ EventTables::EventTables(Environment& env, const model::ProblemInstanceImpl& pro
   listed.reserve(events.size());
   for (const auto& event : events) listed.push_back(accesses_of(*event, free_vars));
   accesses = EventAccesses(std::move(listed), changes);
+  timed_effects_clash = find_timed_effects_clash(changes);
+  find_goal_atoms();
   build_openable_sets(actions);
 }
 
@@ -157,6 +159,19 @@ void EventTables::build_global_events(const model::ProblemInstanceImpl& problem,
   }
   global_start_events = flatten(at_plan_start);
   global_end_events = flatten(at_plan_end);
+  fixed_times.resize(events.size());
+  // In the order of flatten.
+  auto fix = [&](const TimeTable& table, bool from_start) {
+    std::size_t position = 0;
+    for (const auto& [key, lists] : table) {
+      for (const auto* group : {&lists.first, &lists.second}) {
+        for (Event* event : *group)
+          fixed_times[event->table_index()] = FixedTime{from_start, key, position++};
+      }
+    }
+  };
+  fix(at_plan_start, true);
+  fix(at_plan_end, false);
 }
 
 void EventTables::build_action_events(const ActionPtr& action) {

@@ -30,6 +30,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -120,6 +121,43 @@ class EventTables {
   std::unordered_map<ActionPtr, std::pair<Event*, Event*>> action_start_end;
   std::vector<Event*> global_start_events;
   std::vector<Event*> global_end_events;
+  // The problem's own timed events are pinned to one plan anchor each, in
+  // their list's order: at `key` after the plan start (`from_start`), or at
+  // `key` (not above 0) from the plan end.
+  struct FixedTime {
+    bool from_start;
+    rational key;
+    std::size_t position;  // in global_start_events or global_end_events
+  };
+  // Null for an event of an action or of no table.
+  const FixedTime* fixed_time(const Event* event) const {
+    const std::size_t i = event->table_index();
+    return i < fixed_times.size() && fixed_times[i] ? &*fixed_times[i] : nullptr;
+  }
+  // Whether a todo list holds the problem's own timed events.
+  bool is_fixed_list(TodoLists::List list) const {
+    return !list.empty() && fixed_time(list.front().first) != nullptr;
+  }
+  // Two of the problem's own timed effects change one fluent at one instant
+  // in ways that do not agree: every plan breaks at that instant.
+  bool timed_effects_clash = false;
+  // The goals at the plan's end that are an atom or its negation, with what
+  // the problem's timed effects after the plan start do to the atom.
+  struct GoalAtom {
+    Node* atom;
+    bool wanted;  // the value the goal asks
+    // The position in global_start_events of the last timed effect that sets
+    // the atom, and the value it gives; npos when none does.
+    std::size_t last_set = Event::npos;
+    bool value_known = true;  // a Boolean constant
+    bool last_value = false;
+    bool steps_change = false;  // an action, or an effect timed from the end, changes it too
+  };
+  std::vector<GoalAtom> goal_atoms;
+  // A goal atom that only the problem's timed effects change, and the last of
+  // them leaves as the goal does not want it: the goal fails after them in
+  // every plan.
+  bool goal_broken_by_timed_effects = false;
   // Sets of pairwise compatible actions, each ordered by name.
   std::vector<ActionSet> openable_sets;
 
@@ -145,6 +183,13 @@ class EventTables {
   std::vector<std::unique_ptr<Event>> events;
   // By table index: the conditions at an action's end with bounds to read.
   std::vector<bool> end_bound_readers;
+  // By table index: the times of the problem's own timed events.
+  std::vector<std::optional<FixedTime>> fixed_times;
+  // The two checks of the problem's timed effects (timed_effects_checks.cpp).
+  // Whether two assignments of the problem's timed effects to one fluent at
+  // one instant clash, two changes judged as `changes` says.
+  bool find_timed_effects_clash(TwoChanges changes) const;
+  void find_goal_atoms();
   EventAccesses accesses;
 };
 

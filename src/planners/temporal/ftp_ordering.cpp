@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "compilers/time_points.hpp"
 #include "core/environment.hpp"
@@ -46,6 +47,27 @@ bool meets_applied_effect(model::ExpressionFactory& f, const EventTables& tables
                           const Event* effect, const Event* pending) {
   if (!reads_nothing_where_due(f, pending)) return false;
   return pending->is_start_durative() || (pddl && tables.interfere(effect, pending));
+}
+
+// The problem's own timed events of a todo list are pinned to one plan
+// anchor at keys that do not fall along the list, so t(x) <= t(q) + w for a
+// pending q implies the same for every later q' with key(q') + w' no lower.
+// Calls `le(q, w)` for the first pending instance and for each later one
+// whose order is not implied so, with w = `weight(q)` (0 or -epsilon).
+template <typename T, typename Weight, typename Le>
+void order_before_fixed_list(const EventTables& tables, TodoLists::List list,
+                             const rational& epsilon, Weight&& weight, Le&& le) {
+  std::optional<rational> reach;  // the lowest key + w ordered so far
+  for (const auto& pending : list) {
+    const rational& key = tables.fixed_time(pending.first)->key;
+    // With w at least -epsilon, nothing from here on can be lower.
+    if (reach && key - epsilon >= *reach) return;
+    const T w = weight(pending);
+    rational here = w < T(0) ? key - epsilon : key;
+    if (reach && here >= *reach) continue;
+    le(pending, w);
+    reach = std::move(here);
+  }
 }
 
 // The constraints that opening an action adds to its state's network.
@@ -107,6 +129,9 @@ void order_after_applied(OpeningOrder<T>& order, const EventTables::FluentSet& a
     return reads && !at_start.empty() && order.fluents(p.first).shares_with(at_start);
   };
   bool newest = true, effect_seen = false;
+  // Whether a timed effect of the problem from the plan start, or from its
+  // end, has been ordered: the older ones of its list are pinned before it.
+  bool fixed_effect_seen[2] = {false, false};
   const StatePath* node = order.state.path.get();
   for (; node; node = node->parent_node()) {
     const EventInstance& p = node->event_instance();
@@ -114,6 +139,10 @@ void order_after_applied(OpeningOrder<T>& order, const EventTables::FluentSet& a
     bool start = p.first->kind() == START_ACTION;
     bool apart = effect || start_apart(p);
     bool implied = !newest && !effect && !apart;
+    if (const auto* fixed = order.tables.fixed_time(p.first); fixed && effect) {
+      implied = fixed_effect_seen[fixed->from_start];
+      fixed_effect_seen[fixed->from_start] = true;
+    }
     if (!implied) order.le(p, order.opened, apart ? -eps : T(0));
     newest = false;
     effect_seen = effect_seen || effect;
@@ -136,11 +165,17 @@ void order_pending_after_opening(OpeningOrder<T>& order, const EventTables::Flue
   const std::size_t own_index = todo.size() - 1;
   for (std::size_t i = 0; i < todo.size() && order.state.tn.consistent; ++i) {
     bool own_list = i == own_index;
-    for (const auto& pending : todo[i]) {
+    auto weight = [&](const EventInstance& pending) {
       bool apart =
           !own_list && is_effect(pending.first) && reads.shares_with(order.fluents(pending.first));
-      order.le(order.opened, pending, apart ? -order.eps() : T(0));
+      return apart ? -order.eps() : T(0);
+    };
+    auto le = [&](const EventInstance& pending, const T& w) { order.le(order.opened, pending, w); };
+    if (order.tables.is_fixed_list(todo[i])) {
+      order_before_fixed_list<T>(order.tables, todo[i], order.planner.epsilon, weight, le);
+      continue;
     }
+    for (const auto& pending : todo[i]) le(pending, weight(pending));
   }
 }
 
@@ -276,13 +311,30 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
   auto& tn = state->tn;
   const T eps = tn.epsilon;
   Event* e = applied.first;
+  // The rest of the applied event's own list, if it is one of the problem's
+  // own timed events, is pinned after it already, as far from it as the
+  // problem places it.
+  const EventTables::FixedTime* fixed = tables->fixed_time(e);
+  auto own_fixed_list = [&](TodoLists::List list) {
+    return fixed && tables->is_fixed_list(list) &&
+           tables->fixed_time(list.front().first)->from_start == fixed->from_start;
+  };
   if (!deordering()) {
     if (state->path) add_le(*state, state->path->event_instance(), applied, T(0));
+    auto weight = [&](const EventInstance& pending) {
+      return follow_weight(e, pending.first, eps);
+    };
+    auto le = [&](const EventInstance& pending, const T& w) {
+      // The network of a refused step goes with its state.
+      if (tn.consistent) add_le(*state, applied, pending, w);
+    };
     for (const auto& list : state->todo) {
-      for (const auto& pending : list) {
-        // The network of a refused step goes with its state.
-        if (!tn.consistent) return;
-        add_le(*state, applied, pending, follow_weight(e, pending.first, eps));
+      if (!tn.consistent) return;
+      if (own_fixed_list(list)) continue;
+      if (tables->is_fixed_list(list)) {
+        order_before_fixed_list<T>(*tables, list, epsilon, weight, le);
+      } else {
+        for (const auto& pending : list) le(pending, weight(pending));
       }
     }
     return;
@@ -290,6 +342,7 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
   const EventTables::FluentSet& touched = tables->get_fluents(e);
   model::ExpressionFactory& f = environment().expression_factory;
   for (const auto& list : state->todo) {
+    if (own_fixed_list(list)) continue;
     for (const auto& pending : list) {
       Event* q = pending.first;
       if (!is_effect(e) && !is_effect(q)) continue;

@@ -26,7 +26,10 @@
 // touches what it reads at its start. With "ftp-deordering" only instances
 // touching a common fluent are ordered. For a problem read from PDDL, events
 // of different happenings that interfere are at least epsilon apart in both
-// modes (pddl_apart).
+// modes (pddl_apart). The problem's own timed events are pinned at the times
+// it gives them, which order them among themselves; the plan ends after its
+// timed effects, so the goals at the end are checked after the last of them.
+// Once no step runs, the pending ones happen in one successor (pass_to_end).
 
 #include <memory>
 #include <optional>
@@ -84,6 +87,13 @@ class FtpPlanner : public TpPlanner {
   // at their start; null when refused or when the set is empty.
   OwnedState<double> get_new_state(SearchState<double>* parent, const ActionSet& actions,
                                    model::ExpressionFreeVars& free_vars, bool compute_heuristics);
+  // Time passing (ftp_passing.cpp): `state`, where no step runs and some
+  // timed effect of the problem is pending, after every pending event of the
+  // problem's own lists in time order, the goals at the plan's end last;
+  // null otherwise or when an event is refused. A successor of its own beside
+  // those applying one event each: it ends the plan.
+  OwnedState<double> pass_to_end(SearchState<double>* state, model::ExpressionFreeVars& free_vars);
+  bool may_pass_to_end(const SearchState<double>& state) const;
   // Checks or applies `event` in `state`; false when it is refused, leaving
   // `state` of no further use.
   template <typename T>

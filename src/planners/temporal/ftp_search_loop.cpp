@@ -142,6 +142,7 @@ class FtpPlanner::SearchLoop {
       next->share_equal_values(values);
       open.push(std::move(next));
     };
+    if (auto passed = planner.pass_to_end(state, free_vars)) push(std::move(passed));
     planner.expand_todo_heads(state, free_vars, push);
     if (diamond) {
       planner.expand_openings(state, planner.tables->openable_sets, free_vars, push);
@@ -171,6 +172,16 @@ class FtpPlanner::SearchLoop {
 
 std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
   DRAVO_LOG(LogLevel::INFO) << "Start FTP";
+  // No plan can be valid: said before any search.
+  if (tables->timed_effects_clash) {
+    DRAVO_LOG(LogLevel::INFO)
+        << "Timed effects of the problem change a fluent twice at one instant";
+    return nullptr;
+  }
+  if (tables->goal_broken_by_timed_effects) {
+    DRAVO_LOG(LogLevel::INFO) << "The problem's last timed effects break a goal that no step mends";
+    return nullptr;
+  }
   StatePtr goal;
   {
     StatePtr initial(initial_state<double>());

@@ -146,6 +146,9 @@ SearchState<T>* FtpPlanner::initial_state() {
     EventInstance instance{e, state->next_id++};
     pending.push_back(instance);
     pin(state, instance, at, plan_start, plan_end);
+    // The plan ends after the problem's timed effects, as after every step:
+    // the goals at its end hold once they are all applied.
+    if (e->kind() == EFFECT) add_le(*state, instance, plan_end, T(-1) - state->tn.epsilon);
   }
   if (!pending.empty()) state->todo.push_back(std::move(pending));
   pending.clear();

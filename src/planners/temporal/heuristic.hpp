@@ -16,10 +16,11 @@
 // a map for callers that ask.
 //
 // The relaxed goals hold the problem's goals at the end whatever the state,
-// but the search checks them once, at the plan's end: timed effects of the
-// problem that come later (and may undo them) are still applied afterwards.
-// A state past that check has nothing left to achieve, so the additive, FF
-// and max heuristics give it 0 rather than a dead end.
+// but the search checks them once, at the plan's end, which comes after the
+// problem's timed effects; with "ftp-deordering" those that touch nothing the
+// goals read may still be applied after the check. A state past that check
+// has nothing left to achieve, so the additive, FF and max heuristics give it
+// 0 rather than a dead end.
 
 #include <memory>
 #include <unordered_map>

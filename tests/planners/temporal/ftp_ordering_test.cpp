@@ -399,9 +399,10 @@ TEST(FtpOrderingTest, StepsThatMustStartTogetherMayBeShorterThanPlanEpsilon) {
   }
 }
 
-// Timed literals of the problem 0.005 apart at plan-epsilon 0.01: two
-// additions of (p) agree, so the step that needs (p) follows them; an
-// addition and a deletion interfere, and no plan exists.
+// Timed literals of the problem 0.005 apart at plan-epsilon 0.01: their
+// separation is the problem's, not the plan's, whether they agree (two
+// additions of (p)) or not (an addition and a deletion); the step that needs
+// (p) follows them.
 TEST(FtpOrderingTest, TimedEffectsCloserThanPlanEpsilonMayMeetWhereTheyAgree) {
   const std::string text =
       "(define (domain tils) (:requirements :durative-actions)"
@@ -414,7 +415,7 @@ TEST(FtpOrderingTest, TimedEffectsCloserThanPlanEpsilonMayMeetWhereTheyAgree) {
     bool planned;
   };
   for (const Case& c : {Case{"(at 1 (p)) (at 1.005 (p))", true},
-                        Case{"(at 1 (p)) (at 1.005 (not (p))) (at 2 (p))", false}}) {
+                        Case{"(at 1 (p)) (at 1.005 (not (p))) (at 2 (p))", true}}) {
     for (const char* option : kModes) {
       SCOPED_TRACE(std::string(c.literals) + " " + option);
       auto steps = steps_if_planned(filled(text, {"LITERALS", c.literals}), option, "0.01");

@@ -102,17 +102,71 @@ TEST_F(FtpPlannerTest, TheReplayFollowsTheAppliedEvents) {
   std::string a =
       "(:durative-action a :parameters () :duration (= ?duration 2)"
       " :condition (at start (q)) :effect (at end (p)))";
-  std::string text = pddl("(p) (q)", a, "(q) (at 3 (not (q))) (at 10 (not (p)))", "(p)");
+  std::string text = pddl("(p) (q)", a, "(q) (at 3 (not (q)))", "(p)");
   auto problem = read(text);
   FtpPlanner planner(env, problem, {});
   auto plan = std::dynamic_pointer_cast<TimeTriggeredPlan>(planner.solve());
   ASSERT_TRUE(plan);
   ASSERT_EQ(plan->get_steps().size(), 1u);
   EXPECT_LT(plan->get_steps().begin()->first, rational(3));
-  // The goal holds at the plan's end, before the literal at 10. The validator
-  // applies that literal before it checks the goals, so only the checker here.
-  PlanChecker checker(env, *problem, rational(1, 100));
-  EXPECT_EQ(checker.check(*plan), "") << text_of(*plan);
+  expect_valid(env, problem, plan);
+}
+
+// The problem's timed literals under every search option: the goals hold
+// after the last of them, two at one instant that disagree leave no valid
+// plan, and two close ones keep the separation the problem gives them.
+TEST_F(FtpPlannerTest, TimedLiteralsUnderEachSearchOption) {
+  const std::string mend =
+      " (:durative-action mend :parameters () :duration (= ?duration 2)"
+      " :condition (at start (q)) :effect (at end (p)))";
+  struct Case {
+    std::string actions, init, goal;
+    bool planned;
+  };
+  const std::vector<Case> cases = {
+      // A literal after the only step breaks a goal that nothing mends; a
+      // step mends it after the literal.
+      {kGo, "(open) (p) (at 5 (not (p)))", "(p) (done)", false},
+      {mend, "(q) (p) (at 5 (not (p)))", "(p)", true},
+      // Two literals at one instant that disagree; two that agree.
+      {kGo, "(open) (at 1 (p)) (at 1 (not (p)))", "(done)", false},
+      {kGo, "(open) (at 1 (p)) (at 1 (p))", "(done)", true},
+      // Closer than plan-epsilon, touched by no step.
+      {kGo, "(open) (at 1 (p)) (at 1.005 (not (p)))", "(done)", true},
+      {kGo, "(open) (at 1 (p)) (at 1.005 (not (p)))", "(done) (not (p))", true},
+  };
+  for (const char* option : {"", "simultaneity", "ftp-deordering", "ftp-deordering-plan"}) {
+    for (const Case& c : cases) {
+      Environment fresh;
+      fresh.configuration.set_value("ftp-heuristic", StringList{"blind"});
+      if (*option) fresh.configuration.set_value(option, true);
+      // plan_in checks every plan.
+      const std::string plan =
+          plan_in(fresh, pddl("(open) (done) (p) (q)", c.actions, c.init, c.goal));
+      EXPECT_EQ(plan != "no plan", c.planned) << option << ": " << c.init << " goal " << c.goal;
+    }
+  }
+}
+
+// Windows that open after the one the goal needs cost next to nothing: the
+// literals still pending once the goal holds pass in one step. One truck on a
+// ring of 20 places, six windows open for 10 each, the goal in the first.
+TEST_F(FtpPlannerTest, WindowsAfterTheGoalPassInOneStep) {
+  const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/planning/time_windows/";
+  auto problem = parse_pddl_files(env, dir + "domain.pddl", dir + "problem.pddl");
+  LogCapture log(3);
+  FtpPlanner planner(env, problem, {});
+  auto plan = std::dynamic_pointer_cast<TimeTriggeredPlan>(planner.solve());
+  ASSERT_TRUE(plan);
+  EXPECT_NE(text_of(*plan).find(": action_serve(l0) [5]\n"), std::string::npos) << text_of(*plan);
+  EXPECT_EQ(plan->get_steps().size(), 1u);
+  const ValidationResult verdict = TTValidator(env, problem).validate(plan);
+  EXPECT_TRUE(verdict.valid) << verdict.violation;
+  const std::string text = log.text();
+  const std::string expanded = "States expanded: ";
+  auto at = text.rfind(expanded);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LT(std::stoul(text.substr(at + expanded.size())), 1000u);
 }
 
 TEST_F(FtpPlannerTest, PlansUnderEachSearchOption) {

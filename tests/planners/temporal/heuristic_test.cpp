@@ -19,6 +19,7 @@
 #include "planners/temporal/plan_checker.hpp"
 #include "planners/temporal/timed_actions_test.hpp"
 #include "plans/expression_evaluator.hpp"
+#include "validation/tt_validator.hpp"
 
 namespace dravo::testing {
 namespace {
@@ -224,17 +225,17 @@ TEST_F(HeuristicTest, HMaxWithoutProblemFluents) {
   EXPECT_EQ((*p.heuristics.at(0))(*s), 0.0);
 }
 
-// The goals are checked at the plan's end; problem effects timed later still
-// happen afterwards and may undo them. Past that check nothing is left to
-// achieve: no heuristic may call such a state a dead end.
-TEST_F(HeuristicTest, TimedEffectsAfterThePlanEndAreNoDeadEnd) {
+// The goals are checked at the plan's end, after the problem's timed
+// effects; those after the last step may undo a goal for a while. No
+// heuristic may call a state that waits for them a dead end.
+TEST_F(HeuristicTest, TimedEffectsAfterTheLastStepAreNoDeadEnd) {
   const std::string text =
       "(define (domain d) (:requirements :durative-actions)"
       " (:predicates (p) (q) (r))"
       " (:durative-action a :parameters () :duration (= ?duration 2)"
       "  :condition (at start (q)) :effect (at end (p))))"
       " (define (problem i) (:domain d) (:init (q) (r) (at 3 (not (q)))"
-      "  (at 10 (not (p))) (at 12 (not (r)))) (:goal (and (p) (r))))";
+      "  (at 10 (not (r))) (at 12 (r))) (:goal (and (p) (r))))";
   for (const char* h : {"hadd", "hff", "hmax", "hlandmarks", "hsize", "blind"}) {
     SCOPED_TRACE(h);
     Environment fresh;
@@ -245,9 +246,9 @@ TEST_F(HeuristicTest, TimedEffectsAfterThePlanEndAreNoDeadEnd) {
     auto plan = std::dynamic_pointer_cast<TimeTriggeredPlan>(planner.solve());
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->get_steps().size(), 1u);
-    // The validator applies the later literals before it checks the goals,
-    // so only the small checker judges this plan.
     EXPECT_EQ(PlanChecker(fresh, *problem, rational(1, 100)).check(*plan), "");
+    auto verdict = TTValidator(fresh, problem).validate(plan);
+    EXPECT_TRUE(verdict.valid) << verdict.violation;
   }
 }
 

@@ -6,8 +6,8 @@
 // on the fluent values: at-start and at-end conditions at their happening
 // (a bound on the duration at its point, with the step's duration put in),
 // over-all conditions on every state strictly inside their step (after all
-// the happenings of an instant), effects and the goals at the end of the last
-// step. Interfering happenings are kept
+// the happenings of an instant), effects, and the goals once the last step
+// has ended and the problem's last timed statement has happened. Interfering happenings are kept
 // apart as PDDL 2.1 asks (support/pddl_separation_check.hpp).
 
 #include <algorithm>
@@ -61,7 +61,6 @@ class PlanChecker {
       std::vector<Node*> conditions;
     };
     std::vector<Durative> over_all;
-    rational plan_end(0);
     for (const auto& [start, steps] : plan.get_steps()) {
       for (const auto& step : steps) {
         Happening opens{start, {}, {}};
@@ -87,12 +86,9 @@ class PlanChecker {
         happenings.push_back(opens);
         happenings.push_back(closes);
         over_all.push_back(during);
-        plan_end = std::max(plan_end, closes.time);
       }
     }
-    for (const auto& h : timed_statements) {
-      if (h.time <= plan_end) happenings.push_back(h);
-    }
+    happenings.insert(happenings.end(), timed_statements.begin(), timed_statements.end());
     std::stable_sort(happenings.begin(), happenings.end(),
                      [](const Happening& a, const Happening& b) { return a.time < b.time; });
     for (std::size_t i = 0; i < happenings.size(); ++i) {

@@ -1,0 +1,115 @@
+// What the problem's own timed effects decide before any search: two of them
+// that clash at one instant, and a goal at the plan's end that the last of
+// them breaks where no step can mend it.
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <unordered_map>
+
+#include "core/environment.hpp"
+#include "expressions/expression_factory.hpp"
+#include "planners/temporal/ftp_events.hpp"
+
+namespace dravo::tp::ftp {
+
+namespace {
+
+// Calls `take` with every conjunct of `node`, nested conjunctions opened.
+template <typename Take>
+void for_each_conjunct(model::ExpressionFactory& f, Node* node, Take&& take) {
+  std::vector<Node*> pending{node};
+  while (!pending.empty()) {
+    Node* next = pending.back();
+    pending.pop_back();
+    if (f.is_and(next)) {
+      pending.insert(pending.end(), next->children, next->children + next->n);
+    } else {
+      take(next);
+    }
+  }
+}
+
+}  // namespace
+
+bool EventTables::find_timed_effects_clash(TwoChanges changes) const {
+  model::ExpressionFactory& f = env.expression_factory;
+  // What the assignments at each instant, by (anchor, key), give each fluent.
+  std::map<std::pair<bool, rational>, std::vector<std::pair<Node*, Node*>>> at_instant;
+  auto note = [&](const std::vector<Event*>& list) {
+    for (Event* event : list) {
+      if (event->kind() != EFFECT) continue;
+      const FixedTime& at = *fixed_time(event);
+      auto& given = at_instant[{at.from_start, at.key}];
+      for_each_conjunct(f, event->expression()->children[1], [&](Node* conjunct) {
+        if (f.is_assign(conjunct)) given.emplace_back(conjunct->children[0], conjunct->children[1]);
+      });
+    }
+  };
+  note(global_start_events);
+  note(global_end_events);
+  // Under PDDL 2.1 two additions, or two deletions, of one atom agree.
+  auto agree = [&](Node* a, Node* b) {
+    return changes == TwoChanges::agree_when_alike && f.is_boolean_constant(a) &&
+           f.is_boolean_constant(b) && f.get_boolean_constant(a) == f.get_boolean_constant(b);
+  };
+  for (auto& [instant, given] : at_instant) {
+    std::sort(given.begin(), given.end(),
+              [](const auto& a, const auto& b) { return std::less<Node*>()(a.first, b.first); });
+    for (std::size_t i = 1; i < given.size(); ++i) {
+      if (given[i - 1].first == given[i].first && !agree(given[i - 1].second, given[i].second))
+        return true;
+    }
+  }
+  return false;
+}
+
+void EventTables::find_goal_atoms() {
+  model::ExpressionFactory& f = env.expression_factory;
+  for (Event* event : global_end_events) {
+    bool at_end = event->kind() == CONDITION && !event->is_durative_condition(f) &&
+                  fixed_time(event)->key == rational(0);
+    if (!at_end) continue;
+    for_each_conjunct(f, event->expression()->children[1], [&](Node* goal) {
+      bool wanted = !f.is_not(goal);
+      Node* atom = wanted ? goal : goal->children[0];
+      if (f.is_fluent_reference(atom)) goal_atoms.push_back(GoalAtom{atom, wanted});
+    });
+  }
+  if (goal_atoms.empty()) return;
+  std::unordered_map<Node*, std::vector<GoalAtom*>> by_atom;
+  for (GoalAtom& goal : goal_atoms) by_atom[goal.atom].push_back(&goal);
+  // The start list runs in time order, and one instant holds no two
+  // assignments that disagree: the last one met sets the value.
+  for (std::size_t i = 0; i < global_start_events.size(); ++i) {
+    Event* event = global_start_events[i];
+    if (event->kind() != EFFECT) continue;
+    for_each_conjunct(f, event->expression()->children[1], [&](Node* conjunct) {
+      if (!f.is_assign(conjunct)) return;
+      auto found = by_atom.find(conjunct->children[0]);
+      if (found == by_atom.end()) return;
+      Node* value = conjunct->children[1];
+      for (GoalAtom* goal : found->second) {
+        goal->last_set = i;
+        goal->value_known = f.is_boolean_constant(value);
+        if (goal->value_known) goal->last_value = f.get_boolean_constant(value);
+      }
+    });
+  }
+  for (const auto& event : events) {
+    const FixedTime* at = fixed_time(event.get());
+    if (at != nullptr && at->from_start) continue;
+    for (Node* written : accesses.writes(event->table_index())) {
+      auto found = by_atom.find(written);
+      if (found == by_atom.end()) continue;
+      for (GoalAtom* goal : found->second) goal->steps_change = true;
+    }
+  }
+  for (const GoalAtom& goal : goal_atoms) {
+    bool set = goal.last_set != Event::npos;
+    goal_broken_by_timed_effects |=
+        set && goal.value_known && !goal.steps_change && goal.last_value != goal.wanted;
+  }
+}
+
+}  // namespace dravo::tp::ftp
