@@ -157,6 +157,44 @@ TEST_F(StaticPruningTest, KeptActionsKeepTheirStaticConditions) {
   EXPECT_EQ(drive_1.count(over_all(road_of(ref(l1), ref(l2)))), 1u);
 }
 
+// The planners' copy (`leave_out_unread_atoms`) has no initial value that sets
+// false an atom nothing else mentions: road(l1, l1) once drive(r1, l1, l1)
+// is pruned. Any mention keeps it, and so does a simulated effect anywhere.
+TEST_F(StaticPruningTest, UnreadFalseAtomsLeaveThePlannersCopy) {
+  Node* no_loop = at_start(ef.make_assign(road_of(ref(l1), ref(l1)), truth(false)));
+  Node* loop_at_end = at_end(road_of(ref(l1), ref(l1)));
+  auto survey = [&] {
+    auto effect = std::make_shared<model::SimulatedEffectImpl>();
+    effect->timing = ef.make_end_anchor();
+    effect->fluents = {ef.make_fluent_reference(at, {ref(r1), ref(l1)})};
+    return mf.make_action("survey", {}, false, {}, {}, {effect});
+  };
+  struct Case {
+    const char* what;
+    std::vector<ActionPtr> actions;
+    std::vector<Node*> statements;
+    bool prune;
+    bool leave_out;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"unread once pruned", {drive()}, initial_roads(), true, true, false},
+      {"without the flag", {drive()}, initial_roads(), true, false, true},
+      {"read by drive(r1, l1, l1)", {drive()}, initial_roads(), false, true, true},
+      {"read by a goal", {drive()}, initial_roads_and(loop_at_end), true, true, true},
+      {"a simulated effect", {drive(), survey()}, initial_roads(), true, true, true},
+  };
+  for (const Case& c : cases) {
+    auto input = problem(c.actions, {at, road}, {}, c.statements);
+    auto output = Grounder(input, false, c.prune, true, TwoChanges::always_interfere, c.leave_out)
+                      .get_problem();
+    EXPECT_EQ(output->expressions.count(no_loop), c.kept ? 1u : 0u) << c.what;
+    // The other initial values stay, and the caller's problem keeps them all.
+    EXPECT_EQ(output->expressions.size(), input->expressions.size() - (c.kept ? 0 : 1)) << c.what;
+    EXPECT_EQ(input->expressions.count(no_loop), 1u) << c.what;
+  }
+}
+
 // drive(r, from, to) reads length(from, to), a number that the initial state
 // gives for (l1, l2) and (l2, l1) only; (l1, l1) and (l2, l2) have none.
 class UndefinedLengthTest : public StaticPruningTest {
