@@ -1,6 +1,9 @@
 #include "compilers/unread_atoms.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 #include "compilers/problem_contents.hpp"
 #include "expressions/expression_factory.hpp"
@@ -40,31 +43,40 @@ Node* false_start_atom(ExpressionFactory& f, Node* statement) {
   return body->children[0];
 }
 
-// The atoms and the fluents that some expression mentions.
+// The atoms and the fluents that some expression mentions. Nodes are marked
+// by id (ids are dense), so a walk costs no hashing per node.
 class Mentions {
  public:
   explicit Mentions(ExpressionFactory& f) : f(f) {}
 
   void add(Node* expression) {
-    std::vector<Node*> stack{expression};
+    stack.push_back(expression);
     while (!stack.empty()) {
       Node* e = stack.back();
       stack.pop_back();
-      if (e == nullptr || !seen.insert(e).second) continue;
+      if (e == nullptr || seen(e)) continue;
+      mark(e);
       if (e->payload->kind == FLUENT_REFERENCE && !is_atom(e))
         whole_fluents.insert(f.get_fluent_from_reference(e).get());
       for (std::uint64_t i = 0; i < e->n; ++i) stack.push_back(e->children[i]);
     }
   }
   bool mentions(Node* atom) const {
-    if (seen.count(atom) != 0) return true;
+    if (seen(atom)) return true;
     return !whole_fluents.empty() &&
            whole_fluents.count(f.get_fluent_from_reference(atom).get()) != 0;
   }
 
  private:
+  bool seen(const Node* e) const { return e->id < marks.size() && marks[e->id] != 0; }
+  void mark(const Node* e) {
+    if (e->id >= marks.size()) marks.resize(std::max<std::size_t>(e->id + 1, 2 * marks.size()));
+    marks[e->id] = 1;
+  }
+
   ExpressionFactory& f;
-  std::unordered_set<Node*> seen;
+  std::vector<std::uint8_t> marks;
+  std::vector<Node*> stack;
   std::unordered_set<const FluentImpl*> whole_fluents;
 };
 
