@@ -150,7 +150,8 @@ void refuse_unsupported(const ProblemInstanceImpl& problem) {
   if (problem.has_processes()) throw InternalError("Processes are not supported!");
 }
 
-TransformerChain temporal_planner_chain(const ProblemPtr& problem, bool custom_heuristic) {
+TransformerChain temporal_planner_chain(const ProblemPtr& problem, bool custom_heuristic,
+                                        bool states_read_by_caller) {
   TransformerChain chain(problem);
   refuse_custom_heuristic_if_not_flat(*problem, custom_heuristic);
   chain.apply(flattener());
@@ -158,7 +159,8 @@ TransformerChain temporal_planner_chain(const ProblemPtr& problem, bool custom_h
   chain.apply(free_var_params_compiler());
   chain.apply(temporal_uncertainty_compiler());
   bool prune = !problem->environment().configuration.get_boolean_value("disable-prune-actions");
-  if (chain.apply(grounder(false, prune, true, *problem, !custom_heuristic)) &&
+  const bool leave_out = !custom_heuristic && !states_read_by_caller;
+  if (chain.apply(grounder(false, prune, true, *problem, leave_out)) &&
       !chain.problem()->is_ground(true)) {
     throw InternalError("Not able to ground the problem!");
   }
