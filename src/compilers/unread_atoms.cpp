@@ -101,18 +101,33 @@ void add_metric(Mentions& mentions, const PlanQualityMetric& metric) {
 
 std::vector<Node*> without_unread_false_atoms(ExpressionFactory& f,
                                               const ProblemContents& contents) {
-  Mentions mentions(f);
-  for (const auto& action : contents.actions) {
-    // A simulated effect's callback may read any fluent of a state.
-    if (!action->simulated_effects().empty()) return contents.statements;
-    for (Node* statement : action->expressions) mentions.add(statement);
-  }
   // The atom each statement sets false at the start, if it does that.
   std::vector<Node*> atoms;
   atoms.reserve(contents.statements.size());
+  std::size_t candidates = 0;
   for (Node* statement : contents.statements) {
     atoms.push_back(false_start_atom(f, statement));
-    if (atoms.back() == nullptr) mentions.add(statement);
+    if (atoms.back() != nullptr) ++candidates;
+  }
+  // An atom left out spares work in every state; finding the unread ones
+  // reads every statement of the ground actions once. That pays where the
+  // atoms are at least a tenth as many as those statements (pegsol-2008 1:
+  // 35,894 atoms, 836 statements), not where the actions are many and the
+  // atoms few (parking-2011 1: 202 atoms, 32,186 statements).
+  std::size_t action_statements = 0;
+  for (const auto& action : contents.actions) {
+    // A simulated effect's callback may read any fluent of a state.
+    if (!action->simulated_effects().empty()) return contents.statements;
+    action_statements += action->expressions.size();
+  }
+  if (candidates == 0 || 10 * candidates < action_statements) return contents.statements;
+
+  Mentions mentions(f);
+  for (const auto& action : contents.actions) {
+    for (Node* statement : action->expressions) mentions.add(statement);
+  }
+  for (std::size_t i = 0; i < atoms.size(); ++i) {
+    if (atoms[i] == nullptr) mentions.add(contents.statements[i]);
   }
   for (const auto& [first, second] : contents.label_orderings) {
     mentions.add(first);
