@@ -93,15 +93,18 @@ ChainStep intermediate_effects_compiler() {
 // `only_actions`: ground when an action has parameters; otherwise also when a
 // fluent or constant has some. A consumer that prunes also leaves out the
 // actions that the initial state rules out. `caller` is the problem the chain
-// starts from: for one read from PDDL, agreeing effects prune nothing.
+// starts from: for one read from PDDL, agreeing effects prune nothing. A
+// planner that no caller's heuristic looks into leaves out the atoms nothing
+// reads.
 ChainStep grounder(bool ground_fluents, bool prune_actions, bool only_actions,
-                   const ProblemInstanceImpl& caller) {
+                   const ProblemInstanceImpl& caller, bool leave_out_unread_atoms = false) {
   const TwoChanges changes = two_changes_for(caller.from_pddl);
   return {"Grounder",
           [only_actions](const ProblemInstanceImpl& p) { return !p.is_ground(only_actions); },
-          [ground_fluents, prune_actions, changes](const ProblemPtr& problem) -> TransformerPtr {
+          [ground_fluents, prune_actions, changes,
+           leave_out_unread_atoms](const ProblemPtr& problem) -> TransformerPtr {
             return std::make_shared<Grounder>(problem, ground_fluents, prune_actions, prune_actions,
-                                              changes);
+                                              changes, leave_out_unread_atoms);
           }};
 }
 
@@ -147,7 +150,8 @@ void refuse_unsupported(const ProblemInstanceImpl& problem) {
   if (problem.has_processes()) throw InternalError("Processes are not supported!");
 }
 
-TransformerChain temporal_planner_chain(const ProblemPtr& problem, bool custom_heuristic) {
+TransformerChain temporal_planner_chain(const ProblemPtr& problem, bool custom_heuristic,
+                                        bool states_read_by_caller) {
   TransformerChain chain(problem);
   refuse_custom_heuristic_if_not_flat(*problem, custom_heuristic);
   chain.apply(flattener());
@@ -155,7 +159,9 @@ TransformerChain temporal_planner_chain(const ProblemPtr& problem, bool custom_h
   chain.apply(free_var_params_compiler());
   chain.apply(temporal_uncertainty_compiler());
   bool prune = !problem->environment().configuration.get_boolean_value("disable-prune-actions");
-  if (chain.apply(grounder(false, prune, true, *problem)) && !chain.problem()->is_ground(true)) {
+  const bool leave_out = !custom_heuristic && !states_read_by_caller;
+  if (chain.apply(grounder(false, prune, true, *problem, leave_out)) &&
+      !chain.problem()->is_ground(true)) {
     throw InternalError("Not able to ground the problem!");
   }
   refuse_custom_heuristic_if_sets(*chain.problem(), custom_heuristic);
@@ -175,7 +181,7 @@ TransformerChain best_first_planner_chain(const ProblemPtr& problem, bool custom
   chain.apply(forall_compiler());
   chain.apply(free_var_params_compiler());
   chain.apply(temporal_uncertainty_compiler());
-  chain.apply(grounder(false, true, true, *problem));
+  chain.apply(grounder(false, true, true, *problem, !custom_heuristic));
   refuse_custom_heuristic_if_sets(*chain.problem(), custom_heuristic);
   chain.apply(set_compiler());
   return finish(std::move(chain));

@@ -28,8 +28,11 @@
 
 namespace dravo::model {
 
+// A planner whose states a caller reads (`custom_heuristic`,
+// `states_read_by_caller`) keeps every atom; another's grounder leaves out the
+// atoms nothing reads (unread_atoms.hpp).
 TransformerChain temporal_planner_chain(const std::shared_ptr<ProblemInstanceImpl>& problem,
-                                        bool custom_heuristic);
+                                        bool custom_heuristic, bool states_read_by_caller = false);
 TransformerChain best_first_planner_chain(const std::shared_ptr<ProblemInstanceImpl>& problem,
                                           bool custom_heuristic);
 TransformerChain iterated_width_planner_chain(const std::shared_ptr<ProblemInstanceImpl>& problem);

@@ -5,6 +5,7 @@
 
 #include "compilers/grounding_run.hpp"
 #include "compilers/problem_shape.hpp"
+#include "compilers/unread_atoms.hpp"
 #include "core/errors.hpp"
 #include "core/log.hpp"
 #include "model/builtin_types.hpp"
@@ -13,12 +14,14 @@
 namespace dravo::model {
 
 Grounder::Grounder(const std::shared_ptr<ProblemInstanceImpl>& problem, bool ground_fluents,
-                   bool prune_actions, bool prune_by_initial_state, TwoChanges changes)
+                   bool prune_actions, bool prune_by_initial_state, TwoChanges changes,
+                   bool leave_out_unread_atoms)
     : BasicTransformer(problem),
       ground_fluents(ground_fluents),
       prune_actions(prune_actions),
       prune_by_initial_state(prune_by_initial_state),
-      changes(changes) {}
+      changes(changes),
+      leave_out_unread_atoms(leave_out_unread_atoms) {}
 
 Grounder::~Grounder() = default;
 
@@ -108,6 +111,7 @@ void Grounder::reintroduce_statements(Run& run) const {
   if (!ground_fluents) {
     run.statements.assign(input->expressions.begin(), input->expressions.end());
     run.label_orderings.assign(input->labels_ordering.begin(), input->labels_ordering.end());
+    if (leave_out_unread_atoms) run.statements = without_unread_false_atoms(run.factory, run);
     return;
   }
   FunApplySubstituter& substitute = *run.substituter;

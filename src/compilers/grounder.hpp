@@ -39,10 +39,12 @@ class Grounder : public BasicTransformer {
   // `prune_by_initial_state` counts only with `prune_actions`; the planners'
   // and the validator's chains set it. `changes` says which two assignments
   // to one fluent at one time prune an action: any two, or, for a problem
-  // read from PDDL, those that do not agree.
+  // read from PDDL, those that do not agree. With `leave_out_unread_atoms`
+  // the output has no initial value that sets false an atom nothing else
+  // mentions (unread_atoms.hpp): the planners' copy, not one a caller sees.
   Grounder(const std::shared_ptr<ProblemInstanceImpl>& problem, bool ground_fluents,
            bool prune_actions, bool prune_by_initial_state = false,
-           TwoChanges changes = TwoChanges::always_interfere);
+           TwoChanges changes = TwoChanges::always_interfere, bool leave_out_unread_atoms = false);
   ~Grounder() override;
 
   std::shared_ptr<Plan> map_back(const std::shared_ptr<Plan>& plan) const override;
@@ -89,6 +91,7 @@ class Grounder : public BasicTransformer {
   bool prune_actions;
   bool prune_by_initial_state;
   TwoChanges changes;
+  bool leave_out_unread_atoms;
   std::uint64_t action_counter = 0;
   std::uint64_t fluent_counter = 0;
   std::uint64_t constant_counter = 0;

@@ -265,6 +265,8 @@ void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& probl
   // A statement gives at most one event: room for all of them at once
   // spares copying thousands of timed literals' events as the list grows.
   events.reserve(events.size() + problem->expressions.size());
+  // So are most statements initial values: the table is not rehashed as it fills.
+  initial_values.reserve(initial_values.size() + problem->expressions.size());
   std::vector<Node*> conditions;
   for (Node* statement : problem->expressions) {
     if (Node* assignment = plain_start_assignment(env, statement)) {

@@ -63,13 +63,20 @@ bool StaticFacts::read_initial_value(Node* assignment) {
   Node* target = assignment->children[0];
   Node* value = assignment->children[1];
   if (!factory.is_fluent_reference(target) || !is_value(factory, value)) return false;
-  for (Node* arg : arguments_of(target)) {
-    if (!is_value(factory, arg)) return false;
+  for (std::uint64_t i = 0; i < target->n; ++i) {
+    if (!is_value(factory, target->children[i])) return false;
   }
-  auto [entry, added] =
-      initial[factory.get_fluent_from_reference(target).get()].emplace(target, value);
-  // Two different initial values leave the application undecided.
-  if (!added && entry->second != value) entry->second = nullptr;
+  if (target->payload != last_payload) {
+    last_values = &initial[factory.get_fluent_from_reference(target).get()];
+    last_payload = target->payload;
+  }
+  InitialValue& entry = (*last_values)[arguments_of(target)];
+  if (!entry.set) {
+    entry = {value, true};
+  } else if (entry.value != value) {
+    // Two different initial values leave the application undecided.
+    entry.value = nullptr;
+  }
   return true;
 }
 
@@ -101,14 +108,14 @@ Node* StaticFacts::initial_value(const FluentImpl* fluent, const std::vector<Nod
   if (!is_static(fluent)) return nullptr;
   auto values = initial.find(fluent);
   if (values == initial.end()) return nullptr;
-  auto found = values->second.find(Arguments(args));
-  return found == values->second.end() ? nullptr : found->second;
+  const InitialValue* found = values->second.find({args.data(), args.size()});
+  return found == nullptr ? nullptr : found->value;
 }
 
 bool StaticFacts::never_defined(const FluentImpl* fluent, const std::vector<Node*>& args) const {
   if (!is_static(fluent) || !is_numeric(fluent)) return false;
   auto values = initial.find(fluent);
-  return values == initial.end() || values->second.count(Arguments(args)) == 0;
+  return values == initial.end() || values->second.find({args.data(), args.size()}) == nullptr;
 }
 
 StaticConditions::StaticConditions(ExpressionFactory& factory, const StaticFacts& facts,
@@ -142,11 +149,13 @@ void StaticConditions::collect(Node* condition) {
 
 void StaticConditions::collect_literal(Node* condition, bool truth) {
   if (!factory.is_fluent_reference(condition)) return;
-  Requirement requirement{{factory.get_fluent_from_reference(condition).get(), {}}, truth};
-  if (facts.is_static(requirement.application.fluent) &&
-      resolve(condition, requirement.application)) {
-    requirements.push_back(std::move(requirement));
-  }
+  Requirement requirement{{factory.get_fluent_from_reference(condition).get(), {}}, truth, nullptr};
+  if (!facts.is_static(requirement.application.fluent)) return;
+  // Without initial values the fluent decides nothing.
+  auto values = facts.initial.find(requirement.application.fluent);
+  if (values == facts.initial.end()) return;
+  requirement.values = &values->second;
+  if (resolve(condition, requirement.application)) requirements.push_back(std::move(requirement));
 }
 
 // Every read counts, however deep: an effect's value and the duration too.
@@ -190,8 +199,9 @@ const std::vector<Node*>& StaticConditions::arguments(const Application& applica
 
 bool StaticConditions::may_hold(const std::vector<Node*>& values) const {
   for (const Requirement& requirement : requirements) {
-    const FluentImpl* fluent = requirement.application.fluent;
-    Node* value = facts.initial_value(fluent, arguments(requirement.application, values));
+    const std::vector<Node*>& args = arguments(requirement.application, values);
+    const StaticFacts::InitialValue* found = requirement.values->find({args.data(), args.size()});
+    Node* value = found == nullptr ? nullptr : found->value;
     if (value != nullptr && factory.is_boolean_constant(value) &&
         factory.get_boolean_constant(value) != requirement.truth) {
       return false;

@@ -25,12 +25,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "core/hash.hpp"
+#include "core/intern_table.hpp"
 #include "expressions/node.hpp"
 
 namespace dravo::model {
@@ -53,34 +53,33 @@ class StaticFacts {
   bool never_defined(const FluentImpl* fluent, const std::vector<Node*>& args) const;
 
  private:
-  // A fluent's initial values, keyed by the reference each assigns and found
-  // by the arguments alone: a problem may hold tens of thousands of initial
-  // values, and no list of arguments is made for each.
-  using Arguments = std::span<Node* const>;
+  // A fluent's initial values, keyed by the arguments of the reference each
+  // assigns (nodes live as long as the environment) in a flat table: a
+  // problem may hold tens of thousands of initial values, and neither a list
+  // of arguments nor a map node is made for each.
+  struct Arguments {
+    Node* const* data;
+    std::size_t n;
+    bool operator==(const Arguments& other) const {
+      return std::equal(data, data + n, other.data, other.data + other.n);
+    }
+  };
   static Arguments arguments_of(const Node* reference) {
     return {reference->children, reference->n};
   }
   struct ArgumentsHash {
-    using is_transparent = void;
-    std::size_t operator()(Arguments args) const {
+    std::size_t operator()(const Arguments& args) const {
       std::uint64_t h = 0;
-      for (Node* arg : args) h = hash_combine(h, arg->id);
+      for (std::size_t i = 0; i < args.n; ++i) h = hash_combine(h, args.data[i]->id);
       return h;
     }
-    std::size_t operator()(const Node* reference) const { return (*this)(arguments_of(reference)); }
   };
-  struct SameArguments {
-    using is_transparent = void;
-    bool operator()(Arguments a, Arguments b) const {
-      return std::equal(a.begin(), a.end(), b.begin(), b.end());
-    }
-    bool operator()(const Node* a, const Node* b) const {
-      return (*this)(arguments_of(a), arguments_of(b));
-    }
-    bool operator()(Arguments a, const Node* b) const { return (*this)(a, arguments_of(b)); }
-    bool operator()(const Node* a, Arguments b) const { return (*this)(arguments_of(a), b); }
+  // The value, null when two initial values differ.
+  struct InitialValue {
+    Node* value = nullptr;
+    bool set = false;
   };
-  using Values = std::unordered_map<Node*, Node*, ArgumentsHash, SameArguments>;
+  using Values = InternTable<Arguments, InitialValue, ArgumentsHash>;
 
   void read_statement(Node* statement);
   // Records an initial assignment; false when it is not one of constants.
@@ -89,11 +88,18 @@ class StaticFacts {
   void mark_assigned(Node* statement);
   void mark_changed(Node* target);
 
+  // Tests each combination against the tables directly.
+  friend class StaticConditions;
+
   ExpressionFactory& factory;
   // A change whose target is not a fluent application: nothing is static.
   bool anything_changes = false;
   std::unordered_set<const FluentImpl*> changing;
   std::unordered_map<const FluentImpl*, Values> initial;
+  // The table of the fluent whose payload came last: initial values come in
+  // runs of one fluent.
+  const Payload* last_payload = nullptr;
+  Values* last_values = nullptr;
 };
 
 class StaticConditions {
@@ -122,6 +128,8 @@ class StaticConditions {
   struct Requirement {
     Application application;
     bool truth;
+    // The initial values of the application's fluent.
+    const StaticFacts::Values* values;
   };
 
   // Collects the requirements of the conjuncts and negated conjuncts of

@@ -31,6 +31,7 @@ class InternTable {
     const Slot& slot = slots_[locate(key, mixed_hash(key))];
     return slot.place == 0 ? nullptr : &entries_[slot.place - 1].second;
   }
+  const Value* find(const Key& key) const { return const_cast<InternTable*>(this)->find(key); }
 
   // The value kept for `key`, a value-initialised one added when there is
   // none. The reference holds until the next entry is added.

@@ -37,7 +37,7 @@ RLSimulator::RLSimulator(Environment& env,
                          std::size_t max_plan_size, bool fluents, bool actions, bool is_applicable,
                          bool was_applied, bool will_be_applicable, bool constants, bool goals,
                          bool tn, bool heuristic, bool makespan, std::size_t cache_capacity)
-    : FtpPlanner(env, problem, CustomHeuristic()),
+    : FtpPlanner(env, problem, CustomHeuristic(), /*states_read_by_caller=*/true),
       serial(next_serial()),
       input_problem(problem),
       plan_size_bound(max_plan_size),

@@ -54,6 +54,14 @@ class StaticPruningTest : public RobotsTest {
     return drive([&](Node* road_from_to, Node*) { return over_all(road_from_to); });
   }
 
+  // An action whose simulated effect writes `target` at its end.
+  ActionPtr survey(Node* target) {
+    auto effect = std::make_shared<model::SimulatedEffectImpl>();
+    effect->timing = ef.make_end_anchor();
+    effect->fluents = {target};
+    return mf.make_action("survey", {}, false, {}, {}, {effect});
+  }
+
   std::vector<Node*> initial_roads() {
     return {at_start(ef.make_assign(road_of(ref(l1), ref(l2)), truth(true))),
             at_time(0, ef.make_assign(road_of(ref(l2), ref(l1)), truth(true))),
@@ -95,12 +103,6 @@ TEST_F(StaticPruningTest, ConditionsOnStaticFluentsPruneByTheInitialState) {
     return mf.make_action("build", {}, false, {from, to},
                           {at_end(ef.make_assign(road_of(ref(from), ref(to)), truth(true)))}, {});
   };
-  auto simulated = [&] {
-    auto effect = std::make_shared<model::SimulatedEffectImpl>();
-    effect->timing = ef.make_end_anchor();
-    effect->fluents = {road_of(ref(l1), ref(l1))};
-    return mf.make_action("survey", {}, false, {}, {}, {effect});
-  };
   struct Case {
     const char* what;
     std::vector<ActionPtr> actions;
@@ -124,7 +126,7 @@ TEST_F(StaticPruningTest, ConditionsOnStaticFluentsPruneByTheInitialState) {
       {"without prune_actions", {drive()}, initial_roads(), false, kEveryCombination},
       {"an action changes road", {drive(), build()}, initial_roads(), true, kEveryCombination},
       {"a simulated effect changes road",
-       {drive(), simulated()},
+       {drive(), survey(road_of(ref(l1), ref(l1)))},
        initial_roads(),
        true,
        kEveryCombination},
@@ -155,6 +157,43 @@ TEST_F(StaticPruningTest, KeptActionsKeepTheirStaticConditions) {
                     .get_problem();
   const auto& drive_1 = output->actions.at("drive_1")->expressions;
   EXPECT_EQ(drive_1.count(over_all(road_of(ref(l1), ref(l2)))), 1u);
+}
+
+// The planners' copy (`leave_out_unread_atoms`) has no initial value that sets
+// false an atom nothing else mentions: road(l1, l1) once drive(r1, l1, l1)
+// is pruned. Any mention keeps it, and so does a simulated effect anywhere.
+TEST_F(StaticPruningTest, UnreadFalseAtomsLeaveThePlannersCopy) {
+  Node* no_loop = at_start(ef.make_assign(road_of(ref(l1), ref(l1)), truth(false)));
+  Node* loop_at_end = at_end(road_of(ref(l1), ref(l1)));
+  struct Case {
+    const char* what;
+    std::vector<ActionPtr> actions;
+    std::vector<Node*> statements;
+    bool prune;
+    bool leave_out;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"unread once pruned", {drive()}, initial_roads(), true, true, false},
+      {"without the flag", {drive()}, initial_roads(), true, false, true},
+      {"read by drive(r1, l1, l1)", {drive()}, initial_roads(), false, true, true},
+      {"read by a goal", {drive()}, initial_roads_and(loop_at_end), true, true, true},
+      {"a simulated effect",
+       {drive(), survey(ef.make_fluent_reference(at, {ref(r1), ref(l1)}))},
+       initial_roads(),
+       true,
+       true,
+       true},
+  };
+  for (const Case& c : cases) {
+    auto input = problem(c.actions, {at, road}, {}, c.statements);
+    auto output = Grounder(input, false, c.prune, true, TwoChanges::always_interfere, c.leave_out)
+                      .get_problem();
+    EXPECT_EQ(output->expressions.count(no_loop), c.kept ? 1u : 0u) << c.what;
+    // The other initial values stay, and the caller's problem keeps them all.
+    EXPECT_EQ(output->expressions.size(), input->expressions.size() - (c.kept ? 0 : 1)) << c.what;
+    EXPECT_EQ(input->expressions.count(no_loop), 1u) << c.what;
+  }
 }
 
 // drive(r, from, to) reads length(from, to), a number that the initial state

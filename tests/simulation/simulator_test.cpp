@@ -62,6 +62,39 @@ TEST_F(SimulatorTest, PartSizes) {
       << "no problem-level list";
 }
 
+// The planners leave out the atoms that are false at the start and that no
+// ground action reads: here road(l1, l1), road(l2, l1) and road(l2, l2), once
+// drive(l1, l1), drive(l2, l1) and drive(l2, l2) are pruned. The simulator's
+// states, which its caller reads, keep every atom.
+TEST_F(SimulatorTest, StatesKeepTheAtomsNothingReads) {
+  auto loc = mf.make_user_type("loc");
+  auto l1 = mf.make_instance("l1", loc), l2 = mf.make_instance("l2", loc);
+  types = {loc};
+  objects = {l1, l2};
+  auto road = mf.make_fluent("road", mf.make_boolean_type(), {},
+                             {parameter("a", loc), parameter("b", loc)});
+  auto here = mf.make_fluent("here", mf.make_boolean_type(), {}, {parameter("l", loc)});
+  auto road_of = [&](Node* a, Node* b) { return ef.make_fluent_reference(road, {a, b}); };
+  auto here_at = [&](Node* l) { return ef.make_fluent_reference(here, {l}); };
+  auto from = parameter("from", loc), to = parameter("to", loc);
+  auto drive = mf.make_action(
+      "drive", {}, false, {from, to},
+      {ef.make_equals(ef.make_duration_anchor(), number(1)), at_start(road_of(ref(from), ref(to))),
+       at_end(assign(here_at(ref(to)), truth(true)))},
+      {});
+  std::vector<Node*> statements{at_start(assign(road_of(ref(l1), ref(l2)), truth(true))),
+                                at_end(here_at(ref(l2)))};
+  for (Node* false_at_start : {road_of(ref(l1), ref(l1)), road_of(ref(l2), ref(l1)),
+                               road_of(ref(l2), ref(l2)), here_at(ref(l1)), here_at(ref(l2))}) {
+    statements.push_back(at_start(assign(false_at_start, truth(false))));
+  }
+  Parts fluents;
+  fluents.fluents = true;
+  auto sim = simulator(problem({drive}, {road, here}, {}, statements), fluents);
+  EXPECT_EQ(sim->fluents_number(), 6u);
+  EXPECT_EQ(sim->get_state_as_float_vec(sim->initial_state().get()).size(), 6u);
+}
+
 TEST_F(SimulatorTest, NormalisedFluentsGoalsAndConstants) {
   auto object = mf.make_user_type("Obj");
   types.push_back(object);

@@ -57,8 +57,8 @@ class Replaying {
 }  // namespace
 
 FtpPlanner::FtpPlanner(Environment& env, const std::shared_ptr<model::ProblemInstanceImpl>& problem,
-                       CustomHeuristic custom_heuristic)
-    : TpPlanner(env, problem, std::move(custom_heuristic)),
+                       CustomHeuristic custom_heuristic, bool states_read_by_caller)
+    : TpPlanner(env, problem, std::move(custom_heuristic), states_read_by_caller),
       epsilon(plan_epsilon(env.configuration)),
       from_pddl(problem->from_pddl) {
   tables = std::make_unique<EventTables>(env, *this->problem(), epsilon, fluent_index,

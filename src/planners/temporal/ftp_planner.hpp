@@ -53,7 +53,7 @@ namespace dravo::tp::ftp {
 class FtpPlanner : public TpPlanner {
  public:
   FtpPlanner(Environment& env, const std::shared_ptr<model::ProblemInstanceImpl>& problem,
-             CustomHeuristic custom_heuristic);
+             CustomHeuristic custom_heuristic, bool states_read_by_caller = false);
   ~FtpPlanner() override;
 
   std::string name() const override { return "FTP"; }

@@ -23,9 +23,10 @@ void read_weights(const std::vector<std::shared_ptr<Heuristic>>& heuristics) {
 }  // namespace
 
 TpPlanner::TpPlanner(Environment& env, const std::shared_ptr<model::ProblemInstanceImpl>& problem,
-                     CustomHeuristic custom_heuristic)
+                     CustomHeuristic custom_heuristic, bool states_read_by_caller)
     : Planner(env, problem), custom_heuristic(std::move(custom_heuristic)) {
-  compile(model::temporal_planner_chain(problem, static_cast<bool>(this->custom_heuristic)));
+  compile(model::temporal_planner_chain(problem, static_cast<bool>(this->custom_heuristic),
+                                        states_read_by_caller));
   for (const auto& [name, action] : this->problem()->actions) sorted_actions.insert(action);
 }
 

@@ -33,9 +33,10 @@ class TpPlanner : public Planner {
  public:
   using CustomHeuristic = HCustom::Function;
 
-  // An empty `custom_heuristic` means there is none.
+  // An empty `custom_heuristic` means there is none. With a custom heuristic,
+  // or `states_read_by_caller` (the simulator), the states keep every atom.
   TpPlanner(Environment& env, const std::shared_ptr<model::ProblemInstanceImpl>& problem,
-            CustomHeuristic custom_heuristic);
+            CustomHeuristic custom_heuristic, bool states_read_by_caller = false);
   ~TpPlanner() override;
 
   std::shared_ptr<Plan> solve() override;

@@ -1,0 +1,146 @@
+#include "compilers/unread_atoms.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "compilers/problem_contents.hpp"
+#include "expressions/expression_factory.hpp"
+#include "model/action.hpp"
+#include "model/fluent.hpp"
+#include "model/metrics.hpp"
+
+namespace dravo::model {
+
+namespace {
+
+bool is_value(const Node* e) {
+  const auto kind = e->payload->kind;
+  return kind == INSTANCE_REFERENCE || kind == TRUE_CONSTANT || kind == FALSE_CONSTANT ||
+         kind == INTEGER_CONSTANT || kind == RATIONAL_CONSTANT;
+}
+
+// A fluent applied to values only: an atom.
+bool is_atom(const Node* e) {
+  if (e->payload->kind != FLUENT_REFERENCE) return false;
+  for (std::uint64_t i = 0; i < e->n; ++i) {
+    if (!is_value(e->children[i])) return false;
+  }
+  return true;
+}
+
+// "at start: atom := false", as the closed world writes it.
+Node* false_start_atom(ExpressionFactory& f, Node* statement) {
+  if (!f.is_temporal_expression(statement)) return nullptr;
+  Node* interval = statement->children[0];
+  Node* body = statement->children[1];
+  if (!f.is_point_interval(interval) || !f.is_start_anchor(interval->children[0]) ||
+      !f.is_assign(body) || body->children[1]->payload->kind != FALSE_CONSTANT ||
+      !is_atom(body->children[0])) {
+    return nullptr;
+  }
+  return body->children[0];
+}
+
+// The atoms and the fluents that some expression mentions. Nodes are marked
+// by id (ids are dense), so a walk costs no hashing per node.
+class Mentions {
+ public:
+  explicit Mentions(ExpressionFactory& f) : f(f) {}
+
+  void add(Node* expression) {
+    stack.push_back(expression);
+    while (!stack.empty()) {
+      Node* e = stack.back();
+      stack.pop_back();
+      if (e == nullptr || seen(e)) continue;
+      mark(e);
+      if (e->payload->kind == FLUENT_REFERENCE && !is_atom(e))
+        whole_fluents.insert(f.get_fluent_from_reference(e).get());
+      for (std::uint64_t i = 0; i < e->n; ++i) stack.push_back(e->children[i]);
+    }
+  }
+  bool mentions(Node* atom) const {
+    if (seen(atom)) return true;
+    return !whole_fluents.empty() &&
+           whole_fluents.count(f.get_fluent_from_reference(atom).get()) != 0;
+  }
+
+ private:
+  bool seen(const Node* e) const { return e->id < marks.size() && marks[e->id] != 0; }
+  void mark(const Node* e) {
+    if (e->id >= marks.size()) marks.resize(std::max<std::size_t>(e->id + 1, 2 * marks.size()));
+    marks[e->id] = 1;
+  }
+
+  ExpressionFactory& f;
+  std::vector<std::uint8_t> marks;
+  std::vector<Node*> stack;
+  std::unordered_set<const FluentImpl*> whole_fluents;
+};
+
+void add_metric(Mentions& mentions, const PlanQualityMetric& metric) {
+  switch (metric.kind) {
+    case MINIMIZE_ACTION_COST:
+      for (const auto& [action, cost] : static_cast<const MinimizeActionCost&>(metric).costs)
+        mentions.add(cost);
+      break;
+    case MINIMIZE_EXPRESSION_ON_FINAL_VALUE:
+      mentions.add(static_cast<const MinimizeExpressionOnFinalValue&>(metric).expression);
+      break;
+    case MAXIMIZE_EXPRESSION_ON_FINAL_VALUE:
+      mentions.add(static_cast<const MaximizeExpressionOnFinalValue&>(metric).expression);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+std::vector<Node*> without_unread_false_atoms(ExpressionFactory& f,
+                                              const ProblemContents& contents) {
+  // The atom each statement sets false at the start, if it does that.
+  std::vector<Node*> atoms;
+  atoms.reserve(contents.statements.size());
+  std::size_t candidates = 0;
+  for (Node* statement : contents.statements) {
+    atoms.push_back(false_start_atom(f, statement));
+    if (atoms.back() != nullptr) ++candidates;
+  }
+  // An atom left out spares work in every state; finding the unread ones
+  // reads every statement of the ground actions once. That pays where the
+  // atoms are at least a tenth as many as those statements (pegsol-2008 1:
+  // 35,894 atoms, 836 statements), not where the actions are many and the
+  // atoms few (parking-2011 1: 202 atoms, 32,186 statements).
+  std::size_t action_statements = 0;
+  for (const auto& action : contents.actions) {
+    // A simulated effect's callback may read any fluent of a state.
+    if (!action->simulated_effects().empty()) return contents.statements;
+    action_statements += action->expressions.size();
+  }
+  if (candidates == 0 || 10 * candidates < action_statements) return contents.statements;
+
+  Mentions mentions(f);
+  for (const auto& action : contents.actions) {
+    for (Node* statement : action->expressions) mentions.add(statement);
+  }
+  for (std::size_t i = 0; i < atoms.size(); ++i) {
+    if (atoms[i] == nullptr) mentions.add(contents.statements[i]);
+  }
+  for (const auto& [first, second] : contents.label_orderings) {
+    mentions.add(first);
+    mentions.add(second);
+  }
+  for (const auto& metric : contents.metrics) add_metric(mentions, *metric);
+
+  std::vector<Node*> kept;
+  kept.reserve(contents.statements.size());
+  for (std::size_t i = 0; i < atoms.size(); ++i) {
+    if (atoms[i] == nullptr || mentions.mentions(atoms[i])) kept.push_back(contents.statements[i]);
+  }
+  return kept;
+}
+
+}  // namespace dravo::model
