@@ -195,6 +195,13 @@ class FtpPlanner : public TpPlanner {
     // duration of 0 (PDDL 2.1 compares a step's own start and end there
     // only, and its over-all conditions nowhere).
     bool start_meets_end_apart = false;
+    // With fixed bounds where it opens and fluents read in those at its end,
+    // which may still bring the duration below epsilon: the duration is kept
+    // above 0, and a strict lower bound (which the network reads as epsilon
+    // above it) is added, where the bounds at the end are read
+    // (bound_duration_at_end); where it opens, the lower bound as closed.
+    bool positive_at_end = false;
+    bool strict_lower_at_opening() const { return lower.strict && !positive_at_end; }
     bool admits_duration = true;  // with fixed bounds: some duration meets them
     double lower_value = 0, upper_value = 0;
     std::vector<Placement> events;
