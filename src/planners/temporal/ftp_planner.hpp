@@ -21,7 +21,9 @@
 // and pending effects that clash with it (EventTables::effects_clash), come
 // at least epsilon after an applied effect (of the same action instance: only
 // those it interferes with, and for a problem read from PDDL only where they
-// may meet, at a duration of 0); an opened action starts at least
+// may meet, at a duration of 0; of another, for a problem read from PDDL,
+// a condition it does not interfere with only a thousandth of epsilon after
+// it); an opened action starts at least
 // epsilon after every applied effect and after any pending effect that
 // touches what it reads at its start. With "ftp-deordering" only instances
 // touching a common fluent are ordered. For a problem read from PDDL, events
