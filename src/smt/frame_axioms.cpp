@@ -1,8 +1,8 @@
 // Frame axioms: between consecutive steps a fluent (or ground instance) keeps
 // its value unless an assignment to it takes place at the later step, and no
 // two assignments to it take place at one step, except, for a problem read
-// from PDDL, two of one action instance that agree (two additions, or two
-// deletions, of one atom): they are no double effect there.
+// from PDDL, two that agree (two additions, or two deletions, of one atom),
+// of one action instance or of two: they are no double effect there.
 
 #include <vector>
 
@@ -18,27 +18,17 @@ namespace dravo {
 
 namespace {
 
-// The possible causes of one change, with the action instance each belongs
-// to (its action and start step; none for a timed effect of the problem) and
-// how it changes the fluent.
+// The possible causes of one change, with how each changes the fluent.
 struct Causes {
-  struct Origin {
-    const model::ActionImpl* action;
-    SmtPlanner::Step start;
-    Access access;
-  };
   std::vector<Node*> formulas;
-  std::vector<Origin> origins;
-  void add(Node* formula, Origin origin) {
+  std::vector<Access> accesses;
+  void add(Node* formula, Access access) {
     formulas.push_back(formula);
-    origins.push_back(origin);
+    accesses.push_back(access);
   }
   // Whether causes a and b may take place together.
   bool compatible(std::size_t a, std::size_t b, TwoChanges changes) const {
-    const Origin& x = origins[a];
-    const Origin& y = origins[b];
-    return x.action != nullptr && x.action == y.action && x.start == y.start &&
-           !accesses_interfere(x.access, y.access, changes);
+    return !accesses_interfere(accesses[a], accesses[b], changes);
   }
 };
 
@@ -90,12 +80,11 @@ void SmtPlanner::encode_frame_axioms(Step horizon, std::shared_ptr<smt::SmtSolve
             return f.make_equals(t(i), to_smt(a, effect->time, i, s, i, horizon, abstract));
           };
           if (a == nullptr) {
-            causes.add(at_i(0), {nullptr, 0, access});
+            causes.add(at_i(0), access);
           } else if (ef.is_start_anchor(effect->time)) {
-            causes.add(f.make_and(action(a, i), at_i(i)), {a.get(), i, access});
+            causes.add(f.make_and(action(a, i), at_i(i)), access);
           } else {
-            for (Step j = 1; j <= i; ++j)
-              causes.add(f.make_and(action(a, j), at_i(j)), {a.get(), j, access});
+            for (Step j = 1; j <= i; ++j) causes.add(f.make_and(action(a, j), at_i(j)), access);
           }
         }
         for (Node* cause : causes.formulas) step_happenings[i].push_back(cause);
@@ -122,7 +111,7 @@ void SmtPlanner::encode_frame_axioms(Step horizon, std::shared_ptr<smt::SmtSolve
             conditions.push_back(
                 f.make_equals(t(i), to_smt(a, effect->time, i, s, i, horizon, abstract)));
             if (a != nullptr) conditions.push_back(action(a, s));
-            causes.add(f.make_and(conditions), {a.get(), s, access_of(ef, *effect)});
+            causes.add(f.make_and(conditions), access_of(ef, *effect));
           };
           if (a == nullptr)
             add_cause(0);

@@ -5,9 +5,10 @@
 // time points in order. At each time point the point conditions and the
 // conditions whose interval opens there (closed) are checked in the state
 // before it, its effects are applied (two assignments to one fluent at one
-// time are a conflict), and then every condition whose interval covers the
-// state that begins there is checked. Goals ([end] of the problem) are
-// checked in the final state; every step must end before the plan's end.
+// time are a conflict, but for two that agree in a problem read from PDDL),
+// and then every condition whose interval covers the state that begins there
+// is checked. Goals ([end] of the problem) are checked in the final state;
+// every step must end before the plan's end.
 //
 // Covers what the test problems use: fluents set by untimed problem
 // assignments or at the start (the state before time 0),
@@ -56,6 +57,12 @@ class PlanReplay {
     rational at;
     Node* assignment;
   };
+
+  // Two additions, or two deletions, of one atom at one time agree in a
+  // problem read from PDDL.
+  bool agree(Node* first, Node* second) const {
+    return problem->from_pddl && ef.is_boolean_constant(first) && first == second;
+  }
 
   Node* value_of(Node* e, const ExpressionEvaluatorFromMap::FluentValues& state) {
     ExpressionEvaluatorFromMap evaluator(env, state);
@@ -165,10 +172,11 @@ class PlanReplay {
       std::vector<std::pair<Node*, Node*>> writes;
       for (Node* assignment : at[now]) {
         Node* target = target_of(assignment, values);
+        Node* value = value_of(assignment->children[1], values);
         for (const auto& w : writes)
-          if (w.first == target)
+          if (w.first == target && !agree(w.second, value))
             failures << "two assignments to " << print_expression(target) << " at " << now << "; ";
-        writes.emplace_back(target, value_of(assignment->children[1], values));
+        writes.emplace_back(target, value);
       }
       for (const auto& [target, value] : writes) values[target] = value;
       for (const auto& c : conditions) {

@@ -154,7 +154,8 @@ class SmtSeparation : public SmtPlannerTest {
     auto plan = std::dynamic_pointer_cast<TimeTriggeredPlan>(planner->solve());
     if (plan == nullptr) return plan;
     EXPECT_EQ(PlanReplay(env, problem).check(*plan), "") << text_of(*plan);
-    ValidationResult verdict = TTValidator(env, problem).validate(plan);
+    PlanRules rules = problem->from_pddl ? PlanRules::pddl : PlanRules::library;
+    ValidationResult verdict = TTValidator(env, problem).validate(plan, library_naming(), rules);
     EXPECT_TRUE(verdict.valid) << verdict.violation << "\n" << text_of(*plan);
     return plan;
   }
@@ -341,6 +342,40 @@ TEST_F(SmtSeparation, AFluentThatOnlyAnEffectSetsIsRefused) {
       "action use() { duration := 1; [start] x >= 3; [end] done := true; }; [end] done;";
   EXPECT_EQ(error_text([&] { plan_of(parse(anml), false); }),
             "InternalError: Found a fluent without an initial value: x");
+}
+
+// Two steps that must start together (each needs over all what the other's
+// start adds) and whose starts also change (s): two additions, or two
+// deletions, agree, and both start at 0; an addition and a deletion
+// interfere, and no plan exists.
+TEST_F(SmtSeparation, StepsThatMustStartTogetherMayMakeAgreeingEffects) {
+  const std::string domain = R"(
+(define (domain mutual-agree) (:requirements :durative-actions)
+ (:predicates (s) (q0) (q1) (g0) (g1))
+ (:durative-action m0 :parameters () :duration (= ?duration 1)
+  :condition (over all (q1)) :effect (and (at start (q0)) (at start M0) (at end (g0))))
+ (:durative-action m1 :parameters () :duration (= ?duration 1)
+  :condition (over all (q0)) :effect (and (at start (q1)) (at start M1) (at end (g1)))))
+(define (problem mutual-agree-1) (:domain mutual-agree) (:init) (:goal (and (g0) (g1)))))";
+  struct Case {
+    const char* m0;
+    const char* m1;
+    bool planned;
+  };
+  for (const Case& c : {Case{"(s)", "(s)", true}, Case{"(not (s))", "(not (s))", true},
+                        Case{"(s)", "(not (s))", false}}) {
+    for (bool optimal : {false, true}) {
+      SCOPED_TRACE(std::string(c.m0) + " " + c.m1 + (optimal ? " optimal" : ""));
+      std::string text = domain;
+      text.replace(text.find("M0"), 2, c.m0);
+      text.replace(text.find("M1"), 2, c.m1);
+      auto plan = plan_of(read_pddl(text), optimal, 6);
+      ASSERT_EQ(plan != nullptr, c.planned);
+      if (!plan) continue;
+      EXPECT_EQ(starts(*plan), (std::vector<rational>{0, 0})) << text_of(*plan);
+      EXPECT_EQ(separation_faults(*plan), "") << text_of(*plan);
+    }
+  }
 }
 
 // Keeps the formulas asserted to it, as text; it solves nothing.

@@ -103,7 +103,8 @@ class HAdd : public Heuristic {
   // Actions found applicable by evaluations run with `collect`.
   const ActionSet& reachable() const { return reachable_actions; }
   // Actions that write a fluent the goal needs, directly or through the
-  // conditions (and `extra_reads`) of other such actions.
+  // conditions (and `extra_reads`) of other such actions and the values
+  // their effects on needed fluents assign.
   ActionSet useful_actions(const ExtraReads& extra_reads = {});
 
   // Index and price of the cheapest disjunct (ties: the lower index), (0, 0)

@@ -127,6 +127,16 @@ HAdd::ActionSet HAdd::useful_actions(const ExtraReads& extra_reads) {
     if (extra == extra_reads.end()) return;
     for (const auto& fluent : extra->second) queue(fluent);
   };
+  // The values the action assigns to `fluent` read what they read: those
+  // fluents are needed too (an effect's value read nowhere else is not).
+  auto queue_values_read = [&](const ClassicalAction& action, std::uint32_t fluent) {
+    for (const auto& [reference, effect] : action.effects()) {
+      if (number(f.get_fluent_from_reference(reference).get()) != fluent) continue;
+      for (Node* node : free_vars(effect->value)) {
+        if (f.is_fluent_reference(node)) queue(f.get_fluent_from_reference(node));
+      }
+    }
+  };
   ActionSet result;
   for (std::size_t next = 0; next < worklist.size(); ++next) {
     std::uint32_t fluent = number(worklist[next].get());
@@ -134,6 +144,7 @@ HAdd::ActionSet HAdd::useful_actions(const ExtraReads& extra_reads) {
     expanded[fluent] = 1;
     if (fluent >= written_fluents) continue;
     for (const std::uint32_t a : writers[fluent]) {
+      queue_values_read(actions[a], fluent);
       auto action = actions[a].action();
       if (result.count(action) != 0) continue;
       queue_needed(actions[a]);

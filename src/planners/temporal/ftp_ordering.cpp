@@ -298,7 +298,14 @@ T FtpPlanner::follow_weight(const Event* applied, const Event* pending, const T&
   if (applied->action() != nullptr && same_opening(applied, pending)) {
     return !from_pddl && tables->interfere(applied, pending) ? -eps : T(0);
   }
-  if (!is_effect(pending)) return -eps;
+  if (!is_effect(pending)) {
+    // Under PDDL 2.1 a condition of another happening that does not interfere
+    // with the effect may follow it by less than epsilon (steps that start
+    // together may end closer); it still does not meet it, where it would go
+    // first.
+    bool close = from_pddl && !tables->interfere(applied, pending);
+    return close ? -eps / 1000 : -eps;
+  }
   return tables->effects_clash(applied, pending) ? -eps : T(0);
 }
 

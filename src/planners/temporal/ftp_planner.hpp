@@ -21,7 +21,9 @@
 // and pending effects that clash with it (EventTables::effects_clash), come
 // at least epsilon after an applied effect (of the same action instance: only
 // those it interferes with, and for a problem read from PDDL only where they
-// may meet, at a duration of 0); an opened action starts at least
+// may meet, at a duration of 0; of another, for a problem read from PDDL,
+// a condition it does not interfere with only a thousandth of epsilon after
+// it); an opened action starts at least
 // epsilon after every applied effect and after any pending effect that
 // touches what it reads at its start. With "ftp-deordering" only instances
 // touching a common fluent are ordered. For a problem read from PDDL, events
@@ -205,6 +207,13 @@ class FtpPlanner : public TpPlanner {
     // duration of 0 (PDDL 2.1 compares a step's own start and end there
     // only, and its over-all conditions nowhere).
     bool start_meets_end_apart = false;
+    // With fixed bounds where it opens and fluents read in those at its end,
+    // which may still bring the duration below epsilon: the duration is kept
+    // above 0, and a strict lower bound (which the network reads as epsilon
+    // above it) is added, where the bounds at the end are read
+    // (bound_duration_at_end); where it opens, the lower bound as closed.
+    bool positive_at_end = false;
+    bool strict_lower_at_opening() const { return lower.strict && !positive_at_end; }
     bool admits_duration = true;  // with fixed bounds: some duration meets them
     double lower_value = 0, upper_value = 0;
     std::vector<Placement> events;

@@ -225,7 +225,9 @@ const FtpPlanner::Opening& FtpPlanner::first_opening(const dravo::SearchState& s
     ++scheduled;
   }
   opening.start_meets_end_apart = from_pddl && own_start_meets_end_apart(action, opening.events);
-  if (opening.fixed_bounds) keep_start_from_end(opening, opening.lower, opening.upper);
+  opening.positive_at_end = opening.fixed_bounds && !opening.end_constraints.empty();
+  if (opening.fixed_bounds && !opening.positive_at_end)
+    keep_start_from_end(opening, opening.lower, opening.upper);
   opening.has_upper = opening.upper.value != rational(-1);
   opening.admits_duration = admits_duration(opening.lower, opening.upper);
   opening.lower_value = static_cast<double>(opening.lower.value);
@@ -287,7 +289,12 @@ void FtpPlanner::bound_duration_at_end(SearchState<T>* state, const EventInstanc
   const Opening& opened = openings.at(action.get());
   if (opened.end_constraints.empty()) return;
   Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
+  if (opened.positive_at_end) {
+    lower = opened.lower;
+    upper = opened.upper;
+  }
   duration_bounds_in(*state, opened.end_constraints, lower, upper);
+  if (opened.positive_at_end) keep_start_from_end(opened, lower, upper);
   // Decided exactly, as at the opening.
   if (!admits_duration(lower, upper)) {
     state->tn.consistent = false;
@@ -337,11 +344,11 @@ EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& act
   } else if (!action_opening.admits_duration) {
     return close_without_duration();
   } else if constexpr (std::is_same_v<T, double>) {
-    add_bounds(action_opening.lower_value, action_opening.lower.strict, action_opening.has_upper,
-               action_opening.upper_value, action_opening.upper.strict);
+    add_bounds(action_opening.lower_value, action_opening.strict_lower_at_opening(),
+               action_opening.has_upper, action_opening.upper_value, action_opening.upper.strict);
   } else {
-    add_bounds(action_opening.lower.value, action_opening.lower.strict, action_opening.has_upper,
-               action_opening.upper.value, action_opening.upper.strict);
+    add_bounds(action_opening.lower.value, action_opening.strict_lower_at_opening(),
+               action_opening.has_upper, action_opening.upper.value, action_opening.upper.strict);
   }
 
   boost::container::small_vector<EventInstance, 8> own;

@@ -166,10 +166,34 @@ TEST_F(HeuristicsTest, ReachableAndUsefulActions) {
   action("get_u", {set_true(u)});                // reachable, writes nothing the goal needs
   action("r_to_p", {at_start(r), set_true(p)});  // useful, never applicable
   action("v_to_u", {at_start(v), set_true(u)});  // neither
+  // A number the goal needs through a condition, set to another number: what
+  // sets that one is useful; what sets a number only an effect on an unneeded
+  // fluent reads is not.
+  auto numbers = mf.make_integer_type(integer(0), integer(9));
+  Node* n = fluent("n", numbers);
+  Node* m = fluent("m", numbers);
+  Node* k = fluent("k", numbers);
+  Node* w = fluent("w", numbers);
+  action("n_to_p", {at_start(ef.make_ge(n, number(1))), set_true(p)});
+  action("m_to_n", {at_end(assign(n, m)), at_end(assign(k, w))});
+  action("set_m", {at_end(assign(m, number(4)))});  // useful through the value
+  action("set_w", {at_end(assign(w, number(4)))});  // neither useful nor needed
   HAdd h(env, index, {{p}}, classical_actions());
-  EXPECT_EQ(h(state({{p, no()}, {q, no()}, {r, no()}, {u, no()}, {v, no()}}), true), 2.0);
-  EXPECT_EQ(names(h.reachable()), (std::set<std::string>{"get_q", "q_to_p", "get_u"}));
-  EXPECT_EQ(names(h.useful_actions()), (std::set<std::string>{"get_q", "q_to_p", "r_to_p"}));
+  EXPECT_EQ(h(state({{p, no()},
+                     {q, no()},
+                     {r, no()},
+                     {u, no()},
+                     {v, no()},
+                     {n, number(0)},
+                     {m, number(0)},
+                     {k, number(0)},
+                     {w, number(0)}}),
+              true),
+            2.0);
+  EXPECT_EQ(names(h.reachable()), (std::set<std::string>{"get_q", "q_to_p", "get_u", "m_to_n",
+                                                         "set_m", "set_w", "n_to_p"}));
+  EXPECT_EQ(names(h.useful_actions()),
+            (std::set<std::string>{"get_q", "q_to_p", "r_to_p", "n_to_p", "m_to_n", "set_m"}));
 }
 
 }  // namespace

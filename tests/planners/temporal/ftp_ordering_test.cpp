@@ -364,7 +364,9 @@ TEST(FtpOrderingTest, AStepThatMustKeepEpsilonFromItselfIsDecidedExactly) {
 // condition, open at its end, reads nothing there, so it need not come
 // plan-epsilon after the other's start effect; nor is the opening of the
 // other's condition plan-epsilon before the short step's end effect on what
-// it reads. In every mode both start at 0.
+// it reads. Nor need the closing at the later end come plan-epsilon after the
+// earlier end's effect, which it does not interfere with. In every mode both
+// start at 0.
 TEST(FtpOrderingTest, StepsThatMustStartTogetherMayBeShorterThanPlanEpsilon) {
   const std::string mutual =
       "(define (domain mutual) (:requirements :durative-actions)"
@@ -383,12 +385,14 @@ TEST(FtpOrderingTest, StepsThatMustStartTogetherMayBeShorterThanPlanEpsilon) {
       " (:durative-action long :parameters () :duration (= ?duration 1.25)"
       "  :condition (over all (p0)) :effect (and (at start (p3)) (at end (p0)))))"
       " (define (problem again-1) (:domain again) (:init) (:goal (p0)))";
+  // Both longer than plan-epsilon, ending less than plan-epsilon apart.
+  const std::string close = filled(mutual, {"1)", "2)", "5)", "2.005)"});
   struct Case {
     const std::string* text;
     const char* epsilon;
   };
-  for (const Case& c :
-       {Case{&mutual, "1.01"}, Case{&mutual, "2"}, Case{&again, "0.6"}, Case{&again, "2"}}) {
+  for (const Case& c : {Case{&mutual, "1.01"}, Case{&mutual, "2"}, Case{&again, "0.6"},
+                        Case{&again, "2"}, Case{&close, "0.01"}}) {
     for (const char* option : kModes) {
       SCOPED_TRACE(std::string(c.epsilon) + " " + option);
       std::vector<Step> steps = checked_steps(*c.text, option, c.epsilon);
@@ -458,30 +462,41 @@ TEST(FtpOrderingTest, AStepOfDurationZeroMayMakeAgreeingEffectsAtBothEnds) {
 // A step whose start and end interfere (the start adds what its end needs, or
 // reads what its end writes) may last anything above 0 up to its upper bound:
 // plan-epsilon, or that bound where it lies below plan-epsilon, whether the
-// bound is a number or read from a fluent, in every mode. An over-all
-// condition makes the step's positive durations an action of their own, with
-// a strict lower bound of 0, which follows the same rule.
+// bound is a number or read from a fluent, at the start or at the end, in
+// every mode. An over-all condition makes the step's positive durations an
+// action of their own, with a strict lower bound of 0, which follows the same
+// rule.
 TEST(FtpOrderingTest, AStepThatMustNotLastZeroFitsAnUpperBoundBelowPlanEpsilon) {
   const std::string text =
       "(define (domain r) (:requirements :durative-actions :fluents :negative-preconditions)"
       " (:predicates (p) (g)) (:functions (u))"
-      " (:durative-action a :parameters () :duration (and (>= ?duration 0) (<= ?duration UPPER))"
+      " (:durative-action a :parameters () :duration BOUNDS"
       "  :condition CONDITION :effect (and (at start (p)) (at end (g)))))"
       " (define (problem r1) (:domain r) (:init (= (u) 1)) (:goal (g)))";
   const char* const conditions[] = {"(at end (p))", "(and (at start (not (g))) (over all (p)))"};
+  const char* const range = "(and (>= ?duration 0) (<= ?duration UPPER))";
+  const char* const range_at_end = "(and (>= ?duration 0) (at end (<= ?duration UPPER)))";
+  const char* const equal_at_end = "(at end (= ?duration UPPER))";
   struct Case {
+    const char* bounds;
     const char* upper;
     const char* epsilon;
     rational duration;
   };
   for (const Case& c :
-       {Case{"1", "2", rational(1)}, Case{"1", "1.01", rational(1)}, Case{"(u)", "2", rational(1)},
-        Case{"1", "0.5", rational(1, 2)}, Case{"(u)", "0.5", rational(1, 2)}}) {
+       {Case{range, "1", "2", rational(1)}, Case{range, "1", "1.01", rational(1)},
+        Case{range, "(u)", "2", rational(1)}, Case{range, "1", "0.5", rational(1, 2)},
+        Case{range, "(u)", "0.5", rational(1, 2)}, Case{range_at_end, "(u)", "2", rational(1)},
+        Case{range_at_end, "(u)", "0.5", rational(1, 2)},
+        Case{equal_at_end, "(u)", "2", rational(1)},
+        Case{equal_at_end, "(u)", "0.5", rational(1)}}) {
     for (const char* condition : conditions) {
       for (const char* option : kModes) {
-        SCOPED_TRACE(std::string(c.upper) + " at " + c.epsilon + " " + option + " " + condition);
+        SCOPED_TRACE(std::string(c.bounds) + " " + c.upper + " at " + c.epsilon + " " + option +
+                     " " + condition);
         std::vector<Step> steps = checked_steps(
-            filled(text, {"UPPER", c.upper, "CONDITION", condition}), option, c.epsilon);
+            filled(text, {"BOUNDS", c.bounds, "UPPER", c.upper, "CONDITION", condition}), option,
+            c.epsilon);
         ASSERT_EQ(steps.size(), 1u);
         EXPECT_EQ(steps[0].end - steps[0].start, c.duration);
       }
