@@ -302,9 +302,10 @@ T FtpPlanner::follow_weight(const Event* applied, const Event* pending, const T&
     // Under PDDL 2.1 a condition of another happening that does not interfere
     // with the effect may follow it by less than epsilon (steps that start
     // together may end closer); it still does not meet it, where it would go
-    // first.
+    // first. Any positive gap below epsilon would do.
+    constexpr int kCloseGapsPerEpsilon = 1000;
     bool close = from_pddl && !tables->interfere(applied, pending);
-    return close ? -eps / 1000 : -eps;
+    return close ? -eps / kCloseGapsPerEpsilon : -eps;
   }
   return tables->effects_clash(applied, pending) ? -eps : T(0);
 }
