@@ -63,6 +63,8 @@ class EventAccesses {
     if (changes == TwoChanges::agree_when_alike) return interfere(i, j);
     return fluents(i).shares_with(fluents(j));
   }
+  // Judges two changes of one fluent by `rule` from now on.
+  void judge_changes(TwoChanges rule) { changes = rule; }
 
  private:
   struct Touched {

@@ -86,6 +86,13 @@ class EventTables {
   bool effects_clash(const Event* a, const Event* b) const {
     return accesses.effects_clash(a->table_index(), b->table_index());
   }
+  // While on, the two questions above judge by the planner's cautious rules
+  // (ftp_planner.hpp): every two changes of one fluent interfere and clash.
+  void judge_cautiously(bool on) {
+    cautious = on;
+    accesses.judge_changes(on ? TwoChanges::always_interfere : changes);
+  }
+  bool judging_cautiously() const { return cautious; }
 
   // Some effect of one and some effect of the other fall at the same offset
   // after the start and touch a common fluent.
@@ -146,6 +153,22 @@ class EventTables {
   // By table index: the conditions at an action's end with bounds to read.
   std::vector<bool> end_bound_readers;
   EventAccesses accesses;
+  TwoChanges changes;  // the problem's rule
+  bool cautious = false;
+};
+
+// The event tables judge by the cautious rules while it lives.
+class CautiousJudgement {
+ public:
+  explicit CautiousJudgement(EventTables& tables) : tables(tables) {
+    tables.judge_cautiously(true);
+  }
+  ~CautiousJudgement() { tables.judge_cautiously(false); }
+  CautiousJudgement(const CautiousJudgement&) = delete;
+  CautiousJudgement& operator=(const CautiousJudgement&) = delete;
+
+ private:
+  EventTables& tables;
 };
 
 extern template bool EventTables::to_prune_for_temporal_reason<double>(

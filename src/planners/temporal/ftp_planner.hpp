@@ -27,6 +27,16 @@
 // touching a common fluent are ordered. For a problem read from PDDL, events
 // of different happenings that interfere are at least epsilon apart in both
 // modes (pddl_apart).
+//
+// Cautious rules: for a problem read from PDDL the search also orders each
+// state's steps by rules that keep more apart than PDDL 2.1 asks: every two
+// changes of one fluent clash, even where they agree; a condition over an
+// interval reads where the interval opens and closes, even where it is open;
+// a step that may not last 0 lasts at least epsilon. A state keeps that
+// second network (SearchState::cautious_tn) while it is consistent, and the
+// open lists take the states that keep it before the others of equal f: the
+// orderings that only PDDL 2.1's own rules allow stay in the search, after
+// those that keep their happenings further apart.
 
 #include <memory>
 #include <optional>
@@ -206,6 +216,26 @@ class FtpPlanner : public TpPlanner {
   // Works out and keeps an action's opening, on the first look only: kept
   // apart so that the look-up every successor makes stays small.
   const Opening& first_opening(const dravo::SearchState& state, const ActionPtr& action);
+  // The openings worked out by the rules in force: the cautious rules make
+  // their own (an action's duration may differ).
+  std::unordered_map<const model::ActionImpl*, Opening>& openings_in_force() {
+    return tables->judging_cautiously() ? cautious_openings : openings;
+  }
+  // Opens `action` on `trial`, a copy of `parent` without values; the
+  // trial's network is inconsistent when the opening is refused.
+  template <typename T>
+  EventInstance trial_opening(SearchState<T>* trial, const ActionPtr& action,
+                              const SearchState<T>& parent);
+  // The cautious network of `trial`, an opening of `action` just made on
+  // `parent`; without one, the trial is beyond the cautious rules.
+  template <typename T>
+  void open_cautiously(SearchState<T>& trial, const ActionPtr& action, const SearchState<T>& parent,
+                       std::size_t spare);
+  // Runs `order`, which adds a step's constraints to a state's network, on
+  // the state's cautious network by the cautious rules, where it has one;
+  // the state is beyond the cautious rules once that network is inconsistent.
+  template <typename T, typename Order>
+  void order_cautiously(SearchState<T>* state, const Order& order);
   // What the effects pinned to the start of `action` write, in address order;
   // worked out once per action.
   const EventTables::FluentSet& start_writes(const dravo::SearchState& state,
@@ -311,7 +341,7 @@ class FtpPlanner : public TpPlanner {
   // The caller's problem was read from PDDL (compiling does not keep the mark).
   bool from_pddl = false;
   bool initial_values_checked = false;
-  std::unordered_map<const model::ActionImpl*, Opening> openings;
+  std::unordered_map<const model::ActionImpl*, Opening> openings, cautious_openings;
   std::shared_ptr<const FixedSlots> slot_table;
   // By the events' table index.
   std::vector<CompiledEvent> compiled_events;

@@ -139,6 +139,7 @@ class FtpPlanner::SearchLoop {
   void expand(State* state) {
     auto push = [&](StatePtr next) {
       next->tn.shrink_to_fit();
+      if (next->cautious_tn) next->cautious_tn->shrink_to_fit();
       next->share_equal_values(values);
       open.push(std::move(next));
     };
@@ -176,6 +177,7 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
     StatePtr initial(initial_state<double>());
     if (!initial) return nullptr;
     if (!set_heuristics(initial.get())) return nullptr;
+    if (from_pddl) initial->cautious_tn = initial->tn;
     // The loop's states are let go before the replay.
     goal = SearchLoop(*this, weak_equality).run(std::move(initial));
   }
