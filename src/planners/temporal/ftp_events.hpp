@@ -93,6 +93,12 @@ class EventTables {
     accesses.judge_changes(on ? TwoChanges::always_interfere : changes);
   }
   bool judging_cautiously() const { return cautious; }
+  // Whether a rule, since the last clear_looser, let two events closer than
+  // the cautious rules would: the two questions above note it themselves,
+  // the planner's other rules through note_looser.
+  bool answered_looser() const { return accesses.answered_looser(); }
+  void clear_looser() const { accesses.clear_looser(); }
+  void note_looser() const { accesses.note_looser(); }
 
   // Some effect of one and some effect of the other fall at the same offset
   // after the start and touch a common fluent.

@@ -46,7 +46,9 @@ bool meets_applied_effect(model::ExpressionFactory& f, const EventTables& tables
                           const Event* effect, const Event* pending) {
   if (!reads_nothing_where_due(f, pending)) return false;
   if (pending->is_start_durative()) return true;
-  return pddl && !tables.judging_cautiously() && tables.interfere(effect, pending);
+  if (!pddl || tables.judging_cautiously() || !tables.interfere(effect, pending)) return false;
+  tables.note_looser();
+  return true;
 }
 
 // The constraints that opening an action adds to its state's network.
@@ -101,12 +103,13 @@ void order_after_applied(OpeningOrder<T>& order, const EventTables::FluentSet& a
   const bool pddl = order.pddl;
   const T eps = order.eps();
   auto start_apart = [&](const EventInstance& p) {
-    bool reads =
-        p.first->kind() == START_ACTION ||
-        (pddl && p.first->kind() == CONDITION &&
-         (order.tables.judging_cautiously() ||
-          !reads_nothing_where_due(order.planner.environment().expression_factory, p.first)));
-    return reads && !at_start.empty() && order.fluents(p.first).shares_with(at_start);
+    bool reads = p.first->kind() == START_ACTION || (pddl && p.first->kind() == CONDITION);
+    if (!reads || at_start.empty() || !order.fluents(p.first).shares_with(at_start)) return false;
+    if (p.first->kind() == START_ACTION || order.tables.judging_cautiously()) return true;
+    model::ExpressionFactory& f = order.planner.environment().expression_factory;
+    if (!reads_nothing_where_due(f, p.first)) return true;
+    order.tables.note_looser();
+    return false;
   };
   bool newest = true, effect_seen = false;
   const StatePath* node = order.state.path.get();
@@ -222,7 +225,9 @@ bool FtpPlanner::pddl_apart(const Event* a, const Event* b) const {
   // The cautious rules read every condition where its interval opens and closes.
   if (tables->judging_cautiously()) return true;
   model::ExpressionFactory& f = environment().expression_factory;
-  return !reads_nothing_where_due(f, a) && !reads_nothing_where_due(f, b);
+  if (!reads_nothing_where_due(f, a) && !reads_nothing_where_due(f, b)) return true;
+  tables->note_looser();
+  return false;
 }
 
 const EventTables::FluentSet& FtpPlanner::start_writes(const dravo::SearchState& state,

@@ -177,7 +177,6 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
     StatePtr initial(initial_state<double>());
     if (!initial) return nullptr;
     if (!set_heuristics(initial.get())) return nullptr;
-    if (from_pddl) initial->cautious_tn = initial->tn;
     // The loop's states are let go before the replay.
     goal = SearchLoop(*this, weak_equality).run(std::move(initial));
   }

@@ -197,6 +197,7 @@ const FtpPlanner::Opening& FtpPlanner::opening(const dravo::SearchState& state,
 const FtpPlanner::Opening& FtpPlanner::first_opening(const dravo::SearchState& state,
                                                      const ActionPtr& action) {
   model::ExpressionFactory& f = environment().expression_factory;
+  const bool noted = tables->answered_looser();
   Opening opening;
   auto bounds = tables->duration_bounds.find(action);
   if (bounds != tables->duration_bounds.end()) {
@@ -229,7 +230,23 @@ const FtpPlanner::Opening& FtpPlanner::first_opening(const dravo::SearchState& s
   opening.admits_duration = admits_duration(opening.lower, opening.upper);
   opening.lower_value = static_cast<double>(opening.lower.value);
   opening.upper_value = static_cast<double>(opening.upper.value);
-  return openings_in_force().emplace(action.get(), std::move(opening)).first->second;
+  Opening& made = openings_in_force().emplace(action.get(), std::move(opening)).first->second;
+  if (from_pddl && !tables->judging_cautiously()) {
+    made.looser = looser_than_cautious(state, action, made);
+  }
+  // What the rules answered while working it out is no answer about a step.
+  if (!noted) tables->clear_looser();
+  return made;
+}
+
+bool FtpPlanner::looser_than_cautious(const dravo::SearchState& state, const ActionPtr& action,
+                                      const Opening& made) {
+  CautiousJudgement cautious_rules(*tables);
+  const Opening& cautious = opening(state, action);
+  if (made.start_meets_end_apart != cautious.start_meets_end_apart) return true;
+  if (!made.fixed_bounds) return false;
+  return made.lower.value != cautious.lower.value || made.lower.strict != cautious.lower.strict ||
+         made.admits_duration != cautious.admits_duration;
 }
 
 bool FtpPlanner::own_start_meets_end_apart(const ActionPtr& action,
@@ -267,6 +284,7 @@ void FtpPlanner::keep_start_from_end(const Opening& opening, Bound<rational>& lo
   if (!positive) return;
   bool below_epsilon = upper.value != rational(-1) && !upper.strict && upper.value > rational(0) &&
                        upper.value < epsilon && !tables->judging_cautiously();
+  if (below_epsilon) tables->note_looser();
   lower = below_epsilon ? Bound<rational>{upper.value, false} : Bound<rational>{rational(0), true};
 }
 
@@ -282,8 +300,10 @@ inline void FtpPlanner::add_duration_bounds(SearchState<T>& state, const EventIn
 }
 
 template <typename T, typename Order>
-void FtpPlanner::order_cautiously(SearchState<T>* state, const Order& order) {
-  if (!state->cautious_tn) return;
+void FtpPlanner::order_cautiously(SearchState<T>* state, const SearchState<T>& parent,
+                                  const Order& order) {
+  if (!cautious_pass_needed(parent)) return;
+  if (!state->cautious_tn) state->cautious_tn = parent.tn;
   CautiousJudgement cautious(*tables);
   std::swap(state->tn, *state->cautious_tn);
   order(state);
@@ -321,6 +341,7 @@ template <typename T>
 EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& action,
                                      const dravo::SearchState& values) {
   const Opening& action_opening = opening(values, action);
+  if (action_opening.looser) tables->note_looser();
   auto [start_event, end_event] = tables->action_start_end.at(action);
   EventInstance start{start_event, state->next_id}, end{end_event, state->next_id + 1};
   state->next_id += 2;
@@ -482,9 +503,10 @@ FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent,
       bound_duration_at_end(state, instance);
     }
   };
+  tables->clear_looser();
   order(child.get());
   if (!child->tn.consistent) return nullptr;
-  order_cautiously(child.get(), order);
+  order_cautiously(child.get(), *parent, order);
   child->add_to_path(instance);
   child->set_g(parent->g() + 1);
   if (compute_heuristics && !set_heuristics(child.get())) return nullptr;
@@ -541,7 +563,7 @@ template <typename T>
 void FtpPlanner::open_cautiously(SearchState<T>& trial, const ActionPtr& action,
                                  const SearchState<T>& parent, std::size_t spare) {
   SearchState<T> twin(parent, spare, typename SearchState<T>::WithoutValues{});
-  twin.tn = typename SearchState<T>::Network(*parent.cautious_tn, spare);
+  twin.tn = typename SearchState<T>::Network(cautious_network(parent), spare);
   CautiousJudgement cautious(*tables);
   trial_opening(&twin, action, parent);
   if (twin.tn.consistent) {
@@ -560,9 +582,10 @@ FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent, cons
   // stack without values, made a state of its own once the network agrees.
   const std::size_t spare = opening(*parent, action).events.size() + 2;
   SearchState<T> trial(*parent, spare, typename SearchState<T>::WithoutValues{});
+  tables->clear_looser();
   const EventInstance start = trial_opening(&trial, action, *parent);
   if (!trial.tn.consistent) return nullptr;
-  if (parent->cautious_tn) open_cautiously(trial, action, *parent, spare);
+  if (cautious_pass_needed(*parent)) open_cautiously(trial, action, *parent, spare);
   auto child = std::make_unique<SearchState<T>>(std::move(trial), *parent);
   child->add_to_path(start);
   child->set_g(parent->g() + 1);

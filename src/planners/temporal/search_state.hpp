@@ -16,9 +16,9 @@
 //   numbers come from `next_id`, which starts at 2 and grows along a path.
 // - `path`: the applied event instances, newest first, shared with the
 //   ancestors' paths.
-// - `cautious_tn`: for a problem read from PDDL, the same steps ordered by
-//   the planner's cautious rules (ftp_planner.hpp), while they allow them;
-//   `beyond_cautious` once they no longer do.
+// - `cautious_tn`: the same steps ordered by the planner's cautious rules
+//   (ftp_planner.hpp), where they give another network than `tn`, while
+//   they allow them; `beyond_cautious` once they no longer do.
 //
 // The values are those of the slots some event can write: the planner's
 // first initial state fixes every other slot in a table that all its states
