@@ -49,7 +49,10 @@ bool EventAccesses::interfere(std::size_t i, std::size_t j) const {
   const Touched& a = of[i];
   const Touched& b = of[j];
   if (!a.writes.shares_with(b.fluents) && !b.writes.shares_with(a.fluents)) return false;
-  return accesses_clash(a, b);
+  // Here every two changes would interfere: changes that agree do not.
+  if (accesses_clash(a, b)) return true;
+  looser = true;
+  return false;
 }
 
 // The rule itself, on the references both touch: both lists are in reference

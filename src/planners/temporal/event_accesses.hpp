@@ -62,9 +62,20 @@ class EventAccesses {
   // Whether effects `i` and `j` may not share an instant: where like changes
   // agree, when they interfere; else when they touch a common fluent at all.
   bool effects_clash(std::size_t i, std::size_t j) const {
-    if (changes == TwoChanges::agree_when_alike) return interfere(i, j);
+    if (changes == TwoChanges::agree_when_alike) {
+      if (interfere(i, j)) return true;
+      if (fluents(i).shares_with(fluents(j))) looser = true;
+      return false;
+    }
     return fluents(i).shares_with(fluents(j));
   }
+  // Judges two changes of one fluent by `rule` from now on.
+  void judge_changes(TwoChanges rule) { changes = rule; }
+  // Whether a question since the last clear_looser was answered "no" where
+  // judging every two changes to interfere would have answered "yes".
+  bool answered_looser() const { return looser; }
+  void clear_looser() const { looser = false; }
+  void note_looser() const { looser = true; }
 
  private:
   struct Touched {
@@ -75,6 +86,7 @@ class EventAccesses {
 
   std::vector<Touched> of;
   TwoChanges changes = TwoChanges::always_interfere;
+  mutable bool looser = false;
 };
 
 }  // namespace dravo::tp

@@ -41,7 +41,7 @@ bool is_end_condition(model::ExpressionFactory& f, const Event& event) {
 EventTables::EventTables(Environment& env, const model::ProblemInstanceImpl& problem,
                          const rational& epsilon, FluentIndex& fluent_index,
                          const ActionSet& actions, TwoChanges changes)
-    : epsilon(epsilon), env(env) {
+    : epsilon(epsilon), env(env), changes(changes) {
   build_global_events(problem, fluent_index);
   for (const auto& [name, action] : problem.actions) build_action_events(action);
   model::ExpressionFreeVars free_vars(env);

@@ -87,6 +87,19 @@ class EventTables {
   bool effects_clash(const Event* a, const Event* b) const {
     return accesses.effects_clash(a->table_index(), b->table_index());
   }
+  // While on, the two questions above judge by the planner's cautious rules
+  // (ftp_planner.hpp): every two changes of one fluent interfere and clash.
+  void judge_cautiously(bool on) {
+    cautious = on;
+    accesses.judge_changes(on ? TwoChanges::always_interfere : changes);
+  }
+  bool judging_cautiously() const { return cautious; }
+  // Whether a rule, since the last clear_looser, let two events closer than
+  // the cautious rules would: the two questions above note it themselves,
+  // the planner's other rules through note_looser.
+  bool answered_looser() const { return accesses.answered_looser(); }
+  void clear_looser() const { accesses.clear_looser(); }
+  void note_looser() const { accesses.note_looser(); }
 
   // Some effect of one and some effect of the other fall at the same offset
   // after the start and touch a common fluent.
@@ -191,6 +204,22 @@ class EventTables {
   bool find_timed_effects_clash(TwoChanges changes) const;
   void find_goal_atoms();
   EventAccesses accesses;
+  TwoChanges changes;  // the problem's rule
+  bool cautious = false;
+};
+
+// The event tables judge by the cautious rules while it lives.
+class CautiousJudgement {
+ public:
+  explicit CautiousJudgement(EventTables& tables) : tables(tables) {
+    tables.judge_cautiously(true);
+  }
+  ~CautiousJudgement() { tables.judge_cautiously(false); }
+  CautiousJudgement(const CautiousJudgement&) = delete;
+  CautiousJudgement& operator=(const CautiousJudgement&) = delete;
+
+ private:
+  EventTables& tables;
 };
 
 extern template bool EventTables::to_prune_for_temporal_reason<double>(

@@ -39,14 +39,17 @@ bool reads_nothing_where_due(model::ExpressionFactory& f, const Event* event) {
 // Whether a pending condition may share the instant of an effect applied
 // before it: one that reads nothing there, but a closing only for a problem
 // read from PDDL (`pddl`; the library keeps a closing epsilon after the
-// effects on what it reads) and only after an effect on what it reads. Any
-// other effect stays epsilon before a closing, as before every condition: at
-// one instant the closing goes first, which an effect on what it reads
-// cannot follow.
+// effects on what it reads, and so do the cautious rules) and only after an
+// effect on what it reads. Any other effect stays epsilon before a closing,
+// as before every condition: at one instant the closing goes first, which an
+// effect on what it reads cannot follow.
 bool meets_applied_effect(model::ExpressionFactory& f, const EventTables& tables, bool pddl,
                           const Event* effect, const Event* pending) {
   if (!reads_nothing_where_due(f, pending)) return false;
-  return pending->is_start_durative() || (pddl && tables.interfere(effect, pending));
+  if (pending->is_start_durative()) return true;
+  if (!pddl || tables.judging_cautiously() || !tables.interfere(effect, pending)) return false;
+  tables.note_looser();
+  return true;
 }
 
 // The problem's own timed events of a todo list are pinned to one plan
@@ -122,11 +125,13 @@ void order_after_applied(OpeningOrder<T>& order, const EventTables::FluentSet& a
   const bool pddl = order.pddl;
   const T eps = order.eps();
   auto start_apart = [&](const EventInstance& p) {
-    bool reads =
-        p.first->kind() == START_ACTION ||
-        (pddl && p.first->kind() == CONDITION &&
-         !reads_nothing_where_due(order.planner.environment().expression_factory, p.first));
-    return reads && !at_start.empty() && order.fluents(p.first).shares_with(at_start);
+    bool reads = p.first->kind() == START_ACTION || (pddl && p.first->kind() == CONDITION);
+    if (!reads || at_start.empty() || !order.fluents(p.first).shares_with(at_start)) return false;
+    if (p.first->kind() == START_ACTION || order.tables.judging_cautiously()) return true;
+    model::ExpressionFactory& f = order.planner.environment().expression_factory;
+    if (!reads_nothing_where_due(f, p.first)) return true;
+    order.tables.note_looser();
+    return false;
   };
   bool newest = true, effect_seen = false;
   // Whether a timed effect of the problem from the plan start, or from its
@@ -252,8 +257,12 @@ void order_opening_by_fluents(OpeningOrder<T>& order, const EventTables::FluentS
 
 bool FtpPlanner::pddl_apart(const Event* a, const Event* b) const {
   if (!from_pddl || !tables->interfere(a, b)) return false;
+  // The cautious rules read every condition where its interval opens and closes.
+  if (tables->judging_cautiously()) return true;
   model::ExpressionFactory& f = environment().expression_factory;
-  return !reads_nothing_where_due(f, a) && !reads_nothing_where_due(f, b);
+  if (!reads_nothing_where_due(f, a) && !reads_nothing_where_due(f, b)) return true;
+  tables->note_looser();
+  return false;
 }
 
 const EventTables::FluentSet& FtpPlanner::start_writes(const dravo::SearchState& state,

@@ -32,6 +32,18 @@
 // it gives them, which order them among themselves; the plan ends after its
 // timed effects, so the goals at the end are checked after the last of them.
 // Once no step runs, the pending ones happen in one successor (pass_to_end).
+//
+// Cautious rules: for a problem read from PDDL the search also orders each
+// state's steps by rules that keep more apart than PDDL 2.1 asks: every two
+// changes of one fluent clash, even where they agree; a condition over an
+// interval reads where the interval opens and closes, even where it is open;
+// a step that may not last 0 lasts at least epsilon. While the two rule sets
+// give one network, a state has one; once a step gives its own by the
+// cautious rules, the state keeps that too (SearchState::cautious_tn) while it
+// is consistent. The open lists take the states the cautious rules allow
+// before the others: the search meets them in the order it did before
+// PDDL 2.1's own orderings were searched, and the orderings that only those
+// allow stay in the search, after them.
 
 #include <memory>
 #include <optional>
@@ -215,6 +227,9 @@ class FtpPlanner : public TpPlanner {
     bool positive_at_end = false;
     bool strict_lower_at_opening() const { return lower.strict && !positive_at_end; }
     bool admits_duration = true;  // with fixed bounds: some duration meets them
+    // For a problem read from PDDL: the cautious rules would bound its
+    // duration otherwise (noted at each opening, EventTables::note_looser).
+    bool looser = false;
     double lower_value = 0, upper_value = 0;
     std::vector<Placement> events;
     // What its effects pinned to its start write (start_writes).
@@ -225,6 +240,44 @@ class FtpPlanner : public TpPlanner {
   // Works out and keeps an action's opening, on the first look only: kept
   // apart so that the look-up every successor makes stays small.
   const Opening& first_opening(const dravo::SearchState& state, const ActionPtr& action);
+  // Whether the cautious rules bound the action's duration otherwise than
+  // `made`, its opening by PDDL 2.1's rules.
+  bool looser_than_cautious(const dravo::SearchState& state, const ActionPtr& action,
+                            const Opening& made);
+  // The openings worked out by the rules in force: the cautious rules make
+  // their own (an action's duration may differ).
+  std::unordered_map<const model::ActionImpl*, Opening>& openings_in_force() {
+    return tables->judging_cautiously() ? cautious_openings : openings;
+  }
+  // Opens `action` on `trial`, a copy of `parent` without values; the
+  // trial's network is inconsistent when the opening is refused.
+  template <typename T>
+  EventInstance trial_opening(SearchState<T>* trial, const ActionPtr& action,
+                              const SearchState<T>& parent);
+  // The cautious network of `trial`, an opening of `action` just made on
+  // `parent`; without one, the trial is beyond the cautious rules.
+  template <typename T>
+  void open_cautiously(SearchState<T>& trial, const ActionPtr& action, const SearchState<T>& parent,
+                       std::size_t spare);
+  // Runs `order`, which adds a step's constraints to a state's network, on
+  // the state's cautious network by the cautious rules, where the step on
+  // `parent` needs it; the state is beyond the cautious rules once that
+  // network is inconsistent.
+  template <typename T, typename Order>
+  void order_cautiously(SearchState<T>* state, const SearchState<T>& parent, const Order& order);
+  // Whether a step just taken from `parent` orders the cautious network
+  // apart: in the search loop, for a parent that has one of its own, or
+  // whose cautious network is its network while the step answered some rule
+  // more loosely than the cautious rules (EventTables::answered_looser).
+  template <typename T>
+  bool cautious_pass_needed(const SearchState<T>& parent) const {
+    if (!search_options || parent.beyond_cautious) return false;
+    return parent.cautious_tn || tables->answered_looser();
+  }
+  template <typename T>
+  static const typename SearchState<T>::Network& cautious_network(const SearchState<T>& state) {
+    return state.cautious_tn ? *state.cautious_tn : state.tn;
+  }
   // What the effects pinned to the start of `action` write, in address order;
   // worked out once per action.
   const EventTables::FluentSet& start_writes(const dravo::SearchState& state,
@@ -330,7 +383,7 @@ class FtpPlanner : public TpPlanner {
   // The caller's problem was read from PDDL (compiling does not keep the mark).
   bool from_pddl = false;
   bool initial_values_checked = false;
-  std::unordered_map<const model::ActionImpl*, Opening> openings;
+  std::unordered_map<const model::ActionImpl*, Opening> openings, cautious_openings;
   std::shared_ptr<const FixedSlots> slot_table;
   // By the events' table index.
   std::vector<CompiledEvent> compiled_events;

@@ -139,6 +139,7 @@ class FtpPlanner::SearchLoop {
   void expand(State* state) {
     auto push = [&](StatePtr next) {
       next->tn.shrink_to_fit();
+      if (next->cautious_tn) next->cautious_tn->shrink_to_fit();
       next->share_equal_values(values);
       open.push(std::move(next));
     };

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include <boost/container/small_vector.hpp>
 
@@ -190,14 +191,16 @@ void FtpPlanner::place_duration_constraints(const ActionPtr& action, Opening& op
 
 const FtpPlanner::Opening& FtpPlanner::opening(const dravo::SearchState& state,
                                                const ActionPtr& action) {
-  auto found = openings.find(action.get());
-  if (found != openings.end()) return found->second;
+  auto& known = openings_in_force();
+  auto found = known.find(action.get());
+  if (found != known.end()) return found->second;
   return first_opening(state, action);
 }
 
 const FtpPlanner::Opening& FtpPlanner::first_opening(const dravo::SearchState& state,
                                                      const ActionPtr& action) {
   model::ExpressionFactory& f = environment().expression_factory;
+  const bool noted = tables->answered_looser();
   Opening opening;
   auto bounds = tables->duration_bounds.find(action);
   if (bounds != tables->duration_bounds.end()) {
@@ -232,7 +235,23 @@ const FtpPlanner::Opening& FtpPlanner::first_opening(const dravo::SearchState& s
   opening.admits_duration = admits_duration(opening.lower, opening.upper);
   opening.lower_value = static_cast<double>(opening.lower.value);
   opening.upper_value = static_cast<double>(opening.upper.value);
-  return openings.emplace(action.get(), std::move(opening)).first->second;
+  Opening& made = openings_in_force().emplace(action.get(), std::move(opening)).first->second;
+  if (from_pddl && !tables->judging_cautiously()) {
+    made.looser = looser_than_cautious(state, action, made);
+  }
+  // What the rules answered while working it out is no answer about a step.
+  if (!noted) tables->clear_looser();
+  return made;
+}
+
+bool FtpPlanner::looser_than_cautious(const dravo::SearchState& state, const ActionPtr& action,
+                                      const Opening& made) {
+  CautiousJudgement cautious_rules(*tables);
+  const Opening& cautious = opening(state, action);
+  if (made.start_meets_end_apart != cautious.start_meets_end_apart) return true;
+  if (!made.fixed_bounds) return false;
+  return made.lower.value != cautious.lower.value || made.lower.strict != cautious.lower.strict ||
+         made.admits_duration != cautious.admits_duration;
 }
 
 bool FtpPlanner::own_start_meets_end_apart(const ActionPtr& action,
@@ -261,14 +280,16 @@ bool FtpPlanner::own_start_meets_end_apart(const ActionPtr& action,
 // not meet and of one bound by a strict lower bound of 0 (as the compiled
 // positive-duration copy of a range from 0 is). The network reads such a bound
 // as at least epsilon, which an upper bound below epsilon leaves no room for:
-// there the step runs for that bound.
+// there the step runs for that bound (not by the cautious rules, which keep
+// such a step at least epsilon long).
 void FtpPlanner::keep_start_from_end(const Opening& opening, Bound<rational>& lower,
                                      const Bound<rational>& upper) const {
   if (lower.value > rational(0)) return;
   bool positive = opening.start_meets_end_apart || (from_pddl && lower.strict);
   if (!positive) return;
   bool below_epsilon = upper.value != rational(-1) && !upper.strict && upper.value > rational(0) &&
-                       upper.value < epsilon;
+                       upper.value < epsilon && !tables->judging_cautiously();
+  if (below_epsilon) tables->note_looser();
   lower = below_epsilon ? Bound<rational>{upper.value, false} : Bound<rational>{rational(0), true};
 }
 
@@ -281,6 +302,20 @@ inline void FtpPlanner::add_duration_bounds(SearchState<T>& state, const EventIn
   const T eps = state.tn.epsilon;
   add_le(state, start, end, low_strict ? -low - eps : -low);
   if (has_upper) add_le(state, end, start, high_strict ? high - eps : high);
+}
+
+template <typename T, typename Order>
+void FtpPlanner::order_cautiously(SearchState<T>* state, const SearchState<T>& parent,
+                                  const Order& order) {
+  if (!cautious_pass_needed(parent)) return;
+  if (!state->cautious_tn) state->cautious_tn = parent.tn;
+  CautiousJudgement cautious(*tables);
+  std::swap(state->tn, *state->cautious_tn);
+  order(state);
+  std::swap(state->tn, *state->cautious_tn);
+  if (state->cautious_tn->consistent) return;
+  state->cautious_tn.reset();
+  state->beyond_cautious = true;
 }
 
 template <typename T>
@@ -316,6 +351,7 @@ template <typename T>
 EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& action,
                                      const dravo::SearchState& values) {
   const Opening& action_opening = opening(values, action);
+  if (action_opening.looser) tables->note_looser();
   auto [start_event, end_event] = tables->action_start_end.at(action);
   EventInstance start{start_event, state->next_id}, end{end_event, state->next_id + 1};
   state->next_id += 2;
@@ -471,11 +507,16 @@ FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent,
   } else if (!check_and_apply(child.get(), instance.first)) {
     return nullptr;
   }
-  add_temporal_constraints(child.get(), instance);
-  if (condition && tables->reads_end_bounds(instance.first)) {
-    bound_duration_at_end(child.get(), instance);
-  }
+  auto order = [&](SearchState<T>* state) {
+    add_temporal_constraints(state, instance);
+    if (condition && tables->reads_end_bounds(instance.first)) {
+      bound_duration_at_end(state, instance);
+    }
+  };
+  tables->clear_looser();
+  order(child.get());
   if (!child->tn.consistent) return nullptr;
+  order_cautiously(child.get(), *parent, order);
   child->add_to_path(instance);
   child->set_g(parent->g() + 1);
   if (compute_heuristics && !set_heuristics(child.get())) return nullptr;
@@ -514,26 +555,52 @@ bool FtpPlanner::is_running(const SearchState<T>* state, const ActionPtr& action
 }
 
 template <typename T>
+EventInstance FtpPlanner::trial_opening(SearchState<T>* trial, const ActionPtr& action,
+                                        const SearchState<T>& parent) {
+  EventInstance start = add_action(trial, action, parent);
+  add_temporal_constraints_in_action_opening(trial, start);
+  // The temporal pruning refuses an opening as the network does.
+  if (trial->tn.consistent && !simultaneity() &&
+      tables->to_prune_for_temporal_reason(trial, tn_interpreter)) {
+    trial->tn.consistent = false;
+  }
+  return start;
+}
+
+// The same opening on a copy of the parent's cautious network, by the
+// cautious rules.
+template <typename T>
+void FtpPlanner::open_cautiously(SearchState<T>& trial, const ActionPtr& action,
+                                 const SearchState<T>& parent, std::size_t spare) {
+  SearchState<T> twin(parent, spare, typename SearchState<T>::WithoutValues{});
+  twin.tn = typename SearchState<T>::Network(cautious_network(parent), spare);
+  CautiousJudgement cautious(*tables);
+  trial_opening(&twin, action, parent);
+  if (twin.tn.consistent) {
+    trial.cautious_tn = std::move(twin.tn);
+  } else {
+    trial.beyond_cautious = true;
+  }
+}
+
+template <typename T>
 FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent, const ActionPtr& action,
                                                     model::ExpressionFreeVars& free_vars,
                                                     bool compute_heuristics) {
   if (is_running(parent, action) || !is_applicable(parent, action)) return nullptr;
   // Most openings the network refuses: they are tried on a copy on the
   // stack without values, made a state of its own once the network agrees.
-  SearchState<T> trial(*parent, opening(*parent, action).events.size() + 2,
-                       typename SearchState<T>::WithoutValues{});
-  const bool together = simultaneity();
-  EventInstance start = add_action(&trial, action, *parent);
-  add_temporal_constraints_in_action_opening(&trial, start);
-  if (!trial.tn.consistent ||
-      (!together && tables->to_prune_for_temporal_reason(&trial, tn_interpreter))) {
-    return nullptr;
-  }
+  const std::size_t spare = opening(*parent, action).events.size() + 2;
+  SearchState<T> trial(*parent, spare, typename SearchState<T>::WithoutValues{});
+  tables->clear_looser();
+  const EventInstance start = trial_opening(&trial, action, *parent);
+  if (!trial.tn.consistent) return nullptr;
+  if (cautious_pass_needed(*parent)) open_cautiously(trial, action, *parent, spare);
   auto child = std::make_unique<SearchState<T>>(std::move(trial), *parent);
   child->add_to_path(start);
   child->set_g(parent->g() + 1);
   if (compute_heuristics && !set_heuristics(child.get())) return nullptr;
-  if (replaying || !together || child->todo.back().empty()) return child;
+  if (replaying || !simultaneity() || child->todo.back().empty()) return child;
   EventInstance first = child->todo.back().front();
   if (!environment().expression_factory.is_start_anchor(time_expression(*first.first))) {
     return child;

@@ -504,5 +504,34 @@ TEST(FtpOrderingTest, AStepThatMustNotLastZeroFitsAnUpperBoundBelowPlanEpsilon) 
   }
 }
 
+// The number of states the last search logged as expanded, -1 without one.
+long states_expanded(const std::string& log) {
+  const std::string key = "States expanded: ";
+  auto at = log.rfind(key);
+  return at == std::string::npos ? -1 : std::stol(log.substr(at + key.size()));
+}
+
+// A generated problem whose plan is one step: hmax ties over many states
+// whose steps start together with agreeing effects, orderings that only
+// PDDL 2.1's own rules allow. They wait behind the orderings the cautious
+// rules allow, among which the plan lies: it is found within the 2,892
+// states the search took before those orderings were searched (143,460 when
+// they were searched among the others).
+TEST(FtpOrderingTest, OrderingsOnlyPddlAllowsWaitBehindTheCautiousOnes) {
+  const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/planning/agreeing_plateau/";
+  Environment env;
+  env.configuration.set_value("ftp-heuristic", StringList{"hmax"});
+  auto problem = parse_pddl_files(env, dir + "domain.pddl", dir + "problem.pddl");
+  LogCapture log(3);
+  auto plan = plan_with(env, problem);
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(steps_of(*plan).size(), 1u) << text_of(*plan);
+  auto verdict = TTValidator(env, problem).validate(plan, library_naming(), PlanRules::pddl);
+  EXPECT_TRUE(verdict.valid) << verdict.violation;
+  const long states = states_expanded(log.text());
+  EXPECT_GT(states, 0);
+  EXPECT_LE(states, 2892);
+}
+
 }  // namespace
 }  // namespace dravo::testing
