@@ -228,7 +228,8 @@ const FtpPlanner::Opening& FtpPlanner::first_opening(const dravo::SearchState& s
     ++scheduled;
   }
   opening.start_meets_end_apart = from_pddl && own_start_meets_end_apart(action, opening.events);
-  opening.positive_at_end = opening.fixed_bounds && !opening.end_constraints.empty();
+  opening.positive_at_end =
+      opening.fixed_bounds && !opening.end_constraints.empty() && !tables->judging_cautiously();
   if (opening.fixed_bounds && !opening.positive_at_end)
     keep_start_from_end(opening, opening.lower, opening.upper);
   opening.has_upper = opening.upper.value != rational(-1);
@@ -249,6 +250,7 @@ bool FtpPlanner::looser_than_cautious(const dravo::SearchState& state, const Act
   CautiousJudgement cautious_rules(*tables);
   const Opening& cautious = opening(state, action);
   if (made.start_meets_end_apart != cautious.start_meets_end_apart) return true;
+  if (made.positive_at_end != cautious.positive_at_end) return true;
   if (!made.fixed_bounds) return false;
   return made.lower.value != cautious.lower.value || made.lower.strict != cautious.lower.strict ||
          made.admits_duration != cautious.admits_duration;
