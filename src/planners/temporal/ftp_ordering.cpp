@@ -313,8 +313,7 @@ T FtpPlanner::follow_weight(const Event* applied, const Event* pending, const T&
     // together may end closer); it still does not meet it, where it would go
     // first. Any positive gap below epsilon would do.
     constexpr int kCloseGapsPerEpsilon = 1000;
-    bool close = from_pddl && !tables->judging_cautiously() && !tables->interfere(applied, pending);
-    if (close) tables->note_looser();
+    bool close = from_pddl && !tables->interfere(applied, pending);
     return close ? -eps / kCloseGapsPerEpsilon : -eps;
   }
   return tables->effects_clash(applied, pending) ? -eps : T(0);

@@ -26,7 +26,7 @@ std::vector<OpenLists::Entry>& OpenLists::List::take_from() {
 
 OpenLists::OpenLists(std::size_t n) {
   lists.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) lists.push_back(List{i});
+  for (std::size_t i = 0; i < n; ++i) lists.push_back(List{i, {}, {}, 0});
 }
 
 OpenLists::~OpenLists() {
