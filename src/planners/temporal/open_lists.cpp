@@ -15,18 +15,19 @@ bool OpenLists::Later::operator()(const Entry& a, const Entry& b) const {
 }
 
 std::vector<OpenLists::Entry>& OpenLists::List::take_from() {
-  const bool waited = cautious_run >= kCautiousRun;
-  if (beyond_cautious.empty() || (!heap.empty() && !waited)) {
-    ++cautious_run;
-    return heap;
+  if (turn_taken == kCautiousRun) {
+    turn_taken = 0;
+    beyond_turn = !beyond_turn;
   }
-  cautious_run = 0;
-  return beyond_cautious;
+  ++turn_taken;
+  if (beyond_cautious.empty()) return heap;
+  if (heap.empty()) return beyond_cautious;
+  return beyond_turn ? beyond_cautious : heap;
 }
 
 OpenLists::OpenLists(std::size_t n) {
   lists.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) lists.push_back(List{i, {}, {}, 0});
+  for (std::size_t i = 0; i < n; ++i) lists.push_back(List{i, {}, {}, 0, false});
 }
 
 OpenLists::~OpenLists() {

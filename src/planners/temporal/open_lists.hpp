@@ -8,9 +8,10 @@
 //
 // The states beyond the planner's cautious rules (ftp_planner.hpp) wait in a
 // second heap of each list: a list gives out the others first, so that their
-// heap evolves as it would without them, and one of these when the others
-// run out or after kCautiousRun of the others in a row. So a search whose
-// cautious orderings go on without end still reaches the rest.
+// heap evolves as it would without them; the heaps then take turns of
+// kCautiousRun entries each (a heap that is empty gives its turn to the
+// other). So a search whose cautious orderings go on without end still
+// searches the rest, at half its pace, however deep the plan there lies.
 //
 // A heap entry carries its own copy of the score and of the number of todo
 // lists, so comparisons touch the heap's memory only, and a slot number
@@ -73,7 +74,8 @@ class OpenLists {
     std::size_t index;  // of the heuristic whose score orders the list
     std::vector<Entry> heap;
     std::vector<Entry> beyond_cautious;  // a heap of its own
-    std::size_t cautious_run = 0;        // entries taken from `heap` in a row
+    std::size_t turn_taken = 0;          // entries given out in this turn
+    bool beyond_turn = false;            // whose turn it is
     bool empty() const { return heap.empty() && beyond_cautious.empty(); }
     // The heap to take the next entry from.
     std::vector<Entry>& take_from();
