@@ -8,29 +8,11 @@
 #include <unordered_map>
 
 #include "core/environment.hpp"
+#include "expressions/conjuncts.hpp"
 #include "expressions/expression_factory.hpp"
 #include "planners/temporal/ftp_events.hpp"
 
 namespace dravo::tp::ftp {
-
-namespace {
-
-// Calls `take` with every conjunct of `node`, nested conjunctions opened.
-template <typename Take>
-void for_each_conjunct(model::ExpressionFactory& f, Node* node, Take&& take) {
-  std::vector<Node*> pending{node};
-  while (!pending.empty()) {
-    Node* next = pending.back();
-    pending.pop_back();
-    if (f.is_and(next)) {
-      pending.insert(pending.end(), next->children, next->children + next->n);
-    } else {
-      take(next);
-    }
-  }
-}
-
-}  // namespace
 
 bool EventTables::find_timed_effects_clash(TwoChanges changes) const {
   model::ExpressionFactory& f = env.expression_factory;
@@ -41,8 +23,9 @@ bool EventTables::find_timed_effects_clash(TwoChanges changes) const {
       if (event->kind() != EFFECT) continue;
       const FixedTime& at = *fixed_time(event);
       auto& given = at_instant[{at.from_start, at.key}];
-      for_each_conjunct(f, event->expression()->children[1], [&](Node* conjunct) {
+      model::for_each_conjunct(f, event->expression()->children[1], [&](Node* conjunct) {
         if (f.is_assign(conjunct)) given.emplace_back(conjunct->children[0], conjunct->children[1]);
+        return true;
       });
     }
   };
@@ -70,10 +53,11 @@ void EventTables::find_goal_atoms() {
     bool at_end = event->kind() == CONDITION && !event->is_durative_condition(f) &&
                   fixed_time(event)->key == rational(0);
     if (!at_end) continue;
-    for_each_conjunct(f, event->expression()->children[1], [&](Node* goal) {
+    model::for_each_conjunct(f, event->expression()->children[1], [&](Node* goal) {
       bool wanted = !f.is_not(goal);
       Node* atom = wanted ? goal : goal->children[0];
       if (f.is_fluent_reference(atom)) goal_atoms.push_back(GoalAtom{atom, wanted});
+      return true;
     });
   }
   if (goal_atoms.empty()) return;
@@ -84,16 +68,17 @@ void EventTables::find_goal_atoms() {
   for (std::size_t i = 0; i < global_start_events.size(); ++i) {
     Event* event = global_start_events[i];
     if (event->kind() != EFFECT) continue;
-    for_each_conjunct(f, event->expression()->children[1], [&](Node* conjunct) {
-      if (!f.is_assign(conjunct)) return;
+    model::for_each_conjunct(f, event->expression()->children[1], [&](Node* conjunct) {
+      if (!f.is_assign(conjunct)) return true;
       auto found = by_atom.find(conjunct->children[0]);
-      if (found == by_atom.end()) return;
+      if (found == by_atom.end()) return true;
       Node* value = conjunct->children[1];
       for (GoalAtom* goal : found->second) {
         goal->last_set = i;
         goal->value_known = f.is_boolean_constant(value);
         if (goal->value_known) goal->last_value = f.get_boolean_constant(value);
       }
+      return true;
     });
   }
   for (const auto& event : events) {
