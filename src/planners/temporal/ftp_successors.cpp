@@ -574,8 +574,8 @@ EventInstance FtpPlanner::trial_opening(SearchState<T>* trial, const ActionPtr& 
 template <typename T>
 void FtpPlanner::open_cautiously(SearchState<T>& trial, const ActionPtr& action,
                                  const SearchState<T>& parent, std::size_t spare) {
-  SearchState<T> twin(parent, spare, typename SearchState<T>::WithoutValues{});
-  twin.tn = typename SearchState<T>::Network(cautious_network(parent), spare);
+  SearchState<T> twin(parent, cautious_network(parent), spare,
+                      typename SearchState<T>::WithoutValues{});
   CautiousJudgement cautious(*tables);
   trial_opening(&twin, action, parent);
   if (twin.tn.consistent) {

@@ -13,10 +13,11 @@ SearchState<T>::SearchState(const SearchState& other)
 }
 
 template <typename T>
-SearchState<T>::SearchState(const SearchState& other, std::size_t spare_points, WithoutValues)
+SearchState<T>::SearchState(const SearchState& other, const Network& network,
+                            std::size_t spare_points, WithoutValues)
     : tp::SearchState(0, 0),
       next_id(other.next_id),
-      tn(other.tn, spare_points),
+      tn(network, spare_points),
       beyond_cautious(other.beyond_cautious),
       todo(other.todo),
       active_conditions(other.active_conditions),

@@ -105,7 +105,11 @@ class SearchState : public tp::SearchState {
   // the stack. Nor does it copy the cautious network, which the step makes
   // apart once the network agrees.
   struct WithoutValues {};
-  SearchState(const SearchState& other, std::size_t spare_points, WithoutValues);
+  SearchState(const SearchState& other, std::size_t spare_points, WithoutValues)
+      : SearchState(other, other.tn, spare_points, WithoutValues{}) {}
+  // The same on a copy of `network` (the other's cautious network, say).
+  SearchState(const SearchState& other, const Network& network, std::size_t spare_points,
+              WithoutValues);
   // Completes such a trial: its network, lists and path, and the values, g
   // and scores of `values`.
   SearchState(SearchState&& trial, const SearchState& values);
