@@ -13,6 +13,9 @@
 //   instant, each needing a link throughout: n open durative conditions at
 //   once. The truck never reaches its goal, so every size ends at the same
 //   violated goal.
+// - BM_ValidateShortPlanManyFacts/N: one step over a problem of n initial
+//   values, most of them facts no step reads, as a grounded board's closed
+//   world gives: the verdict should cost the step and one pass over them.
 // - BM_TimedLiteralsRead/N and BM_TimedLiteralsValidate/N: reading a problem
 //   of n timed literals at 1.0000000, 1.0000001, ... (all within one unit of
 //   time), and reading it and checking a one-step plan after them, as
@@ -77,6 +80,32 @@ void BM_ValidateSequentialPlan(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ValidateSequentialPlan)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+std::string facts_problem(long n) {
+  std::ostringstream text;
+  text << "type cell;\ninstance cell";
+  for (long i = 0; i < n; ++i) text << (i == 0 ? " " : ", ") << "c" << i;
+  text << ";\nfluent boolean linked(cell x);\nfluent boolean moved;\n[start] moved := false;\n";
+  for (long i = 0; i < n; ++i)
+    text << "[start] linked(c" << i << ") := " << (i == 0 ? "true" : "false") << ";\n";
+  text << "[end] moved;\naction move(cell x) { duration := 1; [start] linked(x);\n"
+          "  [end] moved := true; };\n";
+  return text.str();
+}
+
+void BM_ValidateShortPlanManyFacts(benchmark::State& state) {
+  Environment env;
+  std::istringstream problem_text(facts_problem(state.range(0)));
+  const auto problem = AnmlParser(env).parse(problem_text);
+  std::istringstream plan_text("0: move(c0) [1]\n");
+  const auto plan = TTPParser(env, problem).parse(plan_text);
+  for (auto _ : state) {
+    const TTValidator validator(env, problem);
+    if (!validator.check_validity(plan)) state.SkipWithError("the plan should be valid");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ValidateShortPlanManyFacts)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 // A file holding `text` for as long as it lives.
 using bench::TextFile;

@@ -45,8 +45,12 @@ Node* DurSimplifier::walk_assign(Node* e) const {
 }
 
 void DurSimplifier::do_memoize_value(Node* e, Node* value) const {
-  const auto known = values->find(value);
-  model::ExpressionSimplifier::do_memoize_value(e, known == values->end() ? value : known->second);
+  model::ExpressionSimplifier::do_memoize_value(e, known_value(value));
+}
+
+Node* DurSimplifier::known_value(Node* e) const {
+  const auto known = values->find(e);
+  return known == values->end() ? e : known->second;
 }
 
 }  // namespace dravo

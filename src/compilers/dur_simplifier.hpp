@@ -39,6 +39,11 @@ class DurSimplifier : public model::ExpressionSimplifier {
   Node* walk_assign(Node* e) const override;
   void do_memoize_value(Node* e, Node* value) const override;
 
+ protected:
+  // The value put in place of `e`: its entry in `values`, else `e` itself.
+  // A simplifier that keeps its values elsewhere looks them up here.
+  virtual Node* known_value(Node* e) const;
+
  private:
   bool mentions_duration(Node* e) const;
 

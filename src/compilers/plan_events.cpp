@@ -251,9 +251,12 @@ rational step_events(Environment& env, const TimeTriggeredPlan& plan, unsigned l
   return steps.latest_time();
 }
 
-void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& problem, rational latest,
-                        unsigned long digits, FluentValues& initial_values,
-                        std::vector<Event>& events) {
+namespace {
+
+template <typename Values>
+void fill_values_and_events(const std::shared_ptr<model::ProblemInstanceImpl>& problem,
+                            rational latest, unsigned long digits, Values& initial_values,
+                            std::vector<Event>& events) {
   Environment& env = problem->environment();
   ExpressionFactory& f = env.expression_factory;
   model::ExpressionSubstituter::NodeMap anchors{
@@ -298,6 +301,20 @@ void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& probl
     events.push_back(f.is_temporal_expression(x) ? condition_event(f, x, digits)
                                                  : point_condition(0, x));
   }
+}
+
+}  // namespace
+
+void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& problem, rational latest,
+                        unsigned long digits, FluentValues& initial_values,
+                        std::vector<Event>& events) {
+  fill_values_and_events(problem, std::move(latest), digits, initial_values, events);
+}
+
+void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& problem, rational latest,
+                        unsigned long digits, FluentTable& initial_values,
+                        std::vector<Event>& events) {
+  fill_values_and_events(problem, std::move(latest), digits, initial_values, events);
 }
 
 }  // namespace dravo

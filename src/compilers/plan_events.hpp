@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "compilers/event.hpp"
+#include "core/intern_table.hpp"
 #include "core/numbers.hpp"
 #include "plans/plan_naming.hpp"
 
@@ -41,6 +42,11 @@ class ProblemInstanceImpl;
 }
 
 using FluentValues = std::unordered_map<Node*, Node*>;
+// The same in a flat table, in the order the fluents came: a problem's
+// thousands of initial values are each one entry of an array, not a node of
+// their own to allocate and free.
+using FluentTable =
+    InternTable<Node*, Node*, std::hash<Node*>, std::vector<std::pair<Node*, Node*>>>;
 
 // Decimal places of event times, unless a caller has its own reason.
 constexpr unsigned long kEventTimeDigits = 5;
@@ -51,6 +57,9 @@ rational step_events(Environment& env, const TimeTriggeredPlan& plan, unsigned l
 
 void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& problem, rational latest,
                         unsigned long digits, FluentValues& initial_values,
+                        std::vector<Event>& events);
+void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& problem, rational latest,
+                        unsigned long digits, FluentTable& initial_values,
                         std::vector<Event>& events);
 
 }  // namespace dravo

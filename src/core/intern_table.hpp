@@ -20,7 +20,12 @@
 
 namespace dravo {
 
-template <typename Key, typename Value, typename Hash>
+//
+// A table that is filled once and read, its entries never referred to while
+// it grows, may keep them in a vector (Entries) instead: one block, which
+// reserve sizes at once, and places found without the deque's arithmetic.
+template <typename Key, typename Value, typename Hash,
+          typename Entries = std::deque<std::pair<Key, Value>>>
 class InternTable {
  public:
   using Entry = std::pair<Key, Value>;
@@ -49,8 +54,18 @@ class InternTable {
 
   std::size_t size() const { return entries_.size(); }
   // The entries in the order they were added.
-  typename std::deque<Entry>::iterator begin() { return entries_.begin(); }
-  typename std::deque<Entry>::iterator end() { return entries_.end(); }
+  typename Entries::iterator begin() { return entries_.begin(); }
+  typename Entries::iterator end() { return entries_.end(); }
+  typename Entries::const_iterator begin() const { return entries_.begin(); }
+  typename Entries::const_iterator end() const { return entries_.end(); }
+
+  // Room for `count` entries in all, so that adding them places none again.
+  void reserve(std::size_t count) {
+    std::size_t slots = slots_.empty() ? 16 : slots_.size();
+    while (count * 4 > slots * 3) slots *= 2;
+    if (slots > slots_.size()) grow_to(slots);
+    if constexpr (requires { entries_.reserve(count); }) entries_.reserve(count);
+  }
 
   void clear() {
     entries_.clear();
@@ -89,8 +104,10 @@ class InternTable {
            (slots_.size() - 1);
   }
 
-  void grow() {
-    const std::size_t count = slots_.empty() ? 16 : slots_.size() * 2;
+  void grow() { grow_to(slots_.empty() ? 16 : slots_.size() * 2); }
+
+  // `count`, a power of two, slots in place of the present ones.
+  void grow_to(std::size_t count) {
     std::vector<Slot> old(count, Slot{0, 0});
     old.swap(slots_);
     shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(count));
@@ -103,7 +120,7 @@ class InternTable {
     }
   }
 
-  std::deque<Entry> entries_;
+  Entries entries_;
   std::vector<Slot> slots_;  // a power of two of them, at most three quarters used
   unsigned shift_ = 64;
   Hash hash_;

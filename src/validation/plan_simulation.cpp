@@ -58,7 +58,7 @@ std::shared_ptr<const std::string> reader_of_undefined(Environment& env, const E
 
 }  // namespace
 
-PlanSimulation::PlanSimulation(Environment& env, FluentValues initial_state,
+PlanSimulation::PlanSimulation(Environment& env, FluentTable initial_state,
                                bool undefined_reads_invalidate, const PlanNaming& naming,
                                SameTimeEffects effects)
     : env(env),
@@ -66,10 +66,7 @@ PlanSimulation::PlanSimulation(Environment& env, FluentValues initial_state,
       evaluate(env, state),
       undefined_reads_invalidate(undefined_reads_invalidate),
       naming(naming),
-      effects(effects) {
-  numbered.reserve(state.size());
-  for (const auto& entry : state) numbered.push_back(entry.first);
-}
+      effects(effects) {}
 
 ValidationResult PlanSimulation::run(std::vector<Event> events) {
   stable_sort_by_place(events, event_cmp);
@@ -114,10 +111,7 @@ bool PlanSimulation::advance(const rational& next_time) {
 // contains condition may be satisfied by it (logged at `log_time`).
 bool PlanSimulation::write_pending(const rational& log_time) {
   if (pending.empty()) return true;
-  for (const auto& [fluent, value] : pending) {
-    // A fluent new to the state gets the next number.
-    if (state.insert_or_assign(fluent, value).second) numbered.push_back(fluent);
-  }
+  for (const auto& [fluent, value] : pending) state[fluent] = value;
   pending.clear();
   evaluate.clear_memoization();
   return sweep_active(0, [&](const Event& condition) {
@@ -255,7 +249,8 @@ Node* PlanSimulation::undefined_fluent(Node* value) const {
   std::string first_text;
   const model::ExpressionFreeVars free_vars(env);
   for (Node* e : free_vars(value)) {
-    if (!f.is_fluent_reference(e) || state.count(e) != 0 || !is_ground_reference(f, e)) continue;
+    if (!f.is_fluent_reference(e) || state.find(e) != nullptr || !is_ground_reference(f, e))
+      continue;
     std::string text = expression_text(e);
     if (first == nullptr || text < first_text) {
       first = e;
@@ -274,7 +269,9 @@ Node* PlanSimulation::evaluated_reference(Node* fluent) const {
 }
 
 const FluentIndex& PlanSimulation::fluent_index() {
-  for (std::size_t i = index.size(); i < numbered.size(); ++i) index.emplace(numbered[i], i);
+  for (auto entry = state.begin() + static_cast<std::ptrdiff_t>(index.size()); entry != state.end();
+       ++entry)
+    index.emplace(entry->first, index.size());
   return index;
 }
 

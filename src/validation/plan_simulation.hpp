@@ -31,11 +31,11 @@
 #include <string>
 #include <vector>
 
-#include "compilers/dur_simplifier.hpp"
 #include "compilers/event.hpp"
 #include "compilers/plan_events.hpp"
 #include "plans/plan_naming.hpp"
 #include "plans/search_state.hpp"
+#include "validation/state_simplifier.hpp"
 #include "validation/tt_validator.hpp"
 
 namespace dravo {
@@ -43,7 +43,7 @@ namespace dravo {
 class PlanSimulation {
  public:
   // Violation texts name steps, expressions and times as `naming` does.
-  PlanSimulation(Environment& env, FluentValues initial_state, bool undefined_reads_invalidate,
+  PlanSimulation(Environment& env, FluentTable initial_state, bool undefined_reads_invalidate,
                  const PlanNaming& naming = library_naming(),
                  SameTimeEffects effects = SameTimeEffects::one_per_fluent);
 
@@ -84,9 +84,9 @@ class PlanSimulation {
   Node* undefined_fluent(Node* value) const;
   // The reference with its arguments evaluated in the current state.
   Node* evaluated_reference(Node* fluent) const;
-  // The number of each fluent of the state, for simulated effects: those of
-  // the initial state in its order, then each new one as it is written.
-  // Made at the first simulated effect, which most problems never have.
+  // The number of each fluent of the state, for simulated effects: its place
+  // in the table, which keeps the fluents in the order they came. Made at the
+  // first simulated effect, which most problems never have.
   const FluentIndex& fluent_index();
   void log_state() const;
   // The violation is the logged text, and on a line of its own the cause of
@@ -95,9 +95,8 @@ class PlanSimulation {
             const std::shared_ptr<const std::string>& cause = nullptr);
 
   Environment& env;
-  FluentValues state;
-  std::vector<Node*> numbered;  // the fluents of the state by their numbers
-  FluentIndex index;            // the numbers of the first of them
+  FluentTable state;
+  FluentIndex index;  // the numbers of the first fluents of the state
   FluentValues pending;
   std::vector<Event> active;
   // How many of the first active conditions have been looked at since the
@@ -105,7 +104,7 @@ class PlanSimulation {
   // at them would find what the first found: only later arrivals need one.
   std::size_t looked_at = 0;
   rational time = 0;
-  DurSimplifier evaluate;
+  StateSimplifier evaluate;
   std::string violation;
   bool undefined_reads_invalidate;
   const PlanNaming& naming;

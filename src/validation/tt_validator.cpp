@@ -77,7 +77,7 @@ ValidationResult TTValidator::judge(const std::shared_ptr<TimeTriggeredPlan>& pl
   }
 
   std::vector<Event> events;
-  FluentValues initial_values;
+  FluentTable initial_values;
   const rational latest = step_events(env_, *forward, kTimeDigits, events, plan.get(), naming);
   fill_initial_state(problem, latest, kTimeDigits, initial_values, events);
   if (rules == PlanRules::pddl)

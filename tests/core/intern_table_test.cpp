@@ -67,5 +67,27 @@ TEST(InternTable, TellsApartManyTimesWithinOneUnit) {
   EXPECT_EQ(table.find(rational(2)), nullptr);
 }
 
+// Entries in a vector, room made before, during and beyond a fill: every
+// key is still found, and the order of arrival kept.
+TEST(InternTable, KeepsEntriesInAVectorThroughReserveAndGrowth) {
+  InternTable<int, int, OneHash, std::vector<std::pair<int, int>>> table;
+  table.reserve(0);
+  for (int key = 0; key < 20; ++key) table[key] = -key;
+  table.reserve(100);                                      // places the 20 entries again
+  for (int key = 20; key < 200; ++key) table[key] = -key;  // grows past the room made
+  table.reserve(10);                                       // less than there is: changes nothing
+  ASSERT_EQ(table.size(), 200U);
+  int expected = 0;
+  for (const auto& [key, value] : std::as_const(table)) {
+    EXPECT_EQ(key, expected++);
+    EXPECT_EQ(value, -key);
+  }
+  for (int key = 0; key < 200; ++key) {
+    ASSERT_NE(table.find(key), nullptr) << key;
+    EXPECT_EQ(*table.find(key), -key);
+  }
+  EXPECT_EQ(table.find(200), nullptr);
+}
+
 }  // namespace
 }  // namespace dravo

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/environment.hpp"
-#include "expressions/check_contains_walker.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
 #include "model/action.hpp"
@@ -76,11 +75,11 @@ FlatLists<std::uint32_t> writers_by_fluent(model::ExpressionFactory& f,
 std::vector<std::shared_ptr<model::FluentImpl>> duration_fluents(Environment& env,
                                                                  const model::ActionImpl& action) {
   auto& f = env.expression_factory;
-  model::CheckContainsWalker uses_duration(env, DURATION_ANCHOR);
   model::ExpressionFreeVars free_vars(env);
   std::vector<std::shared_ptr<model::FluentImpl>> fluents;
   for (Node* statement : action.expressions) {
-    if (!uses_duration(statement)) continue;
+    // The environment's kinds: a statement walked once, whichever action asks.
+    if (!env.node_kinds.contains(statement, DURATION_ANCHOR)) continue;
     for (Node* node : free_vars(statement)) {
       if (f.is_fluent_reference(node)) fluents.push_back(f.get_fluent_from_reference(node));
     }
