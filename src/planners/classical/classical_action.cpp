@@ -4,7 +4,6 @@
 
 #include "core/environment.hpp"
 #include "core/errors.hpp"
-#include "expressions/check_contains_walker.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_simplifier.hpp"
 #include "expressions/expression_substituter.hpp"
@@ -88,9 +87,10 @@ ClassicalAction::ClassicalAction(std::shared_ptr<model::ProblemInstanceImpl> pro
 void ClassicalAction::read_statements(Reading& reading) {
   Environment& env = ground_action->environment();
   auto& f = env.expression_factory;
-  model::CheckContainsWalker uses_duration(env, DURATION_ANCHOR);
+  // The environment's kinds below each node: the statements of many actions
+  // share their parts, so each is walked once for all of them.
   for (Node* statement : ground_action->expressions) {
-    if (uses_duration(statement)) {
+    if (env.node_kinds.contains(statement, DURATION_ANCHOR)) {
       if (f.is_temporal_expression(statement)) {
         throw InternalError("Duration anchor cannot be used in temporal expression: ")
             << print_expression(statement);
