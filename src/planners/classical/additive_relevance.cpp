@@ -124,15 +124,27 @@ HAdd::ActionSet HAdd::useful_actions(const ExtraReads& extra_reads) {
     queued[id] = 1;
     worklist.push_back(std::move(needed));
   };
+  // The fluents `expression` reads join the worklist. A value (a truth
+  // value, a number, an object) reads none, and a reference over objects,
+  // or its negation, only its own: their walk would find just that.
+  auto queue_read = [&](Node* expression) {
+    if (f.is_constant(expression) || f.is_instance_reference(expression)) return;
+    Node* reference = f.is_not(expression) ? expression->children[0] : expression;
+    if (f.is_fluent_reference(reference) &&
+        std::all_of(reference->children, reference->children + reference->n,
+                    [&](Node* argument) { return f.is_instance_reference(argument); })) {
+      queue(f.get_fluent_from_reference(reference));
+      return;
+    }
+    for (Node* node : free_vars(expression)) {
+      if (f.is_fluent_reference(node)) queue(f.get_fluent_from_reference(node));
+    }
+  };
   // Every fluent the action's condition or extra reads read joins the
   // worklist once.
   auto queue_needed = [&](const ClassicalAction& action) {
     for (const auto& conjunct : action.dnf_condition()) {
-      for (Node* atom : conjunct) {
-        for (Node* node : free_vars(atom)) {
-          if (f.is_fluent_reference(node)) queue(f.get_fluent_from_reference(node));
-        }
-      }
+      for (Node* atom : conjunct) queue_read(atom);
     }
     auto extra = extra_reads.find(action.action().get());
     if (extra == extra_reads.end()) return;
@@ -142,10 +154,7 @@ HAdd::ActionSet HAdd::useful_actions(const ExtraReads& extra_reads) {
   // fluents are needed too (an effect's value read nowhere else is not).
   auto queue_values_read = [&](std::uint32_t a, std::uint32_t fluent) {
     for (const auto& [assigned, value] : writes.assigned[a]) {
-      if (assigned != fluent) continue;
-      for (Node* node : free_vars(value)) {
-        if (f.is_fluent_reference(node)) queue(f.get_fluent_from_reference(node));
-      }
+      if (assigned == fluent) queue_read(value);
     }
   };
   ActionSet result;
