@@ -33,8 +33,9 @@ std::vector<Node*> assignments(ExpressionFactory& f, Node* body) {
 
 }  // namespace
 
-TemporallyAwareRelaxer::TemporallyAwareRelaxer(const std::shared_ptr<ProblemInstanceImpl>& problem)
-    : BasicTransformer(problem) {}
+TemporallyAwareRelaxer::TemporallyAwareRelaxer(const std::shared_ptr<ProblemInstanceImpl>& problem,
+                                               const tp::ActionLayouts* layouts)
+    : BasicTransformer(problem), layouts(layouts) {}
 
 TemporallyAwareRelaxer::~TemporallyAwareRelaxer() = default;
 
@@ -80,7 +81,8 @@ class TemporallyAwareRelaxer::Relaxing {
   // A chaining fluent per stage and a snap action advancing each stage to
   // the next (the last back to the first).
   void relax_action(const std::string& action_name, const std::shared_ptr<ActionImpl>& action) {
-    tp::ActionEventLayout layout = tp::lay_out_action_events(env, *action);
+    tp::ActionEventLayout made;
+    const tp::ActionEventLayout& layout = layout_of(*action, made);
     // The start, then one stage per happening the planner schedules.
     std::vector<const tp::PlannedEvent*> stages{nullptr};
     for (const auto& event : layout.events) {
@@ -94,6 +96,17 @@ class TemporallyAwareRelaxer::Relaxing {
       out.actions.push_back(snap);
       snaps[action].push_back(snap);
     }
+  }
+
+  // The planner's layout of the action when it has one, else one laid out
+  // into `made`.
+  const tp::ActionEventLayout& layout_of(const ActionImpl& action, tp::ActionEventLayout& made) {
+    if (relaxer.layouts != nullptr) {
+      auto found = relaxer.layouts->find(&action);
+      if (found != relaxer.layouts->end()) return found->second;
+    }
+    made = tp::lay_out_action_events(env, action);
+    return made;
   }
 
   std::vector<Node*> make_chain(const std::string& action_name,
