@@ -37,7 +37,8 @@ namespace {
 class FluentNumbers {
  public:
   std::uint32_t operator()(const model::FluentImpl* fluent) {
-    return ids.emplace(fluent, static_cast<std::uint32_t>(ids.size())).first->second;
+    // try_emplace: a fluent met again costs a look-up, not a node made and dropped.
+    return ids.try_emplace(fluent, static_cast<std::uint32_t>(ids.size())).first->second;
   }
   std::size_t size() const { return ids.size(); }
 
