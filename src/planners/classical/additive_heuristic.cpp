@@ -149,9 +149,13 @@ void HAdd::list_complex_atoms() {
   // give by itself is evaluated afresh on each state.
   model::ExpressionFactory& f = env_.expression_factory;
   model::ExpressionFreeVars free_vars(env_);
-  std::unordered_set<Node*> seen;
+  // Every atom met here is numbered already: marks by number, not a set.
+  std::vector<char> seen(atoms.size(), 0);
   auto note = [&](Node* atom) {
-    if (seen.insert(atom).second && !is_simple(f, free_vars, atom)) complex_atoms.push_back(atom);
+    char& met = seen[find_atom(atom)];
+    if (met != 0) return;
+    met = 1;
+    if (!is_simple(f, free_vars, atom)) complex_atoms.push_back(atom);
   };
   for (const auto& action : actions) {
     for (Node* atom : action.predicates_conditions()) note(atom);
