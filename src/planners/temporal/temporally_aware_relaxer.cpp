@@ -89,6 +89,7 @@ class TemporallyAwareRelaxer::Relaxing {
       if (!event.held_from_start) stages.push_back(&event);
     }
     const std::vector<Node*> chain = make_chain(action_name, action, stages.size());
+    chain_moves.assign(2 * chain.size(), nullptr);
     for (std::size_t k = 1; k <= stages.size(); ++k) {
       std::vector<Node*> body = snap_body(layout, stages[k - 1], chain, k);
       auto snap = models.make_action(relaxer.get_action_fresh_name(action), {},
@@ -138,13 +139,23 @@ class TemporallyAwareRelaxer::Relaxing {
       effects = stage_effects(*event);
     }
     const std::size_t n = chain.size();
-    std::vector<Node*> body{f.make_temporal_expression(at_start, condition)};
+    std::vector<Node*> body;
+    body.reserve(1 + effects.size() + n);
+    body.push_back(f.make_temporal_expression(at_start, condition));
     for (Node* effect : effects) body.push_back(f.make_temporal_expression(at_end, effect));
-    for (std::size_t j = 1; j <= n; ++j) {
-      body.push_back(f.make_temporal_expression(
-          at_end, f.make_assign(chain[j - 1], j == k % n + 1 ? yes : no)));
-    }
+    for (std::size_t j = 1; j <= n; ++j) body.push_back(chain_move(chain, j, j == k % n + 1));
     return body;
+  }
+
+  // [end] chaining fluent j := value. Each of the action's 2n is made once,
+  // at its first use, as it was by the first snap asking for it: later
+  // snaps reuse the node rather than look it up.
+  Node* chain_move(const std::vector<Node*>& chain, std::size_t j, bool value) {
+    Node*& made = chain_moves[2 * (j - 1) + (value ? 1 : 0)];
+    if (made == nullptr) {
+      made = f.make_temporal_expression(at_end, f.make_assign(chain[j - 1], value ? yes : no));
+    }
+    return made;
   }
 
   std::vector<Node*> stage_effects(const tp::PlannedEvent& event) {
@@ -193,6 +204,8 @@ class TemporallyAwareRelaxer::Relaxing {
   Node* yes;
   Node* no;
   ProblemContents out;
+  // The current action's chain_move statements, two per chaining fluent.
+  std::vector<Node*> chain_moves;
   ChainingFluents chains;
   SnapActions snaps;
 };
