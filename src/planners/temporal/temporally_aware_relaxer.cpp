@@ -41,9 +41,10 @@ TemporallyAwareRelaxer::~TemporallyAwareRelaxer() = default;
 
 const std::string& TemporallyAwareRelaxer::get_action_fresh_name(
     const std::shared_ptr<ActionImpl>& action) {
-  std::string name = action->name() + std::to_string(name_counter);
-  while (used_names.count(name) != 0) name = action->name() + std::to_string(++name_counter);
-  return *used_names.insert(name).first;
+  // Each try is the insertion itself: a fresh name is hashed once.
+  auto tried = used_names.insert(action->name() + std::to_string(name_counter));
+  while (!tried.second) tried = used_names.insert(action->name() + std::to_string(++name_counter));
+  return *tried.first;
 }
 
 // One do_computation(): the relaxed problem's contents as they are made,
@@ -113,12 +114,13 @@ class TemporallyAwareRelaxer::Relaxing {
   std::vector<Node*> make_chain(const std::string& action_name,
                                 const std::shared_ptr<ActionImpl>& action, std::size_t n) {
     std::vector<Node*> chain;
+    auto& stages = chains[action];
     for (std::size_t k = 1; k <= n; ++k) {
       auto fluent = models.make_fluent("_f_" + std::to_string(k) + "_" + action_name,
                                        models.make_boolean_type(), {}, {});
       out.fluents.push_back(fluent);
       chain.push_back(f.make_fluent_reference(fluent, {}));
-      chains[action][k] = chain.back();
+      stages[k] = chain.back();
     }
     return chain;
   }
