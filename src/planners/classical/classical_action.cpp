@@ -71,7 +71,13 @@ model::Conjunct plain_conjunct(model::ExpressionFactory& f, Node* node) {
   if (!f.is_and(node)) return model::Conjunct{node};
   model::Conjunct joined = plain_conjunct(f, node->children[0]);
   for (std::uint64_t i = 1; i < node->n; ++i) {
-    const model::Conjunct operand = plain_conjunct(f, node->children[i]);
+    Node* child = node->children[i];
+    // Joining a one-literal conjunct inserts that literal, no more.
+    if (!f.is_and(child)) {
+      joined.insert(child);
+      continue;
+    }
+    const model::Conjunct operand = plain_conjunct(f, child);
     joined.insert(operand.begin(), operand.end());
   }
   return joined;
