@@ -63,14 +63,14 @@ RelaxedGoals relaxed_goals(Environment& env, const model::ProblemInstanceImpl& r
 // The DNF of the conjunction of all relaxed goals, as ToDNF gives it. The
 // idle literals, a large task's hundreds of thousands, each join every
 // disjunct of the problem's goals in turn, as ToDNF joins a conjunction's
-// one-literal operands, without a walk over them.
+// one-literal operands (joining a one-literal set inserts the literal),
+// without a walk over them.
 DnfCondition relaxed_goal_dnf(Environment& env, const RelaxedGoals& goals) {
   auto& f = env.expression_factory;
   if (goals.problem.empty()) return model::ToDNF(env)(f.make_and(goals.idle));
   DnfCondition dnf = model::ToDNF(env)(f.make_and(goals.problem));
   for (Node* literal : goals.idle) {
-    const model::Conjunct single{literal};
-    for (auto& conjunct : dnf) conjunct.insert(single.begin(), single.end());
+    for (auto& conjunct : dnf) conjunct.insert(literal);
   }
   return dnf;
 }
