@@ -63,6 +63,11 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
     : Heuristic(env), goal_dnf(goal_dnf), fluent_index(fluent_index), actions(std::move(actions)) {
   true_node = env.expression_factory.make_boolean_constant(true);
   false_node = env.expression_factory.make_boolean_constant(false);
+  // The add lists first: they make the negations they list, the last nodes
+  // any atom is (in the same order as compiling would). The table of atom
+  // numbers is then sized once for every node, and never grows by copies.
+  for (ClassicalAction& action : this->actions) action.predicates_added(false);
+  atom_by_node.assign(env.expression_factory.node_count(), kNoAtom);
   true_atom = atom_id(true_node);
   FlatLists<AtomId> adds = compile_actions();
   compile_reads(adds);
@@ -144,9 +149,13 @@ void HAdd::list_complex_atoms() {
   // give by itself is evaluated afresh on each state.
   model::ExpressionFactory& f = env_.expression_factory;
   model::ExpressionFreeVars free_vars(env_);
-  std::unordered_set<Node*> seen;
+  // Every atom met here is numbered already: marks by number, not a set.
+  std::vector<char> seen(atoms.size(), 0);
   auto note = [&](Node* atom) {
-    if (seen.insert(atom).second && !is_simple(f, free_vars, atom)) complex_atoms.push_back(atom);
+    char& met = seen[find_atom(atom)];
+    if (met != 0) return;
+    met = 1;
+    if (!is_simple(f, free_vars, atom)) complex_atoms.push_back(atom);
   };
   for (const auto& action : actions) {
     for (Node* atom : action.predicates_conditions()) note(atom);

@@ -37,7 +37,8 @@ namespace {
 class FluentNumbers {
  public:
   std::uint32_t operator()(const model::FluentImpl* fluent) {
-    return ids.emplace(fluent, static_cast<std::uint32_t>(ids.size())).first->second;
+    // try_emplace: a fluent met again costs a look-up, not a node made and dropped.
+    return ids.try_emplace(fluent, static_cast<std::uint32_t>(ids.size())).first->second;
   }
   std::size_t size() const { return ids.size(); }
 
@@ -45,29 +46,42 @@ class FluentNumbers {
   std::unordered_map<const model::FluentImpl*, std::uint32_t> ids;
 };
 
-// The actions writing fluent i, in action order, in row i; the fluents
-// written are numbered first. A large task writes hundreds of thousands of
-// fluents: one flat table, not a list per fluent.
-FlatLists<std::uint32_t> writers_by_fluent(model::ExpressionFactory& f,
-                                           const std::vector<ClassicalAction>& actions,
-                                           FluentNumbers& number) {
+// Who writes what: the actions writing fluent i, in action order, in row i
+// of `writers` (the fluents written are numbered first), and each action's
+// assignments with the number of the fluent they assign, in the order of
+// its effects, in its row of `assigned`. A large task writes hundreds of
+// thousands of fluents: flat tables, not a list per fluent, and each
+// reference numbered once rather than on every visit of its writer.
+struct Writes {
+  FlatLists<std::uint32_t> writers;
+  FlatLists<std::pair<std::uint32_t, Node*>> assigned;
+};
+
+Writes writes_by_fluent(model::ExpressionFactory& f, const std::vector<ClassicalAction>& actions,
+                        FluentNumbers& number) {
+  Writes result;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> writes;  // (fluent, action)
   std::vector<std::uint32_t> written;                           // an action's, each once
   auto write = [&](Node* reference) {
     std::uint32_t id = number(f.get_fluent_from_reference(reference).get());
     if (std::find(written.begin(), written.end(), id) == written.end()) written.push_back(id);
+    return id;
   };
   for (std::size_t a = 0; a < actions.size(); ++a) {
     written.clear();
-    for (const auto& [reference, effect] : actions[a].effects()) write(reference);
+    for (const auto& [reference, effect] : actions[a].effects()) {
+      result.assigned.push_back({write(reference), effect->value});
+    }
+    result.assigned.end_row();
     for (const auto& simulated : actions[a].simulated_effects()) {
       for (Node* reference : simulated->fluents) write(reference);
     }
     for (std::uint32_t id : written) writes.emplace_back(id, static_cast<std::uint32_t>(a));
   }
-  return FlatLists<std::uint32_t>::gather(number.size(), [&](auto put) {
+  result.writers = FlatLists<std::uint32_t>::gather(number.size(), [&](auto put) {
     for (const auto& [id, a] : writes) put(id, a);
   });
+  return result;
 }
 
 }  // namespace
@@ -92,7 +106,7 @@ HAdd::ActionSet HAdd::useful_actions(const ExtraReads& extra_reads) {
   model::ExpressionFreeVars free_vars(env_);
   auto worklist = subgoals(free_vars);
   FluentNumbers fluent_number;
-  const auto writers = writers_by_fluent(f, actions, fluent_number);
+  const Writes writes = writes_by_fluent(f, actions, fluent_number);
   const std::size_t written_fluents = fluent_number.size();
 
   // By fluent number (fluents no action writes are numbered on the way).
@@ -112,15 +126,27 @@ HAdd::ActionSet HAdd::useful_actions(const ExtraReads& extra_reads) {
     queued[id] = 1;
     worklist.push_back(std::move(needed));
   };
+  // The fluents `expression` reads join the worklist. A value (a truth
+  // value, a number, an object) reads none, and a reference over objects,
+  // or its negation, only its own: their walk would find just that.
+  auto queue_read = [&](Node* expression) {
+    if (f.is_constant(expression) || f.is_instance_reference(expression)) return;
+    Node* reference = f.is_not(expression) ? expression->children[0] : expression;
+    if (f.is_fluent_reference(reference) &&
+        std::all_of(reference->children, reference->children + reference->n,
+                    [&](Node* argument) { return f.is_instance_reference(argument); })) {
+      queue(f.get_fluent_from_reference(reference));
+      return;
+    }
+    for (Node* node : free_vars(expression)) {
+      if (f.is_fluent_reference(node)) queue(f.get_fluent_from_reference(node));
+    }
+  };
   // Every fluent the action's condition or extra reads read joins the
   // worklist once.
   auto queue_needed = [&](const ClassicalAction& action) {
     for (const auto& conjunct : action.dnf_condition()) {
-      for (Node* atom : conjunct) {
-        for (Node* node : free_vars(atom)) {
-          if (f.is_fluent_reference(node)) queue(f.get_fluent_from_reference(node));
-        }
-      }
+      for (Node* atom : conjunct) queue_read(atom);
     }
     auto extra = extra_reads.find(action.action().get());
     if (extra == extra_reads.end()) return;
@@ -128,12 +154,9 @@ HAdd::ActionSet HAdd::useful_actions(const ExtraReads& extra_reads) {
   };
   // The values the action assigns to `fluent` read what they read: those
   // fluents are needed too (an effect's value read nowhere else is not).
-  auto queue_values_read = [&](const ClassicalAction& action, std::uint32_t fluent) {
-    for (const auto& [reference, effect] : action.effects()) {
-      if (number(f.get_fluent_from_reference(reference).get()) != fluent) continue;
-      for (Node* node : free_vars(effect->value)) {
-        if (f.is_fluent_reference(node)) queue(f.get_fluent_from_reference(node));
-      }
+  auto queue_values_read = [&](std::uint32_t a, std::uint32_t fluent) {
+    for (const auto& [assigned, value] : writes.assigned[a]) {
+      if (assigned == fluent) queue_read(value);
     }
   };
   ActionSet result;
@@ -142,8 +165,8 @@ HAdd::ActionSet HAdd::useful_actions(const ExtraReads& extra_reads) {
     if (expanded[fluent] != 0) continue;
     expanded[fluent] = 1;
     if (fluent >= written_fluents) continue;
-    for (const std::uint32_t a : writers[fluent]) {
-      queue_values_read(actions[a], fluent);
+    for (const std::uint32_t a : writes.writers[fluent]) {
+      queue_values_read(a, fluent);
       auto action = actions[a].action();
       if (result.count(action) != 0) continue;
       queue_needed(actions[a]);

@@ -1,5 +1,6 @@
 #include "planners/classical/classical_action.hpp"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "core/environment.hpp"
@@ -48,6 +49,56 @@ bool after_start_effects(model::ExpressionFactory& f, Node* statement) {
   return !(f.is_point_interval(qualifier) && f.is_start_anchor(qualifier->children[0]));
 }
 
+// A reference or its negation: ToNNF leaves it as it is, and ToDNF takes it
+// as one literal.
+bool is_plain_literal(model::ExpressionFactory& f, Node* node) {
+  return f.is_fluent_reference(node) ||
+         (f.is_not(node) && f.is_fluent_reference(node->children[0]));
+}
+
+// A plain literal, or a conjunction of at least one.
+bool is_plain_conjunction(model::ExpressionFactory& f, Node* node) {
+  if (is_plain_literal(f, node)) return true;
+  if (!f.is_and(node) || node->n == 0) return false;
+  return std::all_of(node->children, node->children + node->n,
+                     [&](Node* child) { return is_plain_literal(f, child); });
+}
+
+// The one conjunct of a plain conjunction, made by ToDNF's own steps (the
+// first operand's conjunct copied, each later operand's joined to it in
+// turn), so its literals are iterated in the same order as ToDNF's.
+model::Conjunct plain_conjunct(model::ExpressionFactory& f, Node* node) {
+  if (!f.is_and(node)) return model::Conjunct{node};
+  model::Conjunct joined = plain_conjunct(f, node->children[0]);
+  for (std::uint64_t i = 1; i < node->n; ++i) {
+    Node* child = node->children[i];
+    // Joining a one-literal conjunct inserts that literal, no more.
+    if (!f.is_and(child)) {
+      joined.insert(child);
+      continue;
+    }
+    const model::Conjunct operand = plain_conjunct(f, child);
+    joined.insert(operand.begin(), operand.end());
+  }
+  return joined;
+}
+
+// The DNF of the precondition. Most are conjunctions of plain literals,
+// nested at most once (the condition list's conjunction of the statements'
+// own): their DNF, one conjunct, is made without the two walkers and their
+// memos, and equals theirs conjunct for conjunct.
+DnfCondition precondition_dnf(Environment& env, Node* precondition) {
+  auto& f = env.expression_factory;
+  const bool plain = is_plain_literal(f, precondition) ||
+                     (f.is_and(precondition) && precondition->n != 0 &&
+                      std::all_of(precondition->children, precondition->children + precondition->n,
+                                  [&](Node* child) { return is_plain_conjunction(f, child); }));
+  if (!plain) return model::ToDNF(env)(model::ToNNF(env)(precondition));
+  DnfCondition dnf;
+  dnf.push_back(plain_conjunct(f, precondition));
+  return dnf;
+}
+
 }  // namespace
 
 // What reading the action's statements gathers beyond the members: the
@@ -81,14 +132,15 @@ ClassicalAction::ClassicalAction(std::shared_ptr<model::ProblemInstanceImpl> pro
     return;
   }
   precondition = condition_list.size() == 1 ? condition_list.front() : f.make_and(condition_list);
-  dnf = model::ToDNF(env)(model::ToNNF(env)(precondition));
+  dnf = precondition_dnf(env, precondition);
 }
 
 void ClassicalAction::read_statements(Reading& reading) {
   Environment& env = ground_action->environment();
   auto& f = env.expression_factory;
+  // The environment's kinds below each node: the statements of many actions
+  // share their parts, so each is walked once for all of them.
   for (Node* statement : ground_action->expressions) {
-    // The environment's kinds: a statement walked once, whichever action asks.
     if (env.node_kinds.contains(statement, DURATION_ANCHOR)) {
       if (f.is_temporal_expression(statement)) {
         throw InternalError("Duration anchor cannot be used in temporal expression: ")

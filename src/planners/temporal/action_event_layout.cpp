@@ -7,7 +7,7 @@
 
 #include "compilers/time_points.hpp"
 #include "core/environment.hpp"
-#include "expressions/check_contains_walker.hpp"
+#include "expressions/expression.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/print_expression.hpp"
 #include "model/action.hpp"
@@ -15,16 +15,52 @@
 
 namespace dravo::tp {
 
+namespace {
+
+// An interval's printed text, which orders the groups. Most intervals are
+// bounded by bare anchors: their text is put together as the printer writes
+// it ("[start]", "(all)", "[end, start]"), without a stream; others are
+// printed.
+std::string interval_text(Node* interval) {
+  auto anchor = [](Node* bound) -> const char* {
+    if (bound == nullptr) return nullptr;
+    if (bound->payload->kind == START_ANCHOR) return "start";
+    if (bound->payload->kind == END_ANCHOR) return "end";
+    return nullptr;
+  };
+  const bool anchored = interval->payload->kind == INTERVAL &&
+                        (interval->n == 1 || interval->n == 2) &&
+                        anchor(interval->children[0]) != nullptr &&
+                        (interval->n == 1 || anchor(interval->children[1]) != nullptr);
+  if (!anchored) {
+    std::ostringstream text;
+    text << print_expression(interval);
+    return text.str();
+  }
+  const auto* payload = static_cast<const model::IntervalPayload*>(interval->payload);
+  std::string text = payload->left_closed ? "[" : "(";
+  const char* first = anchor(interval->children[0]);
+  if (interval->n == 1) {
+    text += first;
+  } else if (interval->children[0]->payload->kind == START_ANCHOR &&
+             interval->children[1]->payload->kind == END_ANCHOR) {
+    text += "all";
+  } else {
+    (text += first) += ", ";
+    text += anchor(interval->children[1]);
+  }
+  text += payload->right_closed ? "]" : ")";
+  return text;
+}
+
+}  // namespace
+
 IntervalGroups::IntervalGroups() = default;
 IntervalGroups::~IntervalGroups() = default;
 
 void IntervalGroups::add(Node* interval, Node* body) {
   auto [entry, fresh] = bodies.try_emplace(interval);
-  if (fresh) {
-    std::ostringstream text;
-    text << print_expression(interval);
-    order.emplace(text.str(), interval);
-  }
+  if (fresh) order.emplace(interval_text(interval), interval);
   entry->second.push_back(body);
 }
 
@@ -45,15 +81,15 @@ using SimulatedEffects = std::vector<std::shared_ptr<model::SimulatedEffectImpl>
 using Groups = std::vector<std::pair<Node*, Node*>>;
 
 // Untimed statements happen at the start.
-void group_statements(model::ExpressionFactory& f, const model::ActionImpl& action,
-                      model::CheckContainsWalker& mentions_duration, Node* at_start,
+void group_statements(Environment& env, const model::ActionImpl& action, Node* at_start,
                       IntervalGroups& effect_groups, IntervalGroups& condition_groups,
                       ActionEventLayout& layout) {
+  model::ExpressionFactory& f = env.expression_factory;
   for (Node* statement : action.expressions) {
     bool timed = f.is_temporal_expression(statement);
     Node* body = timed ? statement->children[1] : statement;
     Node* interval = timed ? statement->children[0] : at_start;
-    if (mentions_duration(body)) {
+    if (env.node_kinds.contains(body, DURATION_ANCHOR)) {
       bool at_end = f.is_point_interval(interval) && f.is_end_anchor(interval->children[0]);
       layout.duration_statements.push_back({statement, body, at_end});
     } else if (f.is_assign(body)) {
@@ -216,11 +252,10 @@ void plan_conditions(model::ExpressionFactory& f, const Groups& conditions, Keye
 
 ActionEventLayout lay_out_action_events(Environment& env, const model::ActionImpl& action) {
   model::ExpressionFactory& f = env.expression_factory;
-  model::CheckContainsWalker mentions_duration(env, DURATION_ANCHOR);
   Node* at_start = f.make_point_interval(f.make_start_anchor());
   ActionEventLayout layout;
   IntervalGroups effect_groups, condition_groups;
-  group_statements(f, action, mentions_duration, at_start, effect_groups, condition_groups, layout);
+  group_statements(env, action, at_start, effect_groups, condition_groups, layout);
   give_end_bounds_a_happening(f, layout, condition_groups);
   auto effects = effect_groups.expressions(f);
   auto conditions = condition_groups.expressions(f);

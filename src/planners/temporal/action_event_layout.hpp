@@ -108,4 +108,7 @@ struct ActionEventLayout {
 
 ActionEventLayout lay_out_action_events(Environment& env, const model::ActionImpl& action);
 
+// Layouts already made, by action.
+using ActionLayouts = std::unordered_map<const model::ActionImpl*, ActionEventLayout>;
+
 }  // namespace dravo::tp

@@ -194,6 +194,7 @@ void EventTables::build_action_events(const ActionPtr& action) {
                               e.start_durative, opening));
   }
   mark_end_bound_reader(action, layout);
+  layouts.emplace(action.get(), std::move(layout));
 }
 
 // The layout gives an action with a bound at its end conditions there.

@@ -131,6 +131,9 @@ class EventTables {
     return i < end_bound_readers.size() && end_bound_readers[i];
   }
   std::unordered_map<ActionPtr, std::vector<Event*>> action_events;
+  // Every action's layout, which the heuristics' relaxation reads rather
+  // than laying the action out again.
+  ActionLayouts layouts;
   std::unordered_map<ActionPtr, std::pair<Event*, Event*>> action_start_end;
   std::vector<Event*> global_start_events;
   std::vector<Event*> global_end_events;

@@ -191,6 +191,7 @@ class FtpPlanner : public TpPlanner {
   // The best-first loop of _solve (ftp_search_loop.cpp).
   class SearchLoop;
   tp::SearchState* _initial_state() override { return initial_state<double>(); }
+  const ActionLayouts* action_layouts() const override { return &tables->layouts; }
 
  private:
   // The time expression of an event (a closing event: its interval's upper bound).

@@ -33,16 +33,18 @@ std::vector<Node*> assignments(ExpressionFactory& f, Node* body) {
 
 }  // namespace
 
-TemporallyAwareRelaxer::TemporallyAwareRelaxer(const std::shared_ptr<ProblemInstanceImpl>& problem)
-    : BasicTransformer(problem) {}
+TemporallyAwareRelaxer::TemporallyAwareRelaxer(const std::shared_ptr<ProblemInstanceImpl>& problem,
+                                               const tp::ActionLayouts* layouts)
+    : BasicTransformer(problem), layouts(layouts) {}
 
 TemporallyAwareRelaxer::~TemporallyAwareRelaxer() = default;
 
 const std::string& TemporallyAwareRelaxer::get_action_fresh_name(
     const std::shared_ptr<ActionImpl>& action) {
-  std::string name = action->name() + std::to_string(name_counter);
-  while (used_names.count(name) != 0) name = action->name() + std::to_string(++name_counter);
-  return *used_names.insert(name).first;
+  // Each try is the insertion itself: a fresh name is hashed once.
+  auto tried = used_names.insert(action->name() + std::to_string(name_counter));
+  while (!tried.second) tried = used_names.insert(action->name() + std::to_string(++name_counter));
+  return *tried.first;
 }
 
 // One do_computation(): the relaxed problem's contents as they are made,
@@ -80,13 +82,15 @@ class TemporallyAwareRelaxer::Relaxing {
   // A chaining fluent per stage and a snap action advancing each stage to
   // the next (the last back to the first).
   void relax_action(const std::string& action_name, const std::shared_ptr<ActionImpl>& action) {
-    tp::ActionEventLayout layout = tp::lay_out_action_events(env, *action);
+    tp::ActionEventLayout made;
+    const tp::ActionEventLayout& layout = layout_of(*action, made);
     // The start, then one stage per happening the planner schedules.
     std::vector<const tp::PlannedEvent*> stages{nullptr};
     for (const auto& event : layout.events) {
       if (!event.held_from_start) stages.push_back(&event);
     }
     const std::vector<Node*> chain = make_chain(action_name, action, stages.size());
+    chain_moves.assign(2 * chain.size(), nullptr);
     for (std::size_t k = 1; k <= stages.size(); ++k) {
       std::vector<Node*> body = snap_body(layout, stages[k - 1], chain, k);
       auto snap = models.make_action(relaxer.get_action_fresh_name(action), {},
@@ -96,15 +100,27 @@ class TemporallyAwareRelaxer::Relaxing {
     }
   }
 
+  // The planner's layout of the action when it has one, else one laid out
+  // into `made`.
+  const tp::ActionEventLayout& layout_of(const ActionImpl& action, tp::ActionEventLayout& made) {
+    if (relaxer.layouts != nullptr) {
+      auto found = relaxer.layouts->find(&action);
+      if (found != relaxer.layouts->end()) return found->second;
+    }
+    made = tp::lay_out_action_events(env, action);
+    return made;
+  }
+
   std::vector<Node*> make_chain(const std::string& action_name,
                                 const std::shared_ptr<ActionImpl>& action, std::size_t n) {
     std::vector<Node*> chain;
+    auto& stages = chains[action];
     for (std::size_t k = 1; k <= n; ++k) {
       auto fluent = models.make_fluent("_f_" + std::to_string(k) + "_" + action_name,
                                        models.make_boolean_type(), {}, {});
       out.fluents.push_back(fluent);
       chain.push_back(f.make_fluent_reference(fluent, {}));
-      chains[action][k] = chain.back();
+      stages[k] = chain.back();
     }
     return chain;
   }
@@ -125,13 +141,23 @@ class TemporallyAwareRelaxer::Relaxing {
       effects = stage_effects(*event);
     }
     const std::size_t n = chain.size();
-    std::vector<Node*> body{f.make_temporal_expression(at_start, condition)};
+    std::vector<Node*> body;
+    body.reserve(1 + effects.size() + n);
+    body.push_back(f.make_temporal_expression(at_start, condition));
     for (Node* effect : effects) body.push_back(f.make_temporal_expression(at_end, effect));
-    for (std::size_t j = 1; j <= n; ++j) {
-      body.push_back(f.make_temporal_expression(
-          at_end, f.make_assign(chain[j - 1], j == k % n + 1 ? yes : no)));
-    }
+    for (std::size_t j = 1; j <= n; ++j) body.push_back(chain_move(chain, j, j == k % n + 1));
     return body;
+  }
+
+  // [end] chaining fluent j := value. Each of the action's 2n is made once,
+  // at its first use, as it was by the first snap asking for it: later
+  // snaps reuse the node rather than look it up.
+  Node* chain_move(const std::vector<Node*>& chain, std::size_t j, bool value) {
+    Node*& made = chain_moves[2 * (j - 1) + (value ? 1 : 0)];
+    if (made == nullptr) {
+      made = f.make_temporal_expression(at_end, f.make_assign(chain[j - 1], value ? yes : no));
+    }
+    return made;
   }
 
   std::vector<Node*> stage_effects(const tp::PlannedEvent& event) {
@@ -180,6 +206,8 @@ class TemporallyAwareRelaxer::Relaxing {
   Node* yes;
   Node* no;
   ProblemContents out;
+  // The current action's chain_move statements, two per chaining fluent.
+  std::vector<Node*> chain_moves;
   ChainingFluents chains;
   SnapActions snaps;
 };

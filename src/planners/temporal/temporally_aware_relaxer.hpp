@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "compilers/basic_transformer.hpp"
+#include "planners/temporal/action_event_layout.hpp"
 
 namespace dravo::model {
 
@@ -47,7 +48,10 @@ class TemporallyAwareRelaxer : public BasicTransformer {
   using SnapActions =
       std::unordered_map<std::shared_ptr<ActionImpl>, std::vector<std::shared_ptr<ActionImpl>>>;
 
-  explicit TemporallyAwareRelaxer(const std::shared_ptr<ProblemInstanceImpl>& problem);
+  // `layouts`, when given, holds the layouts of the problem's actions made
+  // by the planner (the same as new ones): they are read, not made again.
+  explicit TemporallyAwareRelaxer(const std::shared_ptr<ProblemInstanceImpl>& problem,
+                                  const tp::ActionLayouts* layouts = nullptr);
   ~TemporallyAwareRelaxer() override;
 
   // Both empty until get_problem() has run.
@@ -76,6 +80,7 @@ class TemporallyAwareRelaxer : public BasicTransformer {
   // The steps of do_computation (temporally_aware_relaxer.cpp).
   class Relaxing;
 
+  const tp::ActionLayouts* layouts;
   int name_counter = 0;
   std::unordered_set<std::string> used_names;
   ChainingFluents chaining_fluents;

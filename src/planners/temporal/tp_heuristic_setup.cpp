@@ -63,14 +63,14 @@ RelaxedGoals relaxed_goals(Environment& env, const model::ProblemInstanceImpl& r
 // The DNF of the conjunction of all relaxed goals, as ToDNF gives it. The
 // idle literals, a large task's hundreds of thousands, each join every
 // disjunct of the problem's goals in turn, as ToDNF joins a conjunction's
-// one-literal operands, without a walk over them.
+// one-literal operands (joining a one-literal set inserts the literal),
+// without a walk over them.
 DnfCondition relaxed_goal_dnf(Environment& env, const RelaxedGoals& goals) {
   auto& f = env.expression_factory;
   if (goals.problem.empty()) return model::ToDNF(env)(f.make_and(goals.idle));
   DnfCondition dnf = model::ToDNF(env)(f.make_and(goals.problem));
   for (Node* literal : goals.idle) {
-    const model::Conjunct single{literal};
-    for (auto& conjunct : dnf) conjunct.insert(single.begin(), single.end());
+    for (auto& conjunct : dnf) conjunct.insert(literal);
   }
   return dnf;
 }
@@ -156,7 +156,7 @@ void TpPlanner::initialize_heuristic() {
 void TpPlanner::add_relaxed_heuristics(const std::set<std::string>& names) {
   Environment& env = environment();
   auto named = [&](const char* name) { return names.count(name) != 0; };
-  model::TemporallyAwareRelaxer relaxer(problem());
+  model::TemporallyAwareRelaxer relaxer(problem(), action_layouts());
   auto relaxed = relaxer.get_problem();
   const auto& chains = relaxer.get_new_fluent();
   const RelaxedGoals goals = relaxed_goals(env, *relaxed, ChainStages(chains));

@@ -19,6 +19,7 @@
 #include "model/action.hpp"
 #include "planners/classical/heuristic.hpp"
 #include "planners/classical/planner.hpp"
+#include "planners/temporal/action_event_layout.hpp"
 #include "planners/temporal/state_operations.hpp"
 
 namespace dravo::model {
@@ -58,6 +59,9 @@ class TpPlanner : public Planner {
   // (the simulator adds them); InternalError "Heuristic not implemented!" for
   // any other name. (tp_heuristic_setup.cpp)
   virtual void initialize_heuristic();
+  // The layouts of the problem's actions the derived planner has made, for
+  // the relaxation to read; null when it has none.
+  virtual const ActionLayouts* action_layouts() const { return nullptr; }
 
   FluentIndex fluent_index;
   std::vector<std::shared_ptr<Heuristic>> heuristics;

@@ -4,6 +4,8 @@
 #include "classical_test_support.hpp"
 
 #include "compilers/finite_domains.hpp"
+#include "expressions/to_dnf.hpp"
+#include "expressions/to_nnf.hpp"
 #include "model/simulated_effect.hpp"
 
 namespace dravo::testing {
@@ -50,6 +52,44 @@ TEST_F(ClassicalActionTest, PreconditionFormsFollowTheConditionList) {
   auto nested = view({ef.make_or(a, ef.make_and(b, not_c))});
   EXPECT_EQ(nested.predicates_conditions(), (std::vector<Node*>{a, b, not_c}));
   EXPECT_EQ(nested.dnf_condition().size(), 2u);
+}
+
+// The DNF is the one the normal-form walkers give, and its conjuncts list
+// their literals in the same order (the order atoms are numbered in):
+// conjunctions long enough to grow their sets, nested ones, repeated and
+// negated literals, and shapes that are not plain conjunctions.
+TEST_F(ClassicalActionTest, DnfListsLiteralsAsTheNormalFormWalkersDo) {
+  std::vector<Node*> literals;
+  for (int i = 0; i < 40; ++i) {
+    Node* reference = boolean_fluent(std::string("p").append(std::to_string(i)));
+    literals.push_back(i % 3 == 0 ? ef.make_not(reference) : reference);
+  }
+  auto slice = [&](std::size_t from, std::size_t to) {
+    return std::vector<Node*>(literals.begin() + from, literals.begin() + to);
+  };
+  Node* long_and = ef.make_and(slice(0, 40));
+  Node* short_and = ef.make_and(slice(5, 9));
+  Node* repeated = ef.make_and({literals[3], literals[7], literals[3], literals[12]});
+  const std::vector<std::vector<Node*>> cases = {
+      {at_start(literals[0])},
+      {at_start(literals[0]), at_end(literals[1])},
+      {at_start(long_and)},
+      {at_start(short_and), at_end(long_and), at_start(literals[39])},
+      {at_start(repeated), at_end(short_and), at_end(repeated)},
+      {at_start(ef.make_and(slice(10, 30))), at_end(ef.make_and(slice(20, 40)))},
+      {at_start(ef.make_or(literals[0], short_and)), at_end(long_and)},
+      {at_start(ef.make_not(ef.make_and(literals[1], literals[2]))), at_end(short_and)},
+  };
+  auto in_order = [](const DnfCondition& dnf) {
+    std::vector<std::vector<Node*>> listed;
+    for (const auto& conjunct : dnf) listed.emplace_back(conjunct.begin(), conjunct.end());
+    return listed;
+  };
+  for (const auto& statements : cases) {
+    auto action = view(statements);
+    const auto walked = model::ToDNF(env)(model::ToNNF(env)(action.condition()));
+    EXPECT_EQ(in_order(action.dnf_condition()), in_order(walked));
+  }
 }
 
 TEST_F(ClassicalActionTest, TheEndEffectWinsOverTheStartEffect) {

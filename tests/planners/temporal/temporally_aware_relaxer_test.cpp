@@ -198,6 +198,15 @@ TEST_F(StagesAgainstEventsTest, OneStagePerScheduledEventPlusTheStart) {
     tp::ftp::FtpPlanner planner(env, p, {});
     TemporallyAwareRelaxer relaxer(planner.problem());
     auto relaxed = relaxer.get_problem();
+    // Read from the planner's own layouts, the snap actions are the same.
+    TemporallyAwareRelaxer from_layouts(planner.problem(), &planner.events().layouts);
+    auto same = from_layouts.get_problem();
+    ASSERT_EQ(same->actions.size(), relaxed->actions.size());
+    for (auto a = relaxed->actions.begin(), b = same->actions.begin(); a != relaxed->actions.end();
+         ++a, ++b) {
+      EXPECT_EQ(a->first, b->first);
+      EXPECT_EQ(a->second->expressions, b->second->expressions) << a->first;
+    }
     // Every snap action has a classical view: no reference is written twice.
     for (const auto& [name, snap] : relaxed->actions) {
       EXPECT_NO_THROW(ClassicalAction(relaxed, snap)) << name;
