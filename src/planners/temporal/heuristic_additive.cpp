@@ -1,6 +1,7 @@
 // The additive and FF heuristics over the relaxation's snap actions.
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 #include <utility>
 
@@ -35,7 +36,25 @@ HAdd::~HAdd() = default;
 
 double HAdd::operator()(const dravo::SearchState& state) {
   if (past_plan_end(env_.expression_factory, state)) return 0.0;
-  return dravo::HAdd::operator()(state, false);
+  // The FF value reads the supporters an evaluation leaves behind.
+  if (needs_supporters()) return dravo::HAdd::operator()(state, false);
+  read_key(state);
+  if (auto known = values_met.find(key)) return *known;
+  const double h = dravo::HAdd::operator()(state, false);
+  values_met.add(key, h);
+  return h;
+}
+
+// An evaluation reads the values (those the table fixes are the same in
+// every state of one table, which lives as long as the planner) and the
+// running actions' stages, nothing else.
+void HAdd::read_key(const dravo::SearchState& state) {
+  key.clear();
+  key.push_back(reinterpret_cast<std::uintptr_t>(state.fixed_slots()));
+  for (const Node* value : state.assignments())
+    key.push_back(reinterpret_cast<std::uintptr_t>(value));
+  stages.read_running(state, key_stages);
+  for (const auto& [a, k] : key_stages) key.push_back(std::uint64_t{a} << 32 | k);
 }
 
 namespace {
