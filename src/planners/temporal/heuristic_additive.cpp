@@ -49,10 +49,11 @@ double HAdd::operator()(const dravo::SearchState& state) {
 // every state of one table, which lives as long as the planner) and the
 // running actions' stages, nothing else.
 void HAdd::read_key(const dravo::SearchState& state) {
-  key.clear();
-  key.push_back(reinterpret_cast<std::uintptr_t>(state.fixed_slots()));
-  for (const Node* value : state.assignments())
-    key.push_back(reinterpret_cast<std::uintptr_t>(value));
+  const auto& values = state.assignments();
+  key.resize(values.size() + 1);
+  key[0] = reinterpret_cast<std::uintptr_t>(state.fixed_slots());
+  std::transform(values.begin(), values.end(), key.begin() + 1,
+                 [](const Node* value) { return reinterpret_cast<std::uintptr_t>(value); });
   stages.read_running(state, key_stages);
   for (const auto& [a, k] : key_stages) key.push_back(std::uint64_t{a} << 32 | k);
 }

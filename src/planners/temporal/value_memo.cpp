@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "core/hash.hpp"
-
 namespace dravo::tp {
 
+// One multiplication a word (a key has a word per held value, and the
+// search hashes one per state), the high bits folded in at the end.
 std::uint64_t ValueMemo::hash(std::span<const Word> key) {
   std::uint64_t h = key.size();
-  for (Word word : key) h = hash_combine(h, word);
-  return h;
+  for (Word word : key) h = (h ^ word) * 0x9e3779b97f4a7c15ULL;
+  return h ^ (h >> 32);
 }
 
 bool ValueMemo::matches(const Entry& entry, std::span<const Word> key) const {
