@@ -110,11 +110,13 @@ class HAdd : public dravo::HAdd {
   const StageChange& stage_change(std::size_t a, std::size_t k);
   std::vector<std::vector<StageChange>> stage_changes;
   // The values given so far (value_memo.hpp), by the state's table, held
-  // values and running stages: the key of the state being evaluated.
+  // values and running stages: the key of the state being evaluated, whose
+  // stages read_key leaves in running_stages.
   void read_key(const dravo::SearchState& state);
   ValueMemo values_met;
   std::vector<ValueMemo::Word> key;
-  std::vector<std::pair<std::size_t, std::size_t>> key_stages;
+  // While an evaluation runs from operator(): running_stages are the state's.
+  bool stages_read = false;
 };
 
 class HFF : public HAdd {

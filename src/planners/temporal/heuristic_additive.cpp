@@ -39,9 +39,19 @@ double HAdd::operator()(const dravo::SearchState& state) {
   // The FF value reads the supporters an evaluation leaves behind.
   if (needs_supporters()) return dravo::HAdd::operator()(state, false);
   read_key(state);
-  if (auto known = values_met.find(key)) return *known;
-  const double h = dravo::HAdd::operator()(state, false);
-  values_met.add(key, h);
+  const std::uint64_t hash = ValueMemo::hash(key);
+  if (auto known = values_met.find(key, hash)) return *known;
+  // The evaluation reads the stages read_key just read.
+  stages_read = true;
+  double h;
+  try {
+    h = dravo::HAdd::operator()(state, false);
+  } catch (...) {
+    stages_read = false;
+    throw;
+  }
+  stages_read = false;
+  values_met.add(key, hash, h);
   return h;
 }
 
@@ -54,8 +64,8 @@ void HAdd::read_key(const dravo::SearchState& state) {
   key[0] = reinterpret_cast<std::uintptr_t>(state.fixed_slots());
   std::transform(values.begin(), values.end(), key.begin() + 1,
                  [](const Node* value) { return reinterpret_cast<std::uintptr_t>(value); });
-  stages.read_running(state, key_stages);
-  for (const auto& [a, k] : key_stages) key.push_back(std::uint64_t{a} << 32 | k);
+  stages.read_running(state, running_stages);
+  for (const auto& [a, k] : running_stages) key.push_back(std::uint64_t{a} << 32 | k);
 }
 
 namespace {
@@ -108,7 +118,7 @@ void HAdd::add_state_atoms(const dravo::SearchState& state, std::vector<AtomId>&
 
 void HAdd::add_state_changes(const dravo::SearchState& state, std::vector<AtomId>& held,
                              std::vector<AtomId>& dropped) {
-  stages.read_running(state, running_stages);
+  if (!stages_read) stages.read_running(state, running_stages);
   for (const auto& [a, k] : running_stages) {
     const StageChange& change = stage_change(a, k);
     held.insert(held.end(), change.held.begin(), change.held.end());

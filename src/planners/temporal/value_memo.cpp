@@ -12,34 +12,48 @@ std::uint64_t ValueMemo::hash(std::span<const Word> key) {
   return h ^ (h >> 32);
 }
 
-bool ValueMemo::matches(const Entry& entry, std::span<const Word> key) const {
-  return entry.size == key.size() &&
+bool ValueMemo::matches(const Entry& entry, std::span<const Word> key, std::uint64_t hash) const {
+  return entry.hash == hash && entry.size == key.size() &&
          std::equal(key.begin(), key.end(), words.begin() + static_cast<long>(entry.begin));
 }
 
-std::optional<double> ValueMemo::find(std::span<const Word> key) const {
-  auto found = last.find(hash(key));
-  if (found == last.end()) return std::nullopt;
-  for (std::uint32_t e = found->second; e != kNone; e = entries[e].next) {
-    if (matches(entries[e], key)) return entries[e].value;
+std::optional<double> ValueMemo::find(std::span<const Word> key, std::uint64_t hash) const {
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    if (slots[i] == 0) return std::nullopt;
+    const Entry& entry = entries[slots[i] - 1];
+    if (matches(entry, key, hash)) return entry.value;
   }
-  return std::nullopt;
 }
 
-void ValueMemo::add(std::span<const Word> key, double value) {
-  if (words.size() + key.size() > kMaxWords || entries.size() >= kNone) return;
-  const auto number = static_cast<std::uint32_t>(entries.size());
-  auto [slot, fresh] = last.try_emplace(hash(key), number);
-  entries.push_back(Entry{words.size(), static_cast<std::uint32_t>(key.size()),
-                          fresh ? kNone : slot->second, value});
-  slot->second = number;
+void ValueMemo::add(std::span<const Word> key, std::uint64_t hash, double value) {
+  if (words.size() + key.size() > kMaxWords) return;
+  entries.push_back(Entry{hash, words.size(), key.size(), value});
   words.insert(words.end(), key.begin(), key.end());
+  if (2 * entries.size() > slots.size()) {
+    grow();
+    return;
+  }
+  const std::size_t mask = slots.size() - 1;
+  std::size_t i = hash & mask;
+  while (slots[i] != 0) i = (i + 1) & mask;
+  slots[i] = static_cast<std::uint32_t>(entries.size());
+}
+
+void ValueMemo::grow() {
+  slots.assign(2 * slots.size(), 0);
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    std::size_t i = entries[e].hash & mask;
+    while (slots[i] != 0) i = (i + 1) & mask;
+    slots[i] = static_cast<std::uint32_t>(e + 1);
+  }
 }
 
 void ValueMemo::clear() {
   words.clear();
   entries.clear();
-  last.clear();
+  slots.assign(64, 0);
 }
 
 }  // namespace dravo::tp

@@ -8,14 +8,14 @@
 // the stages gives all of them the value it gave the first, bit for bit, as
 // it runs the same steps on the same input. A key is whatever the heuristic
 // reads, as a list of words; equal lists give equal values. The keys live
-// one after another in one array; past kMaxWords, new keys are no longer
-// kept (their evaluations simply run).
+// one after another in one array, found through an open-addressing table of
+// entry numbers; past kMaxWords, new keys are no longer kept (their
+// evaluations simply run).
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace dravo::tp {
@@ -24,31 +24,31 @@ class ValueMemo {
  public:
   using Word = std::uint64_t;
 
-  // The value kept under `key`, if any.
-  std::optional<double> find(std::span<const Word> key) const;
+  static std::uint64_t hash(std::span<const Word> key);
+  // The value kept under `key`, of hash `hash`, if any.
+  std::optional<double> find(std::span<const Word> key, std::uint64_t hash) const;
   // Keeps `value` under `key`, which find() did not know, while there is
   // room.
-  void add(std::span<const Word> key, double value);
+  void add(std::span<const Word> key, std::uint64_t hash, double value);
   void clear();
 
  private:
   static constexpr std::size_t kMaxWords = std::size_t{1} << 22;
-  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
   struct Entry {
+    std::uint64_t hash;
     std::size_t begin;
-    std::uint32_t size;
-    // The entry added before it with the same hash, kNone for none.
-    std::uint32_t next;
+    std::size_t size;
     double value;
   };
 
-  static std::uint64_t hash(std::span<const Word> key);
-  bool matches(const Entry& entry, std::span<const Word> key) const;
+  bool matches(const Entry& entry, std::span<const Word> key, std::uint64_t hash) const;
+  // Doubles the table (kept at most half full) and enters every entry anew.
+  void grow();
 
   std::vector<Word> words;
   std::vector<Entry> entries;
-  // The last entry added with each hash.
-  std::unordered_map<std::uint64_t, std::uint32_t> last;
+  // Entry number + 1, 0 for a free slot; the size a power of two.
+  std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(64, 0);
 };
 
 }  // namespace dravo::tp
