@@ -9,8 +9,8 @@
 // it runs the same steps on the same input. A key is whatever the heuristic
 // reads, as a list of words; equal lists give equal values. The keys live
 // one after another in one array, found through an open-addressing table of
-// entry numbers; past kMaxWords, new keys are no longer kept (their
-// evaluations simply run).
+// entry numbers; past kMaxBytes of keys, entries and table, new keys are no
+// longer kept (their evaluations simply run).
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +33,7 @@ class ValueMemo {
   void clear();
 
  private:
-  static constexpr std::size_t kMaxWords = std::size_t{1} << 22;
+  static constexpr std::size_t kMaxBytes = std::size_t{32} << 20;
   struct Entry {
     std::uint64_t hash;
     std::size_t begin;
