@@ -30,7 +30,7 @@ void ValueMemo::add(std::span<const Word> key, std::uint64_t hash, double value)
   // The table holds at least two slots an entry.
   const std::size_t bytes = (words.size() + key.size()) * sizeof(Word) +
                             (entries.size() + 1) * (sizeof(Entry) + 2 * sizeof(std::uint32_t));
-  if (bytes > kMaxBytes) return;
+  if (bytes > kMaxBytes) clear();
   entries.push_back(Entry{hash, words.size(), key.size(), value});
   words.insert(words.end(), key.begin(), key.end());
   if (2 * entries.size() > slots.size()) {

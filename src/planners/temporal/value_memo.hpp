@@ -9,8 +9,9 @@
 // it runs the same steps on the same input. A key is whatever the heuristic
 // reads, as a list of words; equal lists give equal values. The keys live
 // one after another in one array, found through an open-addressing table of
-// entry numbers; past kMaxBytes of keys, entries and table, new keys are no
-// longer kept (their evaluations simply run).
+// entry numbers. A key that would take them past kMaxBytes first empties the
+// memo: the states a search meets again are mostly the recent ones' siblings,
+// and memory stays bounded (an evaluation the memo forgot simply runs again).
 
 #include <cstddef>
 #include <cstdint>
@@ -27,13 +28,12 @@ class ValueMemo {
   static std::uint64_t hash(std::span<const Word> key);
   // The value kept under `key`, of hash `hash`, if any.
   std::optional<double> find(std::span<const Word> key, std::uint64_t hash) const;
-  // Keeps `value` under `key`, which find() did not know, while there is
-  // room.
+  // Keeps `value` under `key`, which find() did not know.
   void add(std::span<const Word> key, std::uint64_t hash, double value);
   void clear();
 
  private:
-  static constexpr std::size_t kMaxBytes = std::size_t{32} << 20;
+  static constexpr std::size_t kMaxBytes = std::size_t{16} << 20;
   struct Entry {
     std::uint64_t hash;
     std::size_t begin;

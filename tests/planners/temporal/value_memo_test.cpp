@@ -48,19 +48,19 @@ TEST(ValueMemoTest, KeysOfOneHashAndManyKeysStayApart) {
   EXPECT_EQ(memo.find(Key{8}, 42), 2.0);
 }
 
-// Keys of 64 KiB: the first ones are kept, those past the budget not, and
-// the memo still answers for the first.
-TEST(ValueMemoTest, PastItsBudgetItKeepsNoMoreKeys) {
+// Keys of 64 KiB: past its budget the memo starts afresh, so the first keys
+// are forgotten and the last one kept.
+TEST(ValueMemoTest, PastItsBudgetItStartsAfresh) {
   tp::ValueMemo memo;
   Key key(8192, 0);
-  for (tp::ValueMemo::Word w = 0; w < 1024; ++w) {
+  for (tp::ValueMemo::Word w = 0; w < 512; ++w) {
     key[0] = w;
     memo.add(key, tp::ValueMemo::hash(key), static_cast<double>(w));
   }
   key[0] = 0;
-  EXPECT_EQ(find(memo, key), 0.0);
-  key[0] = 1023;
   EXPECT_FALSE(find(memo, key));
+  key[0] = 511;
+  EXPECT_EQ(find(memo, key), 511.0);
 }
 
 }  // namespace
