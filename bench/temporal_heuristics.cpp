@@ -28,6 +28,7 @@
 #include "model/problem_instance.hpp"
 #include "parsers/problem_files.hpp"
 #include "planners/temporal/ftp_planner.hpp"
+#include "planners/temporal/heuristic.hpp"
 
 namespace dravo::bench {
 namespace {
@@ -113,9 +114,13 @@ void BM_Evaluate(benchmark::State& state, const std::string& domain, const std::
   for (std::size_t i = 0; i < instance.states.size(); ++i) {
     total += static_cast<double>(i + 1) * h(*instance.states[i]);
   }
+  // The additive value is timed as evaluated: the values it keeps by state
+  // (value_memo.hpp) would answer every round after the first.
+  auto* additive = heuristic == "hadd" ? dynamic_cast<tp::HAdd*>(&h) : nullptr;
   std::size_t next = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(h(*instance.states[next]));
+    const auto& s = *instance.states[next];
+    benchmark::DoNotOptimize(additive ? (*additive)(s, false) : h(s));
     next = (next + 1) % instance.states.size();
   }
   state.SetItemsProcessed(state.iterations());

@@ -15,6 +15,11 @@
 // evaluation builds no map; initial_predicates_cost gives the same costs as
 // a map for callers that ask.
 //
+// The additive value depends on a state's values and running stages only,
+// which many states of a temporal search share: it is kept by them and given
+// again without an evaluation (value_memo.hpp). FF reads the supporters of
+// each evaluation, and evaluates every state.
+//
 // The relaxed goals hold the problem's goals at the end whatever the state,
 // but the search checks them once, at the plan's end, which comes after the
 // problem's timed effects; with "ftp-deordering" those that touch nothing the
@@ -31,6 +36,7 @@
 #include "planners/classical/landmarks_heuristic.hpp"
 #include "planners/classical/max_heuristic.hpp"
 #include "planners/temporal/chain_stages.hpp"
+#include "planners/temporal/value_memo.hpp"
 
 namespace dravo::tp {
 
@@ -103,6 +109,14 @@ class HAdd : public dravo::HAdd {
   };
   const StageChange& stage_change(std::size_t a, std::size_t k);
   std::vector<std::vector<StageChange>> stage_changes;
+  // The values given so far (value_memo.hpp), by the state's table, held
+  // values and running stages: the key of the state being evaluated, whose
+  // stages read_key leaves in running_stages.
+  void read_key(const dravo::SearchState& state);
+  ValueMemo values_met;
+  std::vector<ValueMemo::Word> key;
+  // While an evaluation runs from operator(): running_stages are the state's.
+  bool stages_read = false;
 };
 
 class HFF : public HAdd {

@@ -1,6 +1,7 @@
 // The additive and FF heuristics over the relaxation's snap actions.
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 #include <utility>
 
@@ -35,7 +36,36 @@ HAdd::~HAdd() = default;
 
 double HAdd::operator()(const dravo::SearchState& state) {
   if (past_plan_end(env_.expression_factory, state)) return 0.0;
-  return dravo::HAdd::operator()(state, false);
+  // The FF value reads the supporters an evaluation leaves behind.
+  if (needs_supporters()) return dravo::HAdd::operator()(state, false);
+  read_key(state);
+  const std::uint64_t hash = ValueMemo::hash(key);
+  if (auto known = values_met.find(key, hash)) return *known;
+  // The evaluation reads the stages read_key just read.
+  stages_read = true;
+  double h;
+  try {
+    h = dravo::HAdd::operator()(state, false);
+  } catch (...) {
+    stages_read = false;
+    throw;
+  }
+  stages_read = false;
+  values_met.add(key, hash, h);
+  return h;
+}
+
+// An evaluation reads the values (those the table fixes are the same in
+// every state of one table, which lives as long as the planner) and the
+// running actions' stages, nothing else.
+void HAdd::read_key(const dravo::SearchState& state) {
+  const auto& values = state.assignments();
+  key.resize(values.size() + 1);
+  key[0] = reinterpret_cast<std::uintptr_t>(state.fixed_slots());
+  std::transform(values.begin(), values.end(), key.begin() + 1,
+                 [](const Node* value) { return reinterpret_cast<std::uintptr_t>(value); });
+  stages.read_running(state, running_stages);
+  for (const auto& [a, k] : running_stages) key.push_back(std::uint64_t{a} << 32 | k);
 }
 
 namespace {
@@ -88,7 +118,7 @@ void HAdd::add_state_atoms(const dravo::SearchState& state, std::vector<AtomId>&
 
 void HAdd::add_state_changes(const dravo::SearchState& state, std::vector<AtomId>& held,
                              std::vector<AtomId>& dropped) {
-  stages.read_running(state, running_stages);
+  if (!stages_read) stages.read_running(state, running_stages);
   for (const auto& [a, k] : running_stages) {
     const StageChange& change = stage_change(a, k);
     held.insert(held.end(), change.held.begin(), change.held.end());

@@ -149,6 +149,9 @@ TEST_F(HeuristicTest, ARunningActionStandsAtItsStage) {
   std::unique_ptr<SearchState<double>> idle(p->initial_state<double>());
   EXPECT_EQ(hff(*idle), 5.0);
   EXPECT_EQ(hadd(*idle), 5.0);
+  // Met again after another state (with the same values): the same values.
+  EXPECT_EQ(hff(*s), 2.0);
+  EXPECT_EQ(hadd(*s), 2.0);
 
   Node* yes = ef.make_boolean_constant(true);
   Node* no = ef.make_boolean_constant(false);
@@ -323,7 +326,7 @@ TEST(HeuristicStatesTest, AdditiveSettleOnceEqualsPassesOnCompetitionStates) {
     CompetitionStates walk(domain, {"hadd"}, 150);
     auto& hadd = walk.heuristic<tp::HAdd>();
     // All settle-once evaluations first: each starts from what the previous
-    // one left.
+    // one left, or gives the value kept for the same values and stages.
     std::vector<double> settled;
     for (const auto& s : walk.states) settled.push_back(hadd(*s));
     for (std::size_t i = 0; i < walk.states.size(); ++i) {
