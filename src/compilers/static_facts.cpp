@@ -188,6 +188,11 @@ bool StaticConditions::resolve(Node* reference, Application& application) const 
   return true;
 }
 
+bool StaticConditions::refuses(const Requirement& requirement, Node* value) const {
+  return value != nullptr &&
+         value->payload->kind == (requirement.truth ? FALSE_CONSTANT : TRUE_CONSTANT);
+}
+
 const std::vector<Node*>& StaticConditions::arguments(const Application& application,
                                                       const std::vector<Node*>& values) const {
   scratch.clear();
@@ -201,11 +206,7 @@ bool StaticConditions::may_hold(const std::vector<Node*>& values) const {
   for (const Requirement& requirement : requirements) {
     const std::vector<Node*>& args = arguments(requirement.application, values);
     const StaticFacts::InitialValue* found = requirement.values->find({args.data(), args.size()});
-    Node* value = found == nullptr ? nullptr : found->value;
-    if (value != nullptr && factory.is_boolean_constant(value) &&
-        factory.get_boolean_constant(value) != requirement.truth) {
-      return false;
-    }
+    if (found != nullptr && refuses(requirement, found->value)) return false;
   }
   for (const Application& read : numeric_reads) {
     if (facts.never_defined(read.fluent, arguments(read, values))) return false;

@@ -51,6 +51,8 @@ class InternTable {
   // The entries in the order they were added.
   typename std::deque<Entry>::iterator begin() { return entries_.begin(); }
   typename std::deque<Entry>::iterator end() { return entries_.end(); }
+  typename std::deque<Entry>::const_iterator begin() const { return entries_.begin(); }
+  typename std::deque<Entry>::const_iterator end() const { return entries_.end(); }
 
   void clear() {
     entries_.clear();

@@ -124,46 +124,34 @@ NodeKinds::~NodeKinds() = default;
 
 namespace {
 
-// The kinds of a node whose children are leaves or hold only leaves, read
-// off its nodes; 0 for any other node, and for a leaf with children, which
-// the walker checks. Most of a large problem's statements are initial values
-// of this shape, each a node of its own that no other statement shares:
-// keeping their sets would cost more than reading them again. The answer is
-// the walker's, so no question is answered differently.
-KindSet shallow_kinds(const Node* e) {
-  if (e == nullptr) return 0;
+// Nodes read at most for one expression without keeping their sets.
+constexpr unsigned kSmallExpression = 16;
+
+// Adds the kinds of `e` to `kinds`, reading its nodes one by one; false when
+// it has more than `budget` nodes, or one the walker refuses or a leaf with
+// children, which the walker checks. Most of a large problem's statements
+// are small initial values, each with nodes of its own that no other
+// statement shares: keeping their sets would cost more than reading them
+// again. The kinds are those the walker finds, so no answer changes.
+bool read_small(const Node* e, KindSet& kinds, unsigned& budget) {
+  if (e == nullptr || budget == 0) return false;
+  --budget;
   const auto kind = static_cast<std::uint32_t>(e->payload->kind);
-  if (kind >= NODE_TYPE_COUNT) return 0;
-  KindSet kinds = KindSet{1} << kind;
-  if (is_leaf_kind(kind)) return e->n == 0 ? kinds : 0;
+  if (kind >= NODE_TYPE_COUNT) return false;
+  kinds |= KindSet{1} << kind;
+  if (is_leaf_kind(kind)) return e->n == 0;
   for (std::uint64_t i = 0; i < e->n; ++i) {
-    const Node* child = e->children[i];
-    if (child == nullptr) return 0;
-    const auto child_kind = static_cast<std::uint32_t>(child->payload->kind);
-    if (child_kind >= NODE_TYPE_COUNT) return 0;
-    kinds |= KindSet{1} << child_kind;
-    if (is_leaf_kind(child_kind)) {
-      if (child->n != 0) return 0;
-      continue;
-    }
-    for (std::uint64_t j = 0; j < child->n; ++j) {
-      const Node* grandchild = child->children[j];
-      if (grandchild == nullptr) return 0;
-      const auto grandchild_kind = static_cast<std::uint32_t>(grandchild->payload->kind);
-      if (grandchild_kind >= NODE_TYPE_COUNT || !is_leaf_kind(grandchild_kind) ||
-          grandchild->n != 0) {
-        return 0;
-      }
-      kinds |= KindSet{1} << grandchild_kind;
-    }
+    if (!read_small(e->children[i], kinds, budget)) return false;
   }
-  return kinds;
+  return true;
 }
 
 }  // namespace
 
 NodeKinds::KindSet NodeKinds::kinds(Node* expression) const {
-  if (const KindSet kinds = shallow_kinds(expression); kinds != 0) return kinds;
+  KindSet kinds = 0;
+  unsigned budget = kSmallExpression;
+  if (read_small(expression, kinds, budget)) return kinds;
   return (*walker_)(expression);
 }
 

@@ -1,0 +1,124 @@
+// The combinations of a lifted action that its static conditions refuse,
+// marked in one pass over the initial values instead of one look-up per
+// combination.
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "compilers/finite_domains.hpp"
+#include "compilers/static_facts.hpp"
+
+namespace dravo::model {
+
+namespace {
+
+// Beyond this many combinations they are tested one by one.
+constexpr std::uint64_t kMaxMarkedCombinations = std::uint64_t{1} << 26;
+// A domain with a value of a greater node id is left to the look-ups.
+constexpr std::uint64_t kMaxDigitNodeId = std::uint64_t{1} << 22;
+constexpr std::uint64_t kNoDigit = ~std::uint64_t{0};
+
+// Per finite parameter, the place of each value in its domain, by node id,
+// and how far combination indices move per place.
+class Digits {
+ public:
+  explicit Digits(const ParameterCombinations& combinations)
+      : tables(combinations.finite_count()), strides(combinations.finite_count()) {
+    std::uint64_t stride = 1;
+    for (std::size_t v = 0; v < tables.size(); ++v) {
+      const FiniteDomain& domain = combinations.domain(v);
+      strides[v] = stride;
+      stride *= domain.size();
+      usable = usable && fill(tables[v], domain);
+    }
+  }
+
+  bool usable = true;
+
+  // The index of the combination whose application of `args` reads
+  // `values`, in `k`; false when there is none. `parts` is scratch space,
+  // one entry per finite parameter.
+  template <class Argument>
+  bool combination(const std::vector<Argument>& args, Node* const* values,
+                   std::vector<std::uint64_t>& parts, std::uint64_t& k) const {
+    std::fill(parts.begin(), parts.end(), kNoDigit);
+    for (std::size_t p = 0; p < args.size(); ++p) {
+      if (args[p].constant != nullptr) {
+        if (values[p] != args[p].constant) return false;
+        continue;
+      }
+      const std::uint64_t part = part_of(args[p].index, values[p]);
+      std::uint64_t& known = parts[args[p].index];
+      if (part == kNoDigit || (known != kNoDigit && known != part)) return false;
+      known = part;
+    }
+    k = 0;
+    for (std::uint64_t part : parts) k += part;
+    return true;
+  }
+
+ private:
+  // False when the domain's values are not listed, or two share a node.
+  static bool fill(std::vector<std::uint64_t>& table, const FiniteDomain& domain) {
+    const std::vector<Node*>* values = domain.listed_values();
+    if (values == nullptr) return false;
+    for (std::size_t i = 0; i < values->size(); ++i) {
+      const std::uint64_t id = (*values)[i]->id;
+      if (id >= kMaxDigitNodeId) return false;
+      if (id >= table.size()) table.resize(id + 1, kNoDigit);
+      if (table[id] != kNoDigit) return false;
+      table[id] = i;
+    }
+    return true;
+  }
+
+  // The combination-index part of `value` as parameter `v`, or kNoDigit.
+  std::uint64_t part_of(std::size_t v, const Node* value) const {
+    const std::vector<std::uint64_t>& table = tables[v];
+    if (value->id >= table.size() || table[value->id] == kNoDigit) return kNoDigit;
+    return table[value->id] * strides[v];
+  }
+
+  std::vector<std::vector<std::uint64_t>> tables;
+  std::vector<std::uint64_t> strides;
+};
+
+// Whether some argument is each of the `count` finite parameters.
+template <class Argument>
+bool names_each(const std::vector<Argument>& args, std::size_t count) {
+  std::vector<bool> named(count, false);
+  for (const Argument& arg : args) {
+    if (arg.constant == nullptr) named[arg.index] = true;
+  }
+  return std::find(named.begin(), named.end(), false) == named.end();
+}
+
+}  // namespace
+
+std::vector<bool> StaticConditions::ruled_out(const ParameterCombinations& combinations) const {
+  std::vector<bool> marks;
+  const std::size_t finite_count = combinations.finite_count();
+  if (combinations.count() == 0 || combinations.count() > kMaxMarkedCombinations) return marks;
+  std::unique_ptr<Digits> digits;
+  std::vector<std::uint64_t> parts(finite_count);
+  for (const Requirement& requirement : requirements) {
+    const std::vector<Argument>& args = requirement.application.args;
+    if (!names_each(args, finite_count)) continue;
+    if (!digits) digits = std::make_unique<Digits>(combinations);
+    if (!digits->usable) return {};
+    if (marks.empty()) marks.assign(combinations.count(), false);
+    // An entry's arguments are those of at most one combination: the one
+    // that gives each parameter the value at its places, when they agree
+    // and the constants match.
+    for (const auto& [key, initial] : *requirement.values) {
+      if (!refuses(requirement, initial.value) || key.n != args.size()) continue;
+      std::uint64_t k = 0;
+      if (digits->combination(args, key.data, parts, k)) marks[k] = true;
+    }
+  }
+  return marks;
+}
+
+}  // namespace dravo::model
