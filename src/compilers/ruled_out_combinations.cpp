@@ -20,18 +20,17 @@ constexpr std::uint64_t kMaxMarkedCombinations = std::uint64_t{1} << 26;
 constexpr std::uint64_t kMaxDigitNodeId = std::uint64_t{1} << 22;
 constexpr std::uint64_t kNoDigit = ~std::uint64_t{0};
 
-// Per finite parameter, the place of each value in its domain, by node id,
-// and how far combination indices move per place.
+// Per finite parameter, by node id, what each value of its domain adds to
+// a combination's index: its place in the domain times the parameter's
+// stride.
 class Digits {
  public:
-  explicit Digits(const ParameterCombinations& combinations)
-      : tables(combinations.finite_count()), strides(combinations.finite_count()) {
+  explicit Digits(const ParameterCombinations& combinations) : tables(combinations.finite_count()) {
     std::uint64_t stride = 1;
     for (std::size_t v = 0; v < tables.size(); ++v) {
       const FiniteDomain& domain = combinations.domain(v);
-      strides[v] = stride;
+      usable = usable && fill(tables[v], domain, stride);
       stride *= domain.size();
-      usable = usable && fill(tables[v], domain);
     }
   }
 
@@ -39,11 +38,23 @@ class Digits {
 
   // The index of the combination whose application of `args` reads
   // `values`, in `k`; false when there is none. `parts` is scratch space,
-  // one entry per finite parameter.
+  // one entry per finite parameter; unused when `each_once` tells that no
+  // parameter is named twice, so no two places need to agree.
   template <class Argument>
-  bool combination(const std::vector<Argument>& args, Node* const* values,
+  bool combination(const std::vector<Argument>& args, bool each_once, Node* const* values,
                    std::vector<std::uint64_t>& parts, std::uint64_t& k) const {
-    std::fill(parts.begin(), parts.end(), kNoDigit);
+    if (each_once) {
+      k = 0;
+      for (std::size_t p = 0; p < args.size(); ++p) {
+        const std::uint64_t part = args[p].constant != nullptr
+                                       ? (values[p] == args[p].constant ? 0 : kNoDigit)
+                                       : part_of(args[p].index, values[p]);
+        if (part == kNoDigit) return false;
+        k += part;
+      }
+      return true;
+    }
+    for (std::uint64_t& part : parts) part = kNoDigit;
     for (std::size_t p = 0; p < args.size(); ++p) {
       if (args[p].constant != nullptr) {
         if (values[p] != args[p].constant) return false;
@@ -61,7 +72,8 @@ class Digits {
 
  private:
   // False when the domain's values are not listed, or two share a node.
-  static bool fill(std::vector<std::uint64_t>& table, const FiniteDomain& domain) {
+  static bool fill(std::vector<std::uint64_t>& table, const FiniteDomain& domain,
+                   std::uint64_t stride) {
     const std::vector<Node*>* values = domain.listed_values();
     if (values == nullptr) return false;
     for (std::size_t i = 0; i < values->size(); ++i) {
@@ -69,7 +81,7 @@ class Digits {
       if (id >= kMaxDigitNodeId) return false;
       if (id >= table.size()) table.resize(id + 1, kNoDigit);
       if (table[id] != kNoDigit) return false;
-      table[id] = i;
+      table[id] = i * stride;
     }
     return true;
   }
@@ -77,22 +89,20 @@ class Digits {
   // The combination-index part of `value` as parameter `v`, or kNoDigit.
   std::uint64_t part_of(std::size_t v, const Node* value) const {
     const std::vector<std::uint64_t>& table = tables[v];
-    if (value->id >= table.size() || table[value->id] == kNoDigit) return kNoDigit;
-    return table[value->id] * strides[v];
+    return value->id < table.size() ? table[value->id] : kNoDigit;
   }
 
   std::vector<std::vector<std::uint64_t>> tables;
-  std::vector<std::uint64_t> strides;
 };
 
-// Whether some argument is each of the `count` finite parameters.
+// How many arguments name each of the `count` finite parameters.
 template <class Argument>
-bool names_each(const std::vector<Argument>& args, std::size_t count) {
-  std::vector<bool> named(count, false);
+std::vector<std::size_t> names(const std::vector<Argument>& args, std::size_t count) {
+  std::vector<std::size_t> named(count, 0);
   for (const Argument& arg : args) {
-    if (arg.constant == nullptr) named[arg.index] = true;
+    if (arg.constant == nullptr) ++named[arg.index];
   }
-  return std::find(named.begin(), named.end(), false) == named.end();
+  return named;
 }
 
 }  // namespace
@@ -105,7 +115,9 @@ std::vector<bool> StaticConditions::ruled_out(const ParameterCombinations& combi
   std::vector<std::uint64_t> parts(finite_count);
   for (const Requirement& requirement : requirements) {
     const std::vector<Argument>& args = requirement.application.args;
-    if (!names_each(args, finite_count)) continue;
+    const std::vector<std::size_t> named = names(args, finite_count);
+    if (std::find(named.begin(), named.end(), 0) != named.end()) continue;
+    const bool each_once = std::all_of(named.begin(), named.end(), [](auto n) { return n == 1; });
     if (!digits) digits = std::make_unique<Digits>(combinations);
     if (!digits->usable) return {};
     if (marks.empty()) marks.assign(combinations.count(), false);
@@ -115,7 +127,7 @@ std::vector<bool> StaticConditions::ruled_out(const ParameterCombinations& combi
     for (const auto& [key, initial] : *requirement.values) {
       if (!refuses(requirement, initial.value) || key.n != args.size()) continue;
       std::uint64_t k = 0;
-      if (digits->combination(args, key.data, parts, k)) marks[k] = true;
+      if (digits->combination(args, each_once, key.data, parts, k)) marks[k] = true;
     }
   }
   return marks;

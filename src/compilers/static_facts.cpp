@@ -188,11 +188,6 @@ bool StaticConditions::resolve(Node* reference, Application& application) const 
   return true;
 }
 
-bool StaticConditions::refuses(const Requirement& requirement, Node* value) const {
-  return value != nullptr &&
-         value->payload->kind == (requirement.truth ? FALSE_CONSTANT : TRUE_CONSTANT);
-}
-
 const std::vector<Node*>& StaticConditions::arguments(const Application& application,
                                                       const std::vector<Node*>& values) const {
   scratch.clear();

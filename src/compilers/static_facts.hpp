@@ -149,7 +149,10 @@ class StaticConditions {
   // False when an argument is neither a value nor a finite-domain parameter.
   bool resolve(Node* reference, Application& application) const;
   // Whether the requirement's value for an application refuses it.
-  bool refuses(const Requirement& requirement, Node* value) const;
+  static bool refuses(const Requirement& requirement, const Node* value) {
+    return value != nullptr &&
+           value->payload->kind == (requirement.truth ? FALSE_CONSTANT : TRUE_CONSTANT);
+  }
   // The application's arguments under a combination, in `scratch`.
   const std::vector<Node*>& arguments(const Application& application,
                                       const std::vector<Node*>& values) const;
