@@ -14,25 +14,17 @@ using KindSet = NodeKinds::KindSet;
 static_assert(NODE_TYPE_COUNT <= 64, "one bit per node kind");
 
 // Leaves, and unresolved symbols, whose arguments are not consulted.
+constexpr KindSet kLeafKinds =
+    NodeKinds::bit(START_ANCHOR) | NodeKinds::bit(END_ANCHOR) | NodeKinds::bit(DURATION_ANCHOR) |
+    NodeKinds::bit(TIME_ANCHOR) | NodeKinds::bit(TRUE_CONSTANT) | NodeKinds::bit(FALSE_CONSTANT) |
+    NodeKinds::bit(RATIONAL_CONSTANT) | NodeKinds::bit(INTEGER_CONSTANT) |
+    NodeKinds::bit(UNRESOLVED_SYMBOL) | NodeKinds::bit(PARAMETER_REFERENCE) |
+    NodeKinds::bit(INSTANCE_REFERENCE) | NodeKinds::bit(LABEL_REFERENCE) |
+    NodeKinds::bit(ACTION_STATUS_IS);
+
+// `kind` is below NODE_TYPE_COUNT.
 bool is_leaf_kind(std::uint32_t kind) {
-  switch (kind) {
-    case START_ANCHOR:
-    case END_ANCHOR:
-    case DURATION_ANCHOR:
-    case TIME_ANCHOR:
-    case TRUE_CONSTANT:
-    case FALSE_CONSTANT:
-    case RATIONAL_CONSTANT:
-    case INTEGER_CONSTANT:
-    case UNRESOLVED_SYMBOL:
-    case PARAMETER_REFERENCE:
-    case INSTANCE_REFERENCE:
-    case LABEL_REFERENCE:
-    case ACTION_STATUS_IS:
-      return true;
-    default:
-      return false;
-  }
+  return (kLeafKinds >> kind) & 1U;
 }
 
 }  // namespace
