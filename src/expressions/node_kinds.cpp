@@ -119,21 +119,31 @@ namespace {
 // Nodes read at most for one expression without keeping their sets.
 constexpr unsigned kSmallExpression = 16;
 
-// Adds the kinds of `e` to `kinds`, reading its nodes one by one; false when
-// it has more than `budget` nodes, or one the walker refuses or a leaf with
-// children, which the walker checks. Most of a large problem's statements
-// are small initial values, each with nodes of its own that no other
-// statement shares: keeping their sets would cost more than reading them
-// again. The kinds are those the walker finds, so no answer changes.
-bool read_small(const Node* e, KindSet& kinds, unsigned& budget) {
-  if (e == nullptr || budget == 0) return false;
-  --budget;
-  const auto kind = static_cast<std::uint32_t>(e->payload->kind);
-  if (kind >= NODE_TYPE_COUNT) return false;
-  kinds |= KindSet{1} << kind;
-  if (is_leaf_kind(kind)) return e->n == 0;
-  for (std::uint64_t i = 0; i < e->n; ++i) {
-    if (!read_small(e->children[i], kinds, budget)) return false;
+// Adds the kinds of `root` to `kinds`, reading its nodes one by one; false
+// when it has more than kSmallExpression nodes, or one the walker refuses or
+// a leaf with children, which the walker checks. Most of a large problem's
+// statements are small initial values, each with nodes of its own that no
+// other statement shares: keeping their sets would cost more than reading
+// them again. The kinds are those the walker finds, so no answer changes.
+bool read_small(const Node* root, KindSet& kinds) {
+  const Node* pending[kSmallExpression];
+  unsigned count = 0;
+  // Every node of the expression is pending once, so `pending` never fills.
+  std::uint64_t seen = 1;
+  pending[count++] = root;
+  while (count != 0) {
+    const Node* e = pending[--count];
+    if (e == nullptr) return false;
+    const auto kind = static_cast<std::uint32_t>(e->payload->kind);
+    if (kind >= NODE_TYPE_COUNT) return false;
+    kinds |= KindSet{1} << kind;
+    if (is_leaf_kind(kind)) {
+      if (e->n != 0) return false;
+      continue;
+    }
+    if (e->n > kSmallExpression - seen) return false;
+    seen += e->n;
+    for (std::uint64_t i = 0; i < e->n; ++i) pending[count++] = e->children[i];
   }
   return true;
 }
@@ -142,8 +152,7 @@ bool read_small(const Node* e, KindSet& kinds, unsigned& budget) {
 
 NodeKinds::KindSet NodeKinds::kinds(Node* expression) const {
   KindSet kinds = 0;
-  unsigned budget = kSmallExpression;
-  if (read_small(expression, kinds, budget)) return kinds;
+  if (read_small(expression, kinds)) return kinds;
   return (*walker_)(expression);
 }
 
