@@ -16,20 +16,22 @@ namespace {
 
 // Beyond this many combinations they are tested one by one.
 constexpr std::uint64_t kMaxMarkedCombinations = std::uint64_t{1} << 26;
-// A domain with a value of a greater node id is left to the look-ups.
-constexpr std::uint64_t kMaxDigitNodeId = std::uint64_t{1} << 22;
+// A domain whose values' node ids spread over more places per value than
+// this is left to the look-ups: its table would be mostly empty.
+constexpr std::uint64_t kMaxPlacesPerValue = 16;
 constexpr std::uint64_t kNoDigit = ~std::uint64_t{0};
 
-// Per finite parameter, by node id, what each value of its domain adds to
-// a combination's index: its place in the domain times the parameter's
-// stride.
+// Per finite parameter, by node id from the lowest of its domain's values,
+// what each value adds to a combination's index: its place in the domain
+// times the parameter's stride.
 class Digits {
  public:
-  explicit Digits(const ParameterCombinations& combinations) : tables(combinations.finite_count()) {
+  explicit Digits(const ParameterCombinations& combinations)
+      : tables(combinations.finite_count()), lowest(combinations.finite_count(), 0) {
     std::uint64_t stride = 1;
     for (std::size_t v = 0; v < tables.size(); ++v) {
       const FiniteDomain& domain = combinations.domain(v);
-      usable = usable && fill(tables[v], domain, stride);
+      usable = usable && fill(tables[v], lowest[v], domain, stride);
       stride *= domain.size();
     }
   }
@@ -72,16 +74,20 @@ class Digits {
 
  private:
   // False when the domain's values are not listed, or two share a node.
-  static bool fill(std::vector<std::uint64_t>& table, const FiniteDomain& domain,
-                   std::uint64_t stride) {
+  static bool fill(std::vector<std::uint64_t>& table, std::uint64_t& lowest,
+                   const FiniteDomain& domain, std::uint64_t stride) {
     const std::vector<Node*>* values = domain.listed_values();
-    if (values == nullptr) return false;
+    if (values == nullptr || values->empty()) return false;
+    auto [low, high] = std::minmax_element(values->begin(), values->end(),
+                                           [](Node* a, Node* b) { return a->id < b->id; });
+    lowest = (*low)->id;
+    const std::uint64_t spread = (*high)->id - lowest + 1;
+    if (spread / kMaxPlacesPerValue > values->size()) return false;
+    table.assign(spread, kNoDigit);
     for (std::size_t i = 0; i < values->size(); ++i) {
-      const std::uint64_t id = (*values)[i]->id;
-      if (id >= kMaxDigitNodeId) return false;
-      if (id >= table.size()) table.resize(id + 1, kNoDigit);
-      if (table[id] != kNoDigit) return false;
-      table[id] = i * stride;
+      std::uint64_t& place = table[(*values)[i]->id - lowest];
+      if (place != kNoDigit) return false;
+      place = i * stride;
     }
     return true;
   }
@@ -89,10 +95,12 @@ class Digits {
   // The combination-index part of `value` as parameter `v`, or kNoDigit.
   std::uint64_t part_of(std::size_t v, const Node* value) const {
     const std::vector<std::uint64_t>& table = tables[v];
-    return value->id < table.size() ? table[value->id] : kNoDigit;
+    const std::uint64_t at = value->id - lowest[v];  // wraps round below the lowest
+    return at < table.size() ? table[at] : kNoDigit;
   }
 
   std::vector<std::vector<std::uint64_t>> tables;
+  std::vector<std::uint64_t> lowest;
 };
 
 // How many arguments name each of the `count` finite parameters.
