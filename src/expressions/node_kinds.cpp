@@ -42,6 +42,10 @@ class NodeKinds::Walker {
     return work_out(root, 0);
   }
 
+  // The set kept for `root` alone, 0 when there is none.
+  KindSet kept(const Node* root) const { return root != nullptr ? known(root) : 0; }
+  void keep(const Node* root, KindSet kinds) { slot(root) = kinds; }
+
  private:
   static constexpr unsigned kMaxRecursion = 256;
 
@@ -123,8 +127,10 @@ constexpr unsigned kSmallExpression = 16;
 // when it has more than kSmallExpression nodes, or one the walker refuses or
 // a leaf with children, which the walker checks. Most of a large problem's
 // statements are small initial values, each with nodes of its own that no
-// other statement shares: keeping their sets would cost more than reading
-// them again. The kinds are those the walker finds, so no answer changes.
+// other statement shares: keeping the sets of all their nodes would cost
+// more than reading them; only the statement's own set is kept, for the
+// statements asked about again (an action's, in each copy of the action).
+// The kinds are those the walker finds, so no answer changes.
 bool read_small(const Node* root, KindSet& kinds) {
   const Node* pending[kSmallExpression];
   unsigned count = 0;
@@ -151,9 +157,11 @@ bool read_small(const Node* root, KindSet& kinds) {
 }  // namespace
 
 NodeKinds::KindSet NodeKinds::kinds(Node* expression) const {
+  if (const KindSet kept = walker_->kept(expression); kept != 0) return kept;
   KindSet kinds = 0;
-  if (read_small(expression, kinds)) return kinds;
-  return (*walker_)(expression);
+  if (!read_small(expression, kinds)) return (*walker_)(expression);
+  walker_->keep(expression, kinds);
+  return kinds;
 }
 
 bool NodeKinds::contains(Node* expression, std::int32_t kind) const {
