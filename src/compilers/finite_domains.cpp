@@ -85,6 +85,10 @@ Node* FiniteDomain::value(std::uint64_t index) const {
   return values[index];
 }
 
+const std::vector<Node*>* FiniteDomain::listed_values() const {
+  return type->is_integer() ? nullptr : &values;
+}
+
 const FiniteDomain& FiniteDomains::of(const std::shared_ptr<TypeBase>& type) {
   auto found = domains.find(type.get());
   if (found != domains.end()) return found->second;

@@ -53,6 +53,9 @@ class FiniteDomain {
   std::uint64_t size() const { return count; }
   // InternalError "Required element is out-of-bounds!" for index >= size().
   Node* value(std::uint64_t index) const;
+  // Every value in order; null for an integer type, whose values are made
+  // when asked for.
+  const std::vector<Node*>* listed_values() const;
 
  private:
   ExpressionFactory* factory;
@@ -87,6 +90,9 @@ class ParameterCombinations {
   bool has_finite_parameters() const { return !finite.empty(); }
   bool is_finite(std::size_t parameter) const { return finite_flags[parameter]; }
   std::uint64_t count() const { return total; }
+  std::size_t finite_count() const { return finite.size(); }
+  // The domain of the finite parameter at `index` among the finite ones.
+  const FiniteDomain& domain(std::size_t index) const { return *finite[index]; }
   // The values of combination k, in parameter order of the finite parameters.
   void decode(std::uint64_t k, std::vector<Node*>& values) const;
 

@@ -135,15 +135,18 @@ void Grounder::ground_action_combinations(Run& run, const std::shared_ptr<Action
   // A combination that contradicts the initial state is left out before
   // anything of it is made.
   std::unique_ptr<StaticConditions> statics;
+  std::vector<bool> ruled_out;
   if (run.static_facts) {
     std::vector<bool> finite;
     for (std::size_t i = 0; i < lifted.size(); ++i) finite.push_back(combinations.is_finite(i));
     statics = std::make_unique<StaticConditions>(run.factory, *run.static_facts, *action, finite);
+    ruled_out = statics->ruled_out(combinations);
   }
 
   action_counter = 0;
   std::vector<Node*> values;
   for (std::uint64_t k = 0; k < combinations.count(); ++k) {
+    if (!ruled_out.empty() && ruled_out[k]) continue;
     combinations.decode(k, values);
     if (statics && !statics->may_hold(values)) continue;
     Parameters parameters;

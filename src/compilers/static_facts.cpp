@@ -201,11 +201,7 @@ bool StaticConditions::may_hold(const std::vector<Node*>& values) const {
   for (const Requirement& requirement : requirements) {
     const std::vector<Node*>& args = arguments(requirement.application, values);
     const StaticFacts::InitialValue* found = requirement.values->find({args.data(), args.size()});
-    Node* value = found == nullptr ? nullptr : found->value;
-    if (value != nullptr && factory.is_boolean_constant(value) &&
-        factory.get_boolean_constant(value) != requirement.truth) {
-      return false;
-    }
+    if (found != nullptr && refuses(requirement, found->value)) return false;
   }
   for (const Application& read : numeric_reads) {
     if (facts.never_defined(read.fluent, arguments(read, values))) return false;

@@ -38,6 +38,7 @@ namespace dravo::model {
 class ActionImpl;
 class ExpressionFactory;
 class FluentImpl;
+class ParameterCombinations;
 class ProblemInstanceImpl;
 
 class StaticFacts {
@@ -114,6 +115,14 @@ class StaticConditions {
   // condition asks a static fluent for a value other than its initial one,
   // or the action reads a static numeric fluent that has no value.
   bool may_hold(const std::vector<Node*>& values) const;
+  // Marks, by index, combinations of `combinations` (those of the parameters
+  // `finite` told of) that may_hold refuses, found from the initial values
+  // of the conditions that name every finite-domain parameter; may_hold
+  // refuses only those of any other combination. Empty when nothing is
+  // marked this way. A problem's initial state makes most combinations
+  // contradict such a condition: each is then passed over without being
+  // decoded or looked up.
+  std::vector<bool> ruled_out(const ParameterCombinations& combinations) const;
 
  private:
   // An argument is a constant node, or the value at `index` of a combination.
@@ -139,6 +148,11 @@ class StaticConditions {
   void collect_numeric_reads(Node* statement, std::unordered_set<Node*>& seen);
   // False when an argument is neither a value nor a finite-domain parameter.
   bool resolve(Node* reference, Application& application) const;
+  // Whether the requirement's value for an application refuses it.
+  static bool refuses(const Requirement& requirement, const Node* value) {
+    return value != nullptr &&
+           value->payload->kind == (requirement.truth ? FALSE_CONSTANT : TRUE_CONSTANT);
+  }
   // The application's arguments under a combination, in `scratch`.
   const std::vector<Node*>& arguments(const Application& application,
                                       const std::vector<Node*>& values) const;

@@ -20,7 +20,6 @@
 
 namespace dravo {
 
-//
 // A table that is filled once and read, its entries never referred to while
 // it grows, may keep them in a vector (Entries) instead: one block, which
 // reserve sizes at once, and places found without the deque's arithmetic.
@@ -41,18 +40,17 @@ class InternTable {
   // The value kept for `key`, a value-initialised one added when there is
   // none. The reference holds until the next entry is added.
   Value& operator[](const Key& key) {
-    if ((entries_.size() + 1) * 4 > slots_.size() * 3) grow();
+    if ((count_ + 1) * 4 > slots_.size() * 3) grow();
     const std::uint64_t hash = mixed_hash(key);
     Slot& slot = slots_[locate(key, hash)];
-    if (slot.place == 0) {
-      if (entries_.size() >= kMaxEntries) throw std::length_error("interning table full");
-      entries_.emplace_back(key, Value());
-      slot = Slot{tag_of(hash), static_cast<std::uint32_t>(entries_.size())};
-    }
-    return entries_[slot.place - 1].second;
+    if (slot.place != 0) return entries_[slot.place - 1].second;
+    if (count_ >= kMaxEntries) throw std::length_error("interning table full");
+    Entry& entry = entries_.emplace_back(key, Value());
+    slot = Slot{tag_of(hash), static_cast<std::uint32_t>(++count_)};
+    return entry.second;
   }
 
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const { return count_; }
   // The entries in the order they were added.
   typename Entries::iterator begin() { return entries_.begin(); }
   typename Entries::iterator end() { return entries_.end(); }
@@ -70,6 +68,7 @@ class InternTable {
   void clear() {
     entries_.clear();
     slots_.clear();
+    count_ = 0;
   }
 
  private:
@@ -121,6 +120,8 @@ class InternTable {
   }
 
   Entries entries_;
+  // entries_.size(), which a deque works out from its blocks at each call.
+  std::size_t count_ = 0;
   std::vector<Slot> slots_;  // a power of two of them, at most three quarters used
   unsigned shift_ = 64;
   Hash hash_;

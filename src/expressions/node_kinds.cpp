@@ -14,25 +14,17 @@ using KindSet = NodeKinds::KindSet;
 static_assert(NODE_TYPE_COUNT <= 64, "one bit per node kind");
 
 // Leaves, and unresolved symbols, whose arguments are not consulted.
+constexpr KindSet kLeafKinds =
+    NodeKinds::bit(START_ANCHOR) | NodeKinds::bit(END_ANCHOR) | NodeKinds::bit(DURATION_ANCHOR) |
+    NodeKinds::bit(TIME_ANCHOR) | NodeKinds::bit(TRUE_CONSTANT) | NodeKinds::bit(FALSE_CONSTANT) |
+    NodeKinds::bit(RATIONAL_CONSTANT) | NodeKinds::bit(INTEGER_CONSTANT) |
+    NodeKinds::bit(UNRESOLVED_SYMBOL) | NodeKinds::bit(PARAMETER_REFERENCE) |
+    NodeKinds::bit(INSTANCE_REFERENCE) | NodeKinds::bit(LABEL_REFERENCE) |
+    NodeKinds::bit(ACTION_STATUS_IS);
+
+// `kind` is below NODE_TYPE_COUNT.
 bool is_leaf_kind(std::uint32_t kind) {
-  switch (kind) {
-    case START_ANCHOR:
-    case END_ANCHOR:
-    case DURATION_ANCHOR:
-    case TIME_ANCHOR:
-    case TRUE_CONSTANT:
-    case FALSE_CONSTANT:
-    case RATIONAL_CONSTANT:
-    case INTEGER_CONSTANT:
-    case UNRESOLVED_SYMBOL:
-    case PARAMETER_REFERENCE:
-    case INSTANCE_REFERENCE:
-    case LABEL_REFERENCE:
-    case ACTION_STATUS_IS:
-      return true;
-    default:
-      return false;
-  }
+  return (kLeafKinds >> kind) & 1U;
 }
 
 }  // namespace
@@ -49,6 +41,10 @@ class NodeKinds::Walker {
     if (root != nullptr && known(root) != 0) return known(root);
     return work_out(root, 0);
   }
+
+  // The set kept for `root` alone, 0 when there is none.
+  KindSet kept(const Node* root) const { return root != nullptr ? known(root) : 0; }
+  void keep(const Node* root, KindSet kinds) { slot(root) = kinds; }
 
  private:
   static constexpr unsigned kMaxRecursion = 256;
@@ -122,8 +118,50 @@ NodeKinds::NodeKinds(Environment&) : walker_(std::make_unique<Walker>()) {}
 
 NodeKinds::~NodeKinds() = default;
 
+namespace {
+
+// Nodes read at most for one expression without keeping their sets.
+constexpr unsigned kSmallExpression = 16;
+
+// Adds the kinds of `root` to `kinds`, reading its nodes one by one; false
+// when it has more than kSmallExpression nodes, or one the walker refuses or
+// a leaf with children, which the walker checks. Most of a large problem's
+// statements are small initial values, each with nodes of its own that no
+// other statement shares: keeping the sets of all their nodes would cost
+// more than reading them; only the statement's own set is kept, for the
+// statements asked about again (an action's, in each copy of the action).
+// The kinds are those the walker finds, so no answer changes.
+bool read_small(const Node* root, KindSet& kinds) {
+  const Node* pending[kSmallExpression];
+  unsigned count = 0;
+  // Every node of the expression is pending once, so `pending` never fills.
+  std::uint64_t seen = 1;
+  pending[count++] = root;
+  while (count != 0) {
+    const Node* e = pending[--count];
+    if (e == nullptr) return false;
+    const auto kind = static_cast<std::uint32_t>(e->payload->kind);
+    if (kind >= NODE_TYPE_COUNT) return false;
+    kinds |= KindSet{1} << kind;
+    if (is_leaf_kind(kind)) {
+      if (e->n != 0) return false;
+      continue;
+    }
+    if (e->n > kSmallExpression - seen) return false;
+    seen += e->n;
+    for (std::uint64_t i = 0; i < e->n; ++i) pending[count++] = e->children[i];
+  }
+  return true;
+}
+
+}  // namespace
+
 NodeKinds::KindSet NodeKinds::kinds(Node* expression) const {
-  return (*walker_)(expression);
+  if (const KindSet kept = walker_->kept(expression); kept != 0) return kept;
+  KindSet kinds = 0;
+  if (!read_small(expression, kinds)) return (*walker_)(expression);
+  walker_->keep(expression, kinds);
+  return kinds;
 }
 
 bool NodeKinds::contains(Node* expression, std::int32_t kind) const {

@@ -74,12 +74,14 @@ class StaticPruningTest : public RobotsTest {
     return statements;
   }
 
-  // The lifted actions the ground drive actions stand for, in name order.
-  Origins drives(const ProblemPtr& input, bool prune, bool by_initial_state = true) {
+  // The lifted actions the ground actions named from `lifted` stand for, in
+  // name order.
+  Origins drives(const ProblemPtr& input, bool prune, bool by_initial_state = true,
+                 const std::string& lifted = "drive") {
     Grounder grounder(input, false, prune, by_initial_state);
     Origins origins;
     for (const auto& [name, ground] : grounder.get_problem()->actions) {
-      if (!name.starts_with("drive")) continue;
+      if (!name.starts_with(lifted)) continue;
       auto [instance, lifted, arguments] = grounder.map_back(nullptr, ground, {});
       std::string text = name + "=" + lifted->name() + "(";
       for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -148,6 +150,60 @@ TEST_F(StaticPruningTest, ConditionsOnStaticFluentsPruneByTheInitialState) {
   // A grounder made without the flag prunes as before.
   EXPECT_EQ(drives(problem({drive()}, {at, road}, {}, initial_roads()), true, false),
             kEveryCombination);
+}
+
+// Conditions that name every parameter refuse combinations read off the
+// initial values at once; the answer is the one each combination would get
+// by itself: a parameter named twice must take one value, a constant must be
+// the initial value's, and two conditions refuse what either refuses.
+TEST_F(StaticPruningTest, ConditionsOnEveryParameterPruneTheSame) {
+  auto hop = [&](const std::string& name, const std::vector<std::string>& parameters,
+                 const std::function<std::vector<Node*>(const std::vector<Node*>&)>& conditions) {
+    model::Parameters lifted;
+    std::vector<Node*> refs;
+    for (const auto& p : parameters) {
+      lifted.push_back(parameter(p, loc));
+      refs.push_back(ref(lifted.back()));
+    }
+    return mf.make_action(name, {}, false, lifted, conditions(refs), {});
+  };
+  struct Case {
+    const char* what;
+    ActionPtr action;
+    Origins expected;
+  };
+  const std::vector<Case> cases = {
+      {"both parameters",
+       hop("hop", {"from", "to"},
+           [&](const auto& p) { return std::vector<Node*>{over_all(road_of(p[0], p[1]))}; }),
+       {"hop_0=hop(l2, l1)", "hop_1=hop(l1, l2)", "hop_2=hop(l2, l2)"}},
+      {"negated",
+       hop("hop", {"from", "to"},
+           [&](const auto& p) {
+             return std::vector<Node*>{over_all(ef.make_not(road_of(p[0], p[1])))};
+           }),
+       {"hop_0=hop(l1, l1)", "hop_1=hop(l2, l2)"}},
+      {"the parameters the other way round, and both ways",
+       hop("hop", {"from", "to"},
+           [&](const auto& p) {
+             return std::vector<Node*>{over_all(road_of(p[0], p[1])),
+                                       over_all(ef.make_not(road_of(p[1], p[0])))};
+           }),
+       {"hop_0=hop(l2, l2)"}},
+      {"one parameter twice",
+       hop("loop", {"x"},
+           [&](const auto& p) { return std::vector<Node*>{over_all(road_of(p[0], p[0]))}; }),
+       {"loop_0=loop(l2)"}},
+      {"a constant",
+       hop("leave", {"to"},
+           [&](const auto& p) { return std::vector<Node*>{over_all(road_of(ref(l1), p[0]))}; }),
+       {"leave_0=leave(l2)"}},
+  };
+  for (const Case& c : cases) {
+    auto input = problem({c.action}, {road}, {}, initial_roads());
+    const std::string name = c.action->name();
+    EXPECT_EQ(drives(input, true, true, name), c.expected) << c.what;
+  }
 }
 
 // Only the statements of a kept combination are instantiated: the static

@@ -79,12 +79,22 @@ TEST_F(InspectionTest, ContainsWalkerFindsKindsBelowTheRoot) {
 
 // The environment's kinds answer every question as a fresh contains walker
 // would, whatever was asked before (a shared subexpression first, the root
-// later, and the other way round).
+// later, and the other way round), for expressions small enough to be read
+// node by node and for larger ones, around the bound between them.
 TEST_F(InspectionTest, EnvironmentKindsAgreeWithTheContainsWalker) {
   Node* time = f.make_time_anchor();
   Node* sum = f.make_plus(g, f.make_times(time, integer_constant(2)));
   Node* quantified = f.make_forall({}, {f.make_assign(h, sum)});
+  // 1 + 2 * levels nodes.
+  auto sums_of_time = [&](int levels) {
+    Node* e = time;
+    for (int i = 0; i < levels; ++i) e = f.make_plus(integer_constant(i), e);
+    return e;
+  };
   std::vector<Node*> expressions = {
+      sums_of_time(7),
+      sums_of_time(8),
+      f.make_not(f.make_unresolved_symbol("s", {time})),
       sum,
       quantified,
       f.make_increase(g, sum),
