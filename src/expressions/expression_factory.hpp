@@ -177,6 +177,9 @@ class ExpressionFactory : public EnvObject {
 
   // Number of distinct nodes created so far.
   std::uint64_t node_count() const { return manager_.size(); }
+  // Room for `count` more nodes: a caller about to make many nodes at once
+  // spares the store the moves of its table on the way.
+  void reserve_nodes(std::uint64_t count) { manager_.reserve(count); }
 
  private:
   struct PayloadCaches;
