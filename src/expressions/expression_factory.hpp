@@ -40,6 +40,9 @@ class ExpressionFactory : public EnvObject {
   Node* make_contains(Node* interval, Node* expression, const std::string& label);
   Node* make_fluent_reference(const std::shared_ptr<FluentImpl>& fluent,
                               const std::vector<Node*>& args);
+  // The fluent of `reference` applied to `args`: the same node as
+  // make_fluent_reference(its fluent, args), without looking the fluent up.
+  Node* make_fluent_reference_like(Node* reference, const std::vector<Node*>& args);
   Node* make_constant_reference(const std::shared_ptr<ConstantImpl>& constant,
                                 const std::vector<Node*>& args);
   Node* make_parameter_reference(const std::shared_ptr<ParameterImpl>& parameter);

@@ -107,6 +107,11 @@ void release_memory(void* memory, std::size_t bytes) {
   }
 }
 
+// The nodes a table of `slots` slots takes while below seven tenths full.
+std::uint64_t room_for(std::uint64_t slots) {
+  return slots * 7 / 10;
+}
+
 std::size_t node_bytes(std::uint64_t n) {
   return (sizeof(Node) + n * sizeof(Node*) + alignof(Node) - 1) & ~(alignof(Node) - 1);
 }
@@ -142,6 +147,7 @@ NodeManager::Slot* NodeManager::empty_slots(std::uint64_t count) {
 NodeManager::NodeManager() {
   slots_ = empty_slots(kInitialSlots);
   mask_ = kInitialSlots - 1;
+  room_ = room_for(kInitialSlots);
 }
 
 NodeManager::~NodeManager() {
@@ -215,6 +221,7 @@ void NodeManager::rehash(std::uint64_t count) {
   const std::uint64_t old_count = mask_ + 1;
   slots_ = empty_slots(count);
   mask_ = count - 1;
+  room_ = room_for(count);
   for (std::uint64_t k = 0; k < old_count; ++k) {
     if (old[k].node == nullptr) continue;
     std::uint64_t i = old[k].hash & mask_;
@@ -234,7 +241,7 @@ void NodeManager::rehash(std::uint64_t count) {
 
 void NodeManager::reserve(std::uint64_t count) {
   std::uint64_t slots = mask_ + 1;
-  while ((next_id_ + count + 1) * 10 > slots * 7) slots *= 2;
+  while (next_id_ + count >= room_for(slots)) slots *= 2;
   if (slots != mask_ + 1) rehash(slots);
 }
 

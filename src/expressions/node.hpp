@@ -194,7 +194,7 @@ class NodeManager {
   // Stores a new node in the empty slot `slot` and gives it its id.
   Node* keep(Slot& slot, std::uint64_t hash, Node* node);
   // Kept below seven tenths full, so probe runs stay short.
-  bool full() const { return (next_id_ + 1) * 10 > (mask_ + 1) * 7; }
+  bool full() const { return next_id_ >= room_; }
   // Moves every node to a new table of `count` slots (a power of two).
   void rehash(std::uint64_t count);
   // Room for one node of `bytes` bytes.
@@ -209,6 +209,7 @@ class NodeManager {
   std::uint64_t next_id_ = 0;
   Slot* slots_ = nullptr;
   std::uint64_t mask_ = 0;         // slot count - 1; the count is a power of two
+  std::uint64_t room_ = 0;         // nodes the table takes before it moves
   Block* blocks_ = nullptr;        // shared blocks, newest first
   Block* big_blocks_ = nullptr;    // blocks of one node each, newest first
   Block* spare_blocks_ = nullptr;  // outgrown tables, taken as blocks when needed

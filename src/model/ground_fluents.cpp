@@ -174,8 +174,8 @@ std::vector<GroundFluentTable> ProblemInstanceImpl::ground_fluent_tables(bool on
     std::vector<std::uint64_t> digits(domains.size(), 0);
     std::vector<Node*> arguments;
     for (const Domain* domain : domains) arguments.push_back(domain_value(env_, *domain, 0));
+    table.references.push_back(factory.make_fluent_reference(fluent, arguments));
     for (;;) {
-      table.references.push_back(factory.make_fluent_reference(fluent, arguments));
       std::size_t j = 0;
       for (; j < domains.size() && ++digits[j] == domains[j]->size; ++j) {
         digits[j] = 0;
@@ -183,6 +183,8 @@ std::vector<GroundFluentTable> ProblemInstanceImpl::ground_fluent_tables(bool on
       }
       if (j == domains.size()) break;
       arguments[j] = domain_value(env_, *domains[j], digits[j]);
+      table.references.push_back(
+          factory.make_fluent_reference_like(table.references.front(), arguments));
     }
     // Every value is in some combination: these nodes exist already.
     for (const Domain* domain : domains) {
