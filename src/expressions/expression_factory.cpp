@@ -117,6 +117,14 @@ Node* ExpressionFactory::make_fluent_reference(const std::shared_ptr<FluentImpl>
   return make(payload, args);
 }
 
+Node* ExpressionFactory::make_fluent_reference_like(Node* reference,
+                                                    const std::vector<Node*>& args) {
+  if (!is_fluent_reference(reference)) {
+    throw InvalidParameterError("A fluent reference was expected");
+  }
+  return make(reference->payload, args);  // one payload per fluent
+}
+
 Node* ExpressionFactory::make_constant_reference(const std::shared_ptr<ConstantImpl>& constant,
                                                  const std::vector<Node*>& args) {
   std::weak_ptr<ConstantImpl> key = constant;

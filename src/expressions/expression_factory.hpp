@@ -40,6 +40,9 @@ class ExpressionFactory : public EnvObject {
   Node* make_contains(Node* interval, Node* expression, const std::string& label);
   Node* make_fluent_reference(const std::shared_ptr<FluentImpl>& fluent,
                               const std::vector<Node*>& args);
+  // The fluent of `reference` applied to `args`: the same node as
+  // make_fluent_reference(its fluent, args), without looking the fluent up.
+  Node* make_fluent_reference_like(Node* reference, const std::vector<Node*>& args);
   Node* make_constant_reference(const std::shared_ptr<ConstantImpl>& constant,
                                 const std::vector<Node*>& args);
   Node* make_parameter_reference(const std::shared_ptr<ParameterImpl>& parameter);
@@ -177,6 +180,9 @@ class ExpressionFactory : public EnvObject {
 
   // Number of distinct nodes created so far.
   std::uint64_t node_count() const { return manager_.size(); }
+  // Room for `count` more nodes: a caller about to make many nodes at once
+  // spares the store the moves of its table on the way.
+  void reserve_nodes(std::uint64_t count) { manager_.reserve(count); }
 
  private:
   struct PayloadCaches;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include <sys/mman.h>
@@ -61,23 +60,56 @@ constexpr std::size_t kFirstBlockBytes = std::size_t{1} << 16;
 constexpr std::size_t kLastBlockBytes = std::size_t{1} << 21;
 constexpr std::size_t kHugePage = std::size_t{1} << 21;
 
-// Memory for the table and the node blocks, released with std::free. A big
-// store spends much of its time taking fresh pages from the system, so
-// blocks of huge-page size are aligned and offered to the kernel as huge
-// pages: one fault then brings in 2 MB instead of 4 KB.
-void* raw_memory(std::size_t bytes) {
-  void* memory = nullptr;
-  if (bytes >= kHugePage) {
-    bytes = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-    memory = std::aligned_alloc(kHugePage, bytes);
+// Memory for the table and the node blocks, given back by release_memory
+// with the same size. A big store spends much of its time taking fresh
+// pages from the system, so pieces of huge-page size and more are mapped
+// straight from it, aligned and offered as huge pages: one fault then
+// brings in 2 MB instead of 4 KB. Mapped pages come zeroed, so a big table
+// needs no clearing of its own.
+bool mapped(std::size_t bytes) {
+  return bytes >= kHugePage;
+}
+
+std::size_t mapped_size(std::size_t bytes) {
+  return (bytes + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+void* mapped_memory(std::size_t bytes) {
+  bytes = mapped_size(bytes);
+  // Mapped with a huge page to spare, then trimmed to an aligned start.
+  void* mapping = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) throw std::bad_alloc();
+  char* start = static_cast<char*>(mapping);
+  char* aligned = reinterpret_cast<char*>(
+      (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1));
+  if (aligned != start) ::munmap(start, static_cast<std::size_t>(aligned - start));
+  const std::size_t tail = static_cast<std::size_t>(start + bytes + kHugePage - (aligned + bytes));
+  if (tail != 0) ::munmap(aligned + bytes, tail);
 #ifdef MADV_HUGEPAGE
-    if (memory != nullptr) ::madvise(memory, bytes, MADV_HUGEPAGE);
+  ::madvise(aligned, bytes, MADV_HUGEPAGE);
 #endif
-  } else {
-    memory = std::malloc(bytes);
-  }
+  return aligned;
+}
+
+void* raw_memory(std::size_t bytes, bool zeroed) {
+  if (mapped(bytes)) return mapped_memory(bytes);
+  void* memory = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
   if (memory == nullptr) throw std::bad_alloc();
   return memory;
+}
+
+void release_memory(void* memory, std::size_t bytes) {
+  if (mapped(bytes)) {
+    ::munmap(memory, mapped_size(bytes));
+  } else {
+    std::free(memory);
+  }
+}
+
+// The nodes a table of `slots` slots takes while below seven tenths full.
+std::uint64_t room_for(std::uint64_t slots) {
+  return slots * 7 / 10;
 }
 
 std::size_t node_bytes(std::uint64_t n) {
@@ -109,51 +141,54 @@ std::uint64_t table_hash(const Payload* payload, Node* const* children, std::uin
 }  // namespace
 
 NodeManager::Slot* NodeManager::empty_slots(std::uint64_t count) {
-  auto* slots = static_cast<Slot*>(raw_memory(count * sizeof(Slot)));
-  std::memset(static_cast<void*>(slots), 0, count * sizeof(Slot));
-  return slots;
+  return static_cast<Slot*>(raw_memory(count * sizeof(Slot), /*zeroed=*/true));
 }
 
 NodeManager::NodeManager() {
   slots_ = empty_slots(kInitialSlots);
   mask_ = kInitialSlots - 1;
+  room_ = room_for(kInitialSlots);
 }
 
 NodeManager::~NodeManager() {
   // Nodes are trivially destructible: releasing their blocks releases them.
-  std::free(slots_);
+  release_memory(slots_, (mask_ + 1) * sizeof(Slot));
   for (Block* list : {blocks_, big_blocks_, spare_blocks_}) {
     while (list != nullptr) {
       Block* previous = list->previous;
-      std::free(list);
+      release_memory(list, list->size);
       list = previous;
     }
   }
 }
 
-void* NodeManager::allocate(std::size_t bytes) {
-  if (bytes > kFirstBlockBytes / 4) {
-    big_blocks_ =
-        new (raw_memory(sizeof(Block) + bytes)) Block{big_blocks_, sizeof(Block) + bytes, 0};
-    return big_blocks_ + 1;
+void* NodeManager::big_block(std::size_t bytes) {
+  big_blocks_ = new (raw_memory(sizeof(Block) + bytes, /*zeroed=*/false))
+      Block{big_blocks_, sizeof(Block) + bytes, 0};
+  return big_blocks_ + 1;
+}
+
+void NodeManager::open_block() {
+  Block* next = spare_blocks_;
+  if (next != nullptr) {
+    spare_blocks_ = next->previous;
+    next->previous = blocks_;
+  } else {
+    const std::size_t size =
+        blocks_ == nullptr ? kFirstBlockBytes : std::min(blocks_->size * 2, kLastBlockBytes);
+    next = new (raw_memory(size, /*zeroed=*/false)) Block{blocks_, size, 0};
   }
-  if (static_cast<std::size_t>(end_ - free_) < bytes) {
-    Block* next = spare_blocks_;
-    if (next != nullptr) {
-      spare_blocks_ = next->previous;
-      next->previous = blocks_;
-    } else {
-      const std::size_t size =
-          blocks_ == nullptr ? kFirstBlockBytes : std::min(blocks_->size * 2, kLastBlockBytes);
-      next = new (raw_memory(size)) Block{blocks_, size, 0};
-    }
-    blocks_ = next;
-    free_ = reinterpret_cast<char*>(blocks_ + 1);
-    end_ = reinterpret_cast<char*>(blocks_) + blocks_->size;
-  }
-  void* block = free_;
+  blocks_ = next;
+  free_ = reinterpret_cast<char*>(blocks_ + 1);
+  end_ = reinterpret_cast<char*>(blocks_) + blocks_->size;
+}
+
+inline void* NodeManager::allocate(std::size_t bytes) {
+  if (bytes > kFirstBlockBytes / 4) return big_block(bytes);
+  if (static_cast<std::size_t>(end_ - free_) < bytes) open_block();
+  void* node = free_;
   free_ += bytes;
-  return block;
+  return node;
 }
 
 void NodeManager::give_back(Node* node) {
@@ -162,7 +197,7 @@ void NodeManager::give_back(Node* node) {
     free_ = start;
   } else if (big_blocks_ != nullptr && node == reinterpret_cast<Node*>(big_blocks_ + 1)) {
     Block* previous = big_blocks_->previous;
-    std::free(big_blocks_);
+    release_memory(big_blocks_, big_blocks_->size);
     big_blocks_ = previous;
   }
   // Otherwise the block stays unused until the store goes.
@@ -172,8 +207,8 @@ Node* NodeManager::alloc(Payload* payload, std::uint64_t n) {
   return new (allocate(node_bytes(n))) Node(payload, n);
 }
 
-NodeManager::Slot& NodeManager::find_slot(std::uint64_t hash, Payload* payload,
-                                          Node* const* children, std::uint64_t n) {
+inline NodeManager::Slot& NodeManager::find_slot(std::uint64_t hash, Payload* payload,
+                                                 Node* const* children, std::uint64_t n) {
   for (std::uint64_t i = hash & mask_;; i = (i + 1) & mask_) {
     Slot& slot = slots_[i];
     if (slot.node == nullptr) return slot;
@@ -181,12 +216,12 @@ NodeManager::Slot& NodeManager::find_slot(std::uint64_t hash, Payload* payload,
   }
 }
 
-void NodeManager::grow() {
-  const std::uint64_t count = (mask_ + 1) * 2;
+void NodeManager::rehash(std::uint64_t count) {
   Slot* old = slots_;
   const std::uint64_t old_count = mask_ + 1;
   slots_ = empty_slots(count);
   mask_ = count - 1;
+  room_ = room_for(count);
   for (std::uint64_t k = 0; k < old_count; ++k) {
     if (old[k].node == nullptr) continue;
     std::uint64_t i = old[k].hash & mask_;
@@ -200,11 +235,17 @@ void NodeManager::grow() {
   if (old_bytes >= kFirstBlockBytes) {
     spare_blocks_ = new (old) Block{spare_blocks_, old_bytes, 0};
   } else {
-    std::free(old);
+    release_memory(old, old_bytes);
   }
 }
 
-Node* NodeManager::keep(Slot& slot, std::uint64_t hash, Node* node) {
+void NodeManager::reserve(std::uint64_t count) {
+  std::uint64_t slots = mask_ + 1;
+  while (next_id_ + count >= room_for(slots)) slots *= 2;
+  if (slots != mask_ + 1) rehash(slots);
+}
+
+inline Node* NodeManager::keep(Slot& slot, std::uint64_t hash, Node* node) {
   slot.hash = hash;
   slot.node = node;
   node->id = next_id_++;
@@ -212,7 +253,7 @@ Node* NodeManager::keep(Slot& slot, std::uint64_t hash, Node* node) {
 }
 
 Node* NodeManager::cache_node(Node* node) {
-  if (full()) grow();
+  if (full()) rehash((mask_ + 1) * 2);
   const std::uint64_t hash = table_hash(node->payload, node->children, node->n);
   Slot& slot = find_slot(hash, node->payload, node->children, node->n);
   if (slot.node != nullptr) {
@@ -223,37 +264,13 @@ Node* NodeManager::cache_node(Node* node) {
 }
 
 Node* NodeManager::make_node(Payload* payload, Node* const* children, std::uint64_t n) {
-  if (full()) grow();
+  if (full()) rehash((mask_ + 1) * 2);
   const std::uint64_t hash = table_hash(payload, children, n);
   Slot& slot = find_slot(hash, payload, children, n);
   if (slot.node != nullptr) return slot.node;
-  Node* node = alloc(payload, n);
+  Node* node = new (allocate(node_bytes(n))) Node(payload, n);
   for (std::uint64_t i = 0; i < n; ++i) node->children[i] = children[i];
   return keep(slot, hash, node);
-}
-
-Node* NodeManager::make_node(Payload* payload) {
-  return make_node(payload, static_cast<Node* const*>(nullptr), 0);
-}
-
-Node* NodeManager::make_node(Payload* payload, Node* a) {
-  Node* children[] = {a};
-  return make_node(payload, children, 1);
-}
-
-Node* NodeManager::make_node(Payload* payload, Node* a, Node* b) {
-  Node* children[] = {a, b};
-  return make_node(payload, children, 2);
-}
-
-Node* NodeManager::make_node(Payload* payload, Node* a, Node* b, Node* c) {
-  Node* children[] = {a, b, c};
-  return make_node(payload, children, 3);
-}
-
-Node* NodeManager::make_node(Payload* payload, Node* a, Node* b, Node* c, Node* d) {
-  Node* children[] = {a, b, c, d};
-  return make_node(payload, children, 4);
 }
 
 }  // namespace dravo

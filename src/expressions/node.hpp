@@ -144,11 +144,25 @@ class NodeManager {
   // equal to it. The argument is released when an equal node exists already.
   Node* cache_node(Node* node);
 
-  Node* make_node(Payload* payload);
-  Node* make_node(Payload* payload, Node* a);
-  Node* make_node(Payload* payload, Node* a, Node* b);
-  Node* make_node(Payload* payload, Node* a, Node* b, Node* c);
-  Node* make_node(Payload* payload, Node* a, Node* b, Node* c, Node* d);
+  Node* make_node(Payload* payload) {
+    return make_node(payload, static_cast<Node* const*>(nullptr), 0);
+  }
+  Node* make_node(Payload* payload, Node* a) {
+    Node* children[] = {a};
+    return make_node(payload, children, 1);
+  }
+  Node* make_node(Payload* payload, Node* a, Node* b) {
+    Node* children[] = {a, b};
+    return make_node(payload, children, 2);
+  }
+  Node* make_node(Payload* payload, Node* a, Node* b, Node* c) {
+    Node* children[] = {a, b, c};
+    return make_node(payload, children, 3);
+  }
+  Node* make_node(Payload* payload, Node* a, Node* b, Node* c, Node* d) {
+    Node* children[] = {a, b, c, d};
+    return make_node(payload, children, 4);
+  }
 
   // The canonical node with `payload` and the n children at `children`. Looks
   // the structure up once, and allocates only on a miss.
@@ -156,6 +170,10 @@ class NodeManager {
 
   // Number of distinct nodes kept so far (also the id of the next new node).
   std::uint64_t size() const { return next_id_; }
+
+  // Makes room for `count` more nodes at once: making them then moves the
+  // table at most this once, rather than at every doubling on the way.
+  void reserve(std::uint64_t count);
 
  private:
   struct Slot {
@@ -168,6 +186,7 @@ class NodeManager {
     std::size_t padding;  // keeps the nodes after the header 16-byte aligned
   };
 
+  // Zeroed, so that every slot is empty.
   static Slot* empty_slots(std::uint64_t count);
   // The slot holding the node of that structure, or the empty slot where it
   // belongs.
@@ -175,16 +194,22 @@ class NodeManager {
   // Stores a new node in the empty slot `slot` and gives it its id.
   Node* keep(Slot& slot, std::uint64_t hash, Node* node);
   // Kept below seven tenths full, so probe runs stay short.
-  bool full() const { return (next_id_ + 1) * 10 > (mask_ + 1) * 7; }
-  void grow();
+  bool full() const { return next_id_ >= room_; }
+  // Moves every node to a new table of `count` slots (a power of two).
+  void rehash(std::uint64_t count);
   // Room for one node of `bytes` bytes.
   void* allocate(std::size_t bytes);
+  // A block of its own for a node too big for the shared blocks.
+  void* big_block(std::size_t bytes);
+  // Makes a fresh or spare block the one that nodes are carved from.
+  void open_block();
   // Gives back a block that `allocate` returned last and that was not kept.
   void give_back(Node* node);
 
   std::uint64_t next_id_ = 0;
   Slot* slots_ = nullptr;
   std::uint64_t mask_ = 0;         // slot count - 1; the count is a power of two
+  std::uint64_t room_ = 0;         // nodes the table takes before it moves
   Block* blocks_ = nullptr;        // shared blocks, newest first
   Block* big_blocks_ = nullptr;    // blocks of one node each, newest first
   Block* spare_blocks_ = nullptr;  // outgrown tables, taken as blocks when needed

@@ -120,6 +120,14 @@ std::unordered_set<Node*> ProblemInstanceImpl::all_ground_fluents(bool only_bool
 }
 
 std::vector<Node*> ProblemInstanceImpl::ground_fluent_list(bool only_boolean) const {
+  std::vector<Node*> result;
+  for (const GroundFluentTable& table : ground_fluent_tables(only_boolean)) {
+    result.insert(result.end(), table.references.begin(), table.references.end());
+  }
+  return result;
+}
+
+std::vector<GroundFluentTable> ProblemInstanceImpl::ground_fluent_tables(bool only_boolean) const {
   for (const auto& [name, type] : user_types) {
     if (!type->actions.empty() || !type->user_types.empty() || !type->fluents.empty()) {
       throw InvalidParameterError("The problem instance is not flat!");
@@ -128,7 +136,7 @@ std::vector<Node*> ProblemInstanceImpl::ground_fluent_list(bool only_boolean) co
   // Keeps the problem alive while nodes are built.
   auto self = shared_from_this();
   auto& factory = env_.expression_factory;
-  std::vector<Node*> result;
+  std::vector<GroundFluentTable> tables;
   // Each type's domain is built once, however many parameters share it.
   std::unordered_map<const TypeBase*, Domain> known_domains;
   auto domain_of = [&](const std::shared_ptr<TypeBase>& type) -> const Domain& {
@@ -141,7 +149,7 @@ std::vector<Node*> ProblemInstanceImpl::ground_fluent_list(bool only_boolean) co
   for (const auto& [name, fluent] : fluents) {
     if (only_boolean && !fluent->type()->is_boolean()) continue;
     if (!fluent->has_parameters()) {
-      result.push_back(factory.make_fluent_reference(fluent, {}));
+      tables.push_back({fluent, {}, {factory.make_fluent_reference(fluent, {})}});
       continue;
     }
     std::vector<const Domain*> domains;
@@ -158,18 +166,34 @@ std::vector<Node*> ProblemInstanceImpl::ground_fluent_list(bool only_boolean) co
     for (const Domain* domain : domains) {
       if (__builtin_mul_overflow(product, domain->size, &product)) throw_not_groundable();
     }
+    GroundFluentTable& table = tables.emplace_back();
+    table.fluent = fluent;
     // Mixed radix over the domain sizes, the first parameter varying fastest.
-    std::vector<Node*> arguments(domains.size());
-    for (std::uint64_t k = 0; k < product; ++k) {
-      std::uint64_t rest = k;
-      for (std::size_t j = 0; j < domains.size(); ++j) {
-        arguments[j] = domain_value(env_, *domains[j], rest % domains[j]->size);
-        rest /= domains[j]->size;
+    // Only the digits that turn ask for their value again, first to last:
+    // the values are asked for (and made) in the order of a full count.
+    std::vector<std::uint64_t> digits(domains.size(), 0);
+    std::vector<Node*> arguments;
+    for (const Domain* domain : domains) arguments.push_back(domain_value(env_, *domain, 0));
+    table.references.push_back(factory.make_fluent_reference(fluent, arguments));
+    for (;;) {
+      std::size_t j = 0;
+      for (; j < domains.size() && ++digits[j] == domains[j]->size; ++j) {
+        digits[j] = 0;
+        arguments[j] = domain_value(env_, *domains[j], 0);
       }
-      result.push_back(factory.make_fluent_reference(fluent, arguments));
+      if (j == domains.size()) break;
+      arguments[j] = domain_value(env_, *domains[j], digits[j]);
+      table.references.push_back(
+          factory.make_fluent_reference_like(table.references.front(), arguments));
+    }
+    // Every value is in some combination: these nodes exist already.
+    for (const Domain* domain : domains) {
+      std::vector<Node*>& values = table.values.emplace_back();
+      for (std::uint64_t i = 0; i < domain->size; ++i)
+        values.push_back(domain_value(env_, *domain, i));
     }
   }
-  return result;
+  return tables;
 }
 
 }  // namespace dravo::model

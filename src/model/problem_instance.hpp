@@ -29,6 +29,15 @@ struct NodePairHash {
   std::size_t operator()(const std::pair<Node*, Node*>& pair) const;
 };
 
+// The ground references of one fluent: every combination of the values of
+// its parameters (`values[j]` those of parameter j, in the order of its
+// domain), the first parameter varying fastest.
+struct GroundFluentTable {
+  std::shared_ptr<FluentImpl> fluent;
+  std::vector<std::vector<Node*>> values;
+  std::vector<Node*> references;
+};
+
 // Model name to the spelling of a file it was read from.
 using NameSpellings = std::map<std::string, std::string>;
 
@@ -73,6 +82,8 @@ class ProblemInstanceImpl : public TypeScope,
   // (and so created): fluents by name, then the arguments in mixed radix with
   // the first parameter varying fastest.
   std::vector<Node*> ground_fluent_list(bool only_boolean) const;
+  // The same list cut fluent by fluent, made in the same order.
+  std::vector<GroundFluentTable> ground_fluent_tables(bool only_boolean) const;
 
  private:
   std::weak_ptr<ModelFactory> factory;

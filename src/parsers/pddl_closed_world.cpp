@@ -1,7 +1,6 @@
 // The closed-world completion of a PDDL initial state.
 
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -40,17 +39,22 @@ std::shared_ptr<model::ProblemInstanceImpl> close_initial_state(
   Node* at_zero = ef.make_point_interval(ef.make_rational_constant(rational(0)));
 
   std::vector<Node*> statements(problem->expressions.begin(), problem->expressions.end());
-  std::unordered_set<Node*> initialised;
+  // By node id: the targets exist already, so an atom made later is none of them.
+  std::vector<bool> initialised(ef.node_count(), false);
   for (Node* s : statements) {
     if (ef.is_temporal_expression(s) && (s->children[0] == at_start || s->children[0] == at_zero) &&
         ef.is_assign(s->children[1])) {
-      initialised.insert(s->children[1]->children[0]);
+      initialised[s->children[1]->children[0]->id] = true;
     }
   }
 
   Node* false_value = ef.make_boolean_constant(false);
-  for (Node* g : in_reading_order(ef, problem->ground_fluent_list(true))) {
-    if (initialised.count(g) != 0) continue;
+  const std::vector<Node*> atoms = in_reading_order(ef, problem->ground_fluent_tables(true));
+  // Each statement adds at most two nodes: its assignment and itself.
+  ef.reserve_nodes(2 * atoms.size());
+  statements.reserve(statements.size() + atoms.size());
+  for (Node* g : atoms) {
+    if (g->id < initialised.size() && initialised[g->id]) continue;
     statements.push_back(ef.make_temporal_expression(at_start, ef.make_assign(g, false_value)));
   }
 

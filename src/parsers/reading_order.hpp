@@ -6,14 +6,15 @@
 // object by its id written in decimal), all compared as texts; a key that is
 // a prefix of another comes first.
 //
-// Each distinct name is ranked once among the few there are; the many atoms
-// are then put in order by a stable counting sort per key position, the last
-// position first, in time linear in their number whatever order they come
-// in. Atoms with equal keys keep the order given.
+// A fluent's atoms are every combination of its parameters' values, so they
+// need no sorting: the few values of each parameter are put in order once,
+// and the combinations are walked in that order, the last parameter varying
+// fastest, in time linear in the number of atoms.
 
 #include <vector>
 
 #include "expressions/node.hpp"
+#include "model/problem_instance.hpp"
 
 namespace dravo {
 
@@ -21,7 +22,9 @@ namespace model {
 class ExpressionFactory;
 }
 
+// The atoms of `tables`, which come in the order of their fluents' names
+// (as ground_fluent_tables gives them), in reading order.
 std::vector<Node*> in_reading_order(model::ExpressionFactory& factory,
-                                    const std::vector<Node*>& ground);
+                                    const std::vector<model::GroundFluentTable>& tables);
 
 }  // namespace dravo

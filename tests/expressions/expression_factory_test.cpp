@@ -189,6 +189,8 @@ TEST_F(ExpressionTest, ReferencesToModelObjects) {
   EXPECT_NE(f.make_fluent_reference(stand_in<FluentImpl>(), {a, b}), fab);
   EXPECT_TRUE(f.is_fluent_reference(fab));
   EXPECT_EQ(f.get_fluent_from_reference(fab), fluent);
+  EXPECT_EQ(f.make_fluent_reference_like(fab, {b, a}), f.make_fluent_reference(fluent, {b, a}));
+  EXPECT_EQ(f.make_fluent_reference_like(f.make_fluent_reference(fluent, {}), {a, b}), fab);
 
   Node* c = f.make_constant_reference(constant, {});
   EXPECT_TRUE(f.is_constant_reference(c));
@@ -290,6 +292,7 @@ TEST_F(ExpressionTest, AccessorsRejectOtherKinds) {
       {[&] { f.get_integer_constant(half); }, "An integer constant was expected"},
       {[&] { f.get_rational_constant(three); }, "A rational constant was expected, got 3"},
       {[&] { f.get_fluent_from_reference(three); }, "A fluent reference was expected"},
+      {[&] { f.make_fluent_reference_like(three, {}); }, "A fluent reference was expected"},
       {[&] { f.get_constant_from_reference(three); }, "A constant reference was expected"},
       {[&] { f.get_parameter_from_reference(three); }, "A parameter reference was expected"},
       {[&] { f.get_instance_from_reference(three); }, "An instance reference was expected"},

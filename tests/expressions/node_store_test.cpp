@@ -98,6 +98,31 @@ TEST_F(NodeStoreTest, ManyNodesSurviveRehashing) {
   EXPECT_EQ(store.size(), chain.size());
 }
 
+TEST_F(NodeStoreTest, RoomMadeAheadAndHugeNodesKeepTheStoreCanonical) {
+  // Room for many nodes and a node of some megabytes take memory mapped from
+  // the system rather than the allocator's; a duplicate of the huge node is
+  // given back all the same (run under AddressSanitizer).
+  Node* a = store.make_node(&leaf);
+  store.reserve(200000);
+  EXPECT_EQ(store.make_node(&leaf), a);
+  EXPECT_EQ(store.size(), 1u);
+  std::vector<Node*> chain{a};
+  for (int i = 0; i < 100000; ++i) chain.push_back(store.make_node(&op, chain.back()));
+  for (std::size_t i = 1; i < chain.size(); i += 997) {
+    EXPECT_EQ(store.make_node(&op, chain[i - 1]), chain[i]);
+    EXPECT_EQ(chain[i]->id, i);
+  }
+  auto huge = [&] {
+    Node* node = store.alloc(&op, 300000);
+    for (std::uint64_t i = 0; i < node->n; ++i) node->children[i] = chain[i % chain.size()];
+    return store.cache_node(node);
+  };
+  Node* first = huge();
+  EXPECT_EQ(huge(), first);
+  EXPECT_EQ(first->children[299999], chain[299999 % chain.size()]);
+  EXPECT_EQ(store.size(), chain.size() + 1);
+}
+
 TEST_F(NodeStoreTest, NodeHashIsTheId) {
   Node* a = store.make_node(&leaf);
   Node* b = store.make_node(&op, a);

@@ -1,10 +1,9 @@
-// The order of the closed-world statements: whatever order the ground atoms
-// come in, they leave in the order of their names as texts.
+// The order of the closed-world statements: the ground atoms leave in the
+// order of their names as texts, whatever order they were made in.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -16,34 +15,25 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-class ReadingOrderTest : public PddlTest {
- protected:
-  Texts ordered(const std::vector<Node*>& ground) {
-    return printed_all(in_reading_order(env.expression_factory, ground));
-  }
-};
+class ReadingOrderTest : public PddlTest {};
 
-TEST_F(ReadingOrderTest, AtomsInAnyOrderLeaveInTheOrderOfTheirNames) {
+TEST_F(ReadingOrderTest, AtomsLeaveInTheOrderOfTheirNames) {
   // Names compare as texts ("o10" before "o2"); the fluent name comes first,
-  // and a fluent without arguments before a longer name it starts.
-  auto problem =
-      parse(pddl_text("(:types t) (:predicates (bc) (b ?x - t) (a ?x ?y ?z - t) (aa ?x ?y - t))",
-                      "(:objects o2 o10 o1 - t)"));
+  // and a fluent without arguments before a longer name it starts. Objects
+  // are declared out of text order, so the atoms are made out of it too.
+  auto problem = parse(
+      pddl_text("(:types t u) (:predicates (bc) (b ?x - t) (a ?x ?y ?z - t) (aa ?x - u ?y - t))",
+                "(:objects o2 o10 o1 - t z y - u)"));
+  auto tables = problem->ground_fluent_tables(true);
   std::vector<Node*> ground = problem->ground_fluent_list(true);
+  ASSERT_EQ(ground.size(), 27u + 6u + 3u + 1u);
   Texts expected = printed_all(ground);
   std::sort(expected.begin(), expected.end());
-  ASSERT_EQ(expected.size(), 27u + 9u + 3u + 1u);
+  ASSERT_NE(printed_all(ground), expected);
   ASSERT_EQ(expected.front(), "a(o1, o1, o1)");
   ASSERT_EQ(expected[1], "a(o1, o1, o10)");
-
-  std::vector<Node*> reversed(ground.rbegin(), ground.rend());
-  std::vector<Node*> shuffled = ground;
-  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
-  std::vector<Node*> in_order = in_reading_order(env.expression_factory, shuffled);
-  for (const auto& given : {ground, reversed, shuffled, in_order}) {
-    EXPECT_EQ(ordered(given), expected);
-  }
-  EXPECT_TRUE(ordered({}).empty());
+  EXPECT_EQ(printed_all(in_reading_order(env.expression_factory, tables)), expected);
+  EXPECT_TRUE(in_reading_order(env.expression_factory, {}).empty());
 }
 
 }  // namespace
