@@ -121,14 +121,17 @@ PlanFile::PlanFile(std::string path, const std::vector<std::string>& inputs)
   }
   refuse_inputs();
   target_ = followed_links(path_);
-  if (temporary_pattern(path_).empty() || temporary_pattern(target_).empty()) refuse_writing();
-  if (open_existing() != 0) refuse_writing();
+  // A path ending in a slash names a folder.
+  if (temporary_pattern(path_).empty() || temporary_pattern(target_).empty()) {
+    refuse_writing(EISDIR);
+  }
+  if (const int error = open_existing(); error != 0) refuse_writing(error);
   if (existing_ >= 0) return;
   // A new file: its folder must take one now, but none stays there while the
   // search runs, since a signal ends the command without unwinding.
   const HeldSignals held;
   Temporary probe;
-  if (!open_temporary(probe)) refuse_writing();
+  if (!open_temporary(probe)) refuse_writing(errno);
 }
 
 PlanFile::~PlanFile() {
@@ -312,7 +315,7 @@ void PlanFile::reopen() {
   if (existing_ >= 0) close(existing_);
   existing_ = -1;
   target_ = followed_links(path_);
-  if (temporary_pattern(target_).empty()) refuse_writing();
+  if (temporary_pattern(target_).empty()) fail_writing(EISDIR);
   // Before opening: an input FIFO would wait for a reader.
   refuse_inputs();
   // What the path leads to now cannot be written (a folder put there): the
@@ -335,8 +338,8 @@ bool PlanFile::open_temporary(Temporary& temporary) const {
   return true;
 }
 
-void PlanFile::refuse_writing() const {
-  throw std::runtime_error("File '" + path_ + "' cannot be written!");
+void PlanFile::refuse_writing(int error) const {
+  throw std::runtime_error("File '" + path_ + "' cannot be written (" + std::strerror(error) + ")");
 }
 
 void PlanFile::fail_writing(int error, bool kept) const {

@@ -92,7 +92,9 @@ class PlanFile {
   void write_stream(const std::string& text) const;
   void write_temporary(Temporary& temporary, const std::string& text) const;
   bool rename_into_place(Temporary& temporary) const;
-  [[noreturn]] void refuse_writing() const;
+  // The refusal at the start of a path that cannot be written, for the
+  // reason `error` (an errno), as a failure mid-run names it.
+  [[noreturn]] void refuse_writing(int error) const;
   // The failure to write the plan, for the reason `error` (an errno); `kept`
   // when the file is left as it was.
   [[noreturn]] void fail_writing(int error, bool kept = true) const;

@@ -223,12 +223,14 @@ static dravo_ttplan planned_by(int which, dravo_problem problem) {
 }
 
 /* A weight that is no number from 0 to 1 is refused by each planner that
-   reads it, with the option and the value named; the bounds plan. */
+   reads it, with the option and the value named as given (1.0000001, not a
+   rounding of it to "1"); the bounds plan. */
 static void test_search_weight(void) {
   static const struct {
     float weight;
     const char* shown;
-  } refused[] = {{NAN, "nan"}, {INFINITY, "inf"}, {-INFINITY, "-inf"}, {-1.0f, "-1"}, {7.0f, "7"}};
+  } refused[] = {{NAN, "nan"}, {INFINITY, "inf"}, {-INFINITY, "-inf"}, {-1.0f, "-1"}, {7.0f, "7"},
+                 {1.0000001f, "1.0000001"}};
   static const float taken[] = {0.0f, 0.25f, 1.0f};
   dravo_env env = dravo_env_new();
   dravo_problem robots = dravo_parse_pddl(env, DRAVO_FIXTURES_DIR "/api/robots_domain.pddl",

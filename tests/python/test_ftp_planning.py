@@ -172,7 +172,8 @@ REFUSING_PLANNERS = dict(WEIGHT_PLANNERS, **{
 
 @pytest.mark.parametrize("planner", REFUSING_PLANNERS)
 @pytest.mark.parametrize("weight, shown", [(float("nan"), "nan"), (float("inf"), "inf"),
-                                           (-1, "-1"), (7, "7")])
+                                           (-1, "-1"), (7, "7"),
+                                           (1.0000001, "1.0000001")])
 def test_a_weight_outside_zero_to_one_is_refused(env, problem, planner, weight, shown):
     m._dravo_env_set_vector_string_option(env, "ftp-heuristic", ["hadd"], 1)
     m.dravo_env_set_float_option(env, "weight", weight)

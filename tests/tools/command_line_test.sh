@@ -316,8 +316,10 @@ kept "the plan file with a value out of range" "*--weight*" \
   domain.pddl problem.pddl -w 7 --output-plan plan.txt
 kept "the plan file with a planner's refusal" "*does not support TILs!" \
   "$fixtures/planning/timed_fact.anml" -a didoror -A hff --output-plan plan.txt
-kept "a folder as the plan file" "File 'sub' cannot be written!" \
+kept "a folder as the plan file" "File 'sub' cannot be written (Is a directory)" \
   domain.pddl problem.pddl --output-plan sub
+kept "a path ending in a slash as the plan file" "File 'new/' cannot be written (Is a directory)" \
+  domain.pddl problem.pddl --output-plan new/
 # A plan found replaces the file: the plan printed, without the verdict.
 "$tool" domain.pddl problem.pddl --output-plan plan.txt > "$scratch/printed" 2>&1
 sed -i '$d' "$scratch/printed"
