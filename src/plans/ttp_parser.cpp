@@ -108,8 +108,23 @@ class StepReader {
 
  private:
   rational number_value(std::string_view text) const {
-    const std::string whole(text);
+    const std::string whole(without_closing_zeros(text));
     return any_length_ ? rational_from_string_of_any_length(whole) : rational_from_string(whole);
+  }
+
+  // Plans print times with places the value does not need ("3.000"): zeros
+  // closing a decimal's fraction are dropped before its digits are counted,
+  // so that a number the command printed reads back under the limit on
+  // digits that the number it took was under ("3.000" reads as "3").
+  static std::string_view without_closing_zeros(std::string_view text) {
+    const auto point = text.find('.');
+    if (point == std::string_view::npos || point == 0 ||
+        !std::all_of(text.begin() + point + 1, text.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+      return text;
+    }
+    const auto last = text.find_last_not_of('0');
+    return text.substr(0, last == point ? point : last + 1);
   }
 
   static bool same_without_case(std::string_view a, std::string_view b) {

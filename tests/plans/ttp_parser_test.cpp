@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/decimal_text.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "plans_test_support.hpp"
 
@@ -114,6 +115,19 @@ TEST_F(TTPParserTest, NumbersOfAnyLengthWhereTold) {
   const auto step = only_step(line);
   EXPECT_EQ(step->duration, rational(integer(10).pow(1000)));
   EXPECT_EQ(step->parameters[1], ef.make_integer_constant(integer(10).pow(1000)));
+}
+
+// Zeros closing a decimal's fraction, which plans print ("3.000"), are not
+// counted against that limit; every other digit is.
+TEST_F(TTPParserTest, ZerosClosingAFractionAreNotCounted) {
+  const std::string most(kMostDecimalDigits, '9');
+  EXPECT_EQ(only_step("0: a() [" + most + ".000]")->duration, rational(integer(most)));
+  EXPECT_EQ(only_step(most + ".000: a() [1]")->start_time, rational(integer(most)));
+  EXPECT_EQ(only_step("0: a() [0.5" + std::string(2000, '0') + "]")->duration, rational(1) / 2);
+  EXPECT_EQ(only_step("0.000: a() [100.0]")->duration, rational(100));
+  EXPECT_EQ(parse_error("0: a() [" + most + ".010]"),
+            "ParserError: Number not correct (A number of more than 1000 "
+            "digits: 999999999999999999999999999999...) at line 1");
 }
 
 TEST_F(TTPParserTest, LongLinesAreRefusedWithoutCrashing) {

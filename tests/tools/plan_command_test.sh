@@ -136,7 +136,9 @@ trap 'rm -rf "$scratch"' EXIT
 
 # A number the command took is printed and its text read back whatever its
 # length: a duration of 998 digits, a plan-epsilon of 998 digits (the limit
-# on digits is for what the user writes, and --validate keeps it).
+# on digits is for what the user writes, and --validate keeps it, not
+# counting the zeros that close a printed fraction); the plan saved reads
+# back with --validate.
 printf '%s\n' "(define (domain nd) (:requirements :durative-actions :fluents)" \
   "(:predicates (g)) (:functions (f)) (:durative-action a :parameters ()" \
   "  :duration (= ?duration (f)) :condition (and) :effect (at end (g))))" \
@@ -144,12 +146,18 @@ printf '%s\n' "(define (domain nd) (:requirements :durative-actions :fluents)" \
 printf '(define (problem np) (:domain nd) (:init (= (f) 1%s)) (:goal (g)))\n' \
   "$(printf '0%.0s' $(seq 997))" > "$scratch/long_problem.pddl"
 expect "a duration of 998 digits" 0 "0.000: (a) [1$(printf '0%.0s' $(seq 997)).000]
-; Plan valid" "$scratch/long_domain.pddl" "$scratch/long_problem.pddl"
+; Plan valid" "$scratch/long_domain.pddl" "$scratch/long_problem.pddl" \
+  --output-plan "$scratch/long_plan.txt"
+expect "a duration of 998 digits read back" 0 "Plan valid" --validate "$scratch/long_plan.txt" \
+  "$scratch/long_domain.pddl" "$scratch/long_problem.pddl"
 ones=$(printf '1%.0s' $(seq 998))
 expect "a plan-epsilon of 998 digits" 0 "0.000: (drive-truck truck_2 site_b depot-A) [3.000]
 $(printf '1%.0s' $(seq 997))4.000: (drive-truck Truck-1 depot-A site_b) [3.000]
 $(printf '2%.0s' $(seq 997))8.000: (drive-truck Truck-1 site_b Site-C) [3.000]
-; Plan valid" "$trucks/domain.pddl" "$trucks/problem.pddl" -e "$ones"
+; Plan valid" "$trucks/domain.pddl" "$trucks/problem.pddl" -e "$ones" \
+  --output-plan "$scratch/long_plan.txt"
+expect "a plan-epsilon of 998 digits read back" 0 "Plan valid" \
+  --validate "$scratch/long_plan.txt" "$trucks/domain.pddl" "$trucks/problem.pddl" -e "$ones"
 
 # reads_back WHAT PROBLEM... -- ARGS...: the output saved is a plan that PDDL
 # tools read: each line a step in plain decimals or a "; " comment (the
@@ -278,7 +286,8 @@ if ! cmp -s "$scratch/plan.txt" "$scratch/scheduled" || [ ! -s "$scratch/plan.tx
   failed=1
 fi
 expect "the plan file read back" 0 "Plan valid" --validate "$scratch/plan.txt" $rounding
-expect "a plan file in a missing folder" 2 "File '$scratch/none/plan.txt' cannot be written!" \
+expect "a plan file in a missing folder" 2 \
+  "File '$scratch/none/plan.txt' cannot be written (No such file or directory)" \
   $rounding --output-plan "$scratch/none/plan.txt"
 echo stale > "$scratch/stale.txt"
 expect "no plan with a plan file" 3 "No plan found" \
