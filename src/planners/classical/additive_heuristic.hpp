@@ -192,6 +192,12 @@ class HAdd : public Heuristic {
   // Numbers the disjuncts for settle-once propagation, and decides whether
   // the action costs allow it (settle_once).
   void compile_settle_once();
+  // Its steps: the disjuncts numbered, with the atoms' occurrences and the
+  // tallies; the buckets and lists an evaluation fills, sized; the goal's
+  // atoms marked.
+  void number_disjuncts();
+  void size_settling_tables();
+  void mark_goal_atoms();
   // Settles the seeded atoms in `frontier` and what they reach, until every
   // goal atom is settled or nothing is left. False, leaving the costs
   // incomplete, when a cost outgrows the buckets.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -101,75 +102,111 @@ std::vector<std::shared_ptr<model::FluentImpl>> duration_fluents(Environment& en
   return fluents;
 }
 
-HAdd::ActionSet HAdd::useful_actions(const ExtraReads& extra_reads) {
-  auto& f = env_.expression_factory;
-  model::ExpressionFreeVars free_vars(env_);
-  auto worklist = subgoals(free_vars);
-  FluentNumbers fluent_number;
-  const Writes writes = writes_by_fluent(f, actions, fluent_number);
-  const std::size_t written_fluents = fluent_number.size();
+namespace {
 
-  // By fluent number (fluents no action writes are numbered on the way).
-  std::vector<char> expanded;
-  std::vector<char> queued;
-  auto number = [&](const model::FluentImpl* fluent) {
-    std::uint32_t id = fluent_number(fluent);
-    if (expanded.size() <= id) {
-      expanded.resize(fluent_number.size(), 0);
-      queued.resize(fluent_number.size(), 0);
+// The fluents the goal needs, worked through once each: a fluent joins the
+// worklist when something needed reads it, and expanding it makes its
+// writers needed. Fluents are numbered as they are met (fluents no action
+// writes are numbered on the way).
+class NeededFluents {
+ public:
+  NeededFluents(model::ExpressionFactory& f, model::ExpressionFreeVars& free_vars,
+                std::vector<std::shared_ptr<model::FluentImpl>> goals,
+                FluentNumbers& fluent_number)
+      : f_(f), free_vars_(free_vars), worklist_(std::move(goals)), fluent_number_(fluent_number) {}
+
+  // The number of the next fluent to expand, each once; nothing at the end.
+  std::optional<std::uint32_t> next_to_expand() {
+    while (next_ < worklist_.size()) {
+      const std::uint32_t fluent = number(worklist_[next_++].get());
+      if (expanded_[fluent] != 0) continue;
+      expanded_[fluent] = 1;
+      return fluent;
     }
-    return id;
-  };
-  auto queue = [&](std::shared_ptr<model::FluentImpl> needed) {
-    std::uint32_t id = number(needed.get());
-    if (queued[id] != 0) return;
-    queued[id] = 1;
-    worklist.push_back(std::move(needed));
-  };
+    return std::nullopt;
+  }
+
+  void queue(std::shared_ptr<model::FluentImpl> needed) {
+    const std::uint32_t id = number(needed.get());
+    if (queued_[id] != 0) return;
+    queued_[id] = 1;
+    worklist_.push_back(std::move(needed));
+  }
+
   // The fluents `expression` reads join the worklist. A value (a truth
   // value, a number, an object) reads none, and a reference over objects,
   // or its negation, only its own: their walk would find just that.
-  auto queue_read = [&](Node* expression) {
-    if (f.is_constant(expression) || f.is_instance_reference(expression)) return;
-    Node* reference = f.is_not(expression) ? expression->children[0] : expression;
-    if (f.is_fluent_reference(reference) &&
+  void queue_read(Node* expression) {
+    if (f_.is_constant(expression) || f_.is_instance_reference(expression)) return;
+    Node* reference = f_.is_not(expression) ? expression->children[0] : expression;
+    if (f_.is_fluent_reference(reference) &&
         std::all_of(reference->children, reference->children + reference->n,
-                    [&](Node* argument) { return f.is_instance_reference(argument); })) {
-      queue(f.get_fluent_from_reference(reference));
+                    [&](Node* argument) { return f_.is_instance_reference(argument); })) {
+      queue(f_.get_fluent_from_reference(reference));
       return;
     }
-    for (Node* node : free_vars(expression)) {
-      if (f.is_fluent_reference(node)) queue(f.get_fluent_from_reference(node));
+    for (Node* node : free_vars_(expression)) {
+      if (f_.is_fluent_reference(node)) queue(f_.get_fluent_from_reference(node));
     }
-  };
-  // Every fluent the action's condition or extra reads read joins the
-  // worklist once.
-  auto queue_needed = [&](const ClassicalAction& action) {
-    for (const auto& conjunct : action.dnf_condition()) {
-      for (Node* atom : conjunct) queue_read(atom);
+  }
+
+ private:
+  std::uint32_t number(const model::FluentImpl* fluent) {
+    const std::uint32_t id = fluent_number_(fluent);
+    if (expanded_.size() <= id) {
+      expanded_.resize(fluent_number_.size(), 0);
+      queued_.resize(fluent_number_.size(), 0);
     }
-    auto extra = extra_reads.find(action.action().get());
-    if (extra == extra_reads.end()) return;
-    for (const auto& fluent : extra->second) queue(fluent);
-  };
-  // The values the action assigns to `fluent` read what they read: those
-  // fluents are needed too (an effect's value read nowhere else is not).
-  auto queue_values_read = [&](std::uint32_t a, std::uint32_t fluent) {
-    for (const auto& [assigned, value] : writes.assigned[a]) {
-      if (assigned == fluent) queue_read(value);
-    }
-  };
+    return id;
+  }
+
+  model::ExpressionFactory& f_;
+  model::ExpressionFreeVars& free_vars_;
+  std::vector<std::shared_ptr<model::FluentImpl>> worklist_;
+  std::size_t next_ = 0;
+  FluentNumbers& fluent_number_;
+  std::vector<char> expanded_;  // by fluent number
+  std::vector<char> queued_;    // by fluent number
+};
+
+// Every fluent the action's condition or extra reads read is needed.
+void queue_needed(NeededFluents& needed, const ClassicalAction& action,
+                  const HAdd::ExtraReads& extra_reads) {
+  for (const auto& conjunct : action.dnf_condition()) {
+    for (Node* atom : conjunct) needed.queue_read(atom);
+  }
+  const auto extra = extra_reads.find(action.action().get());
+  if (extra == extra_reads.end()) return;
+  for (const auto& fluent : extra->second) needed.queue(fluent);
+}
+
+// The values action `a` assigns to `fluent` read what they read: those
+// fluents are needed too (an effect's value read nowhere else is not).
+void queue_values_read(NeededFluents& needed, const Writes& writes, std::uint32_t a,
+                       std::uint32_t fluent) {
+  for (const auto& [assigned, value] : writes.assigned[a]) {
+    if (assigned == fluent) needed.queue_read(value);
+  }
+}
+
+}  // namespace
+
+HAdd::ActionSet HAdd::useful_actions(const ExtraReads& extra_reads) {
+  auto& f = env_.expression_factory;
+  model::ExpressionFreeVars free_vars(env_);
+  auto goals = subgoals(free_vars);
+  FluentNumbers fluent_number;
+  const Writes writes = writes_by_fluent(f, actions, fluent_number);
+  const std::size_t written_fluents = fluent_number.size();
+  NeededFluents needed(f, free_vars, std::move(goals), fluent_number);
   ActionSet result;
-  for (std::size_t next = 0; next < worklist.size(); ++next) {
-    std::uint32_t fluent = number(worklist[next].get());
-    if (expanded[fluent] != 0) continue;
-    expanded[fluent] = 1;
-    if (fluent >= written_fluents) continue;
-    for (const std::uint32_t a : writes.writers[fluent]) {
-      queue_values_read(a, fluent);
+  while (const auto fluent = needed.next_to_expand()) {
+    if (*fluent >= written_fluents) continue;
+    for (const std::uint32_t a : writes.writers[*fluent]) {
+      queue_values_read(needed, writes, a, *fluent);
       auto action = actions[a].action();
       if (result.count(action) != 0) continue;
-      queue_needed(actions[a]);
+      queue_needed(needed, actions[a], extra_reads);
       result.insert(std::move(action));
     }
   }

@@ -37,6 +37,12 @@ static_assert(kBucketLevels * kMaxDisjunctAtoms <= double(kOneAtom));
 }  // namespace
 
 void HAdd::compile_settle_once() {
+  number_disjuncts();
+  size_settling_tables();
+  mark_goal_atoms();
+}
+
+void HAdd::number_disjuncts() {
   // Action costs must be whole and at least 1 for the buckets to keep costs
   // in order, each price landing in a later bucket than the one being
   // emptied (the unit costs are); otherwise every evaluation runs in passes.
@@ -67,7 +73,9 @@ void HAdd::compile_settle_once() {
     base_tallies[d] = disjunct_atoms[d].size() << kCountShift;
   }
   tallies = base_tallies;
+}
 
+void HAdd::size_settling_tables() {
   // An evaluation enqueues each seed at most once and each atom a priced
   // disjunct adds (each disjunct is priced at most once); opens a disjunct
   // at most once per atom occurrence settled and once per standing atom
@@ -87,6 +95,9 @@ void HAdd::compile_settle_once() {
   opened.resize(2 * occurrences.values().size() + 1);
   bucket_head.assign(static_cast<std::size_t>(kBucketLevels), kEmpty);
   level_bits.assign(static_cast<std::size_t>(kBucketLevels) / 64, 0);
+}
+
+void HAdd::mark_goal_atoms() {
   goal_atom.assign(atoms.size(), 0);
   goal_atom_list.clear();
   for (const auto& disjunct : goal_disjuncts) {
