@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "compilers/start_assignment.hpp"
 #include "core/environment.hpp"
 #include "core/hash.hpp"
 #include "expressions/expression_factory.hpp"
@@ -180,7 +181,10 @@ void HappeningCollector::add_timed_effects(const std::vector<Node*>& statements)
   for (Node* statement : statements) {
     if (!factory_.is_temporal_expression(statement)) continue;
     auto effect = get_effect(factory_, statement, nullptr);
-    if (effect == nullptr || is_time_zero(factory_, effect->time)) continue;
+    if (effect == nullptr ||
+        sets_initial_value(factory_, effect->time, effect->value, /*from_pddl=*/true)) {
+      continue;
+    }
     StatementAccesses listed = statement_accesses(factory_, *free_vars_, statement);
     note(happening_at(nullptr, listed.point), listed.accesses);
   }

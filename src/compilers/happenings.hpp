@@ -141,7 +141,9 @@ class HappeningCollector {
   // conditions over wider intervals are left out.
   void add_action(const std::shared_ptr<model::ActionImpl>& action,
                   const std::vector<Node*>& statements);
-  // The timed effects of the problem after its start (timed initial literals).
+  // The timed effects of a problem read from PDDL that are no initial values:
+  // its timed initial literals, those at time 0 among them
+  // (compilers/start_assignment.hpp).
   void add_timed_effects(const std::vector<Node*>& statements);
 
   std::vector<Happening>& happenings() { return happenings_; }

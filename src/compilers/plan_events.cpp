@@ -256,7 +256,7 @@ namespace {
 template <typename Values>
 void fill_values_and_events(const std::shared_ptr<model::ProblemInstanceImpl>& problem,
                             rational latest, unsigned long digits, Values& initial_values,
-                            std::vector<Event>& events) {
+                            std::vector<Event>& events, bool from_pddl) {
   Environment& env = problem->environment();
   ExpressionFactory& f = env.expression_factory;
   model::ExpressionSubstituter::NodeMap anchors{
@@ -281,7 +281,7 @@ void fill_values_and_events(const std::shared_ptr<model::ProblemInstanceImpl>& p
       conditions.push_back(assigned.condition);
       continue;
     }
-    if (f.is_zero(assigned.time)) {
+    if (sets_initial_value(f, assigned.time, assigned.value, from_pddl)) {
       initial_values[assigned.fluent] = assigned.value;
       continue;
     }
@@ -307,14 +307,14 @@ void fill_values_and_events(const std::shared_ptr<model::ProblemInstanceImpl>& p
 
 void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& problem, rational latest,
                         unsigned long digits, FluentValues& initial_values,
-                        std::vector<Event>& events) {
-  fill_values_and_events(problem, std::move(latest), digits, initial_values, events);
+                        std::vector<Event>& events, bool from_pddl) {
+  fill_values_and_events(problem, std::move(latest), digits, initial_values, events, from_pddl);
 }
 
 void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& problem, rational latest,
                         unsigned long digits, FluentTable& initial_values,
-                        std::vector<Event>& events) {
-  fill_values_and_events(problem, std::move(latest), digits, initial_values, events);
+                        std::vector<Event>& events, bool from_pddl) {
+  fill_values_and_events(problem, std::move(latest), digits, initial_values, events, from_pddl);
 }
 
 }  // namespace dravo

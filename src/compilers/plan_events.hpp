@@ -14,8 +14,10 @@
 //   text names the caller's step and quotes its action's bound. Texts name
 //   steps and expressions as `naming` does.
 // - fill_initial_state: the problem's own statements. Assignments at time 0
-//   become the initial values (a later statement for one fluent wins), later
-//   assignments become events; conditions become events, with the problem's
+//   become the initial values (a later statement for one fluent wins), save
+//   the timed literals at 0 of a problem read from PDDL (`from_pddl`), which
+//   are happenings at 0 (compilers/start_assignment.hpp); later assignments
+//   become events; conditions become events, with the problem's
 //   end placed one time unit after `latest` (so goals come after everything
 //   else) and untimed conditions checked at 0.
 //
@@ -57,9 +59,9 @@ rational step_events(Environment& env, const TimeTriggeredPlan& plan, unsigned l
 
 void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& problem, rational latest,
                         unsigned long digits, FluentValues& initial_values,
-                        std::vector<Event>& events);
+                        std::vector<Event>& events, bool from_pddl = false);
 void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& problem, rational latest,
                         unsigned long digits, FluentTable& initial_values,
-                        std::vector<Event>& events);
+                        std::vector<Event>& events, bool from_pddl = false);
 
 }  // namespace dravo

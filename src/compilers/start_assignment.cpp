@@ -55,4 +55,10 @@ TimedAssignment plain_timed_assignment(Environment& env, Node* statement) {
   return {time, body};
 }
 
+bool sets_initial_value(const model::ExpressionFactory& f, Node* time, Node* value,
+                        bool from_pddl) {
+  if (f.is_start_anchor(time)) return true;
+  return f.is_zero(time) && !(from_pddl && f.is_boolean_constant(value));
+}
+
 }  // namespace dravo

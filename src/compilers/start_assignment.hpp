@@ -18,6 +18,10 @@ namespace dravo {
 
 class Environment;
 
+namespace model {
+class ExpressionFactory;
+}
+
 // The assignment of such a statement, or null for any other statement.
 Node* plain_start_assignment(Environment& env, Node* statement);
 
@@ -29,5 +33,16 @@ struct TimedAssignment {
   Node* assignment = nullptr;  // the assignment
 };
 TimedAssignment plain_timed_assignment(Environment& env, Node* statement);
+
+// Whether an assignment of `value` at `time` (a simplified time) sets a value
+// the problem starts with: one at the start does, and so does one at time 0,
+// save a truth value at 0 in a problem read from PDDL (`from_pddl`). There a
+// timed literal at 0 is a happening at 0, as PDDL's validators run it: the
+// reader gives its atom a value at the start of its own (false, the closed
+// world), and a step that reads or changes the atom keeps plan-epsilon from
+// it, as from any timed literal. A number set at 0 is an initial value
+// everywhere.
+bool sets_initial_value(const model::ExpressionFactory& f, Node* time, Node* value,
+                        bool from_pddl);
 
 }  // namespace dravo

@@ -210,8 +210,11 @@ void add_initial_state(PddlParser& reader, const NodeList& facts, int line) {
       when = body->children[0];
       body = body->children[1];
     }
-    const bool at_first = when == at_start || when == at_zero;
     for (Node* e : reader.condition_to_effect(body)) {
+      // A literal at 0 is a timed literal, no initial value
+      // (compilers/start_assignment.hpp); a number given at 0 is one.
+      const bool at_first =
+          when == at_start || (when == at_zero && !ef.is_boolean_constant(e->children[1]));
       if (at_first) reader.initial_values().add(reader, e, reader.part_line(*fact, line));
       problem.add_expression(ef.make_temporal_expression(when, e));
     }

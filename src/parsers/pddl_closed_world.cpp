@@ -34,15 +34,14 @@ std::shared_ptr<model::ProblemInstanceImpl> close_initial_state(
   auto& ef = env.expression_factory;
   Node* at_start = ef.make_point_interval(ef.make_start_anchor());
 
-  // A timed fact at time 0 sets its atom at the start as well: completing it
-  // too would initialise the atom twice.
-  Node* at_zero = ef.make_point_interval(ef.make_rational_constant(rational(0)));
-
+  // A timed fact at time 0 is a happening at 0, as PDDL runs it
+  // (compilers/start_assignment.hpp): its atom is false before it, as every
+  // atom the initial state does not list.
   std::vector<Node*> statements(problem->expressions.begin(), problem->expressions.end());
   // By node id: the targets exist already, so an atom made later is none of them.
   std::vector<bool> initialised(ef.node_count(), false);
   for (Node* s : statements) {
-    if (ef.is_temporal_expression(s) && (s->children[0] == at_start || s->children[0] == at_zero) &&
+    if (ef.is_temporal_expression(s) && s->children[0] == at_start &&
         ef.is_assign(s->children[1])) {
       initialised[s->children[1]->children[0]->id] = true;
     }

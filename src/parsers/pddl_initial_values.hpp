@@ -1,11 +1,11 @@
 #pragma once
 
-// The facts of a PDDL initial state at its start (or at time 0), as the
-// reader takes them: each sets a predicate true or false, or a function to a
+// The facts of a PDDL initial state at its start (and the numbers it gives at
+// time 0), as the reader takes them: each sets a predicate true or false, or a function to a
 // number, and none sets one twice to different values. Otherwise the type
 // checker or the planners' initial state would refuse the problem naming
 // neither file nor line ("Found a double-initialization of fluent: ...").
-// Timed literals at later instants are left as they are read.
+// Timed literals, those at time 0 too, are left as they are read.
 
 #include <unordered_map>
 #include <utility>

@@ -19,7 +19,7 @@ namespace dravo::tp::ftp {
 void RLSimulator::build_relaxed_hmax() {
   Environment& env = environment();
   model::ExpressionFactory& f = env.expression_factory;
-  model::TemporallyAwareRelaxer relaxer(problem());
+  model::TemporallyAwareRelaxer relaxer(problem(), nullptr, caller_problem().from_pddl);
   const auto relaxed = relaxer.get_problem();
 
   // The relaxed problem's own conditions, then every action idle again.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "compilers/consumer_chains.hpp"
+#include "compilers/start_assignment.hpp"
 #include "compilers/unset_fluents.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
@@ -70,6 +71,12 @@ bool SmtPlanner::at_time_zero(Node* time) const {
   return is_time_zero(environment().expression_factory, time);
 }
 
+bool SmtPlanner::sets_initial_value(const Effect& effect) const {
+  return at_time_zero(effect.time) &&
+         dravo::sets_initial_value(environment().expression_factory, effect.time, effect.value,
+                                   from_pddl);
+}
+
 namespace {
 
 bool is_value(model::ExpressionFactory& ef, Node* e) {
@@ -91,7 +98,7 @@ void SmtPlanner::find_static_fluents() {
     if (found != fluent_effects.end()) {
       for (const auto& effect : found->second) {
         fixed =
-            effect->action == nullptr && at_time_zero(effect->time) &&
+            effect->action == nullptr && sets_initial_value(*effect) &&
             is_value(ef, effect->value) &&
             std::all_of(effect->args.begin(), effect->args.end(),
                         [&](Node* arg) { return is_value(ef, arg); }) &&
@@ -119,7 +126,7 @@ void SmtPlanner::refuse_fluents_without_initial_value() {
   std::set<const model::FluentImpl*> set_anywhere;  // initial values at tuples of any expression
   for (const auto& [fluent, effects] : fluent_effects) {
     for (const auto& effect : effects) {
-      if (effect->action != nullptr || !at_time_zero(effect->time)) continue;
+      if (effect->action != nullptr || !sets_initial_value(*effect)) continue;
       initially_set.emplace(fluent.get(), effect->args);
       if (!std::all_of(effect->args.begin(), effect->args.end(),
                        [&](Node* arg) { return is_value(ef, arg); }))

@@ -177,6 +177,10 @@ class SmtPlanner : public EnvObject {
   void number_instances();
   // The start anchor or the number 0: the time of the initial state.
   bool at_time_zero(Node* time) const;
+  // Whether an effect of the problem sets a value the problem starts with: one
+  // at time zero, save a timed literal at 0 of a problem read from PDDL
+  // (compilers/start_assignment.hpp).
+  bool sets_initial_value(const Effect& effect) const;
   void find_static_fluents();
   void refuse_fluents_without_initial_value();
   void collect_happenings();

@@ -79,7 +79,8 @@ ValidationResult TTValidator::judge(const std::shared_ptr<TimeTriggeredPlan>& pl
   std::vector<Event> events;
   FluentTable initial_values;
   const rational latest = step_events(env_, *forward, kTimeDigits, events, plan.get(), naming);
-  fill_initial_state(problem, latest, kTimeDigits, initial_values, events);
+  fill_initial_state(problem, latest, kTimeDigits, initial_values, events,
+                     given_problem_->from_pddl);
   if (rules == PlanRules::pddl)
     events.erase(std::remove_if(events.begin(), events.end(), holds_over_nothing), events.end());
   const SameTimeEffects effects =

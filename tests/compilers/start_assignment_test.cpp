@@ -106,5 +106,33 @@ TEST_F(StartAssignmentTest, OtherStatementsAreLeftAlone) {
   }
 }
 
+// A value at the start is initial, and one at time 0, save a truth value at
+// 0 in a problem read from PDDL: a timed literal there.
+TEST_F(StartAssignmentTest, ValuesAtZeroAreInitialSaveAPddlLiteral) {
+  struct Case {
+    Node* time;
+    Node* value;
+    bool library;  // not read from PDDL
+    bool pddl;
+  };
+  Node* truth = ef.make_boolean_constant(true);
+  Node* falsity = ef.make_boolean_constant(false);
+  const Case cases[] = {
+      {ef.make_start_anchor(), truth, true, true},
+      {ef.make_start_anchor(), number(3), true, true},
+      {ef.make_rational_constant(0), truth, true, false},
+      {number(0), falsity, true, false},
+      {ef.make_rational_constant(0), number(3), true, true},
+      {ef.make_rational_constant(rational(1, 100)), truth, false, false},
+      {ef.make_end_anchor(), number(3), false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sets_initial_value(ef, c.time, c.value, false), c.library)
+        << printed(c.time) << " " << printed(c.value);
+    EXPECT_EQ(sets_initial_value(ef, c.time, c.value, true), c.pddl)
+        << printed(c.time) << " " << printed(c.value);
+  }
+}
+
 }  // namespace
 }  // namespace dravo::testing

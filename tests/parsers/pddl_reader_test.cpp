@@ -101,12 +101,21 @@ TEST_F(PddlReaderTest, CompletionFollowsTheNamesAsTexts) {
   }
 }
 
-TEST_F(PddlReaderTest, ATimedFactAtZeroIsTheAtomsOnlyInitialValue) {
-  auto problem = parse(pddl_text("(:types t) (:predicates (p ?x - t) (r))",
+// A timed literal at 0 is a happening at 0, as PDDL runs it: its atom is
+// false at the start, as every atom the initial state does not list, and a
+// literal at 0 may change an atom listed there. A number given at 0 is the
+// function's initial value.
+TEST_F(PddlReaderTest, ATimedLiteralAtZeroFollowsTheClosedWorldStart) {
+  auto problem = parse(pddl_text("(:types t) (:predicates (p ?x - t) (r) (q)) (:functions (f))",
                                  "(:objects a b - t) (:init (at 0 (p a)) (at 0.0 (not (p b))) "
-                                 "(at 000 (r)))"));
+                                 "(at 000 (r)) (q) (at 0 (not (q))) (at 0 (= (f) 2)))"));
   EXPECT_EQ(sorted(statements(problem)),
-            sorted({"[0.0] (p(a) := true)", "[0.0] (p(b) := false)", "[0.0] (r := true)"}));
+            sorted({"[0.0] (p(a) := true)", "[0.0] (p(b) := false)", "[0.0] (r := true)",
+                    "[0.0] (q := false)", "[0.0] (f := 2.0)", "[start] (p(a) := false)",
+                    "[start] (p(b) := false)", "[start] (r := false)", "[start] (q := true)"}));
+  EXPECT_THROW(parse(pddl_text("(:predicates (r)) (:functions (f))",
+                               "(:init (= (f) 1) (at 0 (= (f) 2)))")),
+               ParserError);
 }
 
 TEST_F(PddlReaderTest, CompletionCoversTheObjectsOfExactlyEachParameterType) {

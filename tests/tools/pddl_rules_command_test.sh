@@ -84,6 +84,22 @@ for options in "" "-a smt" "-d"; do
   planned "$fixtures/zero_overall_domain.pddl" "$fixtures/zero_overall_problem.pddl" $options
 done
 
+# A timed literal at 0 is a happening at 0, as PDDL validators run it: a step
+# that reads its atom starts plan-epsilon after it, and every planner puts it
+# there.
+zero="$fixtures/literal_at_zero_domain.pddl $fixtures/literal_at_zero_problem.pddl"
+for case in "0.000: (a) [1.000]|Plan invalid: Condition (p) is violated!" "0.009: (a) [1.000]|Plan invalid: Step 1: (a) and the timed initial \
+literal at 0.000 interfere on (p) at 0.000" "0.010: (a) [1.000]|Plan valid"; do
+  printf '%s\n' "${case%%|*}" > "$work/plan"
+  # shellcheck disable=SC2086
+  first=$("$tool" --validate "$work/plan" $zero 2>&1 | head -n 1)
+  [ "$first" = "${case#*|}" ] || { printf 'FAILED: %s: %s\n' "${case%%|*}" "$first"; failed=1; }
+done
+for options in "" "-a didoror" "-a didoror -A hff" "-a iw"; do
+  # shellcheck disable=SC2086
+  planned $zero $options
+done
+
 # A bound on the duration at the end reads at the end: every mode keeps it
 # plan-epsilon from an effect there on what it reads.
 for options in "" "-d" "-r"; do

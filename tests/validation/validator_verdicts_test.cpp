@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "parsers/problem_files.hpp"
 #include "validation/validation_test_support.hpp"
 
 namespace dravo::testing {
@@ -178,6 +179,48 @@ TEST_F(ValidatorVerdicts, EffectsAtOneTimeFollowTheRuleAsked) {
     EXPECT_EQ(pddl.valid, c.valid_agreeing_atoms) << c.plan;
     EXPECT_EQ(pddl.violation.rfind("Double effect on ", 0) == 0, !pddl.valid) << c.plan;
   }
+}
+
+// ready is set at time 0 and go reads it at its start. The library reads a
+// value at 0 as one the problem starts with; a problem read from PDDL runs a
+// timed literal at 0 as a happening at 0, as PDDL validators do: a step there
+// reads the atom before it (false, the closed world), and under PDDL 2.1's
+// rules a step that reads it keeps plan-epsilon from it.
+const char* const kReadyAtZero = R"(
+fluent boolean ready;
+[0] ready := true;
+action go() { duration := 1; [start] ready; };
+)";
+
+TEST_F(ValidatorVerdicts, AValueAtZeroIsInitialSaveAPddlLiteral) {
+  struct ZeroCase {
+    const char* plan;
+    bool valid_library;  // the library's rules
+    bool valid_pddl;     // PDDL 2.1's
+  };
+  const Problem library = anml(kReadyAtZero);
+  const std::string folder = std::string(DRAVO_FIXTURES_DIR) + "/pddl_rules/";
+  const Problem pddl = parse_pddl_files(env, folder + "literal_at_zero_domain.pddl",
+                                        folder + "literal_at_zero_problem.pddl");
+  const TTValidator anml_validator(env, library);
+  for (const char* plan_text : {"0: go() [1]", "0.01: go() [1]"}) {
+    EXPECT_TRUE(anml_validator.validate(plan(library, plan_text)).valid) << plan_text;
+  }
+  const ZeroCase cases[] = {
+      {"0: a() [1]", false, false},
+      {"0.009: a() [1]", true, false},
+      {"0.01: a() [1]", true, true},
+  };
+  const TTValidator pddl_validator(env, pddl);
+  for (const ZeroCase& c : cases) {
+    const ValidationResult by_library = pddl_validator.validate(plan(pddl, c.plan));
+    EXPECT_EQ(by_library.valid, c.valid_library) << c.plan << ": " << by_library.violation;
+    const ValidationResult by_pddl =
+        pddl_validator.validate(plan(pddl, c.plan), library_naming(), PlanRules::pddl);
+    EXPECT_EQ(by_pddl.valid, c.valid_pddl) << c.plan << ": " << by_pddl.violation;
+  }
+  EXPECT_EQ(pddl_validator.validate(plan(pddl, "0: a() [1]")).violation,
+            "Condition p is violated!");
 }
 
 // hold needs p strictly between its start and its end, and makes p true at

@@ -14,6 +14,7 @@
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "core/numbers.hpp"
+#include "core/plan_epsilon.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
 #include "model/action.hpp"
@@ -28,6 +29,11 @@
 namespace dravo::didoror {
 
 namespace {
+
+// The latest step to write each fluent, and the steps that read each
+// reference, by their place in the path.
+using LatestWriters = std::unordered_map<const model::FluentImpl*, std::size_t>;
+using EarlierReaders = std::unordered_map<Node*, std::vector<std::size_t>>;
 
 // The duration of a step of `action` starting in `state`; the fluents the
 // duration reads join `reads`.
@@ -79,6 +85,70 @@ class PathStateExpressions {
   bool built_ = false;
 };
 
+// Whether a step of `view` reading `reads` touches one of `atoms` and follows
+// no earlier step: no writer of a fluent it reads or writes, no reader of a
+// reference it writes. Such a step of a PDDL problem starts plan-epsilon
+// after the timed literals at 0 that set `atoms`, as a later step does anyway.
+bool first_to_touch(const model::ExpressionFactory& f, const ClassicalAction& view,
+                    const std::unordered_set<Node*>& reads, const std::unordered_set<Node*>& atoms,
+                    const LatestWriters& latest_writer, const EarlierReaders& readers) {
+  bool touches = false;
+  auto follows = [&](Node* reference, bool written) {
+    touches |= atoms.count(reference) != 0;
+    const auto* fluent = f.get_fluent_from_reference(reference).get();
+    return latest_writer.count(fluent) != 0 || (written && readers.count(reference) != 0);
+  };
+  for (Node* reference : reads) {
+    if (follows(reference, false)) return false;
+  }
+  for (const auto& [reference, effect] : view.effects()) {
+    if (follows(reference, true)) return false;
+  }
+  for (const auto& simulated : view.simulated_effects()) {
+    for (Node* reference : simulated->fluents) {
+      if (follows(reference, true)) return false;
+    }
+  }
+  return touches;
+}
+
+// The steps of a path so far, with what they touched.
+struct EarlierSteps {
+  const std::vector<POTPlan::StepPtr>& steps;
+  const LatestWriters& latest_writer;
+  const EarlierReaders& readers;
+};
+
+// Puts `step`, of `view` reading `reads`, after the latest earlier writer of
+// each fluent it reads or writes and after every earlier reader of each
+// reference it writes. The fluents it writes, as written.
+std::vector<const model::FluentImpl*> add_precedences(const model::ExpressionFactory& f,
+                                                      POTPlan& plan, const EarlierSteps& earlier,
+                                                      const POTPlan::StepPtr& step,
+                                                      const ClassicalAction& view,
+                                                      const std::unordered_set<Node*>& reads) {
+  auto after_writer = [&](const model::FluentImpl* fluent) {
+    auto writer = earlier.latest_writer.find(fluent);
+    if (writer != earlier.latest_writer.end()) plan.add_precedence(earlier.steps[writer->second], step);
+  };
+  std::vector<const model::FluentImpl*> writes;
+  auto write = [&](Node* reference) {
+    const auto* fluent = f.get_fluent_from_reference(reference).get();
+    writes.push_back(fluent);
+    after_writer(fluent);
+    // Every earlier reader of the reference, not only those after the writer.
+    auto readers = earlier.readers.find(reference);
+    if (readers == earlier.readers.end()) return;
+    for (std::size_t i : readers->second) plan.add_precedence(earlier.steps[i], step);
+  };
+  for (const auto& [reference, effect] : view.effects()) write(reference);
+  for (const auto& simulated : view.simulated_effects()) {
+    for (Node* reference : simulated->fluents) write(reference);
+  }
+  for (Node* reference : reads) after_writer(f.get_fluent_from_reference(reference).get());
+  return writes;
+}
+
 }  // namespace
 
 void DIdororPlanner::refuse_actions_without_duration() {
@@ -105,8 +175,8 @@ std::shared_ptr<Plan> DIdororPlanner::build_plan(
   std::vector<POTPlan::StepPtr> steps;
   // The earlier steps by what they touched: the latest writer of each
   // fluent, and the readers of each reference in step order.
-  std::unordered_map<const model::FluentImpl*, std::size_t> latest_writer;
-  std::unordered_map<Node*, std::vector<std::size_t>> readers;
+  LatestWriters latest_writer;
+  EarlierReaders readers;
   std::unordered_map<const model::ActionImpl*, const ClassicalAction*> view_of;
   if (length > 0) {
     for (const ClassicalAction& view : actions) view_of.emplace(view.action().get(), &view);
@@ -118,8 +188,6 @@ std::shared_ptr<Plan> DIdororPlanner::build_plan(
     auto action = state->last_action();
     std::unordered_set<Node*> reads;
     rational duration = step_duration(env_, fluent_index, *action, *before, free_vars, reads);
-    auto step = plan->add_step(rational(0), action, {}, duration,
-                               state_expression(*state, static_cast<int>(k)), nullptr);
     // The search's own view of the action when it has one: building a view
     // afresh costs more than the rest of the step.
     std::optional<ClassicalAction> fresh;
@@ -127,29 +195,16 @@ std::shared_ptr<Plan> DIdororPlanner::build_plan(
     const ClassicalAction& view =
         known != view_of.end() ? *known->second : fresh.emplace(problem(), action);
     for (Node* r : free_vars(view.condition())) reads.insert(r);
-
-    auto after_writer = [&](const model::FluentImpl* fluent) {
-      auto writer = latest_writer.find(fluent);
-      if (writer != latest_writer.end()) plan->add_precedence(steps[writer->second], step);
-    };
-    std::vector<const model::FluentImpl*> writes;
-    auto write = [&](Node* reference) {
-      const auto* fluent = f.get_fluent_from_reference(reference).get();
-      writes.push_back(fluent);
-      after_writer(fluent);
-      // Every earlier reader of the reference, not only those after the writer.
-      auto earlier = readers.find(reference);
-      if (earlier == readers.end()) return;
-      for (std::size_t i : earlier->second) plan->add_precedence(steps[i], step);
-    };
     for (const auto& [reference, effect] : view.effects()) {
-      write(reference);
       for (Node* r : free_vars(effect->value)) reads.insert(r);
     }
-    for (const auto& simulated : view.simulated_effects()) {
-      for (Node* reference : simulated->fluents) write(reference);
-    }
-    for (Node* reference : reads) after_writer(f.get_fluent_from_reference(reference).get());
+    const bool after_literals = !literals_at_zero.empty() &&
+                                first_to_touch(f, view, reads, literals_at_zero, latest_writer, readers);
+    auto step = plan->add_step(after_literals ? plan_epsilon(env_.configuration) : rational(0),
+                               action, {}, duration, state_expression(*state, static_cast<int>(k)),
+                               nullptr);
+    const auto writes =
+        add_precedences(f, *plan, {steps, latest_writer, readers}, step, view, reads);
     steps.push_back(step);
     for (const auto* fluent : writes) latest_writer[fluent] = k;
     for (Node* reference : reads) readers[reference].push_back(k);

@@ -5,6 +5,7 @@
 
 #include "compilers/consumer_chains.hpp"
 #include "compilers/effect.hpp"
+#include "compilers/start_assignment.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "expressions/expression_factory.hpp"
@@ -67,13 +68,15 @@ void DIdororPlanner::index_fluents() {
   for (Node* statement : problem()->expressions) {
     auto effect = get_effect(f, statement, nullptr);
     if (!effect) continue;
-    if (!f.is_start_anchor(effect->time) && !f.is_zero(simplifier(effect->time))) {
+    Node* time = f.is_start_anchor(effect->time) ? effect->time : simplifier(effect->time);
+    if (!f.is_start_anchor(time) && !f.is_zero(time)) {
       throw InternalError("Search planner does not support TILs!");
     }
     std::vector<Node*> arguments;
     for (Node* argument : effect->args) arguments.push_back(simplifier(argument));
     Node* reference = f.make_fluent_reference(effect->fluent, arguments);
     fluent_index.emplace(reference, fluent_index.size());
+    if (!sets_initial_value(f, time, effect->value, pddl_rules)) literals_at_zero.insert(reference);
   }
 }
 

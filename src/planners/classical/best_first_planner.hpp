@@ -39,6 +39,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "planners/classical/best_first_state.hpp"
@@ -185,6 +186,10 @@ class DIdororPlanner : public Planner {
   std::size_t width;
   // The caller's problem was read from PDDL: its steps follow PDDL 2.1's rules.
   bool pddl_rules = false;
+  // Under them, the atoms a timed literal at 0 sets (compilers/start_assignment.hpp):
+  // the search takes the literals as in force from the start, and a step
+  // that reads or writes such an atom starts plan-epsilon after them.
+  std::unordered_set<Node*> literals_at_zero;
   std::uint64_t expansion_limit = std::numeric_limits<std::uint64_t>::max();
   StoredStates stored;
   // Built once the actions are final; same order as `actions`, `goals` and

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "compilers/effect.hpp"
 #include "core/environment.hpp"
@@ -44,6 +46,9 @@ SearchState* DIdororPlanner::initial_state() {
   auto state = std::make_unique<SearchState>(fluent_index.size());
   {
     ExpressionEvaluator evaluator(env_, fluent_index, *state);
+    // The timed literals at 0 of a PDDL problem, in force over the values at
+    // the start of their atoms.
+    std::vector<std::pair<Node*, Node*>> later;
     for (Node* statement : problem()->expressions) {
       auto effect = get_effect(f, statement, nullptr);
       if (!effect) continue;
@@ -52,9 +57,14 @@ SearchState* DIdororPlanner::initial_state() {
       }
       std::vector<Node*> arguments;
       for (Node* argument : effect->args) arguments.push_back(evaluator(argument));
-      state->set_value(fluent_index, f.make_fluent_reference(effect->fluent, arguments),
-                       evaluator(effect->value));
+      Node* reference = f.make_fluent_reference(effect->fluent, arguments);
+      if (literals_at_zero.count(reference) != 0 && !f.is_start_anchor(effect->time)) {
+        later.emplace_back(reference, evaluator(effect->value));
+        continue;
+      }
+      state->set_value(fluent_index, reference, evaluator(effect->value));
     }
+    for (const auto& [reference, value] : later) state->override_value(fluent_index, reference, value);
   }
   count_goals_and_landmarks(*state);
   state->set_g(0);

@@ -40,8 +40,8 @@ bool is_end_condition(model::ExpressionFactory& f, const Event& event) {
 
 EventTables::EventTables(Environment& env, const model::ProblemInstanceImpl& problem,
                          const rational& epsilon, FluentIndex& fluent_index,
-                         const ActionSet& actions, TwoChanges changes)
-    : epsilon(epsilon), env(env), changes(changes) {
+                         const ActionSet& actions, TwoChanges changes, bool from_pddl)
+    : epsilon(epsilon), env(env), changes(changes), from_pddl(from_pddl) {
   build_global_events(problem, fluent_index);
   for (const auto& [name, action] : problem.actions) build_action_events(action);
   model::ExpressionFreeVars free_vars(env);
@@ -122,7 +122,8 @@ void EventTables::build_global_events(const model::ProblemInstanceImpl& problem,
     }
     std::shared_ptr<Effect> effect = get_effect(f, statement, nullptr);
     bool timed = f.is_temporal_expression(statement);
-    if (effect && (f.is_start_anchor(effect->time) || f.is_zero(simplify(effect->time)))) {
+    if (effect && (f.is_start_anchor(effect->time) ||
+                   sets_initial_value(f, simplify(effect->time), effect->value, from_pddl))) {
       Node* reference = f.make_fluent_reference(effect->fluent, effect->args);
       initial.add(reference);
     } else if (effect) {

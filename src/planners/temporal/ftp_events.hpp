@@ -63,10 +63,12 @@ class EventTables {
  public:
   // Builds the events of `problem` and fills `fluent_index`; with
   // "ftp-diamond" at 0 or more, also the openable sets over `actions`.
-  // `changes` judges two changes of one fluent (two_changes_for).
+  // `changes` judges two changes of one fluent (two_changes_for);
+  // `from_pddl`: the problem was compiled from one read from PDDL, whose
+  // timed literals at 0 are timed literals too (compilers/start_assignment.hpp).
   EventTables(Environment& env, const model::ProblemInstanceImpl& problem, const rational& epsilon,
               FluentIndex& fluent_index, const ActionSet& actions,
-              TwoChanges changes = TwoChanges::always_interfere);
+              TwoChanges changes = TwoChanges::always_interfere, bool from_pddl = false);
   EventTables(const EventTables&) = delete;
   EventTables& operator=(const EventTables&) = delete;
   ~EventTables();
@@ -208,6 +210,7 @@ class EventTables {
   void find_goal_atoms();
   EventAccesses accesses;
   TwoChanges changes;  // the problem's rule
+  bool from_pddl;
   bool cautious = false;
 };
 

@@ -62,7 +62,7 @@ FtpPlanner::FtpPlanner(Environment& env, const std::shared_ptr<model::ProblemIns
       epsilon(plan_epsilon(env.configuration)),
       from_pddl(problem->from_pddl) {
   tables = std::make_unique<EventTables>(env, *this->problem(), epsilon, fluent_index,
-                                         sorted_actions, two_changes_for(from_pddl));
+                                         sorted_actions, two_changes_for(from_pddl), from_pddl);
 }
 
 FtpPlanner::~FtpPlanner() = default;

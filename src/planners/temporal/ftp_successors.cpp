@@ -127,7 +127,10 @@ SearchState<T>* FtpPlanner::initial_state() {
       }
       std::shared_ptr<Effect> effect = get_effect(f, statement, nullptr);
       if (!effect) continue;
-      if (!f.is_start_anchor(effect->time) && !f.is_zero(evaluate(effect->time))) continue;
+      if (!f.is_start_anchor(effect->time) &&
+          !sets_initial_value(f, evaluate(effect->time), effect->value, from_pddl)) {
+        continue;
+      }
       Node* value = evaluate(effect->value);
       state->set_value(fluent_index, f.make_fluent_reference(effect->fluent, effect->args), value);
     }

@@ -4,6 +4,7 @@
 
 #include "compilers/problem_contents.hpp"
 #include "compilers/problem_shape.hpp"
+#include "compilers/start_assignment.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "expressions/expression_factory.hpp"
@@ -34,8 +35,9 @@ std::vector<Node*> assignments(ExpressionFactory& f, Node* body) {
 }  // namespace
 
 TemporallyAwareRelaxer::TemporallyAwareRelaxer(const std::shared_ptr<ProblemInstanceImpl>& problem,
-                                               const tp::ActionLayouts* layouts)
-    : BasicTransformer(problem), layouts(layouts) {}
+                                               const tp::ActionLayouts* layouts,
+                                               bool from_pddl)
+    : BasicTransformer(problem), layouts(layouts), from_pddl(from_pddl) {}
 
 TemporallyAwareRelaxer::~TemporallyAwareRelaxer() = default;
 
@@ -184,7 +186,8 @@ class TemporallyAwareRelaxer::Relaxing {
       if (f.is_temporal_expression(statement) && f.is_assign(statement->children[1])) {
         Node* interval = statement->children[0];
         if (f.is_point_interval(interval) && !f.is_start_anchor(interval->children[0]) &&
-            !f.is_zero(simplify(interval->children[0]))) {
+            !sets_initial_value(f, simplify(interval->children[0]),
+                                statement->children[1]->children[1], relaxer.from_pddl)) {
           out.actions.push_back(
               models.make_action("_action_til_" + std::to_string(til++), {}, false, {},
                                  {f.make_temporal_expression(at_end, statement->children[1])}, {}));

@@ -50,8 +50,11 @@ class TemporallyAwareRelaxer : public BasicTransformer {
 
   // `layouts`, when given, holds the layouts of the problem's actions made
   // by the planner (the same as new ones): they are read, not made again.
+  // `from_pddl`: the problem was compiled from one read from PDDL, whose
+  // timed literals at 0 are timed literals too (compilers/start_assignment.hpp).
   explicit TemporallyAwareRelaxer(const std::shared_ptr<ProblemInstanceImpl>& problem,
-                                  const tp::ActionLayouts* layouts = nullptr);
+                                  const tp::ActionLayouts* layouts = nullptr,
+                                  bool from_pddl = false);
   ~TemporallyAwareRelaxer() override;
 
   // Both empty until get_problem() has run.
@@ -81,6 +84,7 @@ class TemporallyAwareRelaxer : public BasicTransformer {
   class Relaxing;
 
   const tp::ActionLayouts* layouts;
+  bool from_pddl;
   int name_counter = 0;
   std::unordered_set<std::string> used_names;
   ChainingFluents chaining_fluents;

@@ -156,7 +156,7 @@ void TpPlanner::initialize_heuristic() {
 void TpPlanner::add_relaxed_heuristics(const std::set<std::string>& names) {
   Environment& env = environment();
   auto named = [&](const char* name) { return names.count(name) != 0; };
-  model::TemporallyAwareRelaxer relaxer(problem(), action_layouts());
+  model::TemporallyAwareRelaxer relaxer(problem(), action_layouts(), caller_problem().from_pddl);
   auto relaxed = relaxer.get_problem();
   const auto& chains = relaxer.get_new_fluent();
   const RelaxedGoals goals = relaxed_goals(env, *relaxed, ChainStages(chains));
