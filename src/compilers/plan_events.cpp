@@ -281,7 +281,8 @@ void fill_values_and_events(const std::shared_ptr<model::ProblemInstanceImpl>& p
       conditions.push_back(assigned.condition);
       continue;
     }
-    if (sets_initial_value(f, assigned.time, assigned.value, from_pddl)) {
+    if (f.is_zero(assigned.time) &&
+        sets_initial_value(f, assigned.time, assigned.value, from_pddl)) {
       initial_values[assigned.fluent] = assigned.value;
       continue;
     }

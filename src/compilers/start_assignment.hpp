@@ -42,7 +42,6 @@ TimedAssignment plain_timed_assignment(Environment& env, Node* statement);
 // world), and a step that reads or changes the atom keeps plan-epsilon from
 // it, as from any timed literal. A number set at 0 is an initial value
 // everywhere.
-bool sets_initial_value(const model::ExpressionFactory& f, Node* time, Node* value,
-                        bool from_pddl);
+bool sets_initial_value(const model::ExpressionFactory& f, Node* time, Node* value, bool from_pddl);
 
 }  // namespace dravo

@@ -229,8 +229,8 @@ static void test_search_weight(void) {
   static const struct {
     float weight;
     const char* shown;
-  } refused[] = {{NAN, "nan"}, {INFINITY, "inf"}, {-INFINITY, "-inf"}, {-1.0f, "-1"}, {7.0f, "7"},
-                 {1.0000001f, "1.0000001"}};
+  } refused[] = {{NAN, "nan"},  {INFINITY, "inf"}, {-INFINITY, "-inf"},
+                 {-1.0f, "-1"}, {7.0f, "7"},       {1.0000001f, "1.0000001"}};
   static const float taken[] = {0.0f, 0.25f, 1.0f};
   dravo_env env = dravo_env_new();
   dravo_problem robots = dravo_parse_pddl(env, DRAVO_FIXTURES_DIR "/api/robots_domain.pddl",

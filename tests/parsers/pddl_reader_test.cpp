@@ -113,9 +113,9 @@ TEST_F(PddlReaderTest, ATimedLiteralAtZeroFollowsTheClosedWorldStart) {
             sorted({"[0.0] (p(a) := true)", "[0.0] (p(b) := false)", "[0.0] (r := true)",
                     "[0.0] (q := false)", "[0.0] (f := 2.0)", "[start] (p(a) := false)",
                     "[start] (p(b) := false)", "[start] (r := false)", "[start] (q := true)"}));
-  EXPECT_THROW(parse(pddl_text("(:predicates (r)) (:functions (f))",
-                               "(:init (= (f) 1) (at 0 (= (f) 2)))")),
-               ParserError);
+  EXPECT_THROW(
+      parse(pddl_text("(:predicates (r)) (:functions (f))", "(:init (= (f) 1) (at 0 (= (f) 2)))")),
+      ParserError);
 }
 
 TEST_F(PddlReaderTest, CompletionCoversTheObjectsOfExactlyEachParameterType) {

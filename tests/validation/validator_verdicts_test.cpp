@@ -1,6 +1,7 @@
 // Hand-written valid and invalid plans on small problems: each case names the
 // problem, the plan text, the verdict and, for an invalid plan, the violation.
 
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -207,19 +208,23 @@ TEST_F(ValidatorVerdicts, AValueAtZeroIsInitialSaveAPddlLiteral) {
     EXPECT_TRUE(anml_validator.validate(plan(library, plan_text)).valid) << plan_text;
   }
   const ZeroCase cases[] = {
-      {"0: a() [1]", false, false},
-      {"0.009: a() [1]", true, false},
-      {"0.01: a() [1]", true, true},
+      {"0.000: (a) [1.000]", false, false},
+      {"0.009: (a) [1.000]", true, false},
+      {"0.010: (a) [1.000]", true, true},
+  };
+  auto pddl_plan = [&](const char* text) {
+    std::istringstream in(text);
+    return TTPParser(env, pddl).parse_pddl(in);
   };
   const TTValidator pddl_validator(env, pddl);
   for (const ZeroCase& c : cases) {
-    const ValidationResult by_library = pddl_validator.validate(plan(pddl, c.plan));
+    const ValidationResult by_library = pddl_validator.validate(pddl_plan(c.plan));
     EXPECT_EQ(by_library.valid, c.valid_library) << c.plan << ": " << by_library.violation;
     const ValidationResult by_pddl =
-        pddl_validator.validate(plan(pddl, c.plan), library_naming(), PlanRules::pddl);
+        pddl_validator.validate(pddl_plan(c.plan), library_naming(), PlanRules::pddl);
     EXPECT_EQ(by_pddl.valid, c.valid_pddl) << c.plan << ": " << by_pddl.violation;
   }
-  EXPECT_EQ(pddl_validator.validate(plan(pddl, "0: a() [1]")).violation,
+  EXPECT_EQ(pddl_validator.validate(pddl_plan("0.000: (a) [1.000]")).violation,
             "Condition p is violated!");
 }
 

@@ -111,8 +111,7 @@ namespace {
 class NeededFluents {
  public:
   NeededFluents(model::ExpressionFactory& f, model::ExpressionFreeVars& free_vars,
-                std::vector<std::shared_ptr<model::FluentImpl>> goals,
-                FluentNumbers& fluent_number)
+                std::vector<std::shared_ptr<model::FluentImpl>> goals, FluentNumbers& fluent_number)
       : f_(f), free_vars_(free_vars), worklist_(std::move(goals)), fluent_number_(fluent_number) {}
 
   // The number of the next fluent to expand, each once; nothing at the end.

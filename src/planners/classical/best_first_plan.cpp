@@ -129,7 +129,8 @@ std::vector<const model::FluentImpl*> add_precedences(const model::ExpressionFac
                                                       const std::unordered_set<Node*>& reads) {
   auto after_writer = [&](const model::FluentImpl* fluent) {
     auto writer = earlier.latest_writer.find(fluent);
-    if (writer != earlier.latest_writer.end()) plan.add_precedence(earlier.steps[writer->second], step);
+    if (writer != earlier.latest_writer.end())
+      plan.add_precedence(earlier.steps[writer->second], step);
   };
   std::vector<const model::FluentImpl*> writes;
   auto write = [&](Node* reference) {
@@ -198,11 +199,12 @@ std::shared_ptr<Plan> DIdororPlanner::build_plan(
     for (const auto& [reference, effect] : view.effects()) {
       for (Node* r : free_vars(effect->value)) reads.insert(r);
     }
-    const bool after_literals = !literals_at_zero.empty() &&
-                                first_to_touch(f, view, reads, literals_at_zero, latest_writer, readers);
-    auto step = plan->add_step(after_literals ? plan_epsilon(env_.configuration) : rational(0),
-                               action, {}, duration, state_expression(*state, static_cast<int>(k)),
-                               nullptr);
+    const bool after_literals =
+        !literals_at_zero.empty() &&
+        first_to_touch(f, view, reads, literals_at_zero, latest_writer, readers);
+    auto step =
+        plan->add_step(after_literals ? plan_epsilon(env_.configuration) : rational(0), action, {},
+                       duration, state_expression(*state, static_cast<int>(k)), nullptr);
     const auto writes =
         add_precedences(f, *plan, {steps, latest_writer, readers}, step, view, reads);
     steps.push_back(step);

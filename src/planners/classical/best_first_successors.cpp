@@ -64,7 +64,8 @@ SearchState* DIdororPlanner::initial_state() {
       }
       state->set_value(fluent_index, reference, evaluator(effect->value));
     }
-    for (const auto& [reference, value] : later) state->override_value(fluent_index, reference, value);
+    for (const auto& [reference, value] : later)
+      state->override_value(fluent_index, reference, value);
   }
   count_goals_and_landmarks(*state);
   state->set_g(0);

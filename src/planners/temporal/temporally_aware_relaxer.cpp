@@ -35,8 +35,7 @@ std::vector<Node*> assignments(ExpressionFactory& f, Node* body) {
 }  // namespace
 
 TemporallyAwareRelaxer::TemporallyAwareRelaxer(const std::shared_ptr<ProblemInstanceImpl>& problem,
-                                               const tp::ActionLayouts* layouts,
-                                               bool from_pddl)
+                                               const tp::ActionLayouts* layouts, bool from_pddl)
     : BasicTransformer(problem), layouts(layouts), from_pddl(from_pddl) {}
 
 TemporallyAwareRelaxer::~TemporallyAwareRelaxer() = default;
