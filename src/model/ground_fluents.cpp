@@ -167,7 +167,8 @@ void fill_values(Environment& env, GroundFluentTable& table,
                  const std::vector<const Domain*>& domains) {
   for (const Domain* domain : domains) {
     std::vector<Node*>& values = table.values.emplace_back();
-    for (std::uint64_t i = 0; i < domain->size; ++i) values.push_back(domain_value(env, *domain, i));
+    for (std::uint64_t i = 0; i < domain->size; ++i)
+      values.push_back(domain_value(env, *domain, i));
   }
 }
 

@@ -114,12 +114,19 @@ std::shared_ptr<model::ProblemInstanceImpl> close_initial_state(
   ClosedWorldKinds kinds(env.node_kinds, at_start, false_value, tables);
   // Each statement adds at most two nodes: its assignment and itself.
   ef.reserve_nodes(2 * atoms.size());
+  const std::size_t first_closed = statements.size();
   statements.reserve(statements.size() + atoms.size());
+  std::vector<Node*> closed_atoms;
+  closed_atoms.reserve(atoms.size());
   for (Node* g : atoms) {
     if (g->id < initialised.size() && initialised[g->id]) continue;
-    Node* statement = ef.make_temporal_expression(at_start, ef.make_assign(g, false_value));
-    env.node_kinds.record(statement, kinds.statement_kinds(g));
-    statements.push_back(statement);
+    statements.push_back(ef.make_temporal_expression(at_start, ef.make_assign(g, false_value)));
+    closed_atoms.push_back(g);
+  }
+  // Newest first: the table of kinds by node id then grows once, not at
+  // every doubling on the way.
+  for (std::size_t i = closed_atoms.size(); i-- > 0;) {
+    env.node_kinds.record(statements[first_closed + i], kinds.statement_kinds(closed_atoms[i]));
   }
 
   return env.model_factory->make_problem_instance(
