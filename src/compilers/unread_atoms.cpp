@@ -30,18 +30,37 @@ bool is_atom(const Node* e) {
   return true;
 }
 
-// "at start: atom := false", as the closed world writes it.
-Node* false_start_atom(ExpressionFactory& f, Node* statement) {
-  if (!f.is_temporal_expression(statement)) return nullptr;
-  Node* interval = statement->children[0];
-  Node* body = statement->children[1];
-  if (!f.is_point_interval(interval) || !f.is_start_anchor(interval->children[0]) ||
-      !f.is_assign(body) || body->children[1]->payload->kind != FALSE_CONSTANT ||
-      !is_atom(body->children[0])) {
-    return nullptr;
+// "at start: atom := false", as the closed world writes it. Such statements
+// come by the tens of thousands and share their interval and value nodes:
+// once one is recognised, the others are told by those nodes alone.
+class FalseStartAtoms {
+ public:
+  explicit FalseStartAtoms(ExpressionFactory& f)
+      : f(f), false_value(f.make_boolean_constant(false)) {}
+
+  // The atom `statement` sets false at the start, or null.
+  Node* atom_of(Node* statement) {
+    if (statement->payload->kind != TEMPORAL_EXPRESSION || statement->n != 2) return nullptr;
+    Node* body = statement->children[1];
+    if (body->payload->kind != ASSIGN || body->children[1] != false_value ||
+        !is_start(statement->children[0]) || !is_atom(body->children[0])) {
+      return nullptr;
+    }
+    return body->children[0];
   }
-  return body->children[0];
-}
+
+ private:
+  bool is_start(Node* interval) {
+    if (interval == start) return true;
+    if (!f.is_point_interval(interval) || !f.is_start_anchor(interval->children[0])) return false;
+    start = interval;
+    return true;
+  }
+
+  ExpressionFactory& f;
+  Node* const false_value;
+  Node* start = nullptr;
+};
 
 // The atoms and the fluents that some expression mentions. Nodes are marked
 // by id (ids are dense), so a walk costs no hashing per node.
@@ -105,8 +124,9 @@ std::vector<Node*> without_unread_false_atoms(ExpressionFactory& f,
   std::vector<Node*> atoms;
   atoms.reserve(contents.statements.size());
   std::size_t candidates = 0;
+  FalseStartAtoms false_start_atoms(f);
   for (Node* statement : contents.statements) {
-    atoms.push_back(false_start_atom(f, statement));
+    atoms.push_back(false_start_atoms.atom_of(statement));
     if (atoms.back() != nullptr) ++candidates;
   }
   // An atom left out spares work in every state; finding the unread ones

@@ -1,6 +1,10 @@
 // Finite domains and the enumeration of the ground fluents of a flat problem.
 
+#include <cstdint>
 #include <limits>
+#include <map>
+#include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -87,6 +91,87 @@ Node* domain_value(Environment& env, const Domain& domain, std::uint64_t i) {
   return factory.make_rational_constant(rational_type.lower_bound());
 }
 
+void require_flat(const std::map<std::string, std::shared_ptr<UserTypeImpl>>& user_types) {
+  for (const auto& [name, type] : user_types) {
+    if (!type->actions.empty() || !type->user_types.empty() || !type->fluents.empty()) {
+      throw InvalidParameterError("The problem instance is not flat!");
+    }
+  }
+}
+
+// Each type's domain, built once however many parameters share it.
+class KnownDomains {
+ public:
+  explicit KnownDomains(const Instances& instances) : instances_(instances) {}
+
+  const Domain& of(const std::shared_ptr<TypeBase>& type) {
+    auto found = domains_.find(type.get());
+    if (found == domains_.end()) {
+      found = domains_.emplace(type.get(), make_domain(instances_, type)).first;
+    }
+    return found->second;
+  }
+
+  // The domains of the fluent's parameters in order; empty when one of them
+  // has no values, so the fluent has no ground application.
+  std::vector<const Domain*> of_parameters(const FluentImpl& fluent) {
+    std::vector<const Domain*> domains;
+    bool empty = false;
+    for (const auto& parameter : fluent.parameters()) {
+      auto type = parameter->type();
+      if (!type->is_finite_domain()) throw_not_groundable();
+      domains.push_back(&of(type));
+      empty = empty || domains.back()->size == 0;
+    }
+    if (empty) return {};
+    // More ground applications than a 64-bit count can hold cannot be enumerated.
+    std::uint64_t product = 1;
+    for (const Domain* domain : domains) {
+      if (__builtin_mul_overflow(product, domain->size, &product)) throw_not_groundable();
+    }
+    return domains;
+  }
+
+ private:
+  const Instances& instances_;
+  std::unordered_map<const TypeBase*, Domain> domains_;
+};
+
+// Every application of the table's fluent, in mixed radix over the domain
+// sizes, the first parameter varying fastest. Only the digits that turn ask
+// for their value again, first to last: the values are asked for (and
+// made) in the order of a full count.
+void fill_references(Environment& env, GroundFluentTable& table,
+                     const std::vector<const Domain*>& domains) {
+  auto& factory = env.expression_factory;
+  std::vector<std::uint64_t> digits(domains.size(), 0);
+  std::vector<Node*> arguments;
+  for (const Domain* domain : domains) arguments.push_back(domain_value(env, *domain, 0));
+  table.references.push_back(factory.make_fluent_reference(table.fluent, arguments));
+  for (;;) {
+    std::size_t j = 0;
+    for (; j < domains.size() && ++digits[j] == domains[j]->size; ++j) {
+      digits[j] = 0;
+      arguments[j] = domain_value(env, *domains[j], 0);
+    }
+    if (j == domains.size()) return;
+    arguments[j] = domain_value(env, *domains[j], digits[j]);
+    table.references.push_back(
+        factory.make_fluent_reference_like(table.references.front(), arguments));
+  }
+}
+
+// The values of each parameter in order. Every value is in some
+// combination: these nodes exist already.
+void fill_values(Environment& env, GroundFluentTable& table,
+                 const std::vector<const Domain*>& domains) {
+  for (const Domain* domain : domains) {
+    std::vector<Node*>& values = table.values.emplace_back();
+    for (std::uint64_t i = 0; i < domain->size; ++i)
+      values.push_back(domain_value(env, *domain, i));
+  }
+}
+
 }  // namespace
 
 Node* domain_item(Environment& env, const Instances& instances,
@@ -128,70 +213,24 @@ std::vector<Node*> ProblemInstanceImpl::ground_fluent_list(bool only_boolean) co
 }
 
 std::vector<GroundFluentTable> ProblemInstanceImpl::ground_fluent_tables(bool only_boolean) const {
-  for (const auto& [name, type] : user_types) {
-    if (!type->actions.empty() || !type->user_types.empty() || !type->fluents.empty()) {
-      throw InvalidParameterError("The problem instance is not flat!");
-    }
-  }
+  require_flat(user_types);
   // Keeps the problem alive while nodes are built.
   auto self = shared_from_this();
   auto& factory = env_.expression_factory;
+  KnownDomains known_domains(instances_by_name);
   std::vector<GroundFluentTable> tables;
-  // Each type's domain is built once, however many parameters share it.
-  std::unordered_map<const TypeBase*, Domain> known_domains;
-  auto domain_of = [&](const std::shared_ptr<TypeBase>& type) -> const Domain& {
-    auto found = known_domains.find(type.get());
-    if (found == known_domains.end()) {
-      found = known_domains.emplace(type.get(), make_domain(instances_by_name, type)).first;
-    }
-    return found->second;
-  };
   for (const auto& [name, fluent] : fluents) {
     if (only_boolean && !fluent->type()->is_boolean()) continue;
     if (!fluent->has_parameters()) {
       tables.push_back({fluent, {}, {factory.make_fluent_reference(fluent, {})}});
       continue;
     }
-    std::vector<const Domain*> domains;
-    bool empty = false;
-    for (const auto& parameter : fluent->parameters()) {
-      auto type = parameter->type();
-      if (!type->is_finite_domain()) throw_not_groundable();
-      domains.push_back(&domain_of(type));
-      empty = empty || domains.back()->size == 0;
-    }
-    if (empty) continue;
-    // More ground applications than a 64-bit count can hold cannot be enumerated.
-    std::uint64_t product = 1;
-    for (const Domain* domain : domains) {
-      if (__builtin_mul_overflow(product, domain->size, &product)) throw_not_groundable();
-    }
+    const std::vector<const Domain*> domains = known_domains.of_parameters(*fluent);
+    if (domains.empty()) continue;
     GroundFluentTable& table = tables.emplace_back();
     table.fluent = fluent;
-    // Mixed radix over the domain sizes, the first parameter varying fastest.
-    // Only the digits that turn ask for their value again, first to last:
-    // the values are asked for (and made) in the order of a full count.
-    std::vector<std::uint64_t> digits(domains.size(), 0);
-    std::vector<Node*> arguments;
-    for (const Domain* domain : domains) arguments.push_back(domain_value(env_, *domain, 0));
-    table.references.push_back(factory.make_fluent_reference(fluent, arguments));
-    for (;;) {
-      std::size_t j = 0;
-      for (; j < domains.size() && ++digits[j] == domains[j]->size; ++j) {
-        digits[j] = 0;
-        arguments[j] = domain_value(env_, *domains[j], 0);
-      }
-      if (j == domains.size()) break;
-      arguments[j] = domain_value(env_, *domains[j], digits[j]);
-      table.references.push_back(
-          factory.make_fluent_reference_like(table.references.front(), arguments));
-    }
-    // Every value is in some combination: these nodes exist already.
-    for (const Domain* domain : domains) {
-      std::vector<Node*>& values = table.values.emplace_back();
-      for (std::uint64_t i = 0; i < domain->size; ++i)
-        values.push_back(domain_value(env_, *domain, i));
-    }
+    fill_references(env_, table, domains);
+    fill_values(env_, table, domains);
   }
   return tables;
 }

@@ -24,10 +24,7 @@ std::size_t ProblemInstanceHash::operator()(const ProblemInstanceImpl* problem) 
   combine_names(hash, problem->fluents);
   combine_names(hash, problem->constants);
   combine_names(hash, problem->actions);
-  for (Node* statement : problem->expressions) {
-    hash = hash_combine(hash, std::hash<Node*>()(statement));
-  }
-  return hash;
+  return hash_combine(hash, problem->expressions.hash());
 }
 
 // Declarations are compared by identity, not by name: a compiler that rebuilds

@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
+#include "core/hash.hpp"
 #include "expressions/node.hpp"
 #include "expressions/node_kinds.hpp"
 
 namespace dravo::model {
-
-bool ExpressionLt::operator()(const Node* a, const Node* b) const {
-  // Null sorts first; it never occurs in a well-formed scope.
-  if (a == nullptr || b == nullptr) return a == nullptr && b != nullptr;
-  return a->id < b->id;
-}
 
 StatementSet::StatementSet(std::initializer_list<Node*> statements) {
   insert(std::vector<Node*>(statements));
@@ -56,6 +51,13 @@ std::uint64_t StatementSet::kinds(const NodeKinds& node_kinds) const {
     kinds_ |= node_kinds.kinds(nodes_[kinds_counted_]);
   }
   return kinds_;
+}
+
+std::uint64_t StatementSet::hash() const {
+  for (; hashed_ < nodes_.size(); ++hashed_) {
+    hash_ = hash_combine(hash_, std::hash<Node*>()(nodes_[hashed_]));
+  }
+  return hash_;
 }
 
 StatementSet::const_iterator StatementSet::upper_bound(const Node* statement) const {

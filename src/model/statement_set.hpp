@@ -13,16 +13,18 @@
 #include <initializer_list>
 #include <vector>
 
-namespace dravo {
-struct Node;
-}
+#include "expressions/node.hpp"
 
 namespace dravo::model {
 
 class NodeKinds;
 
 struct ExpressionLt {
-  bool operator()(const Node* a, const Node* b) const;
+  // Null sorts first; it never occurs in a well-formed scope.
+  bool operator()(const Node* a, const Node* b) const {
+    if (a == nullptr || b == nullptr) return a == nullptr && b != nullptr;
+    return a->id < b->id;
+  }
 };
 
 class StatementSet {
@@ -54,18 +56,27 @@ class StatementSet {
   // `node_kinds` must be the environment's the statements belong to.
   std::uint64_t kinds(const NodeKinds& node_kinds) const;
 
+  // The node hashes of the statements combined in order from 0. A problem
+  // is hashed whenever the model factory meets one; kept like the kinds.
+  std::uint64_t hash() const;
+
   bool operator==(const StatementSet& other) const { return nodes_ == other.nodes_; }
 
  private:
   void forget_kinds() {
     kinds_ = 0;
     kinds_counted_ = 0;
+    hash_ = 0;
+    hashed_ = 0;
   }
 
   std::vector<Node*> nodes_;
   // The kinds of the first `kinds_counted_` statements.
   mutable std::uint64_t kinds_ = 0;
   mutable std::size_t kinds_counted_ = 0;
+  // The hash of the first `hashed_` statements.
+  mutable std::uint64_t hash_ = 0;
+  mutable std::size_t hashed_ = 0;
 };
 
 }  // namespace dravo::model

@@ -1,12 +1,15 @@
 // The closed-world completion of a PDDL initial state.
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/node.hpp"
+#include "expressions/node_kinds.hpp"
 #include "model/fluent.hpp"
 #include "model/instance.hpp"
 #include "model/model_factory.hpp"
@@ -25,6 +28,63 @@ auto values_of(const Map& map) {
   for (const auto& [name, value] : map) values.push_back(value);
   return values;
 }
+
+// The node kinds of the closed world's statements "at start: atom := false",
+// worked out once per fluent from its parameters' values: a problem may
+// have tens of thousands of them, and every compiler chain first asks which
+// kinds its statements hold. Where a parameter's values differ in kind (a
+// Boolean parameter's true and false), the atom's own arguments are read.
+class ClosedWorldKinds {
+ public:
+  using KindSet = model::NodeKinds::KindSet;
+
+  ClosedWorldKinds(const model::NodeKinds& node_kinds, Node* at_start, Node* false_value,
+                   const std::vector<model::GroundFluentTable>& tables)
+      : node_kinds_(node_kinds),
+        shell_(bit(TEMPORAL_EXPRESSION) | bit(ASSIGN) | node_kinds.kinds(at_start) |
+               node_kinds.kinds(false_value)) {
+    for (const model::GroundFluentTable& table : tables) {
+      atom_kinds_.emplace(table.references.front()->payload, shared_atom_kinds(table));
+    }
+  }
+
+  // The kinds of the statement that sets `atom`, an atom of the tables.
+  KindSet statement_kinds(const Node* atom) {
+    if (atom->payload != last_payload_) {
+      last_payload_ = atom->payload;
+      last_atom_kinds_ = atom_kinds_.at(atom->payload);
+    }
+    return shell_ | (last_atom_kinds_ != 0 ? last_atom_kinds_ : read_atom_kinds(atom));
+  }
+
+ private:
+  static constexpr KindSet bit(NodeType kind) { return model::NodeKinds::bit(kind); }
+
+  // The kinds every atom of `table` holds, 0 when they differ from atom to atom.
+  KindSet shared_atom_kinds(const model::GroundFluentTable& table) const {
+    KindSet kinds = bit(FLUENT_REFERENCE);
+    for (const std::vector<Node*>& values : table.values) {
+      const KindSet first = node_kinds_.kinds(values.front());
+      for (Node* value : values) {
+        if (node_kinds_.kinds(value) != first) return 0;
+      }
+      kinds |= first;
+    }
+    return kinds;
+  }
+
+  KindSet read_atom_kinds(const Node* atom) const {
+    KindSet kinds = bit(FLUENT_REFERENCE);
+    for (std::uint64_t i = 0; i < atom->n; ++i) kinds |= node_kinds_.kinds(atom->children[i]);
+    return kinds;
+  }
+
+  const model::NodeKinds& node_kinds_;
+  const KindSet shell_;
+  std::unordered_map<const Payload*, KindSet> atom_kinds_;
+  const Payload* last_payload_ = nullptr;
+  KindSet last_atom_kinds_ = 0;
+};
 
 }  // namespace
 
@@ -48,13 +108,24 @@ std::shared_ptr<model::ProblemInstanceImpl> close_initial_state(
   }
 
   Node* false_value = ef.make_boolean_constant(false);
-  const std::vector<Node*> atoms = in_reading_order(ef, problem->ground_fluent_tables(true));
+  const std::vector<model::GroundFluentTable> tables = problem->ground_fluent_tables(true);
+  const std::vector<Node*> atoms = in_reading_order(ef, tables);
+  ClosedWorldKinds kinds(env.node_kinds, at_start, false_value, tables);
   // Each statement adds at most two nodes: its assignment and itself.
   ef.reserve_nodes(2 * atoms.size());
+  const std::size_t first_closed = statements.size();
   statements.reserve(statements.size() + atoms.size());
+  std::vector<Node*> closed_atoms;
+  closed_atoms.reserve(atoms.size());
   for (Node* g : atoms) {
     if (g->id < initialised.size() && initialised[g->id]) continue;
     statements.push_back(ef.make_temporal_expression(at_start, ef.make_assign(g, false_value)));
+    closed_atoms.push_back(g);
+  }
+  // Newest first: the table of kinds by node id then grows once, not at
+  // every doubling on the way.
+  for (std::size_t i = closed_atoms.size(); i-- > 0;) {
+    env.node_kinds.record(statements[first_closed + i], kinds.statement_kinds(closed_atoms[i]));
   }
 
   return env.model_factory->make_problem_instance(

@@ -74,6 +74,8 @@ TEST_F(ScopeTest, StatementsKeepNodeOrderHoweverAdded) {
       {"interleaved lists", {{0, 2, 4}, {1, 3, 5}, {2, 3}}},
       {"one by one, out of order", {{2}, {0}, {5}, {3}, {1}, {4}, {0}}},
   };
+  model::ExpressionScope in_order(env);
+  in_order.add_expressions(nodes);
   for (const auto& c : cases) {
     model::ExpressionScope scope(env);
     for (const auto& batch : c.batches) {
@@ -84,9 +86,12 @@ TEST_F(ScopeTest, StatementsKeepNodeOrderHoweverAdded) {
       } else {
         scope.add_expressions(list);
       }
+      // The hash is kept between additions and must follow each of them.
+      scope.expressions.hash();
     }
     EXPECT_EQ(std::vector<Node*>(scope.expressions.begin(), scope.expressions.end()), nodes)
         << c.name;
+    EXPECT_EQ(scope.expressions.hash(), in_order.expressions.hash()) << c.name;
     for (Node* node : nodes) EXPECT_EQ(scope.expressions.count(node), 1u) << c.name;
   }
   model::ExpressionScope partial(env);
