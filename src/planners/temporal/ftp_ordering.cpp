@@ -148,10 +148,12 @@ void order_after_interfering(OpeningOrder<T>& order, const std::vector<Event*>& 
 // before it: those constraints are implied and not added again. Past an
 // opening only earlier starts reading what this start writes (`at_start`) are
 // left: the walk goes on from start to start, and ends there when this start
-// writes nothing. Such a start keeps its instant apart; under PDDL 2.1
-// (`pddl`) so does every applied condition on what this start writes, and the
-// walk goes on through all instances up to the newest applied effect: what
-// lies before that effect is at most its time, epsilon before the opening.
+// writes nothing. Such a start keeps its instant apart; under the cautious
+// rules of a problem read from PDDL (`pddl`) so does every applied condition
+// on what this start writes, and the walk goes on through all instances up to
+// the newest applied effect: what lies before that effect is at most its
+// time, epsilon before the opening. (The library's rules, and the cautious
+// ones; PDDL 2.1's own: order_after_interfering.)
 template <typename T>
 void order_after_applied(OpeningOrder<T>& order, const EventTables::FluentSet& at_start) {
   const bool pddl = order.pddl;
@@ -342,14 +344,16 @@ T FtpPlanner::follow_weight(const Event* applied, const Event* pending, const T&
     return !from_pddl && tables->interfere(applied, pending, rules) ? -eps : T(0);
   }
   if (!is_effect(pending)) {
-    // Under PDDL 2.1 the closing of a condition of another happening, open
-    // where it closes, may meet an effect it does not interfere with (steps
-    // that start together may end as close as their durations put them). A
+    // Under PDDL 2.1's own rules the closing of a condition of another
+    // happening, open where it closes, may meet an effect it does not
+    // interfere with (steps that start together may end as close as their
+    // durations put them); the cautious rules read it where it closes. A
     // condition that reads at its instant keeps epsilon after the effect,
     // which PDDL 2.1 does not ask where they do not interfere: a tree search
     // whose conditions met every such effect would take the orderings of
     // every instant apart, with no end on a problem without a plan.
-    bool meets = from_pddl && !tables->interfere(applied, pending, rules) &&
+    bool meets = from_pddl && rules == OrderingRules::problems_own &&
+                 !tables->interfere(applied, pending, rules) &&
                  reads_nothing_where_due(environment().expression_factory, pending);
     return meets ? T(0) : -eps;
   }

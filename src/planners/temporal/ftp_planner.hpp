@@ -22,10 +22,11 @@
 // at least epsilon after an applied effect (of the same action instance: only
 // those it interferes with, and for a problem read from PDDL only where they
 // may meet, at a duration of 0; of another, for a problem read from PDDL,
-// a condition it does not interfere with may meet it); an opened action
-// starts at least epsilon after every applied effect (for a problem read
-// from PDDL, after those it interferes with; OpeningOrder) and after any
-// pending effect that touches what it reads at its start. With
+// the closing of a condition open there that it does not interfere with may
+// meet it); an opened action starts at least epsilon after every applied
+// effect of a step and of the problem's timed effects (for a problem read
+// from PDDL, after those it interferes with only) and after any pending
+// effect that touches what it reads at its start. With
 // "ftp-deordering" only instances touching a common fluent are ordered. For
 // a problem read from PDDL, events of different happenings that interfere
 // are at least epsilon apart in both modes (pddl_apart). The problem's own
@@ -40,7 +41,7 @@
 // two changes of one fluent clash, even where they agree; a condition over an
 // interval reads where the interval opens and closes, even where it is open;
 // a step that may not last 0 lasts at least epsilon; an opened action starts
-// epsilon after every applied effect. The search loop (ftp_search_loop.cpp)
+// epsilon after every applied timed effect of the problem. The search loop (ftp_search_loop.cpp)
 // runs one search per rule set, each from the initial state with states,
 // open lists and closed set of its own, taking turns: the cautious one
 // expands most states (its orderings are the fewer, and where it finds a plan
