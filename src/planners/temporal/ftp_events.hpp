@@ -108,8 +108,7 @@ class EventTables {
   // separable by epsilon.
   template <typename T>
   bool to_prune_for_temporal_reason(SearchState<T>* state,
-                                    TNInterpreter<EventInstance>& interpreter,
-                                    OrderingRules rules);
+                                    TNInterpreter<EventInstance>& interpreter, OrderingRules rules);
 
   // Where an event happens: its interval's lower bound, or a simulated
   // effect's timing point.

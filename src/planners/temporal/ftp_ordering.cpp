@@ -324,7 +324,7 @@ const EventTables::FluentSet& FtpPlanner::start_writes(const dravo::SearchState&
 
 template <typename T>
 T FtpPlanner::follow_weight(const Event* applied, const Event* pending, const T& eps,
-                           OrderingRules rules) {
+                            OrderingRules rules) {
   if (!is_effect(applied)) {
     // A pending effect of another happening that interferes under PDDL 2.1
     // with the applied condition: epsilon apart, not only in order.

@@ -142,8 +142,7 @@ class FtpPlanner : public TpPlanner {
                                 OrderingRules rules);
   template <typename T>
   void add_temporal_constraints_in_action_opening(SearchState<T>* state,
-                                                  const EventInstance& opened,
-                                                  OrderingRules rules);
+                                                  const EventInstance& opened, OrderingRules rules);
   // Whether events of two different happenings (action instances, or an
   // action instance and the problem's own timed events) must be at least
   // epsilon apart beyond the order above: for a problem read from PDDL, when

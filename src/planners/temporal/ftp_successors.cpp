@@ -198,8 +198,7 @@ const FtpPlanner::Opening& FtpPlanner::opening(const dravo::SearchState& state,
 }
 
 const FtpPlanner::Opening& FtpPlanner::first_opening(const dravo::SearchState& state,
-                                                     const ActionPtr& action,
-                                                     OrderingRules rules) {
+                                                     const ActionPtr& action, OrderingRules rules) {
   model::ExpressionFactory& f = environment().expression_factory;
   Opening opening;
   auto bounds = tables->duration_bounds.find(action);
@@ -601,8 +600,8 @@ FtpPlanner::OwnedState<double> FtpPlanner::get_new_state(SearchState<double>* pa
   std::vector<EventInstance> at_start = effects_at_start(*current);
   for (std::size_t i = 0; i < at_start.size(); ++i) {
     bool last = i + 1 == at_start.size();
-    current = get_new_state(current.get(), at_start[i], free_vars, compute_heuristics && last,
-                            rules);
+    current =
+        get_new_state(current.get(), at_start[i], free_vars, compute_heuristics && last, rules);
     if (!current) return nullptr;
   }
   return current;
@@ -620,20 +619,17 @@ std::vector<EventInstance> FtpPlanner::effects_at_start(const SearchState<double
   return at_start;
 }
 
-#define DRAVO_FTP_SUCCESSORS(T)                                                        \
-  template SearchState<T>* FtpPlanner::initial_state<T>();                             \
-  template EventInstance FtpPlanner::add_action<T>(SearchState<T>*, const ActionPtr&,  \
-                                                   OrderingRules);                     \
-  template EventInstance FtpPlanner::add_action<T>(SearchState<T>*, const ActionPtr&,  \
-                                                   const dravo::SearchState&,          \
-                                                   OrderingRules);                     \
-  template FtpPlanner::OwnedState<T> FtpPlanner::get_new_state<T>(                     \
-      SearchState<T>*, const EventInstance&, model::ExpressionFreeVars&, bool,         \
-      OrderingRules);                                                                  \
-  template FtpPlanner::OwnedState<T> FtpPlanner::get_new_state<T>(                     \
-      SearchState<T>*, const ActionPtr&, model::ExpressionFreeVars&, bool,             \
-      OrderingRules);                                                                  \
-  template bool FtpPlanner::check_and_apply<T>(SearchState<T>*, Event*);               \
+#define DRAVO_FTP_SUCCESSORS(T)                                                                \
+  template SearchState<T>* FtpPlanner::initial_state<T>();                                     \
+  template EventInstance FtpPlanner::add_action<T>(SearchState<T>*, const ActionPtr&,          \
+                                                   OrderingRules);                             \
+  template EventInstance FtpPlanner::add_action<T>(SearchState<T>*, const ActionPtr&,          \
+                                                   const dravo::SearchState&, OrderingRules);  \
+  template FtpPlanner::OwnedState<T> FtpPlanner::get_new_state<T>(                             \
+      SearchState<T>*, const EventInstance&, model::ExpressionFreeVars&, bool, OrderingRules); \
+  template FtpPlanner::OwnedState<T> FtpPlanner::get_new_state<T>(                             \
+      SearchState<T>*, const ActionPtr&, model::ExpressionFreeVars&, bool, OrderingRules);     \
+  template bool FtpPlanner::check_and_apply<T>(SearchState<T>*, Event*);                       \
   template bool FtpPlanner::is_applicable<T>(const SearchState<T>*, const ActionPtr&);
 DRAVO_FTP_SUCCESSORS(double)
 DRAVO_FTP_SUCCESSORS(rational)

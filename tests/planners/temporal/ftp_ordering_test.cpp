@@ -395,9 +395,9 @@ TEST(FtpOrderingTest, StepsThatMustStartTogetherMayBeShorterThanPlanEpsilon) {
     const std::string* text;
     const char* epsilon;
   };
-  for (const Case& c : {Case{&mutual, "1.01"}, Case{&mutual, "2"}, Case{&again, "0.6"},
-                        Case{&again, "2"}, Case{&close, "0.01"}, Case{&nearly, "2"},
-                        Case{&nearly, "1.01"}, Case{&nearer, "0.01"}}) {
+  for (const Case& c :
+       {Case{&mutual, "1.01"}, Case{&mutual, "2"}, Case{&again, "0.6"}, Case{&again, "2"},
+        Case{&close, "0.01"}, Case{&nearly, "2"}, Case{&nearly, "1.01"}, Case{&nearer, "0.01"}}) {
     for (const char* option : kModes) {
       SCOPED_TRACE(std::string(c.epsilon) + " " + option);
       std::vector<Step> steps = checked_steps(*c.text, option, c.epsilon);
