@@ -558,7 +558,7 @@ long states_expanded(const std::string& log) {
 // most turns, finds the plan: within the 2,892 states it takes alone and the
 // other search's share of a thirty-second (143,460 states by PDDL 2.1's own
 // rules alone).
-TEST(FtpOrderingTest, OrderingsOnlyPddlAllowsWaitBehindTheCautiousOnes) {
+TEST(FtpOrderingTest, TheCautiousSearchFindsThePlanBeyondTiesOnlyPddlAllows) {
   const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/planning/agreeing_plateau/";
   Environment env;
   env.configuration.set_value("ftp-heuristic", StringList{"hmax"});
