@@ -88,19 +88,21 @@ void RLSimulator::get_memory_from_a_ftp_run(std::uint64_t max_expansions, std::u
 bool RLSimulator::expand_into(SimState* state, model::ExpressionFreeVars& free_vars,
                               OpenLists& open, MemoryEntry& entry) {
   bool goal_successor = false;
-  expand_todo_heads(state, free_vars, [&](std::unique_ptr<SimState> next) {
-    const bool goal = is_goal(*next);
-    entry.second.emplace_back(goal ? 1.0 : 0.0, get_state_as_float_vec(next.get()));
-    if (goal) {
-      goal_successor = true;  // recorded, not searched further
-    } else {
-      open.push(std::move(next));
-    }
-  });
-  expand_openings(state, action_list, free_vars, [&](std::unique_ptr<SimState> next) {
-    entry.second.emplace_back(0.0, get_state_as_float_vec(next.get()));
-    open.push(std::move(next));
-  });
+  expand_todo_heads(
+      state, free_vars, OrderingRules::problems_own, [&](std::unique_ptr<SimState> next) {
+        const bool goal = is_goal(*next);
+        entry.second.emplace_back(goal ? 1.0 : 0.0, get_state_as_float_vec(next.get()));
+        if (goal) {
+          goal_successor = true;  // recorded, not searched further
+        } else {
+          open.push(std::move(next));
+        }
+      });
+  expand_openings(state, action_list, free_vars, OrderingRules::problems_own,
+                  [&](std::unique_ptr<SimState> next) {
+                    entry.second.emplace_back(0.0, get_state_as_float_vec(next.get()));
+                    open.push(std::move(next));
+                  });
   return goal_successor;
 }
 

@@ -29,8 +29,7 @@ bool FluentSet::shares_exactly(const FluentSet& other) const {
   return false;
 }
 
-EventAccesses::EventAccesses(std::vector<std::vector<FluentAccess>> accesses, TwoChanges changes)
-    : changes(changes) {
+EventAccesses::EventAccesses(std::vector<std::vector<FluentAccess>> accesses) {
   of.reserve(accesses.size());
   for (auto& listed : accesses) {
     std::vector<Node*> touched, changed;
@@ -45,19 +44,16 @@ EventAccesses::EventAccesses(std::vector<std::vector<FluentAccess>> accesses, Tw
   }
 }
 
-bool EventAccesses::interfere(std::size_t i, std::size_t j) const {
+bool EventAccesses::interfere(std::size_t i, std::size_t j, TwoChanges changes) const {
   const Touched& a = of[i];
   const Touched& b = of[j];
   if (!a.writes.shares_with(b.fluents) && !b.writes.shares_with(a.fluents)) return false;
-  // Here every two changes would interfere: changes that agree do not.
-  if (accesses_clash(a, b)) return true;
-  looser = true;
-  return false;
+  return accesses_clash(a, b, changes);
 }
 
 // The rule itself, on the references both touch: both lists are in reference
 // order, so one walk meets each shared reference's accesses side by side.
-bool EventAccesses::accesses_clash(const Touched& a, const Touched& b) const {
+bool EventAccesses::accesses_clash(const Touched& a, const Touched& b, TwoChanges changes) {
   const std::less<Node*> before;
   auto i = a.accesses.begin(), j = b.accesses.begin();
   while (i != a.accesses.end() && j != b.accesses.end()) {

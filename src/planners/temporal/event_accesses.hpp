@@ -10,7 +10,7 @@
 // time, its conditions at its end those at its end, a condition reads its body,
 // an effect changes its targets and reads their values, a simulated effect
 // assigns its fluents. Two events interfere under that rule, with two changes
-// of one fluent judged as the problem asks (TwoChanges): for a problem read
+// of one fluent judged as the caller asks (TwoChanges): for a problem read
 // from PDDL two additions, or two deletions, of one atom agree.
 
 #include <cstdint>
@@ -51,42 +51,30 @@ class EventAccesses {
  public:
   EventAccesses() = default;
   // `accesses[i]` lists what the event of index i touches.
-  EventAccesses(std::vector<std::vector<FluentAccess>> accesses, TwoChanges changes);
+  explicit EventAccesses(std::vector<std::vector<FluentAccess>> accesses);
 
   // Every fluent reference event `i` reads or writes.
   const FluentSet& fluents(std::size_t i) const { return of[i].fluents; }
   // Those it changes.
   const FluentSet& writes(std::size_t i) const { return of[i].writes; }
-  // Whether events `i` and `j`, taken as of different happenings, interfere.
-  bool interfere(std::size_t i, std::size_t j) const;
+  // Whether events `i` and `j`, taken as of different happenings, interfere,
+  // two changes of one fluent judged by `changes`.
+  bool interfere(std::size_t i, std::size_t j, TwoChanges changes) const;
   // Whether effects `i` and `j` may not share an instant: where like changes
   // agree, when they interfere; else when they touch a common fluent at all.
-  bool effects_clash(std::size_t i, std::size_t j) const {
-    if (changes == TwoChanges::agree_when_alike) {
-      if (interfere(i, j)) return true;
-      if (fluents(i).shares_with(fluents(j))) looser = true;
-      return false;
-    }
+  bool effects_clash(std::size_t i, std::size_t j, TwoChanges changes) const {
+    if (changes == TwoChanges::agree_when_alike) return interfere(i, j, changes);
     return fluents(i).shares_with(fluents(j));
   }
-  // Judges two changes of one fluent by `rule` from now on.
-  void judge_changes(TwoChanges rule) { changes = rule; }
-  // Whether a question since the last clear_looser was answered "no" where
-  // judging every two changes to interfere would have answered "yes".
-  bool answered_looser() const { return looser; }
-  void clear_looser() const { looser = false; }
-  void note_looser() const { looser = true; }
 
  private:
   struct Touched {
     FluentSet fluents, writes;
     std::vector<FluentAccess> accesses;  // by reference address
   };
-  bool accesses_clash(const Touched& a, const Touched& b) const;
+  static bool accesses_clash(const Touched& a, const Touched& b, TwoChanges changes);
 
   std::vector<Touched> of;
-  TwoChanges changes = TwoChanges::always_interfere;
-  mutable bool looser = false;
 };
 
 }  // namespace dravo::tp

@@ -48,7 +48,7 @@ EventTables::EventTables(Environment& env, const model::ProblemInstanceImpl& pro
   std::vector<std::vector<FluentAccess>> listed;
   listed.reserve(events.size());
   for (const auto& event : events) listed.push_back(accesses_of(*event, free_vars));
-  accesses = EventAccesses(std::move(listed), changes);
+  accesses = EventAccesses(std::move(listed));
   timed_effects_clash = find_timed_effects_clash(changes);
   find_goal_atoms();
   build_openable_sets(actions);

@@ -59,6 +59,11 @@ namespace dravo::tp::ftp {
 using ActionPtr = std::shared_ptr<model::ActionImpl>;
 using ActionSet = std::set<ActionPtr, model::ActionLt>;
 
+// The rules by which a search orders its steps (ftp_planner.hpp): the
+// problem's own (PDDL 2.1's, for a problem read from PDDL), or the cautious
+// rules, which keep more events apart than PDDL 2.1 asks.
+enum class OrderingRules { problems_own, cautious };
+
 class EventTables {
  public:
   // Builds the events of `problem` and fills `fluent_index`; with
@@ -80,39 +85,32 @@ class EventTables {
     return accesses.fluents(event->table_index());
   }
   // Whether two events of different happenings at one instant would break
-  // PDDL 2.1's mutual exclusion: one writes what the other reads or writes,
-  // two writes of one fluent counting as the table's TwoChanges says.
-  bool interfere(const Event* a, const Event* b) const {
-    return accesses.interfere(a->table_index(), b->table_index());
+  // PDDL 2.1's mutual exclusion under `rules`: one writes what the other
+  // reads or writes, two writes of one fluent counting as the rules say.
+  bool interfere(const Event* a, const Event* b, OrderingRules rules) const {
+    return accesses.interfere(a->table_index(), b->table_index(), changes_under(rules));
   }
-  // Whether two effects must be epsilon apart (EventAccesses::effects_clash).
-  bool effects_clash(const Event* a, const Event* b) const {
-    return accesses.effects_clash(a->table_index(), b->table_index());
+  // Whether two effects must be epsilon apart under `rules`
+  // (EventAccesses::effects_clash).
+  bool effects_clash(const Event* a, const Event* b, OrderingRules rules) const {
+    return accesses.effects_clash(a->table_index(), b->table_index(), changes_under(rules));
   }
-  // While on, the two questions above judge by the planner's cautious rules
-  // (ftp_planner.hpp): every two changes of one fluent interfere and clash.
-  void judge_cautiously(bool on) {
-    cautious = on;
-    accesses.judge_changes(on ? TwoChanges::always_interfere : changes);
+  // How `rules` judge two changes of one fluent: the cautious rules let
+  // every two clash, the problem's own as the problem asks.
+  TwoChanges changes_under(OrderingRules rules) const {
+    return rules == OrderingRules::cautious ? TwoChanges::always_interfere : changes;
   }
-  bool judging_cautiously() const { return cautious; }
-  // Whether a rule, since the last clear_looser, let two events closer than
-  // the cautious rules would: the two questions above note it themselves,
-  // the planner's other rules through note_looser.
-  bool answered_looser() const { return accesses.answered_looser(); }
-  void clear_looser() const { accesses.clear_looser(); }
-  void note_looser() const { accesses.note_looser(); }
 
   // Some effect of one and some effect of the other fall at the same offset
   // after the start and touch a common fluent.
   bool action_mutex_relation(const ActionPtr& a, const ActionPtr& b) const;
 
-  // Two effect instances that clash (effects_clash) and that the state's
-  // network forces to one earliest time, in neither order separable by
-  // epsilon.
+  // Two effect instances that clash under `rules` (effects_clash) and that
+  // the state's network forces to one earliest time, in neither order
+  // separable by epsilon.
   template <typename T>
   bool to_prune_for_temporal_reason(SearchState<T>* state,
-                                    TNInterpreter<EventInstance>& interpreter);
+                                    TNInterpreter<EventInstance>& interpreter, OrderingRules rules);
 
   // Where an event happens: its interval's lower bound, or a simulated
   // effect's timing point.
@@ -211,26 +209,11 @@ class EventTables {
   EventAccesses accesses;
   TwoChanges changes;  // the problem's rule
   bool from_pddl;
-  bool cautious = false;
-};
-
-// The event tables judge by the cautious rules while it lives.
-class CautiousJudgement {
- public:
-  explicit CautiousJudgement(EventTables& tables) : tables(tables) {
-    tables.judge_cautiously(true);
-  }
-  ~CautiousJudgement() { tables.judge_cautiously(false); }
-  CautiousJudgement(const CautiousJudgement&) = delete;
-  CautiousJudgement& operator=(const CautiousJudgement&) = delete;
-
- private:
-  EventTables& tables;
 };
 
 extern template bool EventTables::to_prune_for_temporal_reason<double>(
-    SearchState<double>*, TNInterpreter<EventInstance>&);
+    SearchState<double>*, TNInterpreter<EventInstance>&, OrderingRules);
 extern template bool EventTables::to_prune_for_temporal_reason<rational>(
-    SearchState<rational>*, TNInterpreter<EventInstance>&);
+    SearchState<rational>*, TNInterpreter<EventInstance>&, OrderingRules);
 
 }  // namespace dravo::tp::ftp

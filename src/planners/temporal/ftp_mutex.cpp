@@ -114,7 +114,8 @@ void EventTables::build_openable_sets(const ActionSet& actions) {
 
 template <typename T>
 bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
-                                               TNInterpreter<EventInstance>& interpreter) {
+                                               TNInterpreter<EventInstance>& interpreter,
+                                               OrderingRules rules) {
   using Network = typename SearchState<T>::Network;
   const Network& network = state->tn;
   if (!network.consistent) throw TemporalNetworkIsUnsat("");
@@ -139,7 +140,7 @@ bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
     }
     for (std::size_t p = 0; p < instances.size(); ++p) {
       for (std::size_t q = p + 1; q < instances.size(); ++q) {
-        if (!effects_clash(instances[p].first, instances[q].first)) continue;
+        if (!effects_clash(instances[p].first, instances[q].first, rules)) continue;
         Network q_first(network);
         q_first.add_le(interpreter, instances[q], instances[p], -network.epsilon);
         if (q_first.consistent) continue;
@@ -154,8 +155,10 @@ bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
 }
 
 template bool EventTables::to_prune_for_temporal_reason<double>(SearchState<double>*,
-                                                                TNInterpreter<EventInstance>&);
+                                                                TNInterpreter<EventInstance>&,
+                                                                OrderingRules);
 template bool EventTables::to_prune_for_temporal_reason<rational>(SearchState<rational>*,
-                                                                  TNInterpreter<EventInstance>&);
+                                                                  TNInterpreter<EventInstance>&,
+                                                                  OrderingRules);
 
 }  // namespace dravo::tp::ftp

@@ -38,18 +38,15 @@ bool reads_nothing_where_due(model::ExpressionFactory& f, const Event* event) {
 
 // Whether a pending condition may share the instant of an effect applied
 // before it: one that reads nothing there, but a closing only for a problem
-// read from PDDL (`pddl`; the library keeps a closing epsilon after the
-// effects on what it reads, and so do the cautious rules) and only after an
-// effect on what it reads. Any other effect stays epsilon before a closing,
-// as before every condition: at one instant the closing goes first, which an
-// effect on what it reads cannot follow.
+// read from PDDL (`pddl`) under its own rules (the library keeps a closing
+// epsilon after the effects on what it reads, and so do the cautious rules)
+// and only after an effect on what it reads (the others it meets as any
+// condition meets an effect it does not interfere with: follow_weight).
 bool meets_applied_effect(model::ExpressionFactory& f, const EventTables& tables, bool pddl,
-                          const Event* effect, const Event* pending) {
+                          OrderingRules rules, const Event* effect, const Event* pending) {
   if (!reads_nothing_where_due(f, pending)) return false;
   if (pending->is_start_durative()) return true;
-  if (!pddl || tables.judging_cautiously() || !tables.interfere(effect, pending)) return false;
-  tables.note_looser();
-  return true;
+  return pddl && rules == OrderingRules::problems_own && tables.interfere(effect, pending, rules);
 }
 
 // The problem's own timed events of a todo list are pinned to one plan
@@ -82,6 +79,7 @@ struct OpeningOrder {
   PathTouches& touched;
   const EventInstance& opened;
   bool pddl;  // the problem was read from PDDL
+  OrderingRules rules;
 
   // The network of a refused step goes with its state: once inconsistent it
   // needs no more points or constraints.
@@ -97,17 +95,51 @@ struct OpeningOrder {
   // The weight that orders `a` before `b`, of different openings: -epsilon
   // when they interfere under PDDL 2.1 (epsilon apart), else 0 (not after).
   T separation_weight(const EventInstance& a, const EventInstance& b) const {
-    return planner.pddl_apart(a.first, b.first) ? -eps() : T(0);
+    return planner.pddl_apart(a.first, b.first, rules) ? -eps() : T(0);
   }
   // The weight that orders the applied `effect` before the pending `b` of the
   // new opening, on a fluent both touch.
   T after_effect_weight(const EventInstance& effect, const EventInstance& b) const {
-    bool meets = is_effect(b.first) ? !tables.effects_clash(effect.first, b.first)
-                                    : meets_applied_effect(planner.environment().expression_factory,
-                                                           tables, pddl, effect.first, b.first);
+    bool meets = is_effect(b.first)
+                     ? !tables.effects_clash(effect.first, b.first, rules)
+                     : meets_applied_effect(planner.environment().expression_factory, tables, pddl,
+                                            rules, effect.first, b.first);
     return meets ? T(0) : -eps();
   }
 };
+
+// PDDL 2.1's own rules keep the opening epsilon after the applied instances
+// that interfere with an event that may share its instant (`near_start`,
+// Opening::near_start), and let the others meet it; but the effects of steps
+// stay epsilon before it, as before the cautious rules' openings (a search
+// whose openings met every effect they do not interfere with would take the
+// orderings of every instant apart), and the problem's own timed effects
+// only where they interfere. Every instance on the path is at most the next
+// one's time, so the newest applied instance is ordered before the opening,
+// and the walk ends at the newest one kept epsilon before it: the older ones
+// are epsilon before it through that one.
+template <typename T>
+void order_after_interfering(OpeningOrder<T>& order, const std::vector<Event*>& near_start) {
+  model::ExpressionFactory& f = order.planner.environment().expression_factory;
+  auto apart = [&](const Event* applied) {
+    if (is_effect(applied) && !order.tables.fixed_time(applied)) return true;
+    if (reads_nothing_where_due(f, applied)) return false;
+    return std::any_of(near_start.begin(), near_start.end(), [&](const Event* near) {
+      return order.tables.interfere(applied, near, order.rules);
+    });
+  };
+  bool newest = true;
+  for (const StatePath* node = order.state.path.get(); node && order.state.tn.consistent;
+       node = node->parent_node()) {
+    const EventInstance& p = node->event_instance();
+    if (apart(p.first)) {
+      order.le(p, order.opened, -order.eps());
+      return;
+    }
+    if (newest) order.le(p, order.opened, T(0));
+    newest = false;
+  }
+}
 
 // Every instance on the path is at most the next one's time (an applied
 // instance follows the one before it, an opening follows every one before it,
@@ -116,10 +148,12 @@ struct OpeningOrder {
 // before it: those constraints are implied and not added again. Past an
 // opening only earlier starts reading what this start writes (`at_start`) are
 // left: the walk goes on from start to start, and ends there when this start
-// writes nothing. Such a start keeps its instant apart; under PDDL 2.1
-// (`pddl`) so does every applied condition on what this start writes, and the
-// walk goes on through all instances up to the newest applied effect: what
-// lies before that effect is at most its time, epsilon before the opening.
+// writes nothing. Such a start keeps its instant apart; under the cautious
+// rules of a problem read from PDDL (`pddl`) so does every applied condition
+// on what this start writes, and the walk goes on through all instances up to
+// the newest applied effect: what lies before that effect is at most its
+// time, epsilon before the opening. (The library's rules, and the cautious
+// ones; PDDL 2.1's own: order_after_interfering.)
 template <typename T>
 void order_after_applied(OpeningOrder<T>& order, const EventTables::FluentSet& at_start) {
   const bool pddl = order.pddl;
@@ -127,11 +161,8 @@ void order_after_applied(OpeningOrder<T>& order, const EventTables::FluentSet& a
   auto start_apart = [&](const EventInstance& p) {
     bool reads = p.first->kind() == START_ACTION || (pddl && p.first->kind() == CONDITION);
     if (!reads || at_start.empty() || !order.fluents(p.first).shares_with(at_start)) return false;
-    if (p.first->kind() == START_ACTION || order.tables.judging_cautiously()) return true;
-    model::ExpressionFactory& f = order.planner.environment().expression_factory;
-    if (!reads_nothing_where_due(f, p.first)) return true;
-    order.tables.note_looser();
-    return false;
+    if (p.first->kind() == START_ACTION || order.rules == OrderingRules::cautious) return true;
+    return !reads_nothing_where_due(order.planner.environment().expression_factory, p.first);
   };
   bool newest = true, effect_seen = false;
   // Whether a timed effect of the problem from the plan start, or from its
@@ -188,8 +219,13 @@ void order_pending_after_opening(OpeningOrder<T>& order, const EventTables::Flue
 // before every pending one.
 template <typename T>
 void order_opening_after_path(OpeningOrder<T>& order, const EventTables::FluentSet& reads,
-                              const EventTables::FluentSet& at_start) {
-  order_after_applied(order, at_start);
+                              const EventTables::FluentSet& at_start,
+                              const std::vector<Event*>& near_start) {
+  if (order.pddl && order.rules == OrderingRules::problems_own) {
+    order_after_interfering(order, near_start);
+  } else {
+    order_after_applied(order, at_start);
+  }
   order_pending_after_opening(order, reads);
 }
 
@@ -255,20 +291,19 @@ void order_opening_by_fluents(OpeningOrder<T>& order, const EventTables::FluentS
 
 }  // namespace
 
-bool FtpPlanner::pddl_apart(const Event* a, const Event* b) const {
-  if (!from_pddl || !tables->interfere(a, b)) return false;
+bool FtpPlanner::pddl_apart(const Event* a, const Event* b, OrderingRules rules) const {
+  if (!from_pddl || !tables->interfere(a, b, rules)) return false;
   // The cautious rules read every condition where its interval opens and closes.
-  if (tables->judging_cautiously()) return true;
+  if (rules == OrderingRules::cautious) return true;
   model::ExpressionFactory& f = environment().expression_factory;
-  if (!reads_nothing_where_due(f, a) && !reads_nothing_where_due(f, b)) return true;
-  tables->note_looser();
-  return false;
+  return !reads_nothing_where_due(f, a) && !reads_nothing_where_due(f, b);
 }
 
 const EventTables::FluentSet& FtpPlanner::start_writes(const dravo::SearchState& state,
-                                                       const ActionPtr& action) {
-  opening(state, action);  // known from the action's first opening on
-  Opening& known = openings.at(action.get());
+                                                       const ActionPtr& action,
+                                                       OrderingRules rules) {
+  opening(state, action, rules);  // known from the action's first opening on
+  Opening& known = openings_by(rules).at(action.get());
   if (known.start_writes_known) return known.start_writes;
   model::ExpressionFactory& f = environment().expression_factory;
   // The effects of the action's own todo list (its placements not active at
@@ -288,15 +323,16 @@ const EventTables::FluentSet& FtpPlanner::start_writes(const dravo::SearchState&
 }
 
 template <typename T>
-T FtpPlanner::follow_weight(const Event* applied, const Event* pending, const T& eps) {
+T FtpPlanner::follow_weight(const Event* applied, const Event* pending, const T& eps,
+                            OrderingRules rules) {
   if (!is_effect(applied)) {
     // A pending effect of another happening that interferes under PDDL 2.1
     // with the applied condition: epsilon apart, not only in order.
-    bool apart =
-        is_effect(pending) && !same_opening(applied, pending) && pddl_apart(applied, pending);
+    bool apart = is_effect(pending) && !same_opening(applied, pending) &&
+                 pddl_apart(applied, pending, rules);
     return apart ? -eps : T(0);
   }
-  if (meets_applied_effect(environment().expression_factory, *tables, from_pddl, applied,
+  if (meets_applied_effect(environment().expression_factory, *tables, from_pddl, rules, applied,
                            pending)) {
     return T(0);
   }
@@ -305,18 +341,23 @@ T FtpPlanner::follow_weight(const Event* applied, const Event* pending, const T&
   // apart; for a problem read from PDDL they only must not meet, which the
   // duration of the opening sees to (Opening::start_meets_end_apart).
   if (applied->action() != nullptr && same_opening(applied, pending)) {
-    return !from_pddl && tables->interfere(applied, pending) ? -eps : T(0);
+    return !from_pddl && tables->interfere(applied, pending, rules) ? -eps : T(0);
   }
   if (!is_effect(pending)) {
-    // Under PDDL 2.1 a condition of another happening that does not interfere
-    // with the effect may follow it by less than epsilon (steps that start
-    // together may end closer); it still does not meet it, where it would go
-    // first. Any positive gap below epsilon would do.
-    constexpr int kCloseGapsPerEpsilon = 1000;
-    bool close = from_pddl && !tables->interfere(applied, pending);
-    return close ? -eps / kCloseGapsPerEpsilon : -eps;
+    // Under PDDL 2.1's own rules the closing of a condition of another
+    // happening, open where it closes, may meet an effect it does not
+    // interfere with (steps that start together may end as close as their
+    // durations put them); the cautious rules read it where it closes. A
+    // condition that reads at its instant keeps epsilon after the effect,
+    // which PDDL 2.1 does not ask where they do not interfere: a tree search
+    // whose conditions met every such effect would take the orderings of
+    // every instant apart, with no end on a problem without a plan.
+    bool meets = from_pddl && rules == OrderingRules::problems_own &&
+                 !tables->interfere(applied, pending, rules) &&
+                 reads_nothing_where_due(environment().expression_factory, pending);
+    return meets ? T(0) : -eps;
   }
-  return tables->effects_clash(applied, pending) ? -eps : T(0);
+  return tables->effects_clash(applied, pending, rules) ? -eps : T(0);
 }
 
 // Without deordering every pending instance follows the applied one; with
@@ -324,7 +365,8 @@ T FtpPlanner::follow_weight(const Event* applied, const Event* pending, const T&
 // effect or after an effect (past the conditions that may meet the effect,
 // meets_applied_effect).
 template <typename T>
-void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInstance& applied) {
+void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInstance& applied,
+                                          OrderingRules rules) {
   auto& tn = state->tn;
   const T eps = tn.epsilon;
   Event* e = applied.first;
@@ -339,7 +381,7 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
   if (!deordering()) {
     if (state->path) add_le(*state, state->path->event_instance(), applied, T(0));
     auto weight = [&](const EventInstance& pending) {
-      return follow_weight(e, pending.first, eps);
+      return follow_weight(e, pending.first, eps, rules);
     };
     auto le = [&](const EventInstance& pending, const T& w) {
       // The network of a refused step goes with its state.
@@ -364,17 +406,18 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
       Event* q = pending.first;
       if (!is_effect(e) && !is_effect(q)) continue;
       if (!touched.shares_with(tables->get_fluents(q))) continue;
-      if (tn.consistent) add_le(*state, applied, pending, follow_weight(e, q, eps));
-      if (!is_effect(e) || !meets_applied_effect(f, *tables, from_pddl, e, q)) break;
+      if (tn.consistent) add_le(*state, applied, pending, follow_weight(e, q, eps, rules));
+      if (!is_effect(e) || !meets_applied_effect(f, *tables, from_pddl, rules, e, q)) break;
     }
   }
 }
 
 template <typename T>
 void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* state,
-                                                            const EventInstance& opened) {
+                                                            const EventInstance& opened,
+                                                            OrderingRules rules) {
   if (!path_touches) path_touches.emplace(*tables);
-  OpeningOrder<T> order{*this, *state, *tables, *path_touches, opened, from_pddl};
+  OpeningOrder<T> order{*this, *state, *tables, *path_touches, opened, from_pddl, rules};
   order.le(EventInstance{tables->start_plan_event, 0}, opened, T(0));
   const EventTables::FluentSet& reads = order.fluents(opened.first);
   if (deordering()) {
@@ -382,17 +425,19 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
     return;
   }
   // What the new action's effects pinned to its start write.
-  const EventTables::FluentSet& at_start = start_writes(*state, opened.first->action());
-  order_opening_after_path(order, reads, at_start);
+  const ActionPtr& action = opened.first->action();
+  const EventTables::FluentSet& at_start = start_writes(*state, action, rules);
+  order_opening_after_path(order, reads, at_start, openings_by(rules).at(action.get()).near_start);
 }
 
 template void FtpPlanner::add_temporal_constraints<double>(SearchState<double>*,
-                                                           const EventInstance&);
+                                                           const EventInstance&, OrderingRules);
 template void FtpPlanner::add_temporal_constraints<rational>(SearchState<rational>*,
-                                                             const EventInstance&);
+                                                             const EventInstance&, OrderingRules);
 template void FtpPlanner::add_temporal_constraints_in_action_opening<double>(SearchState<double>*,
-                                                                             const EventInstance&);
+                                                                             const EventInstance&,
+                                                                             OrderingRules);
 template void FtpPlanner::add_temporal_constraints_in_action_opening<rational>(
-    SearchState<rational>*, const EventInstance&);
+    SearchState<rational>*, const EventInstance&, OrderingRules);
 
 }  // namespace dravo::tp::ftp

@@ -35,13 +35,15 @@ bool FtpPlanner::may_pass_to_end(const SearchState<double>& state) const {
 }
 
 FtpPlanner::OwnedState<double> FtpPlanner::pass_to_end(SearchState<double>* state,
-                                                       model::ExpressionFreeVars& free_vars) {
+                                                       model::ExpressionFreeVars& free_vars,
+                                                       OrderingRules rules) {
   if (!may_pass_to_end(*state)) return nullptr;
   // The plan-start list comes first: the plan ends after its timed effects.
-  OwnedState<double> passed = get_new_state(state, state->todo.front().front(), free_vars, false);
+  OwnedState<double> passed =
+      get_new_state(state, state->todo.front().front(), free_vars, false, rules);
   while (passed && !passed->todo.empty()) {
     EventInstance head = passed->todo.front().front();
-    passed = get_new_state(passed.get(), head, free_vars, false);
+    passed = get_new_state(passed.get(), head, free_vars, false, rules);
   }
   if (!passed) return nullptr;
   // One step of the search, however many events passed.

@@ -22,29 +22,36 @@
 // at least epsilon after an applied effect (of the same action instance: only
 // those it interferes with, and for a problem read from PDDL only where they
 // may meet, at a duration of 0; of another, for a problem read from PDDL,
-// a condition it does not interfere with only a thousandth of epsilon after
-// it); an opened action starts at least
-// epsilon after every applied effect and after any pending effect that
-// touches what it reads at its start. With "ftp-deordering" only instances
-// touching a common fluent are ordered. For a problem read from PDDL, events
-// of different happenings that interfere are at least epsilon apart in both
-// modes (pddl_apart). The problem's own timed events are pinned at the times
-// it gives them, which order them among themselves; the plan ends after its
-// timed effects, so the goals at the end are checked after the last of them.
-// Once no step runs, the pending ones happen in one successor (pass_to_end).
+// the closing of a condition open there that it does not interfere with may
+// meet it); an opened action starts at least epsilon after every applied
+// effect of a step and of the problem's timed effects (for a problem read
+// from PDDL, after those it interferes with only) and after any pending
+// effect that touches what it reads at its start. With
+// "ftp-deordering" only instances touching a common fluent are ordered. For
+// a problem read from PDDL, events of different happenings that interfere
+// are at least epsilon apart in both modes (pddl_apart). The problem's own
+// timed events are pinned at the times it gives them, which order them among
+// themselves; the plan ends after its timed effects, so the goals at the end
+// are checked after the last of them. Once no step runs, the pending ones
+// happen in one successor (pass_to_end).
 //
-// Cautious rules: for a problem read from PDDL the search also orders each
-// state's steps by rules that keep more apart than PDDL 2.1 asks: every two
-// changes of one fluent clash, even where they agree; a condition over an
+// Two rule sets (OrderingRules): every ordering question takes the rules it
+// answers by. Besides the problem's own rules, a problem read from PDDL is
+// searched by cautious rules that keep more apart than PDDL 2.1 asks: every
+// two changes of one fluent clash, even where they agree; a condition over an
 // interval reads where the interval opens and closes, even where it is open;
-// a step that may not last 0 lasts at least epsilon. While the two rule sets
-// give one network, a state has one; once a step gives its own by the
-// cautious rules, the state keeps that too (SearchState::cautious_tn) while it
-// is consistent. The open lists take the states the cautious rules allow
-// before the others: the search meets them in the order it did before
-// PDDL 2.1's own orderings were searched, and the orderings that only those
-// allow stay in the search, after them.
+// a step that may not last 0 lasts at least epsilon; an opened action starts
+// epsilon after every applied timed effect of the problem. The search loop (ftp_search_loop.cpp)
+// runs one search per rule set, each from the initial state with states,
+// open lists and closed set of its own, taking turns: the cautious one
+// expands most states (its orderings are the fewer, and where it finds a plan
+// it finds it early), the problem's own gets a share that keeps the plans
+// only PDDL 2.1's orderings allow within reach. Every plan the cautious rules
+// allow the problem's own allow too: the search ends without a plan when the
+// search by the problem's own rules runs out, and the replay of either's plan
+// is by the problem's own rules.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -78,35 +85,41 @@ class FtpPlanner : public TpPlanner {
   SearchState<T>* initial_state();
   // Opens `action` in `state`; its START_ACTION instance.
   template <typename T>
-  EventInstance add_action(SearchState<T>* state, const ActionPtr& action);
+  EventInstance add_action(SearchState<T>* state, const ActionPtr& action,
+                           OrderingRules rules = OrderingRules::problems_own);
   // The same, with duration constraints read in `values` (the parent of a
   // state whose values are not copied yet).
   template <typename T>
   EventInstance add_action(SearchState<T>* state, const ActionPtr& action,
-                           const dravo::SearchState& values);
+                           const dravo::SearchState& values, OrderingRules rules);
   // A successor is owned by one pointer from its making until the caller
   // takes it; a refused one (null returned) is freed on the way out.
   template <typename T>
   using OwnedState = std::unique_ptr<SearchState<T>>;
   // `parent` after applying `instance` (and, with simultaneity, the heads
-  // of the same action due at the same time); null when refused.
+  // of the same action due at the same time), ordered by `rules`; null when
+  // refused.
   template <typename T>
   OwnedState<T> get_new_state(SearchState<T>* parent, const EventInstance& instance,
-                              model::ExpressionFreeVars& free_vars, bool compute_heuristics);
+                              model::ExpressionFreeVars& free_vars, bool compute_heuristics,
+                              OrderingRules rules = OrderingRules::problems_own);
   // `parent` after opening `action`; null when refused.
   template <typename T>
   OwnedState<T> get_new_state(SearchState<T>* parent, const ActionPtr& action,
-                              model::ExpressionFreeVars& free_vars, bool compute_heuristics);
+                              model::ExpressionFreeVars& free_vars, bool compute_heuristics,
+                              OrderingRules rules = OrderingRules::problems_own);
   // `parent` after opening every action of `actions` and applying the effects
   // at their start; null when refused or when the set is empty.
   OwnedState<double> get_new_state(SearchState<double>* parent, const ActionSet& actions,
-                                   model::ExpressionFreeVars& free_vars, bool compute_heuristics);
+                                   model::ExpressionFreeVars& free_vars, bool compute_heuristics,
+                                   OrderingRules rules = OrderingRules::problems_own);
   // Time passing (ftp_passing.cpp): `state`, where no step runs and some
   // timed effect of the problem is pending, after every pending event of the
   // problem's own lists in time order, the goals at the plan's end last;
   // null otherwise or when an event is refused. A successor of its own beside
   // those applying one event each: it ends the plan.
-  OwnedState<double> pass_to_end(SearchState<double>* state, model::ExpressionFreeVars& free_vars);
+  OwnedState<double> pass_to_end(SearchState<double>* state, model::ExpressionFreeVars& free_vars,
+                                 OrderingRules rules = OrderingRules::problems_own);
   bool may_pass_to_end(const SearchState<double>& state) const;
   // Checks or applies `event` in `state`; false when it is refused, leaving
   // `state` of no further use.
@@ -125,24 +138,25 @@ class FtpPlanner : public TpPlanner {
 
   // ---- Ordering constraints (ftp_ordering.cpp) ----
   template <typename T>
-  void add_temporal_constraints(SearchState<T>* state, const EventInstance& applied);
+  void add_temporal_constraints(SearchState<T>* state, const EventInstance& applied,
+                                OrderingRules rules);
   template <typename T>
   void add_temporal_constraints_in_action_opening(SearchState<T>* state,
-                                                  const EventInstance& opened);
+                                                  const EventInstance& opened, OrderingRules rules);
   // Whether events of two different happenings (action instances, or an
   // action instance and the problem's own timed events) must be at least
   // epsilon apart beyond the order above: for a problem read from PDDL, when
   // they interfere (EventTables::interfere), as PDDL 2.1 requires, and
   // neither is the opening or closing of a condition over an interval open
-  // there, which reads nothing at its instant. The planner's other problems
-  // keep the order above, where a condition may share its instant with an
-  // effect on what it reads.
-  bool pddl_apart(const Event* a, const Event* b) const;
-  // The weight w of t(applied) - t(pending) <= w: in order (0) or epsilon
-  // apart (-epsilon). Deordering asks it for instances touching a common
-  // fluent only.
+  // there, which reads nothing at its instant (under the cautious rules,
+  // when they interfere). The planner's other problems keep the order above,
+  // where a condition may share its instant with an effect on what it reads.
+  bool pddl_apart(const Event* a, const Event* b, OrderingRules rules) const;
+  // The weight w of t(applied) - t(pending) <= w under `rules`: in order (0)
+  // or epsilon apart (-epsilon). Deordering asks it for instances touching a
+  // common fluent only.
   template <typename T>
-  T follow_weight(const Event* applied, const Event* pending, const T& eps);
+  T follow_weight(const Event* applied, const Event* pending, const T& eps, OrderingRules rules);
 
   // ---- Plan extraction (ftp_planner.cpp) ----
   // The goal's path replayed exactly and mapped back to the caller's problem.
@@ -154,25 +168,28 @@ class FtpPlanner : public TpPlanner {
 
   // ---- Expansion, shared by the searches over this space ----
   // Hands `take` each successor of `state` that applies the head of one of its
-  // todo lists, in list order.
+  // todo lists, in list order, ordered by `rules`.
   template <typename Take>
   void expand_todo_heads(SearchState<double>* state, model::ExpressionFreeVars& free_vars,
-                         Take&& take) {
+                         OrderingRules rules, Take&& take) {
     for (std::size_t i = 0; i < state->todo.size(); ++i) {
       if (state->todo[i].empty()) continue;
       EventInstance head = state->todo[i].front();
-      if (auto next = get_new_state(state, head, free_vars, true)) take(std::move(next));
+      if (auto next = get_new_state(state, head, free_vars, true, rules)) take(std::move(next));
     }
   }
   // Hands `take` each successor of `state` that opens one of `openable`
   // (actions, or sets of actions opened together), in their order.
   template <typename Openable, typename Take>
   void expand_openings(SearchState<double>* state, const Openable& openable,
-                       model::ExpressionFreeVars& free_vars, Take&& take) {
+                       model::ExpressionFreeVars& free_vars, OrderingRules rules, Take&& take) {
     for (const auto& opened : openable) {
-      if (auto next = get_new_state(state, opened, free_vars, true)) take(std::move(next));
+      if (auto next = get_new_state(state, opened, free_vars, true, rules)) take(std::move(next));
     }
   }
+  // The rule sets a search of this problem runs by: the problem's own, and
+  // for a problem read from PDDL the cautious rules too (first).
+  std::vector<OrderingRules> searched_rules() const;
 
   TNInterpreter<EventInstance> tn_interpreter;
   // The interpreter's ids of the instances the search names, by index.
@@ -188,8 +205,20 @@ class FtpPlanner : public TpPlanner {
 
  protected:
   std::shared_ptr<Plan> _solve(bool weak_equality) override;
-  // The best-first loop of _solve (ftp_search_loop.cpp).
+  // A best-first loop of _solve by one rule set (ftp_search_loop.cpp).
   class SearchLoop;
+  using StatePtr = std::unique_ptr<SearchState<double>>;
+  // Runs `loops` (one per rule set of searched_rules(), the problem's own
+  // last) in turns: the cautious loop kCautiousTurn expansions, then the
+  // other one. The first goal popped; null once the loop by the problem's own
+  // rules runs out, which rules out a plan by the cautious rules too.
+  static StatePtr take_turns(std::vector<std::unique_ptr<SearchLoop>>& loops);
+  // The cautious search's expansions per expansion of the search by the
+  // problem's own rules: where the cautious rules find a plan, they find it
+  // within a few percent more states than alone, and the plans only the
+  // problem's own rules allow are found in a few dozen times the states
+  // they take alone.
+  static constexpr std::uint64_t kCautiousTurn = 32;
   tp::SearchState* _initial_state() override { return initial_state<double>(); }
   const ActionLayouts* action_layouts() const override { return &tables->layouts; }
 
@@ -228,70 +257,47 @@ class FtpPlanner : public TpPlanner {
     bool positive_at_end = false;
     bool strict_lower_at_opening() const { return lower.strict && !positive_at_end; }
     bool admits_duration = true;  // with fixed bounds: some duration meets them
-    // For a problem read from PDDL: the cautious rules would bound its
-    // duration otherwise (noted at each opening, EventTables::note_looser).
-    bool looser = false;
+    // The events that may share the start's instant and read or write
+    // something there: the start, the events pinned to it, and every other
+    // event where the duration may be 0. An applied effect that interferes
+    // with none of them may meet the start (PDDL 2.1's rules).
+    std::vector<Event*> near_start;
     double lower_value = 0, upper_value = 0;
     std::vector<Placement> events;
     // What its effects pinned to its start write (start_writes).
     EventTables::FluentSet start_writes;
     bool start_writes_known = false;
   };
-  const Opening& opening(const dravo::SearchState& state, const ActionPtr& action);
+  // The opening of `action` by `rules` (the cautious rules may bound its
+  // duration otherwise).
+  const Opening& opening(const dravo::SearchState& state, const ActionPtr& action,
+                         OrderingRules rules);
   // Works out and keeps an action's opening, on the first look only: kept
   // apart so that the look-up every successor makes stays small.
-  const Opening& first_opening(const dravo::SearchState& state, const ActionPtr& action);
-  // Whether the cautious rules bound the action's duration otherwise than
-  // `made`, its opening by PDDL 2.1's rules.
-  bool looser_than_cautious(const dravo::SearchState& state, const ActionPtr& action,
-                            const Opening& made);
-  // The openings worked out by the rules in force: the cautious rules make
-  // their own (an action's duration may differ).
-  std::unordered_map<const model::ActionImpl*, Opening>& openings_in_force() {
-    return tables->judging_cautiously() ? cautious_openings : openings;
-  }
+  const Opening& first_opening(const dravo::SearchState& state, const ActionPtr& action,
+                               OrderingRules rules);
+  // The events of `made` that may share its start's instant (Opening::near_start).
+  std::vector<Event*> events_near_start(const ActionPtr& action, const Opening& made) const;
   // Opens `action` on `trial`, a copy of `parent` without values; the
   // trial's network is inconsistent when the opening is refused.
   template <typename T>
   EventInstance trial_opening(SearchState<T>* trial, const ActionPtr& action,
-                              const SearchState<T>& parent);
-  // The cautious network of `trial`, an opening of `action` just made on
-  // `parent`; without one, the trial is beyond the cautious rules.
-  template <typename T>
-  void open_cautiously(SearchState<T>& trial, const ActionPtr& action, const SearchState<T>& parent,
-                       std::size_t spare);
-  // Runs `order`, which adds a step's constraints to a state's network, on
-  // the state's cautious network by the cautious rules, where the step on
-  // `parent` needs it; the state is beyond the cautious rules once that
-  // network is inconsistent.
-  template <typename T, typename Order>
-  void order_cautiously(SearchState<T>* state, const SearchState<T>& parent, const Order& order);
-  // Whether a step just taken from `parent` orders the cautious network
-  // apart: in the search loop, for a parent that has one of its own, or
-  // whose cautious network is its network while the step answered some rule
-  // more loosely than the cautious rules (EventTables::answered_looser).
-  template <typename T>
-  bool cautious_pass_needed(const SearchState<T>& parent) const {
-    if (!search_options || parent.beyond_cautious) return false;
-    return parent.cautious_tn || tables->answered_looser();
-  }
-  template <typename T>
-  static const typename SearchState<T>::Network& cautious_network(const SearchState<T>& state) {
-    return state.cautious_tn ? *state.cautious_tn : state.tn;
-  }
+                              const SearchState<T>& parent, OrderingRules rules);
   // What the effects pinned to the start of `action` write, in address order;
   // worked out once per action.
   const EventTables::FluentSet& start_writes(const dravo::SearchState& state,
-                                             const ActionPtr& action);
+                                             const ActionPtr& action, OrderingRules rules);
   // Whether an effect of the action interferes with its start or another of
   // its events at another time point (over-all conditions aside).
   bool own_start_meets_end_apart(const ActionPtr& action,
-                                 const std::vector<Opening::Placement>& events);
+                                 const std::vector<Opening::Placement>& events,
+                                 OrderingRules rules);
   // Where the opening's duration must be above 0 (its start and end must
   // not meet, or a PDDL problem's strict lower bound of 0), a lower bound of
-  // 0 raised to a duration above 0: epsilon, or an upper bound below it.
+  // 0 raised to a duration above 0: epsilon, or (not by the cautious rules)
+  // an upper bound below it.
   void keep_start_from_end(const Opening& opening, Bound<rational>& lower,
-                           const Bound<rational>& upper) const;
+                           const Bound<rational>& upper, OrderingRules rules) const;
   // Splits the action's duration constraints by where they are read.
   void place_duration_constraints(const ActionPtr& action, Opening& opening);
   // Tightens the bounds by `constraints` evaluated in the state.
@@ -305,7 +311,8 @@ class FtpPlanner : public TpPlanner {
   // The action's bounds at its end, read in `state` as `reader`, the
   // conditions at its end, is applied: the network closed when none holds.
   template <typename T>
-  void bound_duration_at_end(SearchState<T>* state, const EventInstance& reader);
+  void bound_duration_at_end(SearchState<T>* state, const EventInstance& reader,
+                             OrderingRules rules);
   // Ties the instance to its anchors: d after the start, or d before the end.
   template <typename T>
   void pin(SearchState<T>* state, const EventInstance& instance,
@@ -361,7 +368,7 @@ class FtpPlanner : public TpPlanner {
   template <typename T>
   OwnedState<T> with_simultaneous_head(OwnedState<T> child, const EventInstance& applied,
                                        model::ExpressionFreeVars& free_vars,
-                                       bool compute_heuristics);
+                                       bool compute_heuristics, OrderingRules rules);
   // The heads of the todo lists that are effects at an action's start.
   std::vector<EventInstance> effects_at_start(const SearchState<double>& state) const;
 
@@ -384,7 +391,11 @@ class FtpPlanner : public TpPlanner {
   // The caller's problem was read from PDDL (compiling does not keep the mark).
   bool from_pddl = false;
   bool initial_values_checked = false;
-  std::unordered_map<const model::ActionImpl*, Opening> openings, cautious_openings;
+  // By the rules they were worked out by (OrderingRules as an index).
+  std::unordered_map<const model::ActionImpl*, Opening> openings[2];
+  std::unordered_map<const model::ActionImpl*, Opening>& openings_by(OrderingRules rules) {
+    return openings[static_cast<std::size_t>(rules)];
+  }
   std::shared_ptr<const FixedSlots> slot_table;
   // By the events' table index.
   std::vector<CompiledEvent> compiled_events;

@@ -1,6 +1,7 @@
-// The best-first loop of the forward temporal search: the open lists popped
-// in turn, states waiting at an end already met and closed states skipped,
-// the goal test, then every todo head applied and every opening tried.
+// The best-first loops of the forward temporal search, one per rule set
+// (ftp_planner.hpp): the open lists popped in turn, states waiting at an end
+// already met and closed states skipped, the goal test, then every todo head
+// applied and every opening tried; the loops take turns.
 
 #include <chrono>
 #include <memory>
@@ -53,35 +54,68 @@ class ClosedSet {
   std::unordered_set<const State*, SearchStateHasher, SearchStateEquality> index;
 };
 
+// Counts the expansions of every loop of one search, and logs progress
+// every thousand.
+class ExpansionCount {
+ public:
+  std::uint64_t total() const { return expanded; }
+  void count(const State& state, std::size_t open_entries) {
+    ++expanded;
+    depth_sum += state.g();
+    if (expanded % 1000 != 0) return;
+    auto now = std::chrono::steady_clock::now();
+    if (Log::reporting_level_ >= static_cast<int>(LogLevel::INFO)) {
+      double elapsed = static_cast<double>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(now - last_progress).count());
+      DRAVO_LOG(LogLevel::INFO) << "Avg depth: " << depth_sum / 1000.0
+                                << ", Open size: " << open_entries
+                                << ", States expanded: " << expanded
+                                << ", Speed: " << 1000.0 / (elapsed / 1000.0) << " states/s";
+    }
+    last_progress = now;
+    depth_sum = 0;
+  }
+
+ private:
+  std::uint64_t expanded = 0;
+  double depth_sum = 0;
+  std::chrono::steady_clock::time_point last_progress = std::chrono::steady_clock::now();
+};
+
 }  // namespace
 
+// One best-first search, every step ordered by one rule set, over states of
+// its own.
 class FtpPlanner::SearchLoop {
  public:
-  SearchLoop(FtpPlanner& planner, bool weak_equality)
+  SearchLoop(FtpPlanner& planner, bool weak_equality, OrderingRules rules, bool diamond,
+             ExpansionCount& count)
       : planner(planner),
         weak_equality(weak_equality),
+        rules(rules),
+        diamond(diamond),
         open(std::max<std::size_t>(planner.heuristics.size(), 1)),
         free_vars(planner.environment()),
-        f(planner.environment().expression_factory) {}
+        f(planner.environment().expression_factory),
+        count(count) {}
 
-  // The first goal state popped, or null once the open lists run out.
-  StatePtr run(StatePtr initial) {
-    Configuration& options = planner.environment().configuration;
-    FixedDuringSearch<SearchOptions> fixed(
-        planner.search_options, SearchOptions{options.get_boolean_value("simultaneity"),
-                                              options.get_boolean_value("ftp-deordering")});
-    diamond = options.get_integer_value("ftp-diamond") >= 0;
-    open.push(std::move(initial));
-    while (!open.empty()) {
-      const std::size_t k = expanded % open.size();
+  void start(StatePtr initial) { open.push(std::move(initial)); }
+  bool exhausted() const { return open.empty(); }
+
+  // Expands states until `budget` of them are expanded, the open lists run
+  // out or a goal comes up, which is returned.
+  StatePtr run(std::uint64_t budget) {
+    for (std::uint64_t done = 0; done < budget && !open.empty();) {
+      const std::size_t k = expansions % open.size();
       StatePtr state = open.pop(k);
-      if (!state) continue;
-      if (!seen_before(*state)) {
-        count_expansion(*state, k);
+      if (state && !seen_before(*state)) {
+        ++expansions;
+        ++done;
+        count.count(*state, open.entries(k));
         if (is_goal(*state)) {
           DRAVO_LOG(LogLevel::INFO)
               << "Final depth: " << state->g() << ", Open size: " << open.entries(k)
-              << ", States expanded: " << expanded;
+              << ", States expanded: " << count.total();
           return state;
         }
         expand(state.get());
@@ -115,40 +149,21 @@ class FtpPlanner::SearchLoop {
     return state.todo.empty() && state.active_conditions.empty();
   }
 
-  // Counts the expansion and logs progress every thousand.
-  void count_expansion(const State& state, std::size_t k) {
-    ++expanded;
-    depth_sum += state.g();
-    if (expanded % 1000 != 0) return;
-    auto now = std::chrono::steady_clock::now();
-    if (Log::reporting_level_ >= static_cast<int>(LogLevel::INFO)) {
-      double elapsed = static_cast<double>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(now - last_progress).count());
-      DRAVO_LOG(LogLevel::INFO) << "Avg depth: " << depth_sum / 1000.0
-                                << ", Open size: " << open.entries(k)
-                                << ", States expanded: " << expanded
-                                << ", Speed: " << 1000.0 / (elapsed / 1000.0) << " states/s";
-    }
-    last_progress = now;
-    depth_sum = 0;
-  }
-
   // Pushes the successors: every todo head applied, then every opening. A
   // successor is done growing: it waits in the open list with its edge lists
   // cut to size and its values shared with equal ones.
   void expand(State* state) {
     auto push = [&](StatePtr next) {
       next->tn.shrink_to_fit();
-      if (next->cautious_tn) next->cautious_tn->shrink_to_fit();
       next->share_equal_values(values);
       open.push(std::move(next));
     };
-    if (auto passed = planner.pass_to_end(state, free_vars)) push(std::move(passed));
-    planner.expand_todo_heads(state, free_vars, push);
+    if (auto passed = planner.pass_to_end(state, free_vars, rules)) push(std::move(passed));
+    planner.expand_todo_heads(state, free_vars, rules, push);
     if (diamond) {
-      planner.expand_openings(state, planner.tables->openable_sets, free_vars, push);
+      planner.expand_openings(state, planner.tables->openable_sets, free_vars, rules, push);
     } else {
-      planner.expand_openings(state, planner.sorted_actions, free_vars, push);
+      planner.expand_openings(state, planner.sorted_actions, free_vars, rules, push);
     }
   }
 
@@ -159,17 +174,34 @@ class FtpPlanner::SearchLoop {
 
   FtpPlanner& planner;
   const bool weak_equality;
-  bool diamond = false;
+  const OrderingRules rules;
+  const bool diamond;  // openings of sets of compatible actions
   StateValuesPool values;
   OpenLists open;
   ClosedSet closed;
   std::unordered_set<std::vector<Node*>, ValuesHash> waiting_for_end;
   model::ExpressionFreeVars free_vars;
   model::ExpressionFactory& f;
-  std::uint64_t expanded = 0;
-  double depth_sum = 0;
-  std::chrono::steady_clock::time_point last_progress = std::chrono::steady_clock::now();
+  ExpansionCount& count;
+  std::uint64_t expansions = 0;  // by this loop
 };
+
+std::vector<OrderingRules> FtpPlanner::searched_rules() const {
+  if (!from_pddl) return {OrderingRules::problems_own};
+  return {OrderingRules::cautious, OrderingRules::problems_own};
+}
+
+FtpPlanner::StatePtr FtpPlanner::take_turns(std::vector<std::unique_ptr<SearchLoop>>& loops) {
+  SearchLoop& own = *loops.back();
+  while (!own.exhausted()) {
+    for (auto& loop : loops) {
+      if (loop->exhausted()) continue;
+      const bool cautious = loop.get() != &own;
+      if (StatePtr goal = loop->run(cautious ? kCautiousTurn : 1)) return goal;
+    }
+  }
+  return nullptr;
+}
 
 std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
   DRAVO_LOG(LogLevel::INFO) << "Start FTP";
@@ -185,11 +217,21 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
   }
   StatePtr goal;
   {
-    StatePtr initial(initial_state<double>());
-    if (!initial) return nullptr;
-    if (!set_heuristics(initial.get())) return nullptr;
-    // The loop's states are let go before the replay.
-    goal = SearchLoop(*this, weak_equality).run(std::move(initial));
+    Configuration& options = environment().configuration;
+    FixedDuringSearch<SearchOptions> fixed(
+        search_options, SearchOptions{options.get_boolean_value("simultaneity"),
+                                      options.get_boolean_value("ftp-deordering")});
+    const bool diamond = options.get_integer_value("ftp-diamond") >= 0;
+    ExpansionCount count;
+    // The loops' states are let go before the replay.
+    std::vector<std::unique_ptr<SearchLoop>> loops;
+    for (OrderingRules rules : searched_rules()) {
+      StatePtr initial(initial_state<double>());
+      if (!initial || !set_heuristics(initial.get())) return nullptr;
+      loops.push_back(std::make_unique<SearchLoop>(*this, weak_equality, rules, diamond, count));
+      loops.back()->start(std::move(initial));
+    }
+    goal = take_turns(loops);
   }
   // The replay reads the options by name again, with values of its own.
   if (!goal) return nullptr;

@@ -193,17 +193,16 @@ void FtpPlanner::place_duration_constraints(const ActionPtr& action, Opening& op
 }
 
 const FtpPlanner::Opening& FtpPlanner::opening(const dravo::SearchState& state,
-                                               const ActionPtr& action) {
-  auto& known = openings_in_force();
+                                               const ActionPtr& action, OrderingRules rules) {
+  auto& known = openings_by(rules);
   auto found = known.find(action.get());
   if (found != known.end()) return found->second;
-  return first_opening(state, action);
+  return first_opening(state, action, rules);
 }
 
 const FtpPlanner::Opening& FtpPlanner::first_opening(const dravo::SearchState& state,
-                                                     const ActionPtr& action) {
+                                                     const ActionPtr& action, OrderingRules rules) {
   model::ExpressionFactory& f = environment().expression_factory;
-  const bool noted = tables->answered_looser();
   Opening opening;
   auto bounds = tables->duration_bounds.find(action);
   if (bounds != tables->duration_bounds.end()) {
@@ -230,44 +229,52 @@ const FtpPlanner::Opening& FtpPlanner::first_opening(const dravo::SearchState& s
     if (tables->reads_end_bounds(e)) opening.end_reader_after_start = 2 + scheduled;
     ++scheduled;
   }
-  opening.start_meets_end_apart = from_pddl && own_start_meets_end_apart(action, opening.events);
-  opening.positive_at_end =
-      opening.fixed_bounds && !opening.end_constraints.empty() && !tables->judging_cautiously();
+  opening.start_meets_end_apart =
+      from_pddl && own_start_meets_end_apart(action, opening.events, rules);
+  opening.positive_at_end = opening.fixed_bounds && !opening.end_constraints.empty() &&
+                            rules == OrderingRules::problems_own;
   if (opening.fixed_bounds && !opening.positive_at_end)
-    keep_start_from_end(opening, opening.lower, opening.upper);
+    keep_start_from_end(opening, opening.lower, opening.upper, rules);
   opening.has_upper = opening.upper.value != rational(-1);
   opening.admits_duration = admits_duration(opening.lower, opening.upper);
   opening.lower_value = static_cast<double>(opening.lower.value);
   opening.upper_value = static_cast<double>(opening.upper.value);
-  Opening& made = openings_in_force().emplace(action.get(), std::move(opening)).first->second;
-  if (from_pddl && !tables->judging_cautiously()) {
-    made.looser = looser_than_cautious(state, action, made);
-  }
-  // What the rules answered while working it out is no answer about a step.
-  if (!noted) tables->clear_looser();
-  return made;
+  opening.near_start = events_near_start(action, opening);
+  return openings_by(rules).emplace(action.get(), std::move(opening)).first->second;
 }
 
-bool FtpPlanner::looser_than_cautious(const dravo::SearchState& state, const ActionPtr& action,
-                                      const Opening& made) {
-  CautiousJudgement cautious_rules(*tables);
-  const Opening& cautious = opening(state, action);
-  if (made.start_meets_end_apart != cautious.start_meets_end_apart) return true;
-  if (made.positive_at_end != cautious.positive_at_end) return true;
-  if (!made.fixed_bounds) return false;
-  return made.lower.value != cautious.lower.value || made.lower.strict != cautious.lower.strict ||
-         made.admits_duration != cautious.admits_duration;
+std::vector<Event*> FtpPlanner::events_near_start(const ActionPtr& action,
+                                                  const Opening& made) const {
+  model::ExpressionFactory& f = environment().expression_factory;
+  // A duration of 0 is ruled out only by fixed bounds above it.
+  const bool may_last_zero =
+      !made.fixed_bounds || (made.lower.value == rational(0) && !made.lower.strict);
+  const std::pair<bool, rational> opens{true, rational(0)};
+  std::vector<Event*> near{tables->action_start_end.at(action).first};
+  for (const auto& placement : made.events) {
+    Event* event = placement.event;
+    // An opening or closing that reads nothing at its instant.
+    const bool reads_nothing = event->is_start_durative() ? event->is_left_open_condition(f)
+                                                          : event->start_time_point() != nullptr &&
+                                                                event->is_right_open_condition(f);
+    if (reads_nothing) continue;
+    if (may_last_zero || placement.at == opens) near.push_back(event);
+  }
+  return near;
 }
 
 bool FtpPlanner::own_start_meets_end_apart(const ActionPtr& action,
-                                           const std::vector<Opening::Placement>& events) {
+                                           const std::vector<Opening::Placement>& events,
+                                           OrderingRules rules) {
   model::ExpressionFactory& f = environment().expression_factory;
   // The start reads its conditions where it opens.
   const Event* start = tables->action_start_end.at(action).first;
   const std::pair<bool, rational> opens{true, rational(0)};
   for (const auto& placement : events) {
     bool effect = placement.event->kind() == EFFECT || placement.event->kind() == SIMULATED_EFFECT;
-    if (effect && placement.at != opens && tables->interfere(start, placement.event)) return true;
+    if (effect && placement.at != opens && tables->interfere(start, placement.event, rules)) {
+      return true;
+    }
   }
   for (std::size_t i = 0; i < events.size(); ++i) {
     Event* effect = events[i].event;
@@ -275,7 +282,7 @@ bool FtpPlanner::own_start_meets_end_apart(const ActionPtr& action,
     for (std::size_t j = i + 1; j < events.size(); ++j) {
       Event* other = events[j].event;
       if (events[j].at == events[i].at || other->is_durative_condition(f)) continue;
-      if (tables->interfere(effect, other)) return true;
+      if (tables->interfere(effect, other, rules)) return true;
     }
   }
   return false;
@@ -288,13 +295,12 @@ bool FtpPlanner::own_start_meets_end_apart(const ActionPtr& action,
 // there the step runs for that bound (not by the cautious rules, which keep
 // such a step at least epsilon long).
 void FtpPlanner::keep_start_from_end(const Opening& opening, Bound<rational>& lower,
-                                     const Bound<rational>& upper) const {
+                                     const Bound<rational>& upper, OrderingRules rules) const {
   if (lower.value > rational(0)) return;
   bool positive = opening.start_meets_end_apart || (from_pddl && lower.strict);
   if (!positive) return;
   bool below_epsilon = upper.value != rational(-1) && !upper.strict && upper.value > rational(0) &&
-                       upper.value < epsilon && !tables->judging_cautiously();
-  if (below_epsilon) tables->note_looser();
+                       upper.value < epsilon && rules == OrderingRules::problems_own;
   lower = below_epsilon ? Bound<rational>{upper.value, false} : Bound<rational>{rational(0), true};
 }
 
@@ -309,24 +315,11 @@ inline void FtpPlanner::add_duration_bounds(SearchState<T>& state, const EventIn
   if (has_upper) add_le(state, end, start, high_strict ? high - eps : high);
 }
 
-template <typename T, typename Order>
-void FtpPlanner::order_cautiously(SearchState<T>* state, const SearchState<T>& parent,
-                                  const Order& order) {
-  if (!cautious_pass_needed(parent)) return;
-  if (!state->cautious_tn) state->cautious_tn = parent.tn;
-  CautiousJudgement cautious(*tables);
-  std::swap(state->tn, *state->cautious_tn);
-  order(state);
-  std::swap(state->tn, *state->cautious_tn);
-  if (state->cautious_tn->consistent) return;
-  state->cautious_tn.reset();
-  state->beyond_cautious = true;
-}
-
 template <typename T>
-void FtpPlanner::bound_duration_at_end(SearchState<T>* state, const EventInstance& reader) {
+void FtpPlanner::bound_duration_at_end(SearchState<T>* state, const EventInstance& reader,
+                                       OrderingRules rules) {
   const ActionPtr action = reader.first->action();
-  const Opening& opened = openings.at(action.get());
+  const Opening& opened = openings_by(rules).at(action.get());
   if (opened.end_constraints.empty()) return;
   Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
   if (opened.positive_at_end) {
@@ -334,7 +327,7 @@ void FtpPlanner::bound_duration_at_end(SearchState<T>* state, const EventInstanc
     upper = opened.upper;
   }
   duration_bounds_in(*state, opened.end_constraints, lower, upper);
-  if (opened.positive_at_end) keep_start_from_end(opened, lower, upper);
+  if (opened.positive_at_end) keep_start_from_end(opened, lower, upper, rules);
   // Decided exactly, as at the opening.
   if (!admits_duration(lower, upper)) {
     state->tn.consistent = false;
@@ -348,15 +341,15 @@ void FtpPlanner::bound_duration_at_end(SearchState<T>* state, const EventInstanc
 }
 
 template <typename T>
-EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& action) {
-  return add_action(state, action, *state);
+EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& action,
+                                     OrderingRules rules) {
+  return add_action(state, action, *state, rules);
 }
 
 template <typename T>
 EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& action,
-                                     const dravo::SearchState& values) {
-  const Opening& action_opening = opening(values, action);
-  if (action_opening.looser) tables->note_looser();
+                                     const dravo::SearchState& values, OrderingRules rules) {
+  const Opening& action_opening = opening(values, action, rules);
   auto [start_event, end_event] = tables->action_start_end.at(action);
   EventInstance start{start_event, state->next_id}, end{end_event, state->next_id + 1};
   state->next_id += 2;
@@ -378,7 +371,7 @@ EventInstance FtpPlanner::add_action(SearchState<T>* state, const ActionPtr& act
   if (!action_opening.fixed_bounds) {
     Bound<rational> lower{rational(0), false}, upper{rational(-1), false};
     duration_bounds_in(values, action_opening.start_constraints, lower, upper);
-    keep_start_from_end(action_opening, lower, upper);
+    keep_start_from_end(action_opening, lower, upper, rules);
     if (!admits_duration(lower, upper)) return close_without_duration();
     add_bounds(as<T>(lower.value), lower.strict, upper.value != rational(-1), as<T>(upper.value),
                upper.strict);
@@ -502,7 +495,7 @@ template <typename T>
 FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent,
                                                     const EventInstance& instance,
                                                     model::ExpressionFreeVars& free_vars,
-                                                    bool compute_heuristics) {
+                                                    bool compute_heuristics, OrderingRules rules) {
   // A condition reads the values only: one that fails spares the copy.
   const bool condition = instance.first->kind() == CONDITION;
   if (condition && !condition_holds(parent, instance.first)) return nullptr;
@@ -512,28 +505,24 @@ FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent,
   } else if (!check_and_apply(child.get(), instance.first)) {
     return nullptr;
   }
-  auto order = [&](SearchState<T>* state) {
-    add_temporal_constraints(state, instance);
-    if (condition && tables->reads_end_bounds(instance.first)) {
-      bound_duration_at_end(state, instance);
-    }
-  };
-  tables->clear_looser();
-  order(child.get());
+  add_temporal_constraints(child.get(), instance, rules);
+  if (condition && tables->reads_end_bounds(instance.first)) {
+    bound_duration_at_end(child.get(), instance, rules);
+  }
   if (!child->tn.consistent) return nullptr;
-  order_cautiously(child.get(), *parent, order);
   child->add_to_path(instance);
   child->set_g(parent->g() + 1);
   if (compute_heuristics && !set_heuristics(child.get())) return nullptr;
   if (replaying || !simultaneity()) return child;
-  return with_simultaneous_head(std::move(child), instance, free_vars, compute_heuristics);
+  return with_simultaneous_head(std::move(child), instance, free_vars, compute_heuristics, rules);
 }
 
 template <typename T>
 FtpPlanner::OwnedState<T> FtpPlanner::with_simultaneous_head(OwnedState<T> child,
                                                              const EventInstance& applied,
                                                              model::ExpressionFreeVars& free_vars,
-                                                             bool compute_heuristics) {
+                                                             bool compute_heuristics,
+                                                             OrderingRules rules) {
   Node* when = time_expression(*applied.first);
   auto same_action = applied.first->action();
   for (const auto& list : child->todo) {
@@ -542,7 +531,7 @@ FtpPlanner::OwnedState<T> FtpPlanner::with_simultaneous_head(OwnedState<T> child
     if (head.first->action() != same_action) continue;
     if (time_expression(*head.first) != when) break;
     EventInstance next = head;
-    return get_new_state(child.get(), next, free_vars, compute_heuristics);
+    return get_new_state(child.get(), next, free_vars, compute_heuristics, rules);
   }
   return child;
 }
@@ -561,46 +550,28 @@ bool FtpPlanner::is_running(const SearchState<T>* state, const ActionPtr& action
 
 template <typename T>
 EventInstance FtpPlanner::trial_opening(SearchState<T>* trial, const ActionPtr& action,
-                                        const SearchState<T>& parent) {
-  EventInstance start = add_action(trial, action, parent);
-  add_temporal_constraints_in_action_opening(trial, start);
+                                        const SearchState<T>& parent, OrderingRules rules) {
+  EventInstance start = add_action(trial, action, parent, rules);
+  add_temporal_constraints_in_action_opening(trial, start, rules);
   // The temporal pruning refuses an opening as the network does.
   if (trial->tn.consistent && !simultaneity() &&
-      tables->to_prune_for_temporal_reason(trial, tn_interpreter)) {
+      tables->to_prune_for_temporal_reason(trial, tn_interpreter, rules)) {
     trial->tn.consistent = false;
   }
   return start;
 }
 
-// The same opening on a copy of the parent's cautious network, by the
-// cautious rules.
-template <typename T>
-void FtpPlanner::open_cautiously(SearchState<T>& trial, const ActionPtr& action,
-                                 const SearchState<T>& parent, std::size_t spare) {
-  SearchState<T> twin(parent, cautious_network(parent), spare,
-                      typename SearchState<T>::WithoutValues{});
-  CautiousJudgement cautious(*tables);
-  trial_opening(&twin, action, parent);
-  if (twin.tn.consistent) {
-    trial.cautious_tn = std::move(twin.tn);
-  } else {
-    trial.beyond_cautious = true;
-  }
-}
-
 template <typename T>
 FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent, const ActionPtr& action,
                                                     model::ExpressionFreeVars& free_vars,
-                                                    bool compute_heuristics) {
+                                                    bool compute_heuristics, OrderingRules rules) {
   if (is_running(parent, action) || !is_applicable(parent, action)) return nullptr;
   // Most openings the network refuses: they are tried on a copy on the
   // stack without values, made a state of its own once the network agrees.
-  const std::size_t spare = opening(*parent, action).events.size() + 2;
+  const std::size_t spare = opening(*parent, action, rules).events.size() + 2;
   SearchState<T> trial(*parent, spare, typename SearchState<T>::WithoutValues{});
-  tables->clear_looser();
-  const EventInstance start = trial_opening(&trial, action, *parent);
+  const EventInstance start = trial_opening(&trial, action, *parent, rules);
   if (!trial.tn.consistent) return nullptr;
-  if (cautious_pass_needed(*parent)) open_cautiously(trial, action, *parent, spare);
   auto child = std::make_unique<SearchState<T>>(std::move(trial), *parent);
   child->add_to_path(start);
   child->set_g(parent->g() + 1);
@@ -610,20 +581,21 @@ FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent, cons
   if (!environment().expression_factory.is_start_anchor(time_expression(*first.first))) {
     return child;
   }
-  return get_new_state(child.get(), first, free_vars, compute_heuristics);
+  return get_new_state(child.get(), first, free_vars, compute_heuristics, rules);
 }
 
 FtpPlanner::OwnedState<double> FtpPlanner::get_new_state(SearchState<double>* parent,
                                                          const ActionSet& actions,
                                                          model::ExpressionFreeVars& free_vars,
-                                                         bool compute_heuristics) {
+                                                         bool compute_heuristics,
+                                                         OrderingRules rules) {
   // Each step replaces the state before it, freed once its successor is made.
   OwnedState<double> current;
   std::size_t k = 0;
   for (const auto& action : actions) {
     bool last = ++k == actions.size();
     current = get_new_state(current ? current.get() : parent, action, free_vars,
-                            compute_heuristics && last);
+                            compute_heuristics && last, rules);
     if (!current) return nullptr;
   }
   // An empty set opens nothing: no successor.
@@ -631,7 +603,8 @@ FtpPlanner::OwnedState<double> FtpPlanner::get_new_state(SearchState<double>* pa
   std::vector<EventInstance> at_start = effects_at_start(*current);
   for (std::size_t i = 0; i < at_start.size(); ++i) {
     bool last = i + 1 == at_start.size();
-    current = get_new_state(current.get(), at_start[i], free_vars, compute_heuristics && last);
+    current =
+        get_new_state(current.get(), at_start[i], free_vars, compute_heuristics && last, rules);
     if (!current) return nullptr;
   }
   return current;
@@ -649,16 +622,17 @@ std::vector<EventInstance> FtpPlanner::effects_at_start(const SearchState<double
   return at_start;
 }
 
-#define DRAVO_FTP_SUCCESSORS(T)                                                        \
-  template SearchState<T>* FtpPlanner::initial_state<T>();                             \
-  template EventInstance FtpPlanner::add_action<T>(SearchState<T>*, const ActionPtr&); \
-  template EventInstance FtpPlanner::add_action<T>(SearchState<T>*, const ActionPtr&,  \
-                                                   const dravo::SearchState&);         \
-  template FtpPlanner::OwnedState<T> FtpPlanner::get_new_state<T>(                     \
-      SearchState<T>*, const EventInstance&, model::ExpressionFreeVars&, bool);        \
-  template FtpPlanner::OwnedState<T> FtpPlanner::get_new_state<T>(                     \
-      SearchState<T>*, const ActionPtr&, model::ExpressionFreeVars&, bool);            \
-  template bool FtpPlanner::check_and_apply<T>(SearchState<T>*, Event*);               \
+#define DRAVO_FTP_SUCCESSORS(T)                                                                \
+  template SearchState<T>* FtpPlanner::initial_state<T>();                                     \
+  template EventInstance FtpPlanner::add_action<T>(SearchState<T>*, const ActionPtr&,          \
+                                                   OrderingRules);                             \
+  template EventInstance FtpPlanner::add_action<T>(SearchState<T>*, const ActionPtr&,          \
+                                                   const dravo::SearchState&, OrderingRules);  \
+  template FtpPlanner::OwnedState<T> FtpPlanner::get_new_state<T>(                             \
+      SearchState<T>*, const EventInstance&, model::ExpressionFreeVars&, bool, OrderingRules); \
+  template FtpPlanner::OwnedState<T> FtpPlanner::get_new_state<T>(                             \
+      SearchState<T>*, const ActionPtr&, model::ExpressionFreeVars&, bool, OrderingRules);     \
+  template bool FtpPlanner::check_and_apply<T>(SearchState<T>*, Event*);                       \
   template bool FtpPlanner::is_applicable<T>(const SearchState<T>*, const ActionPtr&);
 DRAVO_FTP_SUCCESSORS(double)
 DRAVO_FTP_SUCCESSORS(rational)

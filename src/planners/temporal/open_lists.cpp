@@ -14,20 +14,9 @@ bool OpenLists::Later::operator()(const Entry& a, const Entry& b) const {
   return false;
 }
 
-std::vector<OpenLists::Entry>& OpenLists::List::take_from() {
-  if (turn_taken == kCautiousRun) {
-    turn_taken = 0;
-    beyond_turn = !beyond_turn;
-  }
-  ++turn_taken;
-  if (beyond_cautious.empty()) return heap;
-  if (heap.empty()) return beyond_cautious;
-  return beyond_turn ? beyond_cautious : heap;
-}
-
 OpenLists::OpenLists(std::size_t n) {
   lists.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) lists.push_back(List{i, {}, {}, 0, false});
+  for (std::size_t i = 0; i < n; ++i) lists.push_back(List{i, {}});
 }
 
 OpenLists::~OpenLists() {
@@ -47,32 +36,30 @@ void OpenLists::push(std::unique_ptr<SearchState<double>> state) {
   }
   const auto open_actions = static_cast<std::uint32_t>(scored.open_actions());
   for (auto& list : lists) {
-    std::vector<Entry>& heap = scored.beyond_cautious ? list.beyond_cautious : list.heap;
-    heap.push_back(Entry{scored.f(list.index), open_actions, slot});
-    std::push_heap(heap.begin(), heap.end(), Later());
+    list.heap.push_back(Entry{scored.f(list.index), open_actions, slot});
+    std::push_heap(list.heap.begin(), list.heap.end(), Later());
   }
 }
 
 std::unique_ptr<SearchState<double>> OpenLists::take_top(List& list) {
-  std::vector<Entry>& heap = list.take_from();
-  std::pop_heap(heap.begin(), heap.end(), Later());
-  Slot& slot = slots[heap.back().slot];
+  std::pop_heap(list.heap.begin(), list.heap.end(), Later());
+  Slot& slot = slots[list.heap.back().slot];
   std::unique_ptr<SearchState<double>> state = std::move(slot.state);
-  if (--slot.holders == 0) free_slots.push_back(heap.back().slot);
-  heap.pop_back();
+  if (--slot.holders == 0) free_slots.push_back(list.heap.back().slot);
+  list.heap.pop_back();
   return state;
 }
 
 std::unique_ptr<SearchState<double>> OpenLists::pop(std::size_t k) {
   std::unique_ptr<SearchState<double>> state = take_top(lists[k]);
-  if (!state && lists[k].empty()) lists.erase(lists.begin() + static_cast<std::ptrdiff_t>(k));
+  if (!state && lists[k].heap.empty()) lists.erase(lists.begin() + static_cast<std::ptrdiff_t>(k));
   return state;
 }
 
 void OpenLists::drop_empty_lists() {
-  lists.erase(
-      std::remove_if(lists.begin(), lists.end(), [](const List& list) { return list.empty(); }),
-      lists.end());
+  lists.erase(std::remove_if(lists.begin(), lists.end(),
+                             [](const List& list) { return list.heap.empty(); }),
+              lists.end());
 }
 
 void OpenLists::clear() {

@@ -6,13 +6,6 @@
 // lists comes first. Every state goes to all lists; taking it from one
 // removes it lazily from the others, which skip it when it comes up.
 //
-// The states beyond the planner's cautious rules (ftp_planner.hpp) wait in a
-// second heap of each list: a list gives out the others first, so that their
-// heap evolves as it would without them; the heaps then take turns of
-// kCautiousRun entries each (a heap that is empty gives its turn to the
-// other). So a search whose cautious orderings go on without end still
-// searches the rest, at half its pace, however deep the plan there lies.
-//
 // A heap entry carries its own copy of the score and of the number of todo
 // lists, so comparisons touch the heap's memory only, and a slot number
 // shared by the state's entries in all lists. The lists own their states
@@ -45,9 +38,7 @@ class OpenLists {
   std::size_t size() const { return lists.size(); }
   bool empty() const { return lists.empty(); }
   // The number of entries of list k, taken states included.
-  std::size_t entries(std::size_t k) const {
-    return lists[k].heap.size() + lists[k].beyond_cautious.size();
-  }
+  std::size_t entries(std::size_t k) const { return lists[k].heap.size(); }
 
   // Removes the top entry of list k and hands its state to the caller; null
   // when another list gave the state out already, list k then being dropped
@@ -69,16 +60,9 @@ class OpenLists {
   struct Later {
     bool operator()(const Entry& a, const Entry& b) const;
   };
-  static constexpr std::size_t kCautiousRun = std::size_t(1) << 15;
   struct List {
     std::size_t index;  // of the heuristic whose score orders the list
     std::vector<Entry> heap;
-    std::vector<Entry> beyond_cautious;  // a heap of its own
-    std::size_t turn_taken = 0;          // entries given out in this turn
-    bool beyond_turn = false;            // whose turn it is
-    bool empty() const { return heap.empty() && beyond_cautious.empty(); }
-    // The heap to take the next entry from.
-    std::vector<Entry>& take_from();
   };
   // A state held by `holders` entries; null once given out.
   struct Slot {

@@ -8,17 +8,13 @@ namespace dravo::tp::ftp {
 
 template <typename T>
 SearchState<T>::SearchState(const SearchState& other)
-    : SearchState(SearchState(other, 0, WithoutValues{}), other) {
-  cautious_tn = other.cautious_tn;
-}
+    : SearchState(SearchState(other, 0, WithoutValues{}), other) {}
 
 template <typename T>
-SearchState<T>::SearchState(const SearchState& other, const Network& network,
-                            std::size_t spare_points, WithoutValues)
+SearchState<T>::SearchState(const SearchState& other, std::size_t spare_points, WithoutValues)
     : tp::SearchState(0, 0),
       next_id(other.next_id),
-      tn(network, spare_points),
-      beyond_cautious(other.beyond_cautious),
+      tn(other.tn, spare_points),
       todo(other.todo),
       active_conditions(other.active_conditions),
       path(other.path) {}
@@ -28,8 +24,6 @@ SearchState<T>::SearchState(SearchState&& trial, const SearchState& values)
     : tp::SearchState(values),
       next_id(trial.next_id),
       tn(std::move(trial.tn)),
-      cautious_tn(std::move(trial.cautious_tn)),
-      beyond_cautious(trial.beyond_cautious),
       todo(std::move(trial.todo)),
       active_conditions(std::move(trial.active_conditions)),
       path(std::move(trial.path)) {}
@@ -39,8 +33,6 @@ SearchState<T>::SearchState(const SearchState& other, Event* event)
     : tp::SearchState(other),
       next_id(other.next_id),
       tn(other.tn),
-      cautious_tn(other.cautious_tn),
-      beyond_cautious(other.beyond_cautious),
       active_conditions(other.active_conditions),
       path(other.path) {
   todo.assign_without(other.todo, event);

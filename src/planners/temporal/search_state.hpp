@@ -16,9 +16,6 @@
 //   numbers come from `next_id`, which starts at 2 and grows along a path.
 // - `path`: the applied event instances, newest first, shared with the
 //   ancestors' paths.
-// - `cautious_tn`: the same steps ordered by the planner's cautious rules
-//   (ftp_planner.hpp), where they give another network than `tn`, while
-//   they allow them; `beyond_cautious` once they no longer do.
 //
 // The values are those of the slots some event can write: the planner's
 // first initial state fixes every other slot in a table that all its states
@@ -42,7 +39,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -102,14 +98,9 @@ class SearchState : public tp::SearchState {
   // `spare_points` more points (an opening adds its start, its end and its
   // events without moving the tables), to try a step on that the network may
   // still refuse: it allocates nothing of its own, so the trial can live on
-  // the stack. Nor does it copy the cautious network, which the step makes
-  // apart once the network agrees.
+  // the stack.
   struct WithoutValues {};
-  SearchState(const SearchState& other, std::size_t spare_points, WithoutValues)
-      : SearchState(other, other.tn, spare_points, WithoutValues{}) {}
-  // The same on a copy of `network` (the other's cautious network, say).
-  SearchState(const SearchState& other, const Network& network, std::size_t spare_points,
-              WithoutValues);
+  SearchState(const SearchState& other, std::size_t spare_points, WithoutValues);
   // Completes such a trial: its network, lists and path, and the values, g
   // and scores of `values`.
   SearchState(SearchState&& trial, const SearchState& values);
@@ -127,8 +118,6 @@ class SearchState : public tp::SearchState {
 
   unsigned long next_id = 2;
   Network tn;
-  std::optional<Network> cautious_tn;
-  bool beyond_cautious = false;
   TodoLists todo;
   ActiveConditions active_conditions;
   std::shared_ptr<StatePath> path;

@@ -15,6 +15,8 @@ namespace {
 
 using tp::Event;
 using tp::ftp::EventTables;
+// The questions as the problem asks them, outside the cautious search.
+constexpr tp::ftp::OrderingRules kOwnRules = tp::ftp::OrderingRules::problems_own;
 
 class FtpEventsTest : public TimedActionsTest {
  protected:
@@ -130,9 +132,9 @@ TEST_F(FtpEventsTest, EventsTouchWhatTheirStatementsAndDurationsRead) {
       {measures, marks, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(tables->interfere(c.first, c.second), c.interfere)
+    EXPECT_EQ(tables->interfere(c.first, c.second, kOwnRules), c.interfere)
         << text_of(*c.first) << " " << text_of(*c.second);
-    EXPECT_EQ(tables->interfere(c.second, c.first), c.interfere);
+    EXPECT_EQ(tables->interfere(c.second, c.first, kOwnRules), c.interfere);
   }
 }
 
@@ -269,21 +271,21 @@ TEST_F(FtpEventsTest, PruningNeedsInterferingEffectsForcedTogether) {
     tp::ftp::SearchState<double> state(0, 1, rational(1, 100));
     state.tn.add_le(interpreter, {p, 2}, {q, 3}, 0.0);
     if (both_ways) state.tn.add_le(interpreter, {q, 3}, {p, 2}, 0.0);
-    return tables->to_prune_for_temporal_reason(&state, interpreter);
+    return tables->to_prune_for_temporal_reason(&state, interpreter, kOwnRules);
   };
   EXPECT_FALSE(pruned(write, other_write, false));  // separable in one order
   EXPECT_TRUE(pruned(write, other_write, true));
   EXPECT_TRUE(pruned(write, simulated_write, true));
   EXPECT_FALSE(pruned(write, read, true));  // conditions never prune
   tp::ftp::SearchState<rational> empty(0, 1, rational(1, 100));
-  EXPECT_FALSE(tables->to_prune_for_temporal_reason(&empty, interpreter));
+  EXPECT_FALSE(tables->to_prune_for_temporal_reason(&empty, interpreter, kOwnRules));
 }
 
 // Two changes of (x) by events taken as of different happenings: where every
 // two changes interfere, any two clash and, forced to one instant, prune the
 // state; where like changes agree (a problem read from PDDL), two additions
-// neither interfere nor clash nor prune, and an addition and a deletion still
-// do all three.
+// neither interfere nor clash nor prune but by the cautious rules, and an
+// addition and a deletion still do all three by either rules.
 TEST_F(FtpEventsTest, TwoAdditionsOfOneAtomAgreeWhereLikeChangesAgree) {
   auto a = action("a", {at(start, set(ref(x), true)), at(end, set(ref(x), true))});
   auto b = action("b", {at(start, set(ref(x), false))});
@@ -295,18 +297,23 @@ TEST_F(FtpEventsTest, TwoAdditionsOfOneAtomAgreeWhereLikeChangesAgree) {
     Event* adds_again = tables->action_events.at(a).at(1);
     Event* deletes = tables->action_events.at(b).at(0);
     TNInterpreter<tp::ftp::EventInstance> interpreter;
-    auto forced_together = [&](Event* p, Event* q) {
-      tp::ftp::SearchState<double> state(0, 1, rational(1, 100));
-      state.tn.add_le(interpreter, {p, 2}, {q, 3}, 0.0);
-      state.tn.add_le(interpreter, {q, 3}, {p, 2}, 0.0);
-      return tables->to_prune_for_temporal_reason(&state, interpreter);
-    };
-    EXPECT_EQ(tables->interfere(adds, adds_again), !agree);
-    EXPECT_EQ(tables->effects_clash(adds, adds_again), !agree);
-    EXPECT_EQ(forced_together(adds, adds_again), !agree);
-    EXPECT_TRUE(tables->interfere(adds, deletes));
-    EXPECT_TRUE(tables->effects_clash(adds, deletes));
-    EXPECT_TRUE(forced_together(adds, deletes));
+    for (tp::ftp::OrderingRules rules : {kOwnRules, tp::ftp::OrderingRules::cautious}) {
+      const bool cautious = rules == tp::ftp::OrderingRules::cautious;
+      SCOPED_TRACE(cautious ? "cautious" : "own");
+      auto forced_together = [&](Event* p, Event* q) {
+        tp::ftp::SearchState<double> state(0, 1, rational(1, 100));
+        state.tn.add_le(interpreter, {p, 2}, {q, 3}, 0.0);
+        state.tn.add_le(interpreter, {q, 3}, {p, 2}, 0.0);
+        return tables->to_prune_for_temporal_reason(&state, interpreter, rules);
+      };
+      const bool apart = !agree || cautious;
+      EXPECT_EQ(tables->interfere(adds, adds_again, rules), apart);
+      EXPECT_EQ(tables->effects_clash(adds, adds_again, rules), apart);
+      EXPECT_EQ(forced_together(adds, adds_again), apart);
+      EXPECT_TRUE(tables->interfere(adds, deletes, rules));
+      EXPECT_TRUE(tables->effects_clash(adds, deletes, rules));
+      EXPECT_TRUE(forced_together(adds, deletes));
+    }
   }
 }
 

@@ -365,8 +365,9 @@ TEST(FtpOrderingTest, AStepThatMustKeepEpsilonFromItselfIsDecidedExactly) {
 // plan-epsilon after the other's start effect; nor is the opening of the
 // other's condition plan-epsilon before the short step's end effect on what
 // it reads. Nor need the closing at the later end come plan-epsilon after the
-// earlier end's effect, which it does not interfere with. In every mode both
-// start at 0.
+// earlier end's effect, which it does not interfere with: the two ends may be
+// as close as the durations put them, however much closer than plan-epsilon.
+// In every mode both start at 0.
 TEST(FtpOrderingTest, StepsThatMustStartTogetherMayBeShorterThanPlanEpsilon) {
   const std::string mutual =
       "(define (domain mutual) (:requirements :durative-actions)"
@@ -387,12 +388,16 @@ TEST(FtpOrderingTest, StepsThatMustStartTogetherMayBeShorterThanPlanEpsilon) {
       " (define (problem again-1) (:domain again) (:init) (:goal (p0)))";
   // Both longer than plan-epsilon, ending less than plan-epsilon apart.
   const std::string close = filled(mutual, {"1)", "2)", "5)", "2.005)"});
+  // Ending 0.001 apart, against plan-epsilon 2 or 1.01; 0.000009 against 0.01.
+  const std::string nearly = filled(mutual, {"1)", "2)", "5)", "2.001)"});
+  const std::string nearer = filled(mutual, {"1)", "2)", "5)", "2.000009)"});
   struct Case {
     const std::string* text;
     const char* epsilon;
   };
-  for (const Case& c : {Case{&mutual, "1.01"}, Case{&mutual, "2"}, Case{&again, "0.6"},
-                        Case{&again, "2"}, Case{&close, "0.01"}}) {
+  for (const Case& c :
+       {Case{&mutual, "1.01"}, Case{&mutual, "2"}, Case{&again, "0.6"}, Case{&again, "2"},
+        Case{&close, "0.01"}, Case{&nearly, "2"}, Case{&nearly, "1.01"}, Case{&nearer, "0.01"}}) {
     for (const char* option : kModes) {
       SCOPED_TRACE(std::string(c.epsilon) + " " + option);
       std::vector<Step> steps = checked_steps(*c.text, option, c.epsilon);
@@ -427,6 +432,42 @@ TEST(FtpOrderingTest, TimedEffectsCloserThanPlanEpsilonMayMeetWhereTheyAgree) {
       if (!steps) continue;
       ASSERT_EQ(steps->size(), 1u);
       EXPECT_GE(steps->at(0).start, rational(1005, 1000) + kEpsilon);
+    }
+  }
+}
+
+// A step needs over all what a timed literal adds at 1.002 and loses at
+// 2.009; an earlier literal at 1 sets an atom nothing reads. The step may
+// start where its condition's interval opens, with the literal that adds
+// what it reads (its start reads nothing), and need not keep plan-epsilon
+// after the unrelated literal: it starts at 1.002 in every mode, with or
+// without that literal. A literal its start interferes with keeps it apart.
+TEST(FtpOrderingTest, AStepKeepsPlanEpsilonAfterTheEffectsItInterferesWithOnly) {
+  const std::string text =
+      "(define (domain window) (:requirements :durative-actions)"
+      " (:predicates (x) (y) (g))"
+      " (:durative-action a :parameters () :duration (= ?duration 1)"
+      "  :condition CONDITION :effect (at end (g))))"
+      " (define (problem window-1) (:domain window)"
+      " (:init LITERAL (at 1.002 (y)) (at 2.009 (not (y)))) (:goal (g)))";
+  struct Case {
+    const char* literal;
+    const char* condition;
+    bool planned;
+  };
+  // Where the step's start reads (x), the literal on it keeps the start
+  // plan-epsilon after 1, past the window's last start (1.009).
+  for (const Case& c :
+       {Case{"(at 1 (x))", "(over all (y))", true}, Case{"", "(over all (y))", true},
+        Case{"(at 1 (not (x)))", "(and (at start (not (x))) (over all (y)))", false}}) {
+    for (const char* option : kModes) {
+      SCOPED_TRACE(std::string(c.literal) + " " + c.condition + " " + option);
+      auto steps = steps_if_planned(filled(text, {"CONDITION", c.condition, "LITERAL", c.literal}),
+                                    option, "0.01");
+      ASSERT_EQ(steps.has_value(), c.planned);
+      if (!steps) continue;
+      ASSERT_EQ(steps->size(), 1u);
+      EXPECT_EQ(steps->at(0).start, rational(1002, 1000));
     }
   }
 }
@@ -513,11 +554,11 @@ long states_expanded(const std::string& log) {
 
 // A generated problem whose plan is one step: hmax ties over many states
 // whose steps start together with agreeing effects, orderings that only
-// PDDL 2.1's own rules allow. They wait behind the orderings the cautious
-// rules allow, among which the plan lies: it is found within the 2,892
-// states the search took before those orderings were searched (143,460 when
-// they were searched among the others).
-TEST(FtpOrderingTest, OrderingsOnlyPddlAllowsWaitBehindTheCautiousOnes) {
+// PDDL 2.1's own rules allow. The search by the cautious rules, which takes
+// most turns, finds the plan: within the 2,892 states it takes alone and the
+// other search's share of a thirty-second (143,460 states by PDDL 2.1's own
+// rules alone).
+TEST(FtpOrderingTest, TheCautiousSearchFindsThePlanBeyondTiesOnlyPddlAllows) {
   const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/planning/agreeing_plateau/";
   Environment env;
   env.configuration.set_value("ftp-heuristic", StringList{"hmax"});
@@ -530,7 +571,32 @@ TEST(FtpOrderingTest, OrderingsOnlyPddlAllowsWaitBehindTheCautiousOnes) {
   EXPECT_TRUE(verdict.valid) << verdict.violation;
   const long states = states_expanded(log.text());
   EXPECT_GT(states, 0);
-  EXPECT_LE(states, 2892);
+  EXPECT_LE(states, 2892 + 2892 / 32 + 1);
+}
+
+// The only plans start two steps together: `a` needs over all what `b` adds
+// at its start and deletes at its end. The cautious rules read the over-all
+// condition where it opens, so only the search by PDDL 2.1's own rules finds
+// them, with and without deordering (there the cautious orderings never run
+// out), in its share of the turns: within 1,000 states all told.
+TEST(FtpOrderingTest, PlansOnlyPddlAllowsComeWithinTheirShareOfTheTurns) {
+  const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/planning/wider_rules_only/";
+  for (bool deordering : {false, true}) {
+    SCOPED_TRACE(deordering ? "deordering" : "default");
+    Environment env;
+    env.configuration.set_value("ftp-deordering", deordering);
+    auto problem = parse_pddl_files(env, dir + "domain.pddl", dir + "problem.pddl");
+    LogCapture log(3);
+    auto plan = plan_with(env, problem);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(PlanChecker(env, *problem, plan_epsilon(env.configuration)).check(*plan), "")
+        << text_of(*plan);
+    auto verdict = TTValidator(env, problem).validate(plan, library_naming(), PlanRules::pddl);
+    EXPECT_TRUE(verdict.valid) << verdict.violation;
+    const long states = states_expanded(log.text());
+    EXPECT_GT(states, 0);
+    EXPECT_LE(states, 1000);
+  }
 }
 
 }  // namespace
