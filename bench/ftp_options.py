@@ -5,10 +5,10 @@ validator and by an independent PDDL 2.1 checker.
 
     bench/ftp_options.py --checker PLAN_CHECK [--jobs N] [--cpu-limit S]
         [--memory-limit GIB] [--time-limit S] [--domains "A B ..."]
-        [--instances "1 2 ..."] [--tool PATH] [--keep DIR] [OPTION_SET...]
+        [--instances "1 2 ..."] [--tool PATH] [--keep DIR] [-- OPTION_SET...]
 
 Each OPTION_SET is one argument holding the planner options of one run ("" for
-the defaults, "-s", "-k -s"); default: "" "-s" "-k -s". The first is the
+the defaults, "-s", "-k -s"); default: "" "-k" "-s" "-k -s". The first is the
 reference. Each set of instances runs under bench/ftp_ipc.sh, one option set at
 a time, at most --jobs (default 3) plan commands at once, each under
 --cpu-limit seconds of processor time (default 20) and --memory-limit GiB of
@@ -55,7 +55,7 @@ def arguments():
     parser.add_argument("--keep")
     parser.add_argument("option_sets", nargs="*")
     args = parser.parse_args()
-    args.option_sets = args.option_sets or ["", "-s", "-k -s"]
+    args.option_sets = args.option_sets or ["", "-k", "-s", "-k -s"]
     args.time_limit = args.time_limit or 10 * args.cpu_limit
     if args.jobs < 1:
         parser.error("--jobs needs at least 1")
