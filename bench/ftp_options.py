@@ -16,7 +16,8 @@ address space (default 3); --time-limit (default 10 times the processor time)
 only stops a run the machine's load starves. PLAN_CHECK is run as
 "PLAN_CHECK DOMAIN PROBLEM PLAN --strict --tolerance EPSILON" and exits 0 on a
 plan it accepts. Without --tool the plan command is built optimised as
-scripts/plan.sh builds it.
+scripts/plan.sh builds it. --keep DIR keeps every run's output and each set's
+table under DIR/OPTIONS.
 
 Prints the commit measured, one row per instance (answer, processor seconds and
 makespan per option set), then a Markdown table: instances solved per set (a
@@ -89,10 +90,14 @@ def run_set(args, tool, options, domain):
     command = [os.path.join(HERE, "ftp_ipc.sh"), "--tool", tool, "--checker", args.checker,
                "-c", str(args.cpu_limit), "-t", str(args.time_limit), "-m", args.memory_limit,
                "-d", domain, "-i", args.instances]
-    if args.keep:
-        command += ["--keep", os.path.join(args.keep, options.replace(" ", "") or "default")]
+    keep = os.path.join(args.keep, options.replace(" ", "") or "default") if args.keep else None
+    if keep:
+        command += ["--keep", keep]
     run = subprocess.run(command + ["--"] + shlex.split(options), capture_output=True,
                          text=True, check=True)
+    if keep:  # the set's table as it ends, so that a run stopped early keeps what it measured
+        with open(os.path.join(keep, domain + ".table"), "w", encoding="utf-8") as table:
+            table.write(run.stdout)
     return [parse_row(line) for line in run.stdout.splitlines()[1:] if line.strip()]
 
 
