@@ -51,12 +51,20 @@ const std::vector<HonouredOption>& honoured_options() {
       {"ftp-heuristic", {"ftp"}, "NAME...", "hadd (default), hff, hmax, hlandmarks, hsize,\nblind"},
       {"ftp-deordering", {"ftp"}, "", "enable deordering"},
       {"ftp-deordering-plan", {"ftp"}, "", "deorder the plan found"},
-      {"weak-equality", {"ftp"}, "", "enable weak equality"},
+      {"weak-equality",
+       {"ftp"},
+       "",
+       "skip a state whose values and number of\n"
+       "running steps match one expanded before;\n"
+       "where that finds no plan, search again\n"
+       "without it"},
       {"simultaneity",
        {"ftp"},
        "",
-       "apply a pending event due at the same time\n"
-       "at once"},
+       "apply a step's events due at one time as\n"
+       "one (its start's as it opens): far fewer\n"
+       "states, but no plan where two steps must\n"
+       "start together"},
       {"ftp-diamond",
        {"ftp"},
        "N",

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The competition benchmark script's refusals: a missing option value, an
 # unknown set and an instance that is not there each end the script with one
-# line and exit 2, before anything is built or run.
+# line and exit 2, before anything is built or run, and so does a plan command
+# or checker that cannot be run.
 #   ftp_ipc_test.sh FTP_IPC_SCRIPT
 script=$1
 failed=0
@@ -30,7 +31,8 @@ refused() {
   fi
 }
 
-for option in -t --time-limit -m --memory-limit -d --domains -i --instances --data --keep; do
+for option in -t --time-limit -c --cpu-limit -m --memory-limit -d --domains -i --instances --data \
+  --keep --tool --checker; do
   refused "option $option needs a value (see --help)" -d tiny "$option"
 done
 refused "missing $work/data/nosuch/domain.pddl" -d nosuch
@@ -42,6 +44,9 @@ refused "bad instance number: x" -d tiny -i x
 refused "no domains given" -d " "
 refused "bad time limit: " -d tiny -t ""
 refused "bad memory limit: abc" -d tiny -m abc
+refused "bad processor time limit: 1.5" -d tiny -c 1.5
+refused "no plan command at $work/nosuch" -d tiny --tool "$work/nosuch"
+refused "no plan checker at $work/data/tiny/domain.pddl" -d tiny --checker "$work/data/tiny/domain.pddl"
 refused "unknown option: --bogus (see --help)" --bogus
 
 if [ -e "$DRAVO_RELEASE_DIR" ]; then

@@ -72,6 +72,21 @@ for mode in "" -d -r -s; do
     "$fixtures/literals_clash_domain.pddl" "$fixtures/literals_close_problem.pddl" $mode
 done
 
+# Two steps that must start together, each needing over all what the other's
+# start adds, with ends far apart or 0.005 apart: planned by default and with
+# weak equality, not with -s, which applies a step's start events as it opens.
+mutual="$examples/mutual-starts"
+for variant in domain.pddl domain-close-ends.pddl; do
+  for mode in "" -k; do
+    plans "steps that must start together, $variant $mode" "0.000: (b) " \
+      "$mutual/$variant" "$mutual/problem.pddl" $mode
+  done
+  for mode in -s "-k -s"; do
+    expect "steps that must start together, $variant $mode" 3 "No plan found" \
+      "$mutual/$variant" "$mutual/problem.pddl" $mode
+  done
+done
+
 # The partial-order plans are scheduled keeping every separation exactly, not
 # up to a hundredth of plan-epsilon.
 satellite="$examples/satellite-time-simple"

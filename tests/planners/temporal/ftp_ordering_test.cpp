@@ -64,16 +64,17 @@ std::shared_ptr<TimeTriggeredPlan> plan_with(Environment& env,
   return std::dynamic_pointer_cast<TimeTriggeredPlan>(planner.solve());
 }
 
-// A PDDL text planned by blind search in one ordering mode (`option`, "" for
-// the default) at one plan-epsilon; the plan's steps once the happenings
-// checker at that plan-epsilon and the validator by PDDL 2.1's rules accept
-// it, none without a plan.
-std::optional<std::vector<Step>> steps_if_planned(const std::string& text, const char* option,
+// A PDDL text planned by blind search with the Boolean `options` set at one
+// plan-epsilon; the plan's steps once the happenings checker at that
+// plan-epsilon and the validator by PDDL 2.1's rules accept it, none without a
+// plan.
+std::optional<std::vector<Step>> steps_if_planned(const std::string& text,
+                                                  const std::vector<const char*>& options,
                                                   const char* epsilon) {
   Environment env;
   env.configuration.set_value("ftp-heuristic", StringList{"blind"});
   env.configuration.set_value("plan-epsilon", std::string(epsilon));
-  if (*option) env.configuration.set_value(option, true);
+  for (const char* option : options) env.configuration.set_value(option, true);
   std::istringstream in(text);
   auto problem = PddlParser(env).parse(in);
   auto plan = plan_with(env, problem);
@@ -83,6 +84,13 @@ std::optional<std::vector<Step>> steps_if_planned(const std::string& text, const
   auto verdict = TTValidator(env, problem).validate(plan, library_naming(), PlanRules::pddl);
   EXPECT_TRUE(verdict.valid) << verdict.violation;
   return steps_of(*plan);
+}
+
+// The same in one ordering mode (`option`, "" for the default).
+std::optional<std::vector<Step>> steps_if_planned(const std::string& text, const char* option,
+                                                  const char* epsilon) {
+  return steps_if_planned(text, *option ? std::vector{option} : std::vector<const char*>{},
+                          epsilon);
 }
 
 // The same where a plan is expected.
@@ -104,6 +112,17 @@ std::string filled(std::string text, const std::vector<std::string>& values) {
 }
 
 const char* const kModes[] = {"", "ftp-deordering", "ftp-deordering-plan"};
+
+// Two steps that must start together: each needs over all what the other's
+// start adds.
+const char* const kMutualStarts =
+    "(define (domain mutual) (:requirements :durative-actions)"
+    " (:predicates (pa) (pb) (done-a) (done-b))"
+    " (:durative-action a :parameters () :duration (= ?duration 1)"
+    "  :condition (over all (pb)) :effect (and (at start (pa)) (at end (done-a))))"
+    " (:durative-action b :parameters () :duration (= ?duration 5)"
+    "  :condition (over all (pa)) :effect (and (at start (pb)) (at end (done-b)))))"
+    " (define (problem mutual-1) (:domain mutual) (:init) (:goal (and (done-a) (done-b))))";
 
 // Every ordering mode, and the deordered replay of a search in the default
 // mode, on both looks; the search meets calibrate first. Read from PDDL, turn
@@ -369,14 +388,7 @@ TEST(FtpOrderingTest, AStepThatMustKeepEpsilonFromItselfIsDecidedExactly) {
 // as close as the durations put them, however much closer than plan-epsilon.
 // In every mode both start at 0.
 TEST(FtpOrderingTest, StepsThatMustStartTogetherMayBeShorterThanPlanEpsilon) {
-  const std::string mutual =
-      "(define (domain mutual) (:requirements :durative-actions)"
-      " (:predicates (pa) (pb) (done-a) (done-b))"
-      " (:durative-action a :parameters () :duration (= ?duration 1)"
-      "  :condition (over all (pb)) :effect (and (at start (pa)) (at end (done-a))))"
-      " (:durative-action b :parameters () :duration (= ?duration 5)"
-      "  :condition (over all (pa)) :effect (and (at start (pb)) (at end (done-b)))))"
-      " (define (problem mutual-1) (:domain mutual) (:init) (:goal (and (done-a) (done-b))))";
+  const std::string mutual = kMutualStarts;
   // The short step adds again at its end what the long one needs over all.
   const std::string again =
       "(define (domain again) (:requirements :durative-actions)"
@@ -404,6 +416,33 @@ TEST(FtpOrderingTest, StepsThatMustStartTogetherMayBeShorterThanPlanEpsilon) {
       ASSERT_EQ(steps.size(), 2u);
       EXPECT_EQ(steps[0].start, rational(0));
       EXPECT_EQ(steps[1].start, rational(0));
+    }
+  }
+}
+
+// Weak equality only skips states met before, and searches again without
+// them where that finds no plan, so steps that must start together are still
+// planned. "simultaneity" applies the events at a step's start as it opens,
+// the opening of its over-all condition among them, before the other step can
+// start: no plan, with or without weak equality, at durations far apart or
+// 0.005 apart.
+TEST(FtpOrderingTest, StepsThatMustStartTogetherAreLostToSimultaneity) {
+  const std::string mutual = kMutualStarts;
+  const std::string close = filled(mutual, {"1)", "2)", "5)", "2.005)"});
+  struct Case {
+    std::vector<const char*> options;
+    bool planned;
+  };
+  for (const std::string* text : {&mutual, &close}) {
+    for (const Case& c : {Case{{"weak-equality"}, true}, Case{{"simultaneity"}, false},
+                          Case{{"weak-equality", "simultaneity"}, false}}) {
+      SCOPED_TRACE(std::string(c.options.back()) + " of " + std::to_string(c.options.size()));
+      auto steps = steps_if_planned(*text, c.options, "0.01");
+      ASSERT_EQ(steps.has_value(), c.planned);
+      if (!steps) continue;
+      ASSERT_EQ(steps->size(), 2u);
+      EXPECT_EQ((*steps)[0].start, rational(0));
+      EXPECT_EQ((*steps)[1].start, rational(0));
     }
   }
 }
