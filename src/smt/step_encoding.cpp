@@ -35,7 +35,10 @@ void SmtPlanner::encode(Step horizon, std::shared_ptr<smt::SmtSolver>& solver,
   auto& ef = environment().expression_factory;
   auto& f = smt_factory;
   Step last = abstract ? horizon : horizon - 1;
-  for (Step i = 0; i < last; ++i) solver->add_assertion(f.make_lt(t(i), t(i + 1)));
+  // Step 0 is the initial state; the first step may start at its instant, 0,
+  // where a timed literal leaves no later time. Every later step is later.
+  if (last > 0) solver->add_assertion(f.make_le(t(0), t(1)));
+  for (Step i = 1; i < last; ++i) solver->add_assertion(f.make_lt(t(i), t(i + 1)));
 
   for (Node* statement : problem()->expressions)
     solver->add_assertion(to_smt(nullptr, simplifier(statement), 0, 0, 0, horizon, abstract));
