@@ -76,13 +76,13 @@ void assert_frame(smt::SmtFactory& f, std::shared_ptr<smt::SmtSolver>& solver, N
 
 // Calls `add(s)` for each step s whose instance of the effect's action may
 // make the change at step i: the effect's own step for one of the problem
-// (none for an initial value, which sets state 0 only, although step 1 may
-// share its instant), i for one at the start, every step up to i otherwise.
+// (none for an initial value where step 1 may share its instant: it sets
+// state 0 only), i for one at the start, every step up to i otherwise.
 template <typename Add>
 void SmtPlanner::for_each_cause_step(const Effect& effect, Step i, Add add) {
   auto& ef = environment().expression_factory;
   if (effect.action == nullptr) {
-    if (!at_time_zero(effect.time)) add(Step{0});
+    if (shift_to_zero || !at_time_zero(effect.time)) add(Step{0});
   } else if (ef.is_start_anchor(effect.time)) {
     add(i);
   } else {
