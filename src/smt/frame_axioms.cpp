@@ -3,6 +3,11 @@
 // two assignments to it take place at one step, except, for a problem read
 // from PDDL, two that agree (two additions, or two deletions, of one atom),
 // of one action instance or of two: they are no double effect there.
+//
+// Two causes of one change that can never fall on one instant (two ends of
+// one constant duration, of steps started at different times) stay exclusive
+// even when they agree: the clause says nothing the times do not, but the
+// solver then need not find it out through the arithmetic of the times.
 
 #include <vector>
 
@@ -18,17 +23,32 @@ namespace dravo {
 
 namespace {
 
-// The possible causes of one change, with how each changes the fluent.
+using Instant = SmtPlanner::Instant;
+
+// Whether two causes may take place at one instant. Steps of actions are
+// strictly ordered in time, so t(j) + d = t(k) + e needs d > e for j < k.
+bool can_meet(smt::SmtFactory& f, const Instant& x, const Instant& y) {
+  if (x.offset == nullptr || y.offset == nullptr || x.of_action != y.of_action) return true;
+  const rational& d = f.get_rational_constant(x.offset);
+  const rational& e = f.get_rational_constant(y.offset);
+  if (x.start == y.start) return d == e;
+  return x.start < y.start ? d > e : d < e;
+}
+
+// The possible causes of one change, with how and when each changes the fluent.
 struct Causes {
   std::vector<Node*> formulas;
   std::vector<Access> accesses;
-  void add(Node* formula, Access access) {
+  std::vector<Instant> instants;
+  void add(Node* formula, Access access, Instant instant) {
     formulas.push_back(formula);
     accesses.push_back(access);
+    instants.push_back(instant);
   }
   // Whether causes a and b may take place together.
-  bool compatible(std::size_t a, std::size_t b, TwoChanges changes) const {
-    return !accesses_interfere(accesses[a], accesses[b], changes);
+  bool compatible(smt::SmtFactory& f, std::size_t a, std::size_t b, TwoChanges changes) const {
+    return can_meet(f, instants[a], instants[b]) &&
+           !accesses_interfere(accesses[a], accesses[b], changes);
   }
 };
 
@@ -46,7 +66,7 @@ void assert_frame(smt::SmtFactory& f, std::shared_ptr<smt::SmtSolver>& solver, N
   solver->add_assertion(f.make_imply(changed, f.make_or(causes)));
   for (std::size_t a = 0; a < causes.size(); ++a) {
     for (std::size_t b = a + 1; b < causes.size(); ++b) {
-      if (!all.compatible(a, b, changes))
+      if (!all.compatible(f, a, b, changes))
         solver->add_assertion(f.make_not(f.make_and(causes[a], causes[b])));
     }
   }
@@ -54,11 +74,92 @@ void assert_frame(smt::SmtFactory& f, std::shared_ptr<smt::SmtSolver>& solver, N
 
 }  // namespace
 
-void SmtPlanner::encode_frame_axioms(Step horizon, std::shared_ptr<smt::SmtSolver>& solver,
-                                     bool abstract) {
+// Calls `add(s)` for each step s whose instance of the effect's action may
+// make the change at step i: the effect's own step for one of the problem
+// (none for an initial value where step 1 may share its instant: it sets
+// state 0 only), i for one at the start, every step up to i otherwise.
+template <typename Add>
+void SmtPlanner::for_each_cause_step(const Effect& effect, Step i, Add add) {
+  auto& ef = environment().expression_factory;
+  if (effect.action == nullptr) {
+    if (shift_to_zero || !at_time_zero(effect.time)) add(Step{0});
+  } else if (ef.is_start_anchor(effect.time)) {
+    add(i);
+  } else {
+    for (Step j = 1; j <= i; ++j) add(j);
+  }
+}
+
+SmtPlanner::Instant SmtPlanner::instant_of(const Effect& effect, Step start, Step horizon,
+                                           bool abstract) {
+  auto& ef = environment().expression_factory;
+  Node* offset = nullptr;
+  if (effect.action == nullptr) {
+    Node* time = to_smt(nullptr, effect.time, 0, 0, 0, horizon, abstract);
+    if (smt_factory.is_rational_constant(time)) offset = time;
+  } else if (ef.is_start_anchor(effect.time)) {
+    offset = smt_factory.make_rational_constant(0);
+  } else if (ef.is_end_anchor(effect.time)) {
+    offset = fixed_duration(effect.action);
+  }
+  return {start, effect.action != nullptr, offset};
+}
+
+void SmtPlanner::frame_of_atom(const FluentPtr& fl, const std::vector<std::shared_ptr<Effect>>& effects,
+                               Step i, Step horizon, std::shared_ptr<smt::SmtSolver>& solver,
+                               bool abstract) {
   auto& f = smt_factory;
   auto& ef = environment().expression_factory;
-  const TwoChanges changes = two_changes_for(from_pddl);
+  Node* changed = f.make_not(f.make_equals(fluent(fl, i - 1), fluent(fl, i)));
+  Causes causes;
+  for (const auto& effect : effects) {
+    const ActionPtr& a = effect->action;
+    for_each_cause_step(*effect, i, [&](Step s) {
+      // The effect of the instance started at step s takes place at step i.
+      Node* at_i = f.make_equals(t(i), to_smt(a, effect->time, i, s, i, horizon, abstract));
+      causes.add(a == nullptr ? at_i : f.make_and(action(a, s), at_i), access_of(ef, *effect),
+                 instant_of(*effect, s, horizon, abstract));
+    });
+  }
+  for (Node* cause : causes.formulas) step_happenings[i].push_back(cause);
+  assert_frame(f, solver, changed, causes, two_changes_for(from_pddl));
+}
+
+void SmtPlanner::frame_of_tuple(const FluentPtr& fl, const std::vector<Node*>& tuple,
+                                const std::vector<std::shared_ptr<Effect>>& effects, Step i,
+                                Step horizon, std::shared_ptr<smt::SmtSolver>& solver,
+                                bool abstract) {
+  auto& f = smt_factory;
+  auto& ef = environment().expression_factory;
+  Step p = i - 1;
+  Node* changed =
+      f.make_not(f.make_equals(fluent_function(fl, tuple, p), fluent_function(fl, tuple, i)));
+  Causes causes;
+  for (const auto& effect : effects) {
+    const ActionPtr& a = effect->action;
+    for_each_cause_step(*effect, i, [&](Step s) {
+      std::vector<Node*> conditions;
+      for (std::size_t k = 0; k < tuple.size(); ++k) {
+        Node* x = to_smt(a, tuple[k], 0, 0, 0, horizon, abstract);
+        Node* y = to_smt(a, effect->args[k], p, s, p, horizon, abstract);
+        if (f.is_constant(x) && f.is_constant(y)) {
+          if (x != y) return;
+        } else {
+          conditions.push_back(f.make_equals(x, y));
+        }
+      }
+      conditions.push_back(f.make_equals(t(i), to_smt(a, effect->time, i, s, i, horizon, abstract)));
+      if (a != nullptr) conditions.push_back(action(a, s));
+      causes.add(f.make_and(conditions), access_of(ef, *effect),
+                 instant_of(*effect, s, horizon, abstract));
+    });
+  }
+  for (Node* cause : causes.formulas) step_happenings[i].push_back(cause);
+  assert_frame(f, solver, changed, causes, two_changes_for(from_pddl));
+}
+
+void SmtPlanner::encode_frame_axioms(Step horizon, std::shared_ptr<smt::SmtSolver>& solver,
+                                     bool abstract) {
   step_happenings.assign(horizon, {});
   static const std::vector<std::shared_ptr<Effect>> no_effects;
   for (const auto& [name, fl] : problem()->fluents) {
@@ -68,61 +169,12 @@ void SmtPlanner::encode_frame_axioms(Step horizon, std::shared_ptr<smt::SmtSolve
     auto found = fluent_effects.find(fl);
     const auto& effects = found != fluent_effects.end() ? found->second : no_effects;
     for (Step i = 1; i < horizon; ++i) {
-      Step p = i - 1;
       if (fl->arity() == 0) {
-        Node* changed = f.make_not(f.make_equals(fluent(fl, p), fluent(fl, i)));
-        Causes causes;
-        for (const auto& effect : effects) {
-          const ActionPtr& a = effect->action;
-          const Access access = access_of(ef, *effect);
-          // The effect of the instance started at step s takes place at step i.
-          auto at_i = [&](Step s) {
-            return f.make_equals(t(i), to_smt(a, effect->time, i, s, i, horizon, abstract));
-          };
-          if (a == nullptr) {
-            causes.add(at_i(0), access);
-          } else if (ef.is_start_anchor(effect->time)) {
-            causes.add(f.make_and(action(a, i), at_i(i)), access);
-          } else {
-            for (Step j = 1; j <= i; ++j) causes.add(f.make_and(action(a, j), at_i(j)), access);
-          }
-        }
-        for (Node* cause : causes.formulas) step_happenings[i].push_back(cause);
-        assert_frame(f, solver, changed, causes, changes);
+        frame_of_atom(fl, effects, i, horizon, solver, abstract);
         continue;
       }
-      for (const auto& tuple : ground_tuples(fl)) {
-        Node* changed =
-            f.make_not(f.make_equals(fluent_function(fl, tuple, p), fluent_function(fl, tuple, i)));
-        Causes causes;
-        for (const auto& effect : effects) {
-          const ActionPtr& a = effect->action;
-          auto add_cause = [&](Step s) {
-            std::vector<Node*> conditions;
-            for (std::size_t k = 0; k < tuple.size(); ++k) {
-              Node* x = to_smt(a, tuple[k], 0, 0, 0, horizon, abstract);
-              Node* y = to_smt(a, effect->args[k], p, s, p, horizon, abstract);
-              if (f.is_constant(x) && f.is_constant(y)) {
-                if (x != y) return;
-              } else {
-                conditions.push_back(f.make_equals(x, y));
-              }
-            }
-            conditions.push_back(
-                f.make_equals(t(i), to_smt(a, effect->time, i, s, i, horizon, abstract)));
-            if (a != nullptr) conditions.push_back(action(a, s));
-            causes.add(f.make_and(conditions), access_of(ef, *effect));
-          };
-          if (a == nullptr)
-            add_cause(0);
-          else if (ef.is_start_anchor(effect->time))
-            add_cause(i);
-          else
-            for (Step j = 1; j <= i; ++j) add_cause(j);
-        }
-        for (Node* cause : causes.formulas) step_happenings[i].push_back(cause);
-        assert_frame(f, solver, changed, causes, changes);
-      }
+      for (const auto& tuple : ground_tuples(fl))
+        frame_of_tuple(fl, tuple, effects, i, horizon, solver, abstract);
     }
   }
 }

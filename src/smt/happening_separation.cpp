@@ -117,12 +117,6 @@ void SmtPlanner::encode_separation(Step horizon, std::shared_ptr<smt::SmtSolver>
     for (Step i = 1; i < horizon; ++i) steps.push_back(i);
     return steps;
   };
-  // A step whose duration is a constant other than 0 never has its start and
-  // end at one instant: asserting so would only burden the solver.
-  auto may_last_zero = [&](const ActionPtr& a) {
-    Node* fixed = fixed_duration(a);
-    return fixed == nullptr || f.get_rational_constant(fixed) == rational(0);
-  };
   for (const Clash& clash : clashes) {
     const Happening& x = happenings[clash.first];
     const Happening& y = happenings[clash.second];
@@ -132,6 +126,8 @@ void SmtPlanner::encode_separation(Step horizon, std::shared_ptr<smt::SmtSolver>
         // Each pair of action instances once.
         if (clash.first == clash.second && k <= i) continue;
         const bool one_instance = x.action == y.action && i == k;
+        // A step whose duration is a constant other than 0 never has its start
+        // and end at one instant: asserting so would only burden the solver.
         if (one_instance && !may_last_zero(x.action)) continue;
         Node* when = clash_condition(clash, i, k, horizon, abstract);
         if (when == nullptr) continue;

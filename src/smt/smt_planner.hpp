@@ -119,6 +119,11 @@ class SmtPlanner : public EnvObject {
   // The value of a fluent at a ground tuple (given as SMT constants) in state
   // `step`: the constant initial value of a static fluent, else the variable.
   Node* state_value(const FluentPtr& fluent, const std::vector<Node*>& tuple, Step step);
+  // The start anchor or the number 0: the time of the initial state. A timed
+  // effect of the problem at that time is an initial value.
+  bool at_time_zero(Node* time) const;
+  // Whether the action's duration may be 0: it is no constant above 0.
+  bool may_last_zero(const ActionPtr& action);
   // Whether no statement but an initial value ever sets the fluent.
   bool is_static(const model::FluentImpl* fluent) const { return statics.count(fluent) != 0; }
   // Whether the fluent is static and every ground tuple has its initial value.
@@ -175,8 +180,6 @@ class SmtPlanner : public EnvObject {
   Node* fixed_duration(const ActionPtr& action);
   void collect_effects();
   void number_instances();
-  // The start anchor or the number 0: the time of the initial state.
-  bool at_time_zero(Node* time) const;
   // Whether an effect of the problem sets a value the problem starts with: one
   // at time zero, save a timed literal at 0 of a problem read from PDDL
   // (compilers/start_assignment.hpp).
@@ -190,6 +193,29 @@ class SmtPlanner : public EnvObject {
   // The plan with every step moved by one amount so that the first starts at 0.
   std::shared_ptr<TimeTriggeredPlan> starting_at_zero(
       const std::shared_ptr<TimeTriggeredPlan>& plan);
+
+  // When a cause of a change takes place: `offset` after the time of step
+  // `start` (step 0 for a timed effect of the problem, whose time is then its
+  // own), with `offset` an SMT constant, or null when it is not known before
+  // solving.
+ public:
+  struct Instant {
+    Step start;
+    bool of_action;
+    Node* offset;
+  };
+
+ private:
+  Instant instant_of(const Effect& effect, Step start, Step horizon, bool abstract);
+  template <typename Add>
+  void for_each_cause_step(const Effect& effect, Step i, Add add);
+  // The frame axioms of a fluent without parameters, and of one ground tuple
+  // of a fluent with parameters, between steps i - 1 and i.
+  void frame_of_atom(const FluentPtr& fl, const std::vector<std::shared_ptr<Effect>>& effects,
+                     Step i, Step horizon, std::shared_ptr<smt::SmtSolver>& solver, bool abstract);
+  void frame_of_tuple(const FluentPtr& fl, const std::vector<Node*>& tuple,
+                      const std::vector<std::shared_ptr<Effect>>& effects, Step i, Step horizon,
+                      std::shared_ptr<smt::SmtSolver>& solver, bool abstract);
 
   // Two happenings that may interfere, with the pairs of fluent references
   // (read and written, or written twice) through which they may.

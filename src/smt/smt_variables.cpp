@@ -151,6 +151,11 @@ Node* SmtPlanner::fixed_duration(const ActionPtr& action) {
   return fixed;
 }
 
+bool SmtPlanner::may_last_zero(const ActionPtr& action) {
+  Node* fixed = fixed_duration(action);
+  return fixed == nullptr || smt_factory.get_rational_constant(fixed) == rational(0);
+}
+
 Node* SmtPlanner::dur(const ActionPtr& action, Step step) {
   ActionStep key{action.get(), step};
   auto it = dur_variables.find(key);

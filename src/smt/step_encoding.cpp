@@ -35,7 +35,14 @@ void SmtPlanner::encode(Step horizon, std::shared_ptr<smt::SmtSolver>& solver,
   auto& ef = environment().expression_factory;
   auto& f = smt_factory;
   Step last = abstract ? horizon : horizon - 1;
-  for (Step i = 0; i < last; ++i) solver->add_assertion(f.make_lt(t(i), t(i + 1)));
+  // Step 0 is the initial state. Where the problem pins times, the first step
+  // may start at its instant, 0 (a timed literal may leave no later time);
+  // elsewhere the plan is moved to start at 0 once found, and the first step
+  // comes after the initial state as every later step comes after the one
+  // before.
+  if (last > 0)
+    solver->add_assertion(shift_to_zero ? f.make_lt(t(0), t(1)) : f.make_le(t(0), t(1)));
+  for (Step i = 1; i < last; ++i) solver->add_assertion(f.make_lt(t(i), t(i + 1)));
 
   for (Node* statement : problem()->expressions)
     solver->add_assertion(to_smt(nullptr, simplifier(statement), 0, 0, 0, horizon, abstract));

@@ -4,6 +4,8 @@
 // S(k) = the body read in state k. Entry steps are max(b, 1) .. h - 1, inside
 // steps b .. h - 1.
 //   effect at p:       OR_j (t_j = p & S(j))  [| t_{h-1} < p with the abstract step]
+//                      (for the problem's own effects: j = 0 for an initial
+//                      value, j = 1 .. h - 1 for any other)
 //   condition at/over: the state current at the lower end, and every state
 //                      starting inside the interval, satisfy the body; the
 //                      interval ends by t_{h-1}. With the abstract step that
@@ -61,7 +63,17 @@ Node* ToSmtWalker::timed_effect(Node* qualifier, Node* body) const {
     throw InternalError("Effects on non-point intervals are not supported");
   Node* point = (*this)(qualifier->children[0]);
   std::vector<Node*> members;
-  for (Step j = action_step; j < horizon; ++j)
+  // An initial value sets state 0 and nothing else; any other timed effect of
+  // the problem is a step of its own, which may share the instant 0 with the
+  // first step.
+  Step first = action_step;
+  Step after = horizon;
+  if (action == nullptr) {
+    const bool initial = planner.at_time_zero(qualifier->children[0]);
+    first = initial ? 0 : 1;
+    after = initial ? 1 : horizon;
+  }
+  for (Step j = first; j < after; ++j)
     members.push_back(
         smt_factory.make_and(smt_factory.make_equals(planner.t(j), point), body_at(body, j)));
   if (abstract) members.push_back(smt_factory.make_lt(planner.t(horizon - 1), point));
@@ -117,57 +129,88 @@ Node* ToSmtWalker::abstract_step_excuse(Node* lower, Node* body) const {
 
 Node* ToSmtWalker::timed_condition(Node* qualifier, Node* body) const {
   auto& ef = expression_factory;
-  Node* lo = bound(qualifier->children[0]);
-  bool point = ef.is_point_interval(qualifier);
-  bool closed_at_lo;
-  if (point || ef.is_closed_interval(qualifier) || ef.is_right_open_interval(qualifier)) {
-    closed_at_lo = true;
+  ConditionParts parts;
+  parts.point = ef.is_point_interval(qualifier);
+  if (parts.point || ef.is_closed_interval(qualifier) || ef.is_right_open_interval(qualifier)) {
+    parts.closed_at_lo = true;
   } else if (ef.is_open_interval(qualifier) || ef.is_left_open_interval(qualifier)) {
-    closed_at_lo = false;
+    parts.closed_at_lo = false;
   } else {
     throw InternalError("Unreachable code: unexpected type of interval found");
   }
-  Node* hi = point ? lo : bound(qualifier->children[1]);
+  Node* lo = bound(qualifier->children[0]);
+  Node* hi = parts.point ? lo : bound(qualifier->children[1]);
+  auto& f = smt_factory;
 
-  std::vector<Node*> entries, insides;
   for (Step i = std::max<Step>(action_step, 1); i < horizon; ++i) {
-    Node* test = closed_at_lo ? smt_factory.make_and(smt_factory.make_lt(planner.t(i - 1), lo),
-                                                     smt_factory.make_ge(planner.t(i), lo))
-                              : smt_factory.make_and(smt_factory.make_le(planner.t(i - 1), lo),
-                                                     smt_factory.make_gt(planner.t(i), lo));
-    entries.push_back(smt_factory.make_imply(test, body_at(body, i - 1)));
+    Node* test = parts.closed_at_lo
+                     ? f.make_and(f.make_lt(planner.t(i - 1), lo), f.make_ge(planner.t(i), lo))
+                     : f.make_and(f.make_le(planner.t(i - 1), lo), f.make_gt(planner.t(i), lo));
+    parts.entries.push_back(f.make_imply(test, body_at(body, i - 1)));
   }
-  if (!point) {
+  if (!parts.point) {
     for (Step j = action_step; j < horizon; ++j) {
-      Node* after_lo = closed_at_lo ? smt_factory.make_ge(planner.t(j), lo)
-                                    : smt_factory.make_gt(planner.t(j), lo);
-      Node* test = smt_factory.make_and(smt_factory.make_lt(planner.t(j), hi), after_lo);
-      insides.push_back(smt_factory.make_imply(test, body_at(body, j)));
+      Node* after_lo =
+          parts.closed_at_lo ? f.make_ge(planner.t(j), lo) : f.make_gt(planner.t(j), lo);
+      Node* test = f.make_and(f.make_lt(planner.t(j), hi), after_lo);
+      parts.insides.push_back(f.make_imply(test, body_at(body, j)));
     }
   }
-  Node* initial = closed_at_lo ? smt_factory.make_imply(smt_factory.make_equals(lo, planner.t(0)),
-                                                        body_at(body, 0))
-                               : nullptr;
-  Node* entry_all = smt_factory.make_and(entries);
-  Node* inside_all = smt_factory.make_and(insides);
+  if (parts.closed_at_lo)
+    parts.initial = f.make_imply(f.make_equals(lo, planner.t(0)), body_at(body, 0));
+  if (!parts.point) parts.nonempty = nonempty(qualifier, lo, hi);
+  if (!abstract) return concrete_condition(parts, f.make_ge(planner.t(horizon - 1), hi));
+  return abstract_condition(parts, abstract_step_excuse(lo, body));
+}
 
-  if (!abstract) {
-    Node* ends = smt_factory.make_ge(planner.t(horizon - 1), hi);
-    if (point) return smt_factory.make_and(ends, entry_all, initial);
-    if (closed_at_lo) return smt_factory.make_and(ends, entry_all, inside_all, initial);
-    return smt_factory.make_and(ends, entry_all, inside_all);
+// Null where the interval cannot be empty: a closed one, one between
+// constants that differ, or an action's own over-all interval where its
+// duration is a constant above 0.
+Node* ToSmtWalker::nonempty(Node* qualifier, Node* lo, Node* hi) const {
+  auto& ef = expression_factory;
+  if (ef.is_closed_interval(qualifier)) return nullptr;
+  if (smt_factory.is_rational_constant(lo) && smt_factory.is_rational_constant(hi) &&
+      smt_factory.get_rational_constant(lo) < smt_factory.get_rational_constant(hi))
+    return nullptr;
+  if (action != nullptr && ef.is_start_anchor(qualifier->children[0]) &&
+      ef.is_end_anchor(qualifier->children[1]) && !planner.may_last_zero(action))
+    return nullptr;
+  return smt_factory.make_lt(lo, hi);
+}
+
+Node* ToSmtWalker::concrete_condition(const ConditionParts& parts, Node* ends) const {
+  auto& f = smt_factory;
+  Node* entry_all = f.make_and(parts.entries);
+  if (parts.point) return f.make_and(ends, entry_all, parts.initial);
+  Node* inside_all = f.make_and(parts.insides);
+  if (parts.nonempty != nullptr) {
+    // An interval open at an end whose ends meet holds no instant: nothing
+    // need hold in it.
+    Node* held = parts.closed_at_lo ? f.make_and(entry_all, inside_all, parts.initial)
+                                    : f.make_and(entry_all, inside_all);
+    return f.make_and(ends, f.make_imply(parts.nonempty, held));
   }
-  Node* excuse = abstract_step_excuse(lo, body);
-  bool both_ranges = !entries.empty() && action_step < horizon;
-  if (point) {
-    return entries.empty() ? smt_factory.make_and(initial, excuse)
-                           : smt_factory.make_and(entry_all, initial, excuse);
+  if (parts.closed_at_lo) return f.make_and(ends, entry_all, inside_all, parts.initial);
+  return f.make_and(ends, entry_all, inside_all);
+}
+
+Node* ToSmtWalker::abstract_condition(const ConditionParts& parts, Node* excuse) const {
+  auto& f = smt_factory;
+  Node* entry_all = f.make_and(parts.entries);
+  if (parts.point) {
+    return parts.entries.empty() ? f.make_and(parts.initial, excuse)
+                                 : f.make_and(entry_all, parts.initial, excuse);
   }
-  if (closed_at_lo) {
-    return both_ranges ? smt_factory.make_and(entry_all, inside_all, initial, excuse)
-                       : smt_factory.make_and(initial, excuse);
+  Node* inside_all = f.make_and(parts.insides);
+  bool both_ranges = !parts.entries.empty() && action_step < horizon;
+  Node* held;
+  if (parts.closed_at_lo) {
+    held = both_ranges ? f.make_and(entry_all, inside_all, parts.initial, excuse)
+                       : f.make_and(parts.initial, excuse);
+  } else {
+    held = both_ranges ? f.make_and(entry_all, inside_all, excuse) : excuse;
   }
-  return both_ranges ? smt_factory.make_and(entry_all, inside_all, excuse) : excuse;
+  return parts.nonempty != nullptr ? f.make_imply(parts.nonempty, held) : held;
 }
 
 }  // namespace dravo

@@ -14,6 +14,7 @@
 // walker is re-entrant: the base memo keeps values in place as it grows.
 
 #include <memory>
+#include <vector>
 
 #include "expressions/expression_free_vars.hpp"
 #include "expressions/expression_walker.hpp"
@@ -100,6 +101,20 @@ class ToSmtWalker : public model::ExpressionWalker<Node*> {
   Node* timed_effect(Node* qualifier, Node* body) const;
   Node* timed_contains(Node* qualifier, Node* body) const;
   Node* timed_condition(Node* qualifier, Node* body) const;
+  // The members of a timed condition: the state current at the lower end
+  // (entries, and initial for a lower end that is closed), the states that
+  // start inside the interval, and, where it may be empty, the formula that
+  // it is not.
+  struct ConditionParts {
+    bool point = false;
+    bool closed_at_lo = false;
+    std::vector<Node*> entries, insides;
+    Node* initial = nullptr;
+    Node* nonempty = nullptr;
+  };
+  Node* nonempty(Node* qualifier, Node* lo, Node* hi) const;
+  Node* concrete_condition(const ConditionParts& parts, Node* ends) const;
+  Node* abstract_condition(const ConditionParts& parts, Node* excuse) const;
   // The abstract-step term M of a condition over `body` starting at `lower`.
   Node* abstract_step_excuse(Node* lower, Node* body) const;
 

@@ -1,8 +1,8 @@
 // The SMT planner on problems read from PDDL keeps PDDL 2.1's separation of
 // interfering happenings, in both modes; problems read from ANML keep the
 // library's semantics, where such happenings may share an instant. Plans
-// whose problem pins no time start at 0, and static functions are read as
-// numbers.
+// whose problem pins no time start at 0, a step may start at 0 where the
+// problem pins times, and static functions are read as numbers.
 
 #include "smt_test_support.hpp"
 
@@ -373,6 +373,105 @@ TEST_F(SmtSeparation, StepsThatMustStartTogetherMayMakeAgreeingEffects) {
       ASSERT_EQ(plan != nullptr, c.planned);
       if (!plan) continue;
       EXPECT_EQ(starts(*plan), (std::vector<rational>{0, 0})) << text_of(*plan);
+      EXPECT_EQ(separation_faults(*plan), "") << text_of(*plan);
+    }
+  }
+}
+
+// A step whose start reads what a timed literal soon takes away must start at
+// 0, the instant of the initial state; and one whose end must meet a window of
+// literals exactly is pinned by another that must start at 0.
+TEST_F(SmtSeparation, AStepMayStartAtTheInstantOfTheInitialState) {
+  const std::string at_zero = R"(
+(define (domain s0) (:requirements :durative-actions)
+ (:predicates (w) (g))
+ (:durative-action a :parameters () :duration (= ?duration 1)
+  :condition (at start (w)) :effect (at end (g))))
+(define (problem s0-1) (:domain s0) (:init (w) (at 0.01 (not (w)))) (:goal (g))))";
+  const std::string window = R"(
+(define (domain wide) (:requirements :durative-actions)
+ (:predicates (p) (w) (r) (g))
+ (:durative-action a :parameters () :duration (= ?duration 1)
+  :condition (and (over all (p)) (over all (w))) :effect (at end (g)))
+ (:durative-action b :parameters () :duration (= ?duration 2)
+  :condition (at start (r)) :effect (at end (p))))
+(define (problem e03) (:domain wide)
+ (:init (r) (at 0.01 (not (r))) (at 2 (w)) (at 3 (not (w)))) (:goal (g))))";
+  struct Case {
+    const std::string& text;
+    std::vector<rational> starts;
+  };
+  for (const Case& c : {Case{at_zero, {0}}, Case{window, {0, 2}}}) {
+    for (bool optimal : {false, true}) {
+      SCOPED_TRACE(c.text + (optimal ? " optimal" : ""));
+      auto plan = plan_of(read_pddl(c.text), optimal, 8);
+      ASSERT_NE(plan, nullptr);
+      EXPECT_EQ(starts(*plan), c.starts) << text_of(*plan);
+      EXPECT_EQ(separation_faults(*plan), "") << text_of(*plan);
+    }
+  }
+}
+
+// The initial values set the state before the first step, even when that
+// step shares their instant: a step at 0 reads them, and an action cannot
+// take an initial value's place at 0.
+TEST_F(SmtSeparation, InitialValuesHoldBeforeAStepAtZero) {
+  const std::string text = R"(
+(define (domain init0) (:requirements :durative-actions :negative-preconditions)
+ (:predicates (w) (v) (g))
+ (:durative-action a :parameters () :duration (= ?duration 1)
+  :condition (and (at start (w)) (at start (not (v)))) :effect (at end (g))))
+(define (problem init0-1) (:domain init0) (:init (w) (v) (at 0.01 (not (w)))) (:goal (g))))";
+  for (bool optimal : {false, true})
+    EXPECT_EQ(plan_of(read_pddl(text), optimal, 8), nullptr) << optimal;
+}
+
+// The over-all interval of a step of duration 0 holds no instant: what its
+// end changes is no violation of what it holds over all.
+TEST_F(SmtSeparation, AStepOfDuration0HasNoOverAllInterval) {
+  const std::string text = R"(
+(define (domain z0) (:requirements :durative-actions :negative-preconditions)
+ (:predicates (p))
+ (:durative-action a :parameters () :duration (= ?duration 0)
+  :condition (over all (not (p))) :effect (at end (p))))
+(define (problem z0-1) (:domain z0) (:init) (:goal (p))))";
+  for (bool optimal : {false, true}) {
+    auto plan = plan_of(read_pddl(text), optimal, 8);
+    ASSERT_NE(plan, nullptr) << optimal;
+    EXPECT_EQ(text_of(*plan), "0: action_a() [0]\n") << optimal;
+  }
+}
+
+// Each step holds over all that the other's end has not come: neither may end
+// first, so the two ends, which both add (p), fall on one instant, whether the
+// steps start together or apart, the longer first.
+TEST_F(SmtSeparation, AgreeingEndsOfStepsStartedApartMayMeet) {
+  const std::string text = R"(
+(define (domain ends) (:requirements :durative-actions :negative-preconditions)
+ (:predicates (p) (x) (y))
+ (:durative-action l :parameters () :duration (= ?duration DL)
+  :condition (over all (not (x))) :effect (and (at end (y)) (at end (p))))
+ (:durative-action s :parameters () :duration (= ?duration DS)
+  :condition (over all (not (y))) :effect (and (at end (x)) (at end (p)))))
+(define (problem ends-1) (:domain ends) (:init) (:goal (and (p) (x) (y)))))";
+  struct Case {
+    const char* long_duration;
+    const char* short_duration;
+  };
+  for (const Case& c : {Case{"3", "1"}, Case{"1", "3"}, Case{"2", "2"}}) {
+    for (bool optimal : {false, true}) {
+      SCOPED_TRACE(std::string(c.long_duration) + " " + c.short_duration +
+                   (optimal ? " optimal" : ""));
+      std::string domain = text;
+      domain.replace(domain.find("DL"), 2, c.long_duration);
+      domain.replace(domain.find("DS"), 2, c.short_duration);
+      auto plan = plan_of(read_pddl(domain), optimal, 6);
+      ASSERT_NE(plan, nullptr);
+      std::vector<rational> ends;
+      for (const auto& [start, steps] : plan->get_steps())
+        for (const auto& step : steps) ends.push_back(start + step->duration);
+      ASSERT_EQ(ends.size(), 2u) << text_of(*plan);
+      EXPECT_EQ(ends[0], ends[1]) << text_of(*plan);
       EXPECT_EQ(separation_faults(*plan), "") << text_of(*plan);
     }
   }
