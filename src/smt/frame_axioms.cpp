@@ -82,7 +82,7 @@ template <typename Add>
 void SmtPlanner::for_each_cause_step(const Effect& effect, Step i, Add add) {
   auto& ef = environment().expression_factory;
   if (effect.action == nullptr) {
-    if (shift_to_zero || !at_time_zero(effect.time)) add(Step{0});
+    if (shift_to_zero || !sets_initial_value(effect)) add(Step{0});
   } else if (ef.is_start_anchor(effect.time)) {
     add(i);
   } else {

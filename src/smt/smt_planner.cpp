@@ -71,10 +71,13 @@ bool SmtPlanner::at_time_zero(Node* time) const {
   return is_time_zero(environment().expression_factory, time);
 }
 
+bool SmtPlanner::starts_with(Node* time, Node* value) const {
+  return at_time_zero(time) &&
+         dravo::sets_initial_value(environment().expression_factory, time, value, from_pddl);
+}
+
 bool SmtPlanner::sets_initial_value(const Effect& effect) const {
-  return at_time_zero(effect.time) &&
-         dravo::sets_initial_value(environment().expression_factory, effect.time, effect.value,
-                                   from_pddl);
+  return starts_with(effect.time, effect.value);
 }
 
 namespace {
@@ -224,7 +227,19 @@ bool SmtPlanner::shifts_freely() const {
       if (!at_time_zero(bound) && !ef.is_end_anchor(bound)) return false;
     }
   }
-  return true;
+  return !has_happening_at_zero();
+}
+
+// A timed effect at 0 that is no initial value (a PDDL literal at 0) is
+// pinned there: a step that interferes with it must follow it.
+bool SmtPlanner::has_happening_at_zero() const {
+  for (const auto& [fluent, effects] : fluent_effects) {
+    for (const auto& effect : effects) {
+      if (effect->action == nullptr && at_time_zero(effect->time) && !sets_initial_value(*effect))
+        return true;
+    }
+  }
+  return false;
 }
 
 std::shared_ptr<TimeTriggeredPlan> SmtPlanner::starting_at_zero(

@@ -122,6 +122,10 @@ class SmtPlanner : public EnvObject {
   // The start anchor or the number 0: the time of the initial state. A timed
   // effect of the problem at that time is an initial value.
   bool at_time_zero(Node* time) const;
+  // Whether a timed effect of the problem that sets `value` at `time` gives an
+  // initial value: at time zero, save a timed literal at 0 of a problem read
+  // from PDDL, which is a happening at 0 (compilers/start_assignment.hpp).
+  bool starts_with(Node* time, Node* value) const;
   // Whether the action's duration may be 0: it is no constant above 0.
   bool may_last_zero(const ActionPtr& action);
   // Whether no statement but an initial value ever sets the fluent.
@@ -190,6 +194,7 @@ class SmtPlanner : public EnvObject {
   // Whether shifting a plan in time keeps it a plan: the problem's statements
   // mention no time but the start and the end of the plan.
   bool shifts_freely() const;
+  bool has_happening_at_zero() const;
   // The plan with every step moved by one amount so that the first starts at 0.
   std::shared_ptr<TimeTriggeredPlan> starting_at_zero(
       const std::shared_ptr<TimeTriggeredPlan>& plan);

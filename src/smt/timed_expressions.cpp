@@ -69,7 +69,8 @@ Node* ToSmtWalker::timed_effect(Node* qualifier, Node* body) const {
   Step first = action_step;
   Step after = horizon;
   if (action == nullptr) {
-    const bool initial = planner.at_time_zero(qualifier->children[0]);
+    Node* value = first_assignment(expression_factory, body)->children[1];
+    const bool initial = planner.starts_with(qualifier->children[0], value);
     first = initial ? 0 : 1;
     after = initial ? 1 : horizon;
   }

@@ -412,6 +412,24 @@ TEST_F(SmtSeparation, AStepMayStartAtTheInstantOfTheInitialState) {
   }
 }
 
+// A PDDL literal at 0 is a happening at 0: the step that reads its atom starts
+// plan-epsilon after it, in a problem that pins no other time too.
+TEST_F(SmtSeparation, AStepFollowsALiteralAtZeroItReads) {
+  const std::string text = R"(
+(define (domain tzero) (:requirements :durative-actions)
+ (:predicates (p) (g))
+ (:durative-action a :parameters () :duration (= ?duration 1)
+  :condition (at start (p)) :effect (at end (g))))
+(define (problem tzero-1) (:domain tzero) (:init (at 0 (p))) (:goal (g))))";
+  for (bool optimal : {false, true}) {
+    SCOPED_TRACE(optimal ? "optimal" : "first");
+    auto plan = plan_of(read_pddl(text), optimal, 8);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_GE(first_start(*plan), epsilon()) << text_of(*plan);
+    EXPECT_EQ(separation_faults(*plan), "") << text_of(*plan);
+  }
+}
+
 // The initial values set the state before the first step, even when that
 // step shares their instant: a step at 0 reads them, and an action cannot
 // take an initial value's place at 0.

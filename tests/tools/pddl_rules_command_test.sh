@@ -95,7 +95,7 @@ literal at 0.000 interfere on (p) at 0.000" "0.010: (a) [1.000]|Plan valid"; do
   first=$("$tool" --validate "$work/plan" $zero 2>&1 | head -n 1)
   [ "$first" = "${case#*|}" ] || { printf 'FAILED: %s: %s\n' "${case%%|*}" "$first"; failed=1; }
 done
-for options in "" "-a didoror" "-a didoror -A hff" "-a iw"; do
+for options in "" "-a didoror" "-a didoror -A hff" "-a iw" "-a smt"; do
   # shellcheck disable=SC2086
   planned $zero $options
 done
