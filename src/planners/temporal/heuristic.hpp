@@ -111,10 +111,14 @@ class HAdd : public dravo::HAdd {
   std::vector<std::vector<StageChange>> stage_changes;
   // The values given so far (value_memo.hpp), by the state's table, held
   // values and running stages: the key of the state being evaluated, whose
-  // stages read_key leaves in running_stages.
+  // stages read_key leaves in running_stages. The held values are keyed by
+  // where they differ from the first state's (`first_values`): states of one
+  // search share most values, and a key of all of them grew the memo by a word
+  // per fluent and state.
   void read_key(const dravo::SearchState& state);
   ValueMemo values_met;
   std::vector<ValueMemo::Word> key;
+  std::vector<Node*> first_values;
   // While an evaluation runs from operator(): running_stages are the state's.
   bool stages_read = false;
 };

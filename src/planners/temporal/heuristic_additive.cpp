@@ -60,10 +60,18 @@ double HAdd::operator()(const dravo::SearchState& state) {
 // running actions' stages, nothing else.
 void HAdd::read_key(const dravo::SearchState& state) {
   const auto& values = state.assignments();
-  key.resize(values.size() + 1);
-  key[0] = reinterpret_cast<std::uintptr_t>(state.fixed_slots());
-  std::transform(values.begin(), values.end(), key.begin() + 1,
-                 [](const Node* value) { return reinterpret_cast<std::uintptr_t>(value); });
+  if (first_values.empty()) first_values.assign(values.begin(), values.end());
+  key.clear();
+  key.push_back(reinterpret_cast<std::uintptr_t>(state.fixed_slots()));
+  key.push_back(values.size());
+  key.push_back(0);  // the number of values that differ, the key unambiguous
+  const std::size_t shared = std::min(values.size(), first_values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i < shared && values[i] == first_values[i]) continue;
+    key.push_back(i);
+    key.push_back(reinterpret_cast<std::uintptr_t>(values[i]));
+    ++key[2];
+  }
   stages.read_running(state, running_stages);
   for (const auto& [a, k] : running_stages) key.push_back(std::uint64_t{a} << 32 | k);
 }
