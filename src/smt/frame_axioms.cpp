@@ -105,8 +105,9 @@ SmtPlanner::Instant SmtPlanner::instant_of(const Effect& effect, Step start, Ste
   return {start, effect.action != nullptr, offset};
 }
 
-void SmtPlanner::frame_of_atom(const FluentPtr& fl, const std::vector<std::shared_ptr<Effect>>& effects,
-                               Step i, Step horizon, std::shared_ptr<smt::SmtSolver>& solver,
+void SmtPlanner::frame_of_atom(const FluentPtr& fl,
+                               const std::vector<std::shared_ptr<Effect>>& effects, Step i,
+                               Step horizon, std::shared_ptr<smt::SmtSolver>& solver,
                                bool abstract) {
   auto& f = smt_factory;
   auto& ef = environment().expression_factory;
@@ -148,7 +149,8 @@ void SmtPlanner::frame_of_tuple(const FluentPtr& fl, const std::vector<Node*>& t
           conditions.push_back(f.make_equals(x, y));
         }
       }
-      conditions.push_back(f.make_equals(t(i), to_smt(a, effect->time, i, s, i, horizon, abstract)));
+      conditions.push_back(
+          f.make_equals(t(i), to_smt(a, effect->time, i, s, i, horizon, abstract)));
       if (a != nullptr) conditions.push_back(action(a, s));
       causes.add(f.make_and(conditions), access_of(ef, *effect),
                  instant_of(*effect, s, horizon, abstract));

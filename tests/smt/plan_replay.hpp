@@ -89,8 +89,11 @@ class PlanReplay {
       Node* body = s->children[1];
       if (ef.is_assign(body)) {
         rational at = time_of(q->children[0], start, end);
-        // Initial values make the state before anything happens at time 0.
-        if (of_problem && at == rational(0))
+        // Initial values make the state before anything happens at time 0;
+        // a truth value given at 0 in a PDDL problem is a happening at 0.
+        const bool pddl_literal = problem->from_pddl && !ef.is_start_anchor(q->children[0]) &&
+                                  ef.is_boolean_constant(body->children[1]);
+        if (of_problem && at == rational(0) && !pddl_literal)
           apply(body);
         else
           effects.push_back({at, body});
