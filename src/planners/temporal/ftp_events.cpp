@@ -166,7 +166,8 @@ void EventTables::build_global_events(const model::ProblemInstanceImpl& problem,
     for (const auto& [key, lists] : table) {
       for (const auto* group : {&lists.first, &lists.second}) {
         for (Event* event : *group)
-          fixed_times[event->table_index()] = FixedTime{from_start, key, position++};
+          fixed_times[event->table_index()] =
+              FixedTime{from_start, key, position++, static_cast<double>(key)};
       }
     }
   };

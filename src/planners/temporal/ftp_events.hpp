@@ -28,10 +28,13 @@
 // search may open at once ("ftp-diamond"), and the test that prunes a state
 // whose network forces two interfering effects to one instant.
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -105,12 +108,24 @@ class EventTables {
   // after the start and touch a common fluent.
   bool action_mutex_relation(const ActionPtr& a, const ActionPtr& b) const;
 
+  // What the pruning below asks of the network's owner, when it has hooks:
+  // the effect instances that have no point of their own, added to the
+  // effect points as (earliest time, id), and how a constraint goes into a
+  // network (else through the interpreter).
+  template <typename T>
+  struct PruneHooks {
+    std::function<void(std::vector<std::pair<T, std::uint32_t>>&)> add_effects_without_points;
+    std::function<void(typename SearchState<T>::Network&, const EventInstance&,
+                       const EventInstance&, const T&)>
+        le;
+  };
   // Two effect instances that clash (effects_clash) and that the state's
   // network forces to one earliest time, in neither order separable by
   // epsilon.
   template <typename T>
   bool to_prune_for_temporal_reason(SearchState<T>* state,
-                                    TNInterpreter<EventInstance>& interpreter);
+                                    TNInterpreter<EventInstance>& interpreter,
+                                    const PruneHooks<T>& hooks = {});
 
   // Where an event happens: its interval's lower bound, or a simulated
   // effect's timing point.
@@ -144,6 +159,16 @@ class EventTables {
     bool from_start;
     rational key;
     std::size_t position;  // in global_start_events or global_end_events
+    double offset;         // the key as a double
+
+    template <typename T>
+    T offset_as() const {
+      if constexpr (std::is_same_v<T, double>) {
+        return offset;
+      } else {
+        return key;
+      }
+    }
   };
   // Null for an event of an action or of no table.
   const FixedTime* fixed_time(const Event* event) const {
@@ -226,8 +251,8 @@ class CautiousJudgement {
 };
 
 extern template bool EventTables::to_prune_for_temporal_reason<double>(
-    SearchState<double>*, TNInterpreter<EventInstance>&);
+    SearchState<double>*, TNInterpreter<EventInstance>&, const PruneHooks<double>&);
 extern template bool EventTables::to_prune_for_temporal_reason<rational>(
-    SearchState<rational>*, TNInterpreter<EventInstance>&);
+    SearchState<rational>*, TNInterpreter<EventInstance>&, const PruneHooks<rational>&);
 
 }  // namespace dravo::tp::ftp
