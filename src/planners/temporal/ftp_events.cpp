@@ -165,14 +165,30 @@ void EventTables::build_global_events(const model::ProblemInstanceImpl& problem,
     std::size_t position = 0;
     for (const auto& [key, lists] : table) {
       for (const auto* group : {&lists.first, &lists.second}) {
-        for (Event* event : *group)
+        for (Event* event : *group) {
+          has_timed_effects[from_start] |= event->kind() == EFFECT;
           fixed_times[event->table_index()] =
               FixedTime{from_start, key, position++, static_cast<double>(key)};
+        }
       }
     }
   };
   fix(at_plan_start, true);
   fix(at_plan_end, false);
+  for (bool from_start : {false, true}) {
+    const std::vector<Event*>& list = from_start ? global_start_events : global_end_events;
+    std::vector<bool>& from = effect_from[from_start];
+    from.assign(list.size() + 1, false);
+    for (std::size_t i = list.size(); i-- > 0;) from[i] = from[i + 1] || list[i]->kind() == EFFECT;
+  }
+}
+
+bool EventTables::holds_timed_effect(TodoLists::List list) const {
+  const FixedTime& head = *fixed_time(list.front().first);
+  const std::vector<bool>& from = effect_from[head.from_start];
+  if (list.size() == from.size() - 1 - head.position) return from[head.position];
+  return std::any_of(list.begin(), list.end(),
+                     [](const EventInstance& pending) { return pending.first->kind() == EFFECT; });
 }
 
 void EventTables::build_action_events(const ActionPtr& action) {

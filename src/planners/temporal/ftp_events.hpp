@@ -175,6 +175,12 @@ class EventTables {
     const std::size_t i = event->table_index();
     return i < fixed_times.size() && fixed_times[i] ? &*fixed_times[i] : nullptr;
   }
+  // Whether the problem has timed effects pinned to its end ([0]) and to
+  // its start ([1]).
+  bool has_timed_effects[2] = {false, false};
+  // Whether a list of the problem's timed events holds an effect. A list
+  // still whole from its head on is read in one step.
+  bool holds_timed_effect(TodoLists::List list) const;
   // Whether a todo list holds the problem's own timed events.
   bool is_fixed_list(TodoLists::List list) const {
     return !list.empty() && fixed_time(list.front().first) != nullptr;
@@ -226,6 +232,9 @@ class EventTables {
   std::vector<bool> end_bound_readers;
   // By table index: the times of the problem's own timed events.
   std::vector<std::optional<FixedTime>> fixed_times;
+  // By position in global_end_events ([0]) and global_start_events ([1]):
+  // whether an effect is at that position or after it.
+  std::vector<bool> effect_from[2];
   // The two checks of the problem's timed effects (timed_effects_checks.cpp).
   // Whether two assignments of the problem's timed effects to one fluent at
   // one instant clash, two changes judged as `changes` says.

@@ -524,7 +524,8 @@ FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent,
   // A condition reads the values only: one that fails spares the copy.
   const bool condition = instance.first->kind() == CONDITION;
   if (condition && !condition_holds(parent, instance.first)) return nullptr;
-  auto child = std::make_unique<SearchState<T>>(*parent, instance.first);
+  auto child = std::make_unique<SearchState<T>>(*parent, instance.first,
+                                                typename SearchState<T>::OwnedLists{});
   if (condition) {
     record_condition(child.get(), instance.first);
   } else if (!check_and_apply(child.get(), instance.first)) {
@@ -565,14 +566,11 @@ FtpPlanner::OwnedState<T> FtpPlanner::with_simultaneous_head(OwnedState<T> child
   return child;
 }
 
+// A list holds the events of one action, or the problem's own (no action).
 template <typename T>
 bool FtpPlanner::is_running(const SearchState<T>* state, const ActionPtr& action) {
   for (const auto& list : state->todo) {
-    for (const auto& [event, number] : list) {
-      if (!event->action()) continue;
-      if (event->action() == action) return true;
-      break;
-    }
+    if (!list.empty() && list.front().first->action() == action) return true;
   }
   return false;
 }
