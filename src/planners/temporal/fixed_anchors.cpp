@@ -73,6 +73,7 @@ template <typename T>
 void FtpPlanner::add_fixed_effect_times(const TemporalNetwork<EventInstance, T>& tn,
                                         std::vector<std::pair<T, std::uint32_t>>& by_time) {
   const FixedEffects& known = fixed_effects;
+  if (known.from_start.empty() && known.from_end.empty()) return;
   const auto& from_start = known.from_start;
   const T start = anchor_time(tn, EventInstance{tables->start_plan_event, 0});
   auto time_of = [&](const EventInstance& instance) {

@@ -216,7 +216,14 @@ class EventTables {
                     std::shared_ptr<model::SimulatedEffectImpl> simulated_effect, unsigned long pos,
                     bool start_durative, Event* start_time_point);
   static std::vector<Event*> flatten(const TimeTable& table);
+  // The plan's anchors and the problem's own timed events, in three steps.
   void build_global_events(const model::ProblemInstanceImpl& problem, FluentIndex& fluent_index);
+  void sort_problem_statements(const model::ProblemInstanceImpl& problem,
+                               FluentIndex& fluent_index, IntervalGroups& effects,
+                               IntervalGroups& conditions);
+  void make_timed_events(const IntervalGroups& effects, const IntervalGroups& conditions,
+                         TimeTable& at_plan_start, TimeTable& at_plan_end);
+  void note_fixed_times(const TimeTable& at_plan_start, const TimeTable& at_plan_end);
   void build_action_events(const ActionPtr& action);
   void mark_end_bound_reader(const ActionPtr& action, const ActionEventLayout& layout);
   void build_openable_sets(const ActionSet& actions);
