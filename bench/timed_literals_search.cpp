@@ -86,6 +86,8 @@ BENCHMARK(BM_TimedLiteralsOneUnit)
     ->Args({1000, 1})
     ->Args({4000, 0})
     ->Args({4000, 1})
+    ->Args({16000, 0})
+    ->Args({16000, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

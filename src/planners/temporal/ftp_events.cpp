@@ -107,13 +107,26 @@ std::vector<FluentAccess> EventTables::accesses_of(const Event& event,
 
 void EventTables::build_global_events(const model::ProblemInstanceImpl& problem,
                                       FluentIndex& fluent_index) {
-  model::ExpressionFactory& f = env.expression_factory;
   start_plan_event = make_event(START_PLAN, nullptr, nullptr, nullptr, 0, false, nullptr);
   end_plan_event = make_event(END_PLAN, nullptr, nullptr, nullptr, 0, false, nullptr);
+  IntervalGroups effects, conditions;
+  sort_problem_statements(problem, fluent_index, effects, conditions);
+  TimeTable at_plan_start, at_plan_end;
+  make_timed_events(effects, conditions, at_plan_start, at_plan_end);
+  global_start_events = flatten(at_plan_start);
+  global_end_events = flatten(at_plan_end);
+  note_fixed_times(at_plan_start, at_plan_end);
+}
 
+// The assignments at the plan start number the fluents, in the order of
+// their printed references; the problem's other statements join the group
+// of their interval, its timed effects or its conditions.
+void EventTables::sort_problem_statements(const model::ProblemInstanceImpl& problem,
+                                          FluentIndex& fluent_index, IntervalGroups& effects,
+                                          IntervalGroups& conditions) {
+  model::ExpressionFactory& f = env.expression_factory;
   model::ExpressionSimplifier simplify(env);
   PrintedOrder initial;
-  IntervalGroups effects, conditions;
   Node* at_start = f.make_point_interval(f.make_start_anchor());
   for (Node* statement : problem.expressions) {
     if (Node* assignment = plain_start_assignment(env, statement)) {
@@ -135,8 +148,16 @@ void EventTables::build_global_events(const model::ProblemInstanceImpl& problem,
     }
   }
   for (Node* reference : initial.sorted()) fluent_index.emplace(reference, fluent_index.size());
+}
 
-  TimeTable at_plan_start, at_plan_end;
+// One event per group of effects and per group of point conditions, two per
+// group of conditions over an interval (its opening and its closing), each
+// filed at its time from the plan start or before the plan end. The running
+// numbers count the effects first.
+void EventTables::make_timed_events(const IntervalGroups& effects,
+                                    const IntervalGroups& conditions, TimeTable& at_plan_start,
+                                    TimeTable& at_plan_end) {
+  model::ExpressionFactory& f = env.expression_factory;
   unsigned long counter = 0;
   auto file = [&](std::pair<bool, rational> time, Event* event, bool is_effect) {
     auto& lists = time.first ? at_plan_start[time.second] : at_plan_end[-time.second];
@@ -158,21 +179,41 @@ void EventTables::build_global_events(const model::ProblemInstanceImpl& problem,
     file(timing(f, interval->children[0]), opening, false);
     file(timing(f, interval->children[1]), closing, false);
   }
-  global_start_events = flatten(at_plan_start);
-  global_end_events = flatten(at_plan_end);
+}
+
+// Where each of the problem's timed events is pinned, and where in each
+// list effects are still to come.
+void EventTables::note_fixed_times(const TimeTable& at_plan_start, const TimeTable& at_plan_end) {
   fixed_times.resize(events.size());
   // In the order of flatten.
   auto fix = [&](const TimeTable& table, bool from_start) {
     std::size_t position = 0;
     for (const auto& [key, lists] : table) {
       for (const auto* group : {&lists.first, &lists.second}) {
-        for (Event* event : *group)
-          fixed_times[event->table_index()] = FixedTime{from_start, key, position++};
+        for (Event* event : *group) {
+          has_timed_effects[from_start] |= event->kind() == EFFECT;
+          fixed_times[event->table_index()] =
+              FixedTime{from_start, key, position++, static_cast<double>(key)};
+        }
       }
     }
   };
   fix(at_plan_start, true);
   fix(at_plan_end, false);
+  for (bool from_start : {false, true}) {
+    const std::vector<Event*>& list = from_start ? global_start_events : global_end_events;
+    std::vector<bool>& from = effect_from[from_start];
+    from.assign(list.size() + 1, false);
+    for (std::size_t i = list.size(); i-- > 0;) from[i] = from[i + 1] || list[i]->kind() == EFFECT;
+  }
+}
+
+bool EventTables::holds_timed_effect(TodoLists::List list) const {
+  const FixedTime& head = *fixed_time(list.front().first);
+  const std::vector<bool>& from = effect_from[head.from_start];
+  if (list.size() == from.size() - 1 - head.position) return from[head.position];
+  return std::any_of(list.begin(), list.end(),
+                     [](const EventInstance& pending) { return pending.first->kind() == EFFECT; });
 }
 
 void EventTables::build_action_events(const ActionPtr& action) {

@@ -28,10 +28,13 @@
 // search may open at once ("ftp-diamond"), and the test that prunes a state
 // whose network forces two interfering effects to one instant.
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -105,12 +108,24 @@ class EventTables {
   // after the start and touch a common fluent.
   bool action_mutex_relation(const ActionPtr& a, const ActionPtr& b) const;
 
+  // What the pruning below asks of the network's owner, when it has hooks:
+  // the effect instances that have no point of their own, added to the
+  // effect points as (earliest time, id), and how a constraint goes into a
+  // network (else through the interpreter).
+  template <typename T>
+  struct PruneHooks {
+    std::function<void(std::vector<std::pair<T, std::uint32_t>>&)> add_effects_without_points;
+    std::function<void(typename SearchState<T>::Network&, const EventInstance&,
+                       const EventInstance&, const T&)>
+        le;
+  };
   // Two effect instances that clash under `rules` (effects_clash) and that
   // the state's network forces to one earliest time, in neither order
   // separable by epsilon.
   template <typename T>
   bool to_prune_for_temporal_reason(SearchState<T>* state,
-                                    TNInterpreter<EventInstance>& interpreter, OrderingRules rules);
+                                    TNInterpreter<EventInstance>& interpreter, OrderingRules rules,
+                                    const PruneHooks<T>& hooks = {});
 
   // Where an event happens: its interval's lower bound, or a simulated
   // effect's timing point.
@@ -144,12 +159,28 @@ class EventTables {
     bool from_start;
     rational key;
     std::size_t position;  // in global_start_events or global_end_events
+    double offset;         // the key as a double
+
+    template <typename T>
+    T offset_as() const {
+      if constexpr (std::is_same_v<T, double>) {
+        return offset;
+      } else {
+        return key;
+      }
+    }
   };
   // Null for an event of an action or of no table.
   const FixedTime* fixed_time(const Event* event) const {
     const std::size_t i = event->table_index();
     return i < fixed_times.size() && fixed_times[i] ? &*fixed_times[i] : nullptr;
   }
+  // Whether the problem has timed effects pinned to its end ([0]) and to
+  // its start ([1]).
+  bool has_timed_effects[2] = {false, false};
+  // Whether a list of the problem's timed events holds an effect. A list
+  // still whole from its head on is read in one step.
+  bool holds_timed_effect(TodoLists::List list) const;
   // Whether a todo list holds the problem's own timed events.
   bool is_fixed_list(TodoLists::List list) const {
     return !list.empty() && fixed_time(list.front().first) != nullptr;
@@ -185,7 +216,14 @@ class EventTables {
                     std::shared_ptr<model::SimulatedEffectImpl> simulated_effect, unsigned long pos,
                     bool start_durative, Event* start_time_point);
   static std::vector<Event*> flatten(const TimeTable& table);
+  // The plan's anchors and the problem's own timed events, in three steps.
   void build_global_events(const model::ProblemInstanceImpl& problem, FluentIndex& fluent_index);
+  void sort_problem_statements(const model::ProblemInstanceImpl& problem,
+                               FluentIndex& fluent_index, IntervalGroups& effects,
+                               IntervalGroups& conditions);
+  void make_timed_events(const IntervalGroups& effects, const IntervalGroups& conditions,
+                         TimeTable& at_plan_start, TimeTable& at_plan_end);
+  void note_fixed_times(const TimeTable& at_plan_start, const TimeTable& at_plan_end);
   void build_action_events(const ActionPtr& action);
   void mark_end_bound_reader(const ActionPtr& action, const ActionEventLayout& layout);
   void build_openable_sets(const ActionSet& actions);
@@ -201,6 +239,9 @@ class EventTables {
   std::vector<bool> end_bound_readers;
   // By table index: the times of the problem's own timed events.
   std::vector<std::optional<FixedTime>> fixed_times;
+  // By position in global_end_events ([0]) and global_start_events ([1]):
+  // whether an effect is at that position or after it.
+  std::vector<bool> effect_from[2];
   // The two checks of the problem's timed effects (timed_effects_checks.cpp).
   // Whether two assignments of the problem's timed effects to one fluent at
   // one instant clash, two changes judged as `changes` says.
@@ -212,8 +253,10 @@ class EventTables {
 };
 
 extern template bool EventTables::to_prune_for_temporal_reason<double>(
-    SearchState<double>*, TNInterpreter<EventInstance>&, OrderingRules);
+    SearchState<double>*, TNInterpreter<EventInstance>&, OrderingRules,
+    const PruneHooks<double>&);
 extern template bool EventTables::to_prune_for_temporal_reason<rational>(
-    SearchState<rational>*, TNInterpreter<EventInstance>&, OrderingRules);
+    SearchState<rational>*, TNInterpreter<EventInstance>&, OrderingRules,
+    const PruneHooks<rational>&);
 
 }  // namespace dravo::tp::ftp

@@ -115,7 +115,8 @@ void EventTables::build_openable_sets(const ActionSet& actions) {
 template <typename T>
 bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
                                                TNInterpreter<EventInstance>& interpreter,
-                                               OrderingRules rules) {
+                                               OrderingRules rules,
+                                               const PruneHooks<T>& hooks) {
   using Network = typename SearchState<T>::Network;
   const Network& network = state->tn;
   if (!network.consistent) throw TemporalNetworkIsUnsat("");
@@ -127,6 +128,7 @@ bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
   for (const auto& [id, potential] : network.potentials) {
     if (is_effect(*interpreter.get_label(id).first)) by_time.emplace_back(potential, id);
   }
+  if (hooks.add_effects_without_points) hooks.add_effects_without_points(by_time);
   if (by_time.size() < 2) return false;
   std::sort(by_time.begin(), by_time.end());
   static thread_local std::vector<EventInstance> instances;
@@ -141,11 +143,18 @@ bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
     for (std::size_t p = 0; p < instances.size(); ++p) {
       for (std::size_t q = p + 1; q < instances.size(); ++q) {
         if (!effects_clash(instances[p].first, instances[q].first, rules)) continue;
+        auto le = [&](Network& trial, const EventInstance& a, const EventInstance& b) {
+          if (hooks.le) {
+            hooks.le(trial, a, b, -network.epsilon);
+          } else {
+            trial.add_le(interpreter, a, b, -network.epsilon);
+          }
+        };
         Network q_first(network);
-        q_first.add_le(interpreter, instances[q], instances[p], -network.epsilon);
+        le(q_first, instances[q], instances[p]);
         if (q_first.consistent) continue;
         Network p_first(network);
-        p_first.add_le(interpreter, instances[p], instances[q], -network.epsilon);
+        le(p_first, instances[p], instances[q]);
         if (p_first.consistent) continue;
         return true;
       }
@@ -156,9 +165,11 @@ bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
 
 template bool EventTables::to_prune_for_temporal_reason<double>(SearchState<double>*,
                                                                 TNInterpreter<EventInstance>&,
-                                                                OrderingRules);
+                                                                OrderingRules,
+                                                                const PruneHooks<double>&);
 template bool EventTables::to_prune_for_temporal_reason<rational>(SearchState<rational>*,
                                                                   TNInterpreter<EventInstance>&,
-                                                                  OrderingRules);
+                                                                  OrderingRules,
+                                                                  const PruneHooks<rational>&);
 
 }  // namespace dravo::tp::ftp

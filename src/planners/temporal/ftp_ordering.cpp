@@ -166,10 +166,16 @@ void order_after_applied(OpeningOrder<T>& order, const EventTables::FluentSet& a
   };
   bool newest = true, effect_seen = false;
   // Whether a timed effect of the problem from the plan start, or from its
-  // end, has been ordered: the older ones of its list are pinned before it.
-  bool fixed_effect_seen[2] = {false, false};
+  // end, has been ordered (or there is none): the older ones of its list are
+  // pinned before it, and a walk past them all passes over the rest.
+  bool fixed_effect_seen[2] = {!order.tables.has_timed_effects[0],
+                               !order.tables.has_timed_effects[1]};
+  auto older = [&](const StatePath* n) {
+    return fixed_effect_seen[0] && fixed_effect_seen[1] ? n->past_problem_effects()
+                                                        : n->parent_node();
+  };
   const StatePath* node = order.state.path.get();
-  for (; node; node = node->parent_node()) {
+  for (; node; node = older(node)) {
     const EventInstance& p = node->event_instance();
     bool effect = is_effect(p.first);
     bool start = p.first->kind() == START_ACTION;

@@ -17,7 +17,7 @@ bool FtpPlanner::may_pass_to_end(const SearchState<double>& state) const {
     if (!tables->is_fixed_list(list)) return false;
     const EventTables::FixedTime& head = *tables->fixed_time(list.front().first);
     if (head.from_start) next = head.position;
-    for (const auto& pending : list) effect_pending |= pending.first->kind() == EFFECT;
+    effect_pending = effect_pending || tables->holds_timed_effect(list);
   }
   if (!effect_pending) return false;
   // Without steps the pending timed effects alone change what the goals read:

@@ -63,6 +63,7 @@ FtpPlanner::FtpPlanner(Environment& env, const std::shared_ptr<model::ProblemIns
       from_pddl(problem->from_pddl) {
   tables = std::make_unique<EventTables>(env, *this->problem(), epsilon, fluent_index,
                                          sorted_actions, two_changes_for(from_pddl), from_pddl);
+  anchoring_fixed_events = !states_read_by_caller;
 }
 
 FtpPlanner::~FtpPlanner() = default;

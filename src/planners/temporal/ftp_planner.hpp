@@ -83,6 +83,10 @@ class FtpPlanner : public TpPlanner {
   // Null when a problem condition at time 0 fails.
   template <typename T>
   SearchState<T>* initial_state();
+  // Schedules the problem's own timed events in an initial state, or checks
+  // them there at time 0; false when one checked fails.
+  template <typename T>
+  bool schedule_fixed_events(SearchState<T>* state);
   // Opens `action` in `state`; its START_ACTION instance.
   template <typename T>
   EventInstance add_action(SearchState<T>* state, const ActionPtr& action,
@@ -199,8 +203,18 @@ class FtpPlanner : public TpPlanner {
   // States t(a) - t(b) <= w in the state's network.
   template <typename T>
   void add_le(SearchState<T>& state, const EventInstance& a, const EventInstance& b, const T& w) {
+    add_le(state.tn, a, b, w);
+  }
+  template <typename T>
+  void add_le(TemporalNetwork<EventInstance, T>& tn, const EventInstance& a,
+              const EventInstance& b, const T& w) {
+    if (anchoring_fixed_events &&
+        (tables->fixed_time(a.first) != nullptr || tables->fixed_time(b.first) != nullptr)) {
+      add_anchored_le(tn, a, b, w);
+      return;
+    }
     const std::uint32_t ia = instance_ids(a);
-    state.tn.add_le(ia, instance_ids(b), w);
+    tn.add_le(ia, instance_ids(b), w);
   }
 
  protected:
@@ -401,6 +415,46 @@ class FtpPlanner : public TpPlanner {
   std::vector<CompiledEvent> compiled_events;
   // Set during the exact replay: no simultaneity recursion, whatever the option.
   bool replaying = false;
+
+  // ---- The problem's own timed events (fixed_anchors.cpp) ----
+  // They are pinned to a plan anchor at the times the problem gives them, so
+  // the search's networks hold no point of their own for them: a constraint
+  // on one is one on its anchor, moved by its time, and one between two of
+  // one anchor holds or not whatever the anchor's time. A state's network
+  // thus grows with what the state has applied and opened, not with every
+  // timed event still pending. The simulator, whose callers read every
+  // point, keeps a point for each.
+  bool anchoring_fixed_events = true;
+  template <typename T>
+  void add_anchored_le(TemporalNetwork<EventInstance, T>& tn, const EventInstance& a,
+                       const EventInstance& b, const T& w);
+  // The anchor of an instance and its time after the anchor (the instance
+  // itself and 0 for one not fixed).
+  template <typename T>
+  std::pair<EventInstance, T> anchored(const EventInstance& instance) const;
+  // The earliest time of an anchor; 0 before it has a point.
+  template <typename T>
+  T anchor_time(const TemporalNetwork<EventInstance, T>& tn, const EventInstance& anchor);
+  // The instances of the problem's timed effects the initial state
+  // schedules, from the plan start in time order, and from its end.
+  struct FixedEffects {
+    bool known = false;
+    std::vector<EventInstance> from_start;
+    // Those of from_start at the time of a neighbour (as doubles).
+    std::vector<bool> shares_time;
+    std::vector<EventInstance> from_end;
+  };
+  FixedEffects fixed_effects;
+  void note_fixed_effects(const std::vector<EventInstance>& scheduled);
+  // Adds to `by_time` (earliest time, id) the timed effects of the problem
+  // that may share an earliest time with another effect: those at a time of
+  // `by_time`'s points and those that share their time among themselves.
+  template <typename T>
+  void add_fixed_effect_times(const TemporalNetwork<EventInstance, T>& tn,
+                              std::vector<std::pair<T, std::uint32_t>>& by_time);
+  // to_prune_for_temporal_reason for the state, with the fixed effects.
+  template <typename T>
+  bool to_prune_for_temporal_reason(SearchState<T>* state, OrderingRules rules);
   // The deordering's walks along the path of the state opening actions,
   // made at the first opening.
   std::optional<PathTouches> path_touches;

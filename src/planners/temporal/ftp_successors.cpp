@@ -136,33 +136,54 @@ SearchState<T>* FtpPlanner::initial_state() {
     }
   }
   state->fix_slots(fixed_slots(*state));
+  if (!schedule_fixed_events(state)) return nullptr;
+  return owned.release();
+}
+
+template <typename T>
+bool FtpPlanner::schedule_fixed_events(SearchState<T>* state) {
+  Environment& env = environment();
+  model::ExpressionFactory& f = env.expression_factory;
   EventInstance plan_start{tables->start_plan_event, 0}, plan_end{tables->end_plan_event, 0};
-  std::vector<EventInstance> pending;
+  // The plan ends after the problem's timed effects, as after every step:
+  // the goals at its end hold once they are all applied. Anchored, the
+  // latest effect says it for all.
+  const T after_effect = T(-1) - state->tn.epsilon;
+  std::optional<EventInstance> latest_effect;
+  std::vector<EventInstance> pending, scheduled;
   for (Event* e : tables->global_start_events) {
     auto at = timing(f, time_expression(*e));
     bool at_zero = at.first && at.second == rational(0);
     bool durative = e->is_durative_condition(f);
     if (at_zero && e->kind() == CONDITION && (!durative || e->is_start_durative())) {
-      if (!check(env, *state, e->expression()->children[1], fluent_index)) return nullptr;
+      if (!check(env, *state, e->expression()->children[1], fluent_index)) return false;
       if (durative) state->active_conditions.insert(e);
       continue;
     }
     EventInstance instance{e, state->next_id++};
     pending.push_back(instance);
+    if (anchoring_fixed_events) {
+      if (e->kind() == EFFECT) latest_effect = instance;
+      continue;
+    }
     pin(state, instance, at, plan_start, plan_end);
-    // The plan ends after the problem's timed effects, as after every step:
-    // the goals at its end hold once they are all applied.
-    if (e->kind() == EFFECT) add_le(*state, instance, plan_end, T(-1) - state->tn.epsilon);
+    if (e->kind() == EFFECT) add_le(*state, instance, plan_end, after_effect);
   }
+  if (latest_effect) add_le(*state, *latest_effect, plan_end, after_effect);
+  scheduled = pending;
   if (!pending.empty()) state->todo.push_back(std::move(pending));
   pending.clear();
   for (Event* e : tables->global_end_events) {
     EventInstance instance{e, state->next_id++};
     pending.push_back(instance);
-    pin(state, instance, timing(f, time_expression(*e)), plan_start, plan_end);
+    if (!anchoring_fixed_events) {
+      pin(state, instance, timing(f, time_expression(*e)), plan_start, plan_end);
+    }
   }
+  scheduled.insert(scheduled.end(), pending.begin(), pending.end());
   if (!pending.empty()) state->todo.push_back(std::move(pending));
-  return owned.release();
+  if (!fixed_effects.known) note_fixed_effects(scheduled);
+  return true;
 }
 
 void FtpPlanner::duration_bounds_in(const dravo::SearchState& state,
@@ -499,7 +520,8 @@ FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent,
   // A condition reads the values only: one that fails spares the copy.
   const bool condition = instance.first->kind() == CONDITION;
   if (condition && !condition_holds(parent, instance.first)) return nullptr;
-  auto child = std::make_unique<SearchState<T>>(*parent, instance.first);
+  auto child = std::make_unique<SearchState<T>>(*parent, instance.first,
+                                                typename SearchState<T>::OwnedLists{});
   if (condition) {
     record_condition(child.get(), instance.first);
   } else if (!check_and_apply(child.get(), instance.first)) {
@@ -536,14 +558,11 @@ FtpPlanner::OwnedState<T> FtpPlanner::with_simultaneous_head(OwnedState<T> child
   return child;
 }
 
+// A list holds the events of one action, or the problem's own (no action).
 template <typename T>
 bool FtpPlanner::is_running(const SearchState<T>* state, const ActionPtr& action) {
   for (const auto& list : state->todo) {
-    for (const auto& [event, number] : list) {
-      if (!event->action()) continue;
-      if (event->action() == action) return true;
-      break;
-    }
+    if (!list.empty() && list.front().first->action() == action) return true;
   }
   return false;
 }
@@ -555,7 +574,7 @@ EventInstance FtpPlanner::trial_opening(SearchState<T>* trial, const ActionPtr& 
   add_temporal_constraints_in_action_opening(trial, start, rules);
   // The temporal pruning refuses an opening as the network does.
   if (trial->tn.consistent && !simultaneity() &&
-      tables->to_prune_for_temporal_reason(trial, tn_interpreter, rules)) {
+      to_prune_for_temporal_reason(trial, rules)) {
     trial->tn.consistent = false;
   }
   return start;

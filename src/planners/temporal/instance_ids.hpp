@@ -8,7 +8,8 @@
 // number: reading it costs two indexed loads instead of the interpreter's hash
 // lookup. The interpreter still gives the ids out, on an instance's first use,
 // so they keep its numbering and its labels; an event of no table is always
-// looked up there.
+// looked up there. An event's numbers start where its first instance was
+// numbered: the problem's own timed events have one number each, far from 0.
 
 #include <cstdint>
 #include <vector>
@@ -29,10 +30,9 @@ class InstanceIds {
   std::uint32_t operator()(const EventInstance& instance) {
     const std::size_t event = instance.first->table_index();
     if (event < by_event.size()) {
-      const std::vector<std::uint32_t>& by_number = by_event[event];
-      if (instance.second < by_number.size() && by_number[instance.second] != 0) {
-        return by_number[instance.second] - 1;
-      }
+      const Numbers& numbers = by_event[event];
+      const unsigned long i = instance.second - numbers.first;  // wraps below the first
+      if (i < numbers.ids.size() && numbers.ids[i] != 0) return numbers.ids[i] - 1;
     }
     return first_use(instance);
   }
@@ -41,8 +41,14 @@ class InstanceIds {
   std::uint32_t first_use(const EventInstance& instance);
 
   TNInterpreter<EventInstance>& interpreter;
-  // By the event's table index, then the instance number: id + 1, 0 for none yet.
-  std::vector<std::vector<std::uint32_t>> by_event;
+  // The ids of an event's instances numbered first, first + 1, ...: id + 1,
+  // 0 for none yet.
+  struct Numbers {
+    unsigned long first = 0;
+    std::vector<std::uint32_t> ids;
+  };
+  // By the event's table index.
+  std::vector<Numbers> by_event;
 };
 
 }  // namespace dravo::tp::ftp

@@ -60,6 +60,9 @@ class StatePath {
     if (parent_) {
       start_before_ =
           parent_->instance.first->kind() == START_ACTION ? parent_.get() : parent_->start_before_;
+      past_problem_effects_ = is_problem_effect(*parent_->instance.first)
+                                  ? parent_->past_problem_effects_
+                                  : parent_.get();
     }
   }
   std::shared_ptr<StatePath> parent() const { return parent_; }
@@ -67,12 +70,20 @@ class StatePath {
   const StatePath* parent_node() const { return parent_.get(); }
   // The nearest older node that opened an action, for walks over openings.
   const StatePath* start_before() const { return start_before_; }
+  // The nearest older node that applied no timed effect of the problem, for
+  // walks that pass over a run of them.
+  const StatePath* past_problem_effects() const { return past_problem_effects_; }
   const EventInstance& event_instance() const { return instance; }
 
  private:
+  static bool is_problem_effect(const Event& event) {
+    return event.kind() == EFFECT && event.action() == nullptr;
+  }
+
   EventInstance instance;
   std::shared_ptr<StatePath> parent_;
-  const StatePath* start_before_ = nullptr;  // an ancestor, kept by parent_
+  const StatePath* start_before_ = nullptr;          // an ancestor, kept by parent_
+  const StatePath* past_problem_effects_ = nullptr;  // an ancestor, kept by parent_
 };
 
 template <typename T>
@@ -94,6 +105,10 @@ class SearchState : public tp::SearchState {
   SearchState(const SearchState& other);
   // A copy without the instances of `event`; lists left empty disappear.
   SearchState(const SearchState& other, Event* event);
+  // The same for a state of the search, whose lists keep their owners apart
+  // (TodoLists::assign_without_owned).
+  struct OwnedLists {};
+  SearchState(const SearchState& other, Event* event, OwnedLists);
   // A copy without values, g and scores, with room in the network for
   // `spare_points` more points (an opening adds its start, its end and its
   // events without moving the tables), to try a step on that the network may

@@ -1,5 +1,7 @@
 #include "planners/temporal/todo_lists.hpp"
 
+#include "planners/temporal/event.hpp"
+
 #include <algorithm>
 #include <new>
 
@@ -94,6 +96,31 @@ void TodoLists::assign_without(const TodoLists& other, const Event* event) {
     std::copy_if(kept, list.end(), std::back_inserter(rest),
                  [&](const EventInstance& e) { return e.first != event; });
     push_back(rest);
+  }
+}
+
+void TodoLists::assign_without_owned(const TodoLists& other, const Event* event) {
+  release();
+  ranges.reserve(other.size());
+  for (std::size_t i = 0; i < other.size(); ++i) {
+    const Range& range = other.ranges[i];
+    const List list = other[i];
+    if (list.empty()) continue;
+    const Event* head = list.front().first;
+    const bool owned = head->action() == event->action();
+    if (owned && head != event && std::any_of(list.begin(), list.end(), [&](const auto& pending) {
+          return pending.first == event;
+        })) {
+      std::vector<EventInstance> rest;
+      std::copy_if(list.begin(), list.end(), std::back_inserter(rest),
+                   [&](const EventInstance& e) { return e.first != event; });
+      push_back(rest);
+      continue;
+    }
+    const std::uint32_t taken = owned && head == event ? 1 : 0;
+    if (taken == list.size()) continue;
+    ++range.chunk->references;
+    ranges.push_back(Range{range.chunk, range.first + taken, range.last});
   }
 }
 

@@ -107,6 +107,11 @@ class TodoLists {
   // These lists without the instances of `event`; lists left empty, and
   // those empty already, disappear.
   void assign_without(const TodoLists& other, const Event* event);
+  // The same for lists that keep their owners apart, as the search's do:
+  // each list holds the events of one running action or of the problem
+  // (no action), each at most once, so only the list of the event's owner
+  // can hold it, and it need not be searched where the event is its head.
+  void assign_without_owned(const TodoLists& other, const Event* event);
 
   bool operator==(const TodoLists& other) const;
   bool operator!=(const TodoLists& other) const { return !(*this == other); }

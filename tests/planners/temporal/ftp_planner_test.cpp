@@ -85,6 +85,38 @@ TEST_F(FtpPlannerTest, StartsEpsilonAfterTheTimedLiteralItNeeds) {
             "5.01: action_go() [2]\n");
 }
 
+// The problem's timed literals are pinned to the plan's start and end at the
+// times the problem gives them: a state's network holds the anchors and
+// what the state applied or opened, not a point for every literal pending,
+// so a state costs the same however many literals are to come.
+TEST_F(FtpPlannerTest, PendingTimedLiteralsTakeNoPointsOfTheNetwork) {
+  auto problem_with = [&](int literals) {
+    std::string init = "(at 1 (open))";
+    for (int i = 1; i <= literals; ++i) init += " (at " + std::to_string(5 + i) + " (open))";
+    return read(pddl("(open) (done)", kGo, init, "(done)"));
+  };
+  std::vector<std::size_t> points;
+  for (int literals : {3, 300}) {
+    SCOPED_TRACE(literals);
+    auto problem = problem_with(literals);
+    FtpPlanner planner(env, problem, {});
+    std::unique_ptr<tp::ftp::SearchState<double>> initial(planner.initial_state<double>());
+    ASSERT_TRUE(initial);
+    model::ExpressionFreeVars free_vars(env);
+    auto applied =
+        planner.get_new_state(initial.get(), initial->todo.front().front(), free_vars, false);
+    ASSERT_TRUE(applied);
+    EXPECT_EQ(applied->todo.front().size(), static_cast<std::size_t>(literals));
+    points.push_back(applied->tn.potentials.size());
+    auto plan = std::dynamic_pointer_cast<TimeTriggeredPlan>(planner.solve());
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(text_of(*plan), "1.01: action_go() [2]\n");
+    expect_valid(env, problem, plan);
+  }
+  EXPECT_EQ(points[0], points[1]);
+  EXPECT_LE(points[1], 2u);
+}
+
 TEST_F(FtpPlannerTest, NothingToDoIsAnEmptyPlan) {
   LogCapture log(3);
   EXPECT_EQ(plan_for(pddl("(open) (done)", kGo, "", "")), "");

@@ -73,6 +73,33 @@ TEST_F(FtpSearchStateTest, CopyingWithAnEventDropsItsInstancesAndEmptyLists) {
   EXPECT_EQ(contents(State(big, e2)), many_without_e2);
 }
 
+// The search's lists keep their owners apart: an action's events in its own
+// list, the problem's (no action) in theirs, each at most once. Its copies
+// take the head of the event's list without searching the others.
+TEST_F(FtpSearchStateTest, CopyingAStateOfTheSearchTakesTheEventFromItsOwnersList) {
+  Event* p1 = event(nullptr);
+  Event* p2 = event(nullptr);
+  using Lists = std::vector<std::vector<EventInstance>>;
+  const Lists lists{{{p1, 2}, {p2, 3}}, {{e, 5}, {e2, 6}}, {}, {{e3, 4}}};
+  struct Case {
+    Event* applied;
+    Lists left;
+  };
+  for (const Case& c : {Case{p1, {{{p2, 3}}, {{e, 5}, {e2, 6}}, {{e3, 4}}}},
+                        Case{e, {{{p1, 2}, {p2, 3}}, {{e2, 6}}, {{e3, 4}}}},
+                        Case{e2, {{{p1, 2}, {p2, 3}}, {{e, 5}}, {{e3, 4}}}},  // not a head
+                        Case{e3, {{{p1, 2}, {p2, 3}}, {{e, 5}, {e2, 6}}}}}) {
+    State s = state(lists);
+    State copy(s, c.applied, State::OwnedLists{});
+    EXPECT_EQ(contents(copy), c.left);
+    EXPECT_EQ(contents(State(s, c.applied)), c.left);  // as the general copy
+    EXPECT_EQ(contents(s), lists);
+  }
+  State s = state(lists);
+  State next(s, p1, State::OwnedLists{});
+  EXPECT_EQ(next.todo.front().begin(), s.todo.front().begin() + 1);  // shared, not copied
+}
+
 // Copies share the lists' instances: a change to one copy must not show in
 // the others, whichever of them holds the chunk.
 TEST_F(FtpSearchStateTest, ACopysTodoListsAndConditionsAreItsOwn) {
