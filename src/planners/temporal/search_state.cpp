@@ -43,8 +43,6 @@ SearchState<T>::SearchState(const SearchState& other, Event* event, OwnedLists)
     : tp::SearchState(other),
       next_id(other.next_id),
       tn(other.tn),
-      cautious_tn(other.cautious_tn),
-      beyond_cautious(other.beyond_cautious),
       active_conditions(other.active_conditions),
       path(other.path) {
   todo.assign_without_owned(other.todo, event);
