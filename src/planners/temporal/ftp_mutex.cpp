@@ -115,8 +115,7 @@ void EventTables::build_openable_sets(const ActionSet& actions) {
 template <typename T>
 bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
                                                TNInterpreter<EventInstance>& interpreter,
-                                               OrderingRules rules,
-                                               const PruneHooks<T>& hooks) {
+                                               OrderingRules rules, const PruneHooks<T>& hooks) {
   using Network = typename SearchState<T>::Network;
   const Network& network = state->tn;
   if (!network.consistent) throw TemporalNetworkIsUnsat("");
