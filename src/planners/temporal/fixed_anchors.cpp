@@ -56,7 +56,9 @@ void FtpPlanner::note_fixed_effects(const std::vector<EventInstance>& scheduled)
   // In time order: two that share a time are neighbours.
   const std::size_t n = known.from_start.size();
   known.shares_time.assign(n, false);
-  auto offset = [&](std::size_t i) { return tables->fixed_time(known.from_start[i].first)->offset; };
+  auto offset = [&](std::size_t i) {
+    return tables->fixed_time(known.from_start[i].first)->offset;
+  };
   for (std::size_t i = 1; i < n; ++i) {
     if (offset(i) != offset(i - 1)) continue;
     known.shares_time[i - 1] = true;
@@ -121,9 +123,8 @@ bool FtpPlanner::to_prune_for_temporal_reason(SearchState<T>* state) {
 }
 
 #define DRAVO_FIXED_ANCHORS(T)                                                                   \
-  template void FtpPlanner::add_anchored_le<T>(TemporalNetwork<EventInstance, T>&,              \
-                                               const EventInstance&, const EventInstance&,      \
-                                               const T&);                                       \
+  template void FtpPlanner::add_anchored_le<T>(                                                  \
+      TemporalNetwork<EventInstance, T>&, const EventInstance&, const EventInstance&, const T&); \
   template bool FtpPlanner::to_prune_for_temporal_reason<T>(SearchState<T>*);
 DRAVO_FIXED_ANCHORS(double)
 DRAVO_FIXED_ANCHORS(rational)

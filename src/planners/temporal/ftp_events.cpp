@@ -153,9 +153,8 @@ void EventTables::sort_problem_statements(const model::ProblemInstanceImpl& prob
 // group of conditions over an interval (its opening and its closing), each
 // filed at its time from the plan start or before the plan end. The running
 // numbers count the effects first.
-void EventTables::make_timed_events(const IntervalGroups& effects,
-                                    const IntervalGroups& conditions, TimeTable& at_plan_start,
-                                    TimeTable& at_plan_end) {
+void EventTables::make_timed_events(const IntervalGroups& effects, const IntervalGroups& conditions,
+                                    TimeTable& at_plan_start, TimeTable& at_plan_end) {
   model::ExpressionFactory& f = env.expression_factory;
   unsigned long counter = 0;
   auto file = [&](std::pair<bool, rational> time, Event* event, bool is_effect) {

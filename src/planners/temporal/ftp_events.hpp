@@ -218,9 +218,8 @@ class EventTables {
   static std::vector<Event*> flatten(const TimeTable& table);
   // The plan's anchors and the problem's own timed events, in three steps.
   void build_global_events(const model::ProblemInstanceImpl& problem, FluentIndex& fluent_index);
-  void sort_problem_statements(const model::ProblemInstanceImpl& problem,
-                               FluentIndex& fluent_index, IntervalGroups& effects,
-                               IntervalGroups& conditions);
+  void sort_problem_statements(const model::ProblemInstanceImpl& problem, FluentIndex& fluent_index,
+                               IntervalGroups& effects, IntervalGroups& conditions);
   void make_timed_events(const IntervalGroups& effects, const IntervalGroups& conditions,
                          TimeTable& at_plan_start, TimeTable& at_plan_end);
   void note_fixed_times(const TimeTable& at_plan_start, const TimeTable& at_plan_end);

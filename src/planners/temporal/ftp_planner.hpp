@@ -189,8 +189,8 @@ class FtpPlanner : public TpPlanner {
     add_le(state.tn, a, b, w);
   }
   template <typename T>
-  void add_le(TemporalNetwork<EventInstance, T>& tn, const EventInstance& a,
-              const EventInstance& b, const T& w) {
+  void add_le(TemporalNetwork<EventInstance, T>& tn, const EventInstance& a, const EventInstance& b,
+              const T& w) {
     if (anchoring_fixed_events &&
         (tables->fixed_time(a.first) != nullptr || tables->fixed_time(b.first) != nullptr)) {
       add_anchored_le(tn, a, b, w);

@@ -581,8 +581,7 @@ EventInstance FtpPlanner::trial_opening(SearchState<T>* trial, const ActionPtr& 
   EventInstance start = add_action(trial, action, parent);
   add_temporal_constraints_in_action_opening(trial, start);
   // The temporal pruning refuses an opening as the network does.
-  if (trial->tn.consistent && !simultaneity() &&
-      to_prune_for_temporal_reason(trial)) {
+  if (trial->tn.consistent && !simultaneity() && to_prune_for_temporal_reason(trial)) {
     trial->tn.consistent = false;
   }
   return start;
