@@ -102,8 +102,8 @@ void BM_PruningTest(benchmark::State& bench) {
   dravo::FluentIndex index;
   dravo::tp::ftp::EventTables tables(fx.env, *problem, dravo::rational(1, 100), index, {});
   for (auto _ : bench) {
-    benchmark::DoNotOptimize(
-        tables.to_prune_for_temporal_reason(&chained.state, chained.interpreter));
+    benchmark::DoNotOptimize(tables.to_prune_for_temporal_reason(
+        &chained.state, chained.interpreter, dravo::tp::ftp::OrderingRules::problems_own));
   }
 }
 BENCHMARK(BM_PruningTest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
