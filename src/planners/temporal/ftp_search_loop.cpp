@@ -225,11 +225,14 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
     ExpansionCount count;
     // The loops' states are let go before the replay.
     std::vector<std::unique_ptr<SearchLoop>> loops;
+    StatePtr initial(initial_state<double>());
+    if (!initial || !set_heuristics(initial.get())) return nullptr;
+    // Every loop starts from a copy of one first state: their networks share
+    // one family, whose pools and shared blocks serve both searches (a family
+    // of its own would take a chunk of every pool for a few states).
     for (OrderingRules rules : searched_rules()) {
-      StatePtr initial(initial_state<double>());
-      if (!initial || !set_heuristics(initial.get())) return nullptr;
       loops.push_back(std::make_unique<SearchLoop>(*this, weak_equality, rules, diamond, count));
-      loops.back()->start(std::move(initial));
+      loops.back()->start(std::make_unique<State>(*initial));
     }
     goal = take_turns(loops);
   }
