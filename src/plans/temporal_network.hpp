@@ -500,9 +500,7 @@ class TemporalNetwork {
   // A copy with room for `spare` more points, so that the points a successor
   // adds do not move the tables again.
   TemporalNetwork(const TemporalNetwork& other, std::size_t spare)
-      : epsilon(other.epsilon),
-        consistent(other.consistent),
-        potentials(other.potentials, spare) {}
+      : epsilon(other.epsilon), consistent(other.consistent), potentials(other.potentials, spare) {}
   TemporalNetwork& operator=(const TemporalNetwork& other) = default;
   TemporalNetwork& operator=(TemporalNetwork&& other) = default;
   ~TemporalNetwork() = default;

@@ -196,7 +196,9 @@ TEST_F(FtpSearchStateTest, PathShortcutsMatchAWalkAlongTheParents) {
   events.push_back(
       std::make_unique<Event>(tp::START_ACTION, nullptr, a, nullptr, 0, false, nullptr));
   Event* start = events.back().get();
-  auto is_problem_effect = [&](const tp::ftp::StatePath* n) { return n->event_instance().first == e3; };
+  auto is_problem_effect = [&](const tp::ftp::StatePath* n) {
+    return n->event_instance().first == e3;
+  };
   auto walk_to = [](const tp::ftp::StatePath* n, auto stop) {
     for (n = n->parent_node(); n && !stop(n); n = n->parent_node()) {
     }
@@ -208,12 +210,14 @@ TEST_F(FtpSearchStateTest, PathShortcutsMatchAWalkAlongTheParents) {
     s.add_to_path({applied, id++});
     for (const tp::ftp::StatePath* n = s.path.get(); n; n = n->parent_node()) {
       const unsigned long at = n->event_instance().second;
-      EXPECT_EQ(n->start_before(), walk_to(n, [&](const tp::ftp::StatePath* m) {
-                  return m->event_instance().first == start;
-                })) << at;
-      EXPECT_EQ(n->past_problem_effects(), walk_to(n, [&](const tp::ftp::StatePath* m) {
-                  return !is_problem_effect(m);
-                })) << at;
+      EXPECT_EQ(n->start_before(), walk_to(n,
+                                           [&](const tp::ftp::StatePath* m) {
+                                             return m->event_instance().first == start;
+                                           }))
+          << at;
+      EXPECT_EQ(n->past_problem_effects(),
+                walk_to(n, [&](const tp::ftp::StatePath* m) { return !is_problem_effect(m); }))
+          << at;
     }
   }
 }
