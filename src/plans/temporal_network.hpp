@@ -289,6 +289,9 @@ struct TNFamily {
   // Row arrays up to this length come from pools, one per length.
   static constexpr std::uint32_t kPooledRows = 32;
 
+  // The violation every network of the family lets pass: copies keep their
+  // original's, so it is kept once for all of them.
+  T tolerance{};
   TNNodePool edge_pools[TNNeighbors<T>::kMaxCapacity + 1];  // by capacity
   TNWeights<T> weights;
   TNNodePool time_pool;
@@ -395,6 +398,9 @@ class TNPoints {
   TNPoints(const TNPoints& other, std::size_t spare);
   TNPoints(TNPoints&& other) noexcept;
   TNPoints& operator=(const TNPoints& other);
+  // The family's tolerance (TNFamily::tolerance).
+  const T& tolerance() const { return family->tolerance; }
+  void set_tolerance(T value) { family->tolerance = std::move(value); }
   TNPoints& operator=(TNPoints&& other) noexcept;
   ~TNPoints();
 
@@ -486,16 +492,15 @@ class TemporalNetwork {
   // A network that lets no constraint be violated by more than `tolerance`:
   // 0 for a schedule that must keep every separation exactly.
   TemporalNetwork(const rational& epsilon, const rational& tolerance)
-      : epsilon(static_cast<T>(epsilon)), tolerance(static_cast<T>(tolerance)) {}
+      : epsilon(static_cast<T>(epsilon)) {
+    potentials.set_tolerance(static_cast<T>(tolerance));
+  }
   TemporalNetwork(const TemporalNetwork& other) = default;
   TemporalNetwork(TemporalNetwork&& other) = default;
   // A copy with room for `spare` more points, so that the points a successor
   // adds do not move the tables again.
   TemporalNetwork(const TemporalNetwork& other, std::size_t spare)
-      : epsilon(other.epsilon),
-        tolerance(other.tolerance),
-        consistent(other.consistent),
-        potentials(other.potentials, spare) {}
+      : epsilon(other.epsilon), consistent(other.consistent), potentials(other.potentials, spare) {}
   TemporalNetwork& operator=(const TemporalNetwork& other) = default;
   TemporalNetwork& operator=(TemporalNetwork&& other) = default;
   ~TemporalNetwork() = default;
@@ -514,7 +519,7 @@ class TemporalNetwork {
   // it closed a negative cycle. Requires a network consistent before the edge.
   bool incremental_check(std::uint32_t a, std::uint32_t b, const Bound<T>& bound) const {
     const std::uint32_t pa = potentials.add(a);
-    return potentials.propagate(pa, potentials.add(b), bound, tolerance);
+    return potentials.propagate(pa, potentials.add(b), bound, tolerance());
   }
 
   // States t(a) - t(b) <= w: a is at most w after b.
@@ -552,8 +557,11 @@ class TemporalNetwork {
   // the network is inconsistent.
   Solution get_min_makespan_solution(const Interpreter& interpreter) const;
 
-  T epsilon;    // read by the users: -epsilon puts one point strictly after another
-  T tolerance;  // a constraint counts as violated only by more than this
+  // A constraint counts as violated only by more than this; the copies of a
+  // network share it.
+  const T& tolerance() const { return potentials.tolerance(); }
+
+  T epsilon;  // read by the users: -epsilon puts one point strictly after another
   bool consistent = true;
   // The points with their earliest times, read as a map from ids to times; the
   // const consistency check, which records no edge, still raises them.
@@ -589,7 +597,7 @@ void TemporalNetwork<L, T>::add_le(std::uint32_t a, std::uint32_t b, const T& w)
   if (!consistent) return;
   const Bound<T> bound{w, false};
   if (potentials.add_edge(pa, pb, bound))
-    consistent = potentials.propagate(pa, pb, bound, tolerance);
+    consistent = potentials.propagate(pa, pb, bound, tolerance());
 }
 
 template <typename L, typename T>

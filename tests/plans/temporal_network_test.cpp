@@ -87,7 +87,7 @@ TYPED_TEST(TemporalNetworkTest, RiseSpreadsAlongChains) {
 }
 
 TYPED_TEST(TemporalNetworkTest, SelfEdges) {
-  const auto tolerance = this->network.tolerance;
+  const auto tolerance = this->network.tolerance();
   for (const auto& w : {this->number(5), this->number(0), TypeParam(-tolerance)}) {
     auto network = this->network;
     network.add_le(this->interpreter, "x", "x", w);
@@ -382,13 +382,13 @@ TYPED_TEST(TemporalNetworkTest, RiseAroundLongerToleratedCycleIsInconsistent) {
 TYPED_TEST(TemporalNetworkTest, ToleranceIsAHundredthOfEpsilonComputedExactly) {
   const typename TestFixture::Network network{rational(7) / 100};
   EXPECT_EQ(network.epsilon, static_cast<TypeParam>(rational(7) / 100));
-  EXPECT_EQ(network.tolerance, static_cast<TypeParam>(rational(7) / 10000));
+  EXPECT_EQ(network.tolerance(), static_cast<TypeParam>(rational(7) / 10000));
 }
 
 TEST(TemporalNetworkDouble, ToleranceIsNotRoundedTwice) {
   const TemporalNetwork<int, double> network{rational(7) / 100};
-  EXPECT_EQ(network.tolerance, 0.0007);
-  EXPECT_NE(network.tolerance, 0.07 / 100);
+  EXPECT_EQ(network.tolerance(), 0.0007);
+  EXPECT_NE(network.tolerance(), 0.07 / 100);
 }
 
 TEST(TNInterpreter, NumbersLabelsInOrderOfFirstUse) {

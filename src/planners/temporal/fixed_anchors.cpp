@@ -39,7 +39,7 @@ void FtpPlanner::add_anchored_le(TemporalNetwork<EventInstance, T>& tn, const Ev
     const T at = anchor_time(tn, anchor_a);
     const T ta = at + ca;
     const T tb = at + cb;
-    if (ta - w - tb > tn.tolerance) tn.consistent = false;
+    if (ta - w - tb > tn.tolerance()) tn.consistent = false;
     return;
   }
   const std::uint32_t ia = instance_ids(anchor_a);

@@ -226,7 +226,11 @@ class FtpPlanner : public TpPlanner {
   // last) in turns: the cautious loop kCautiousTurn expansions, then the
   // other one. The first goal popped; null once the loop by the problem's own
   // rules runs out, which rules out a plan by the cautious rules too.
-  static StatePtr take_turns(std::vector<std::unique_ptr<SearchLoop>>& loops);
+  // With `one_closed_set` (weak equality: a state expanded by one loop is
+  // skipped by the others) the loop by the problem's own rules running out
+  // proves nothing: null once every loop ran out, and weak equality's search
+  // again without it answers.
+  static StatePtr take_turns(std::vector<std::unique_ptr<SearchLoop>>& loops, bool one_closed_set);
   // The cautious search's expansions per expansion of the search by the
   // problem's own rules: where the cautious rules find a plan, they find it
   // within a few percent more states than alone, and the plans only the

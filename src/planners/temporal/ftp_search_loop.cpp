@@ -3,6 +3,7 @@
 // already met and closed states skipped, the goal test, then every todo head
 // applied and every opening tried; the loops take turns.
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -88,10 +89,12 @@ class ExpansionCount {
 // its own.
 class FtpPlanner::SearchLoop {
  public:
-  SearchLoop(FtpPlanner& planner, bool weak_equality, OrderingRules rules, bool diamond,
+  // `closed`: the expanded states kept for weak equality (one set for every
+  // loop of the search), null without it.
+  SearchLoop(FtpPlanner& planner, ClosedSet* closed, OrderingRules rules, bool diamond,
              ExpansionCount& count)
       : planner(planner),
-        weak_equality(weak_equality),
+        closed(closed),
         rules(rules),
         diamond(diamond),
         open(std::max<std::size_t>(planner.heuristics.size(), 1)),
@@ -133,7 +136,7 @@ class FtpPlanner::SearchLoop {
     if (waits_for_an_end(state) && !waiting_for_end.insert(state.assignments()).second) {
       return true;
     }
-    return closed.contains(state);
+    return closed != nullptr && closed->contains(state);
   }
 
   // A single todo list whose head is a condition at the end of an action.
@@ -169,16 +172,15 @@ class FtpPlanner::SearchLoop {
 
   // An expanded state is kept for weak equality, deleted otherwise.
   void retire(StatePtr state) {
-    if (weak_equality) closed.add(std::move(state));
+    if (closed != nullptr) closed->add(std::move(state));
   }
 
   FtpPlanner& planner;
-  const bool weak_equality;
+  ClosedSet* const closed;
   const OrderingRules rules;
   const bool diamond;  // openings of sets of compatible actions
   StateValuesPool values;
   OpenLists open;
-  ClosedSet closed;
   std::unordered_set<std::vector<Node*>, ValuesHash> waiting_for_end;
   model::ExpressionFreeVars free_vars;
   model::ExpressionFactory& f;
@@ -191,9 +193,15 @@ std::vector<OrderingRules> FtpPlanner::searched_rules() const {
   return {OrderingRules::cautious, OrderingRules::problems_own};
 }
 
-FtpPlanner::StatePtr FtpPlanner::take_turns(std::vector<std::unique_ptr<SearchLoop>>& loops) {
+FtpPlanner::StatePtr FtpPlanner::take_turns(std::vector<std::unique_ptr<SearchLoop>>& loops,
+                                            bool one_closed_set) {
   SearchLoop& own = *loops.back();
-  while (!own.exhausted()) {
+  auto ended = [&] {
+    if (!one_closed_set) return own.exhausted();
+    return std::all_of(loops.begin(), loops.end(),
+                       [](const auto& loop) { return loop->exhausted(); });
+  };
+  while (!ended()) {
     for (auto& loop : loops) {
       if (loop->exhausted()) continue;
       const bool cautious = loop.get() != &own;
@@ -223,15 +231,23 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
                                       options.get_boolean_value("ftp-deordering")});
     const bool diamond = options.get_integer_value("ftp-diamond") >= 0;
     ExpansionCount count;
-    // The loops' states are let go before the replay.
+    // The loops' states are let go before the replay. Weak equality skips a
+    // state whose values and number of running steps match one expanded by
+    // either loop: where the cautious rules find the plan, the other loop
+    // does not expand again what they expanded.
+    ClosedSet closed;
     std::vector<std::unique_ptr<SearchLoop>> loops;
+    StatePtr initial(initial_state<double>());
+    if (!initial || !set_heuristics(initial.get())) return nullptr;
+    // Every loop starts from a copy of one first state: their networks share
+    // one family, whose pools and shared blocks serve both searches (a family
+    // of its own would take a chunk of every pool for a few states).
     for (OrderingRules rules : searched_rules()) {
-      StatePtr initial(initial_state<double>());
-      if (!initial || !set_heuristics(initial.get())) return nullptr;
-      loops.push_back(std::make_unique<SearchLoop>(*this, weak_equality, rules, diamond, count));
-      loops.back()->start(std::move(initial));
+      loops.push_back(std::make_unique<SearchLoop>(*this, weak_equality ? &closed : nullptr, rules,
+                                                   diamond, count));
+      loops.back()->start(std::make_unique<State>(*initial));
     }
-    goal = take_turns(loops);
+    goal = take_turns(loops, weak_equality);
   }
   // The replay reads the options by name again, with values of its own.
   if (!goal) return nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -38,9 +39,13 @@ double HAdd::operator()(const dravo::SearchState& state) {
   if (past_plan_end(env_.expression_factory, state)) return 0.0;
   // The FF value reads the supporters an evaluation leaves behind.
   if (needs_supporters()) return dravo::HAdd::operator()(state, false);
+  if (!memo_use.keeps_memo()) return dravo::HAdd::operator()(state, false);
   read_key(state);
   const std::uint64_t hash = ValueMemo::hash(key);
-  if (auto known = values_met.find(key, hash)) return *known;
+  const std::optional<double> known = values_met.find(key, hash);
+  memo_use.count(known.has_value());
+  if (!memo_use.keeps_memo()) values_met.release();
+  if (known) return *known;
   // The evaluation reads the stages read_key just read.
   stages_read = true;
   double h;
@@ -51,7 +56,7 @@ double HAdd::operator()(const dravo::SearchState& state) {
     throw;
   }
   stages_read = false;
-  values_met.add(key, hash, h);
+  if (memo_use.keeps_memo()) values_met.add(key, hash, h);
   return h;
 }
 

@@ -53,37 +53,52 @@
 namespace dravo::tp::ftp {
 
 // One applied event instance and the path before it.
+//
+// The search keeps one node per state, so a node keeps a single shortcut:
+// for a timed effect of the problem, the nearest older node that is none;
+// for any other node, the nearest older node that opened an action. Each of
+// the two walks' steps follows from it and the parent's.
 class StatePath {
  public:
   StatePath(const EventInstance& instance, std::shared_ptr<StatePath> parent)
       : instance(instance), parent_(std::move(parent)) {
-    if (parent_) {
-      start_before_ =
-          parent_->instance.first->kind() == START_ACTION ? parent_.get() : parent_->start_before_;
-      past_problem_effects_ = is_problem_effect(*parent_->instance.first)
-                                  ? parent_->past_problem_effects_
-                                  : parent_.get();
+    if (!parent_) return;
+    if (is_problem_effect(*instance.first)) {
+      shortcut_ = parent_->not_problem_effect();
+    } else {
+      shortcut_ = parent_->opened_action() ? parent_.get() : parent_->start_before();
     }
   }
   std::shared_ptr<StatePath> parent() const { return parent_; }
   // The parent without sharing it, for walks along the path.
   const StatePath* parent_node() const { return parent_.get(); }
   // The nearest older node that opened an action, for walks over openings.
-  const StatePath* start_before() const { return start_before_; }
+  const StatePath* start_before() const {
+    if (!is_problem_effect(*instance.first)) return shortcut_;
+    if (shortcut_ == nullptr || shortcut_->opened_action()) return shortcut_;
+    return shortcut_->shortcut_;
+  }
   // The nearest older node that applied no timed effect of the problem, for
   // walks that pass over a run of them.
-  const StatePath* past_problem_effects() const { return past_problem_effects_; }
+  const StatePath* past_problem_effects() const {
+    return parent_ ? parent_->not_problem_effect() : nullptr;
+  }
   const EventInstance& event_instance() const { return instance; }
 
  private:
   static bool is_problem_effect(const Event& event) {
     return event.kind() == EFFECT && event.action() == nullptr;
   }
+  bool opened_action() const { return instance.first->kind() == START_ACTION; }
+  // This node, or for a timed effect of the problem the nearest older node
+  // that is none.
+  const StatePath* not_problem_effect() const {
+    return is_problem_effect(*instance.first) ? shortcut_ : this;
+  }
 
   EventInstance instance;
   std::shared_ptr<StatePath> parent_;
-  const StatePath* start_before_ = nullptr;          // an ancestor, kept by parent_
-  const StatePath* past_problem_effects_ = nullptr;  // an ancestor, kept by parent_
+  const StatePath* shortcut_ = nullptr;  // an ancestor, kept by parent_
 };
 
 template <typename T>

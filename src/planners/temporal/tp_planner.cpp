@@ -1,5 +1,8 @@
 #include "planners/temporal/tp_planner.hpp"
 
+#include <utility>
+#include <vector>
+
 #include "compilers/consumer_chains.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
@@ -13,12 +16,26 @@ namespace {
 
 // Reads the weight of each heuristic once before the search: a value the
 // option cannot take ends the call there, also when the first state is a
-// dead end and no state is scored.
-void read_weights(const std::vector<std::shared_ptr<Heuristic>>& heuristics) {
-  for (const auto& heuristic : heuristics) {
-    if (heuristic) heuristic->weight();
-  }
+// dead end and no state is scored. 0 where no heuristic is.
+std::vector<double> read_weights(const std::vector<std::shared_ptr<Heuristic>>& heuristics) {
+  std::vector<double> weights;
+  for (const auto& heuristic : heuristics) weights.push_back(heuristic ? heuristic->weight() : 0);
+  return weights;
 }
+
+// Keeps the weights read for one call to solve(), and forgets them after it.
+class WeightsDuringSolve {
+ public:
+  WeightsDuringSolve(std::vector<double>& kept, std::vector<double> weights) : kept(kept) {
+    kept = std::move(weights);
+  }
+  ~WeightsDuringSolve() { kept.clear(); }
+  WeightsDuringSolve(const WeightsDuringSolve&) = delete;
+  WeightsDuringSolve& operator=(const WeightsDuringSolve&) = delete;
+
+ private:
+  std::vector<double>& kept;
+};
 
 }  // namespace
 
@@ -34,7 +51,7 @@ TpPlanner::~TpPlanner() = default;
 
 std::shared_ptr<Plan> TpPlanner::solve() {
   initialize_heuristic();
-  read_weights(heuristics);
+  WeightsDuringSolve weights(solve_weights, read_weights(heuristics));
   bool weak = environment().configuration.get_boolean_value("weak-equality");
   std::shared_ptr<Plan> plan = _solve(weak);
   if (weak && !plan) {
@@ -57,7 +74,9 @@ bool TpPlanner::set_heuristics(SearchState* state) {
     }
     double h = (*heuristics[i])(*state);
     if (h == Heuristic::kDeadEnd) return false;
-    double w = heuristics[i]->weight();
+    // The option's value, read once per call to solve() (it is looked up
+    // and checked by name).
+    double w = i < solve_weights.size() ? solve_weights[i] : heuristics[i]->weight();
     state->set_f((1 - w) * g + w * h, i);
   }
   return true;

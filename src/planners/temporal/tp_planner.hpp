@@ -65,6 +65,8 @@ class TpPlanner : public Planner {
 
   FluentIndex fluent_index;
   std::vector<std::shared_ptr<Heuristic>> heuristics;
+  // The heuristics' weights while solve() runs; empty otherwise.
+  std::vector<double> solve_weights;
   std::set<std::shared_ptr<model::ActionImpl>, model::ActionLt> sorted_actions;
   CustomHeuristic custom_heuristic;
 

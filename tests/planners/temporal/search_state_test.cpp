@@ -189,6 +189,39 @@ TEST_F(FtpSearchStateTest, PathNodesLinkToTheNearestOlderOpening) {
   EXPECT_EQ(opening->start_before()->start_before(), nullptr);
 }
 
+// A node keeps one shortcut; both walks' steps must still be those of a
+// plain walk along the parents, from every node of a path that mixes the
+// problem's timed effects (e3), openings and other events.
+TEST_F(FtpSearchStateTest, PathShortcutsMatchAWalkAlongTheParents) {
+  events.push_back(
+      std::make_unique<Event>(tp::START_ACTION, nullptr, a, nullptr, 0, false, nullptr));
+  Event* start = events.back().get();
+  auto is_problem_effect = [&](const tp::ftp::StatePath* n) {
+    return n->event_instance().first == e3;
+  };
+  auto walk_to = [](const tp::ftp::StatePath* n, auto stop) {
+    for (n = n->parent_node(); n && !stop(n); n = n->parent_node()) {
+    }
+    return n;
+  };
+  State s = state({});
+  unsigned long id = 2;
+  for (Event* applied : {e3, e3, start, e3, e3, e, start, e3, e2, e3, e3, start, e}) {
+    s.add_to_path({applied, id++});
+    for (const tp::ftp::StatePath* n = s.path.get(); n; n = n->parent_node()) {
+      const unsigned long at = n->event_instance().second;
+      EXPECT_EQ(n->start_before(), walk_to(n,
+                                           [&](const tp::ftp::StatePath* m) {
+                                             return m->event_instance().first == start;
+                                           }))
+          << at;
+      EXPECT_EQ(n->past_problem_effects(),
+                walk_to(n, [&](const tp::ftp::StatePath* m) { return !is_problem_effect(m); }))
+          << at;
+    }
+  }
+}
+
 TEST_F(FtpSearchStateTest, ACopysNetworkIsItsOwn) {
   TNInterpreter<EventInstance> interpreter;
   State s = state({});
