@@ -7,7 +7,8 @@
 // Two causes of one change that can never fall on one instant (two ends of
 // one constant duration, of steps started at different times) stay exclusive
 // even when they agree: the clause says nothing the times do not, but the
-// solver then need not find it out through the arithmetic of the times.
+// solver then need not find it out through the arithmetic of the times. So do
+// an action's change and an initial value where every step comes after 0.
 
 #include <vector>
 
@@ -25,10 +26,29 @@ namespace {
 
 using Instant = SmtPlanner::Instant;
 
+// Whether a cause is the problem's own, at time 0.
+bool problem_at_zero(smt::SmtFactory& f, const Instant& x) {
+  return !x.of_action && x.offset != nullptr && f.get_rational_constant(x.offset) == rational(0);
+}
+
+// Whether a cause of an action takes place after the initial state when its
+// step does: its offset from the step's time is never negative (a free
+// duration is never negative either).
+bool never_before_step(smt::SmtFactory& f, const Instant& x) {
+  return x.of_action && (x.offset == nullptr || f.get_rational_constant(x.offset) >= rational(0));
+}
+
 // Whether two causes may take place at one instant. Steps of actions are
 // strictly ordered in time, so t(j) + d = t(k) + e needs d > e for j < k.
-bool can_meet(smt::SmtFactory& f, const Instant& x, const Instant& y) {
-  if (x.offset == nullptr || y.offset == nullptr || x.of_action != y.of_action) return true;
+// Where every step comes after the initial state, no action meets the
+// problem's effects at time 0.
+bool can_meet(smt::SmtFactory& f, const Instant& x, const Instant& y, bool steps_after_zero) {
+  if (x.of_action != y.of_action) {
+    const Instant& own = x.of_action ? y : x;
+    const Instant& step = x.of_action ? x : y;
+    return !(steps_after_zero && problem_at_zero(f, own) && never_before_step(f, step));
+  }
+  if (x.offset == nullptr || y.offset == nullptr) return true;
   const rational& d = f.get_rational_constant(x.offset);
   const rational& e = f.get_rational_constant(y.offset);
   if (x.start == y.start) return d == e;
@@ -37,6 +57,8 @@ bool can_meet(smt::SmtFactory& f, const Instant& x, const Instant& y) {
 
 // The possible causes of one change, with how and when each changes the fluent.
 struct Causes {
+  // Every step comes strictly after the initial state's instant 0.
+  bool steps_after_zero = false;
   std::vector<Node*> formulas;
   std::vector<Access> accesses;
   std::vector<Instant> instants;
@@ -47,7 +69,7 @@ struct Causes {
   }
   // Whether causes a and b may take place together.
   bool compatible(smt::SmtFactory& f, std::size_t a, std::size_t b, TwoChanges changes) const {
-    return can_meet(f, instants[a], instants[b]) &&
+    return can_meet(f, instants[a], instants[b], steps_after_zero) &&
            !accesses_interfere(accesses[a], accesses[b], changes);
   }
 };
@@ -113,6 +135,7 @@ void SmtPlanner::frame_of_atom(const FluentPtr& fl,
   auto& ef = environment().expression_factory;
   Node* changed = f.make_not(f.make_equals(fluent(fl, i - 1), fluent(fl, i)));
   Causes causes;
+  causes.steps_after_zero = shift_to_zero;
   for (const auto& effect : effects) {
     const ActionPtr& a = effect->action;
     for_each_cause_step(*effect, i, [&](Step s) {
@@ -136,6 +159,7 @@ void SmtPlanner::frame_of_tuple(const FluentPtr& fl, const std::vector<Node*>& t
   Node* changed =
       f.make_not(f.make_equals(fluent_function(fl, tuple, p), fluent_function(fl, tuple, i)));
   Causes causes;
+  causes.steps_after_zero = shift_to_zero;
   for (const auto& effect : effects) {
     const ActionPtr& a = effect->action;
     for_each_cause_step(*effect, i, [&](Step s) {

@@ -126,6 +126,9 @@ class SmtPlanner : public EnvObject {
   // initial value: at time zero, save a timed literal at 0 of a problem read
   // from PDDL, which is a happening at 0 (compilers/start_assignment.hpp).
   bool starts_with(Node* time, Node* value) const;
+  // Whether every step comes strictly after the initial state's instant 0
+  // (no time of the problem pins the plan's, which is moved to 0 once found).
+  bool steps_after_zero() const { return shift_to_zero; }
   // Whether the action's duration may be 0: it is no constant above 0.
   bool may_last_zero(const ActionPtr& action);
   // Whether no statement but an initial value ever sets the fluent.

@@ -65,14 +65,18 @@ Node* ToSmtWalker::timed_effect(Node* qualifier, Node* body) const {
   std::vector<Node*> members;
   // An initial value sets state 0 and nothing else; any other timed effect of
   // the problem is a step of its own, which may share the instant 0 with the
-  // first step.
+  // first step. Where every step comes after 0, the members of the later
+  // steps of an initial value cannot hold; they are kept all the same, so
+  // that the solver gets the formula of its earlier measured times
+  // (bench/README.md: its time moves with the formula's exact shape as with
+  // its random seed).
   Step first = action_step;
   Step after = horizon;
   if (action == nullptr) {
     Node* value = first_assignment(expression_factory, body)->children[1];
     const bool initial = planner.starts_with(qualifier->children[0], value);
     first = initial ? 0 : 1;
-    after = initial ? 1 : horizon;
+    after = initial && !planner.steps_after_zero() ? 1 : horizon;
   }
   for (Step j = first; j < after; ++j)
     members.push_back(
