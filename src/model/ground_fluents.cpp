@@ -124,17 +124,23 @@ class KnownDomains {
       empty = empty || domains.back()->size == 0;
     }
     if (empty) return {};
+    applications_ = 1;
     // More ground applications than a 64-bit count can hold cannot be enumerated.
-    std::uint64_t product = 1;
     for (const Domain* domain : domains) {
-      if (__builtin_mul_overflow(product, domain->size, &product)) throw_not_groundable();
+      if (__builtin_mul_overflow(applications_, domain->size, &applications_)) {
+        throw_not_groundable();
+      }
     }
     return domains;
   }
 
+  // The number of ground applications of the fluent last asked about.
+  std::uint64_t applications() const { return applications_; }
+
  private:
   const Instances& instances_;
   std::unordered_map<const TypeBase*, Domain> domains_;
+  std::uint64_t applications_ = 0;
 };
 
 // Every application of the table's fluent, in mixed radix over the domain
@@ -227,6 +233,8 @@ std::vector<GroundFluentTable> ProblemInstanceImpl::ground_fluent_tables(bool on
     }
     const std::vector<const Domain*> domains = known_domains.of_parameters(*fluent);
     if (domains.empty()) continue;
+    // Most applications are new nodes: the store makes room once.
+    factory.reserve_nodes(known_domains.applications());
     GroundFluentTable& table = tables.emplace_back();
     table.fluent = fluent;
     fill_references(env_, table, domains);
