@@ -122,16 +122,24 @@ std::shared_ptr<model::ProblemInstanceImpl> close_initial_state(
     statements.push_back(ef.make_temporal_expression(at_start, ef.make_assign(g, false_value)));
     closed_atoms.push_back(g);
   }
+  // Every statement's kinds are known here: the problem keeps their union,
+  // so that its first question about them reads none again.
+  model::NodeKinds::KindSet all_kinds = 0;
+  for (std::size_t i = 0; i < first_closed; ++i) all_kinds |= env.node_kinds.kinds(statements[i]);
   // Newest first: the table of kinds by node id then grows once, not at
   // every doubling on the way.
   for (std::size_t i = closed_atoms.size(); i-- > 0;) {
-    env.node_kinds.record(statements[first_closed + i], kinds.statement_kinds(closed_atoms[i]));
+    const model::NodeKinds::KindSet statement_kinds = kinds.statement_kinds(closed_atoms[i]);
+    env.node_kinds.record(statements[first_closed + i], statement_kinds);
+    all_kinds |= statement_kinds;
   }
 
-  return env.model_factory->make_problem_instance(
+  auto closed = env.model_factory->make_problem_instance(
       values_of(problem->actions), values_of(problem->fluents), values_of(problem->constants),
       values_of(problem->instances_by_name), values_of(problem->user_types), statements, {}, {},
       /*from_pddl=*/true, std::move(spellings));
+  closed->expressions.know_kinds(all_kinds);
+  return closed;
 }
 
 }  // namespace dravo
