@@ -237,6 +237,7 @@ std::vector<GroundFluentTable> ProblemInstanceImpl::ground_fluent_tables(bool on
     factory.reserve_nodes(known_domains.applications());
     GroundFluentTable& table = tables.emplace_back();
     table.fluent = fluent;
+    table.references.reserve(known_domains.applications());
     fill_references(env_, table, domains);
     fill_values(env_, table, domains);
   }
