@@ -226,7 +226,12 @@ std::shared_ptr<ProblemInstanceImpl> ModelFactory::make_problem_instance_keeping
   add_declarations(*this, *problem, actions, fluents, constants, instances, user_types,
                    label_orderings);
   problem->add_expressions_of(statements);
-  add_labels_and_metrics(env_.expression_factory, *problem, statements, metrics);
+  // The set mostly knows its kinds already: without a contains qualifier no
+  // statement has a label, and none is read.
+  const StatementSet no_statements;
+  add_labels_and_metrics(env_.expression_factory, *problem,
+                         problem->has_statement_with(CONTAINS) ? statements : no_statements,
+                         metrics);
   return intern(problem_registry, problem);
 }
 
