@@ -142,9 +142,6 @@ std::vector<bool> StaticConditions::ruled_out(const ParameterCombinations& combi
   return marks;
 }
 
-}  // namespace dravo::model
-
-namespace dravo::model {
 
 // Combination k gives the parameters the values of the places whose strides
 // add up to its flat place: walking the combinations in order (the first
