@@ -142,7 +142,6 @@ std::vector<bool> StaticConditions::ruled_out(const ParameterCombinations& combi
   return marks;
 }
 
-
 // Combination k gives the parameters the values of the places whose strides
 // add up to its flat place: walking the combinations in order (the first
 // parameter fastest), each step adds the stride of the digit that goes up

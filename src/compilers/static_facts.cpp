@@ -58,8 +58,7 @@ void StaticFacts::read_statement(Node* statement) {
   if (factory.is_assign(statement)) {
     assignment = statement;
   } else if (factory.is_temporal_expression(statement) &&
-             factory.is_assign(statement->children[1]) &&
-             is_initial_time(statement->children[0])) {
+             factory.is_assign(statement->children[1]) && is_initial_time(statement->children[0])) {
     assignment = statement->children[1];
   }
   if (assignment == nullptr || !read_initial_value(assignment)) mark_assigned(statement);
@@ -106,8 +105,7 @@ StaticFacts::Values& StaticFacts::values_of(const FluentImpl& fluent) {
   for (const auto& parameter : fluent.parameters()) {
     parameter_values.push_back(listed_values(parameter->type()));
   }
-  Values& values =
-      initial.try_emplace(&fluent, parameter_values, flat_budget).first->second;
+  Values& values = initial.try_emplace(&fluent, parameter_values, flat_budget).first->second;
   flat_budget -= values.flat_size();
   return values;
 }

@@ -38,10 +38,9 @@ class ZeroedTable {
   void grow_to_hold(std::size_t i) {
     std::size_t bytes = bytes_ == 0 ? kFirstBytes : bytes_;
     while (bytes / sizeof(T) <= i) bytes *= 2;
-    void* memory = data_ == nullptr
-                       ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                       : ::mremap(data_, bytes_, bytes, MREMAP_MAYMOVE);
+    void* memory = data_ == nullptr ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                    : ::mremap(data_, bytes_, bytes, MREMAP_MAYMOVE);
     if (memory == MAP_FAILED) throw std::bad_alloc();
     data_ = static_cast<T*>(memory);
     bytes_ = bytes;

@@ -103,8 +103,7 @@ class ModelFactory : public EnvObject, public std::enable_shared_from_this<Model
       const std::vector<std::shared_ptr<FluentImpl>>& fluents,
       const std::vector<std::shared_ptr<ConstantImpl>>& constants,
       const std::vector<std::shared_ptr<InstanceImpl>>& instances,
-      const std::vector<std::shared_ptr<UserTypeImpl>>& user_types,
-      const StatementSet& statements,
+      const std::vector<std::shared_ptr<UserTypeImpl>>& user_types, const StatementSet& statements,
       const std::vector<std::pair<Node*, Node*>>& label_orderings,
       const std::vector<std::shared_ptr<PlanQualityMetric>>& metrics);
 

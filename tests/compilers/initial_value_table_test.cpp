@@ -47,10 +47,8 @@ TEST_F(InitialValueTableTest, FindsAndVisitsWhatWasPutFlatOrHashed) {
     SCOPED_TRACE(max_flat);
     InitialValueTable table({&places, &places}, max_flat);
     EXPECT_EQ(table.flat_size(), max_flat == 9 ? 9u : 0u);
-    const std::map<Node*, Node*> put_values{{atom(p1, p1), no},
-                                            {atom(p3, p2), yes},
-                                            {atom(p2, p3), no},
-                                            {atom(other, p1), yes}};
+    const std::map<Node*, Node*> put_values{
+        {atom(p1, p1), no}, {atom(p3, p2), yes}, {atom(p2, p3), no}, {atom(other, p1), yes}};
     for (const auto& [reference, value] : put_values) put(table, reference, value);
     EXPECT_EQ(table.flat_entry(atom(other, p1)), nullptr);
 
@@ -75,8 +73,8 @@ TEST_F(InitialValueTableTest, FindsAndVisitsWhatWasPutFlatOrHashed) {
 
 TEST_F(InitialValueTableTest, UnlistedOrRepeatedValuesLeaveEverythingToHashing) {
   const std::vector<Node*> repeated{p1, p2, p1};
-  for (const std::vector<Node*>* second : {static_cast<const std::vector<Node*>*>(nullptr),
-                                           &repeated}) {
+  for (const std::vector<Node*>* second :
+       {static_cast<const std::vector<Node*>*>(nullptr), &repeated}) {
     InitialValueTable table({&places, second}, 1000);
     EXPECT_EQ(table.flat_size(), 0u);
     EXPECT_EQ(table.domain(0), nullptr);
