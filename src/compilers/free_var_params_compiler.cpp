@@ -94,9 +94,8 @@ void FreeVarParamsCompiler::do_computation() {
     run.output.actions.push_back(compiled);
   }
 
-  run.output.statements.assign(input->expressions.begin(), input->expressions.end());
   run.output.label_orderings.assign(input->labels_ordering.begin(), input->labels_ordering.end());
-  result = run.output.make_problem(*input->environment().model_factory);
+  result = run.output.make_problem(*input->environment().model_factory, input->expressions);
 }
 
 std::shared_ptr<ActionImpl> FreeVarParamsCompiler::compile_action(

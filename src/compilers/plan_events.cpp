@@ -271,8 +271,9 @@ void fill_values_and_events(const std::shared_ptr<model::ProblemInstanceImpl>& p
   // So are most statements initial values: the table is not rehashed as it fills.
   initial_values.reserve(initial_values.size() + problem->expressions.size());
   std::vector<Node*> conditions;
+  PlainStartAssignments start_assignment(env);
   for (Node* statement : problem->expressions) {
-    if (Node* assignment = plain_start_assignment(env, statement)) {
+    if (Node* assignment = start_assignment(statement)) {
       initial_values[assignment->children[0]] = assignment->children[1];
       continue;
     }

@@ -34,6 +34,13 @@ struct ProblemContents {
     return models.make_problem_instance(actions, fluents, constants, instances, user_types,
                                         statements, label_orderings, metrics);
   }
+  // The same with the statements of `kept` (another problem's, passed on
+  // unchanged) in place of `statements`.
+  std::shared_ptr<ProblemInstanceImpl> make_problem(ModelFactory& models,
+                                                    const StatementSet& kept) const {
+    return models.make_problem_instance_keeping(actions, fluents, constants, instances, user_types,
+                                                kept, label_orderings, metrics);
+  }
 };
 
 }  // namespace dravo::model

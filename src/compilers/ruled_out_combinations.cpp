@@ -126,19 +126,56 @@ std::vector<bool> StaticConditions::ruled_out(const ParameterCombinations& combi
     const std::vector<std::size_t> named = names(args, finite_count);
     if (std::find(named.begin(), named.end(), 0) != named.end()) continue;
     const bool each_once = std::all_of(named.begin(), named.end(), [](auto n) { return n == 1; });
+    if (marks.empty()) marks.assign(combinations.count(), false);
+    if (each_once && mark_by_places(requirement, combinations, marks)) continue;
     if (!digits) digits = std::make_unique<Digits>(combinations);
     if (!digits->usable) return {};
-    if (marks.empty()) marks.assign(combinations.count(), false);
     // An entry's arguments are those of at most one combination: the one
     // that gives each parameter the value at its places, when they agree
     // and the constants match.
-    for (const auto& [key, initial] : *requirement.values) {
-      if (!refuses(requirement, initial.value) || key.n != args.size()) continue;
+    requirement.values->for_each([&](Node* const* key, std::size_t n, const InitialValue& initial) {
+      if (!refuses(requirement, initial.value) || n != args.size()) return;
       std::uint64_t k = 0;
-      if (digits->combination(args, each_once, key.data, parts, k)) marks[k] = true;
-    }
+      if (digits->combination(args, each_once, key, parts, k)) marks[k] = true;
+    });
   }
   return marks;
+}
+
+// Combination k gives the parameters the values of the places whose strides
+// add up to its flat place: walking the combinations in order (the first
+// parameter fastest), each step adds the stride of the digit that goes up
+// and takes back those of the digits that wrap round.
+bool StaticConditions::mark_by_places(const Requirement& requirement,
+                                      const ParameterCombinations& combinations,
+                                      std::vector<bool>& marks) {
+  const std::vector<Argument>& args = requirement.application.args;
+  const InitialValueTable& table = *requirement.values;
+  const std::size_t count = combinations.finite_count();
+  if (args.size() != count || table.flat_size() == 0) return false;
+  std::vector<std::uint64_t> stride(count, 0);
+  std::vector<std::uint64_t> size(count);
+  for (std::size_t p = 0; p < args.size(); ++p) {
+    if (args[p].constant != nullptr) return false;
+    const std::vector<Node*>* listed = combinations.domain(args[p].index).listed_values();
+    if (listed == nullptr || *listed != *table.domain(p)) return false;
+    stride[args[p].index] = table.stride(p);
+    size[args[p].index] = listed->size();
+  }
+  std::vector<std::uint64_t> digit(count, 0);
+  std::uint64_t place = 0;
+  for (std::uint64_t k = 0; k < combinations.count(); ++k) {
+    if (refuses(requirement, table.flat_at(place).value)) marks[k] = true;
+    for (std::size_t v = 0; v < count; ++v) {
+      if (++digit[v] < size[v]) {
+        place += stride[v];
+        break;
+      }
+      place -= stride[v] * (size[v] - 1);
+      digit[v] = 0;
+    }
+  }
+  return true;
 }
 
 }  // namespace dravo::model

@@ -49,6 +49,18 @@ Node* plain_start_assignment(Environment& env, Node* statement) {
   return time != nullptr && f.is_start_anchor(time) ? body : nullptr;
 }
 
+Node* PlainStartAssignments::operator()(Node* statement) {
+  if (statement->payload->kind == TEMPORAL_EXPRESSION && statement->children[0] == start_) {
+    Node* body = statement->children[1];
+    const bool plain = body->payload->kind == ASSIGN && is_plain_target(body->children[0]) &&
+                       is_constant_value(body->children[1]);
+    return plain ? body : nullptr;
+  }
+  Node* body = plain_start_assignment(env_, statement);
+  if (body != nullptr) start_ = statement->children[0];
+  return body;
+}
+
 TimedAssignment plain_timed_assignment(Environment& env, Node* statement) {
   const auto [time, body] = plain_timed_parts(env.expression_factory, statement);
   if (time == nullptr || !is_number(time)) return {};

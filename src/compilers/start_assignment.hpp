@@ -25,6 +25,19 @@ class ExpressionFactory;
 // The assignment of such a statement, or null for any other statement.
 Node* plain_start_assignment(Environment& env, Node* statement);
 
+// plain_start_assignment over the statements of a problem, one after the
+// other. Its initial values share one interval node, which is checked once.
+class PlainStartAssignments {
+ public:
+  explicit PlainStartAssignments(Environment& env) : env_(env) {}
+  Node* operator()(Node* statement);
+
+ private:
+  Environment& env_;
+  // The interval at the start, once a statement has shown it.
+  Node* start_ = nullptr;
+};
+
 // The same at a time given as a number, as a timed initial literal is: there
 // neither step changes the statement at all. Both null for any other
 // statement.

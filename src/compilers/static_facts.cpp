@@ -9,6 +9,7 @@
 #include "model/fluent.hpp"
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
+#include "model/type_acceptance.hpp"
 
 namespace dravo::model {
 
@@ -29,10 +30,17 @@ bool is_numeric(const FluentImpl* fluent) {
   return type->is_integer() || type->is_rational();
 }
 
+// Flat places for initial values: a few per statement of the problem, so
+// that a fluent with many parameter values and few initial values is hashed.
+constexpr std::uint64_t kFlatPlacesPerStatement = 4;
+constexpr std::uint64_t kFlatPlacesAlways = 4096;
+
 }  // namespace
 
 StaticFacts::StaticFacts(ExpressionFactory& factory, const ProblemInstanceImpl& problem)
-    : factory(factory) {
+    : factory(factory),
+      reading(&problem),
+      flat_budget(kFlatPlacesPerStatement * problem.expressions.size() + kFlatPlacesAlways) {
   for (const auto& [name, action] : problem.actions) {
     for (Node* statement : action->expressions) mark_assigned(statement);
     for (const auto& effect : action->simulated_effects()) {
@@ -40,6 +48,7 @@ StaticFacts::StaticFacts(ExpressionFactory& factory, const ProblemInstanceImpl& 
     }
   }
   for (Node* statement : problem.expressions) read_statement(statement);
+  reading = nullptr;
 }
 
 // Initial values are the assignments at the start, at time 0 or untimed;
@@ -48,36 +57,72 @@ void StaticFacts::read_statement(Node* statement) {
   Node* assignment = nullptr;
   if (factory.is_assign(statement)) {
     assignment = statement;
-  } else if (factory.is_temporal_expression(statement)) {
-    Node* qualifier = statement->children[0];
-    if (factory.is_point_interval(qualifier) && factory.is_assign(statement->children[1]) &&
-        (factory.is_start_anchor(qualifier->children[0]) ||
-         factory.is_zero(qualifier->children[0]))) {
-      assignment = statement->children[1];
-    }
+  } else if (factory.is_temporal_expression(statement) &&
+             factory.is_assign(statement->children[1]) && is_initial_time(statement->children[0])) {
+    assignment = statement->children[1];
   }
   if (assignment == nullptr || !read_initial_value(assignment)) mark_assigned(statement);
+}
+
+bool StaticFacts::is_initial_time(Node* qualifier) {
+  if (qualifier == last_initial_time) return true;
+  if (!factory.is_point_interval(qualifier) || (!factory.is_start_anchor(qualifier->children[0]) &&
+                                                !factory.is_zero(qualifier->children[0]))) {
+    return false;
+  }
+  last_initial_time = qualifier;
+  return true;
 }
 
 bool StaticFacts::read_initial_value(Node* assignment) {
   Node* target = assignment->children[0];
   Node* value = assignment->children[1];
   if (!factory.is_fluent_reference(target) || !is_value(factory, value)) return false;
-  for (std::uint64_t i = 0; i < target->n; ++i) {
-    if (!is_value(factory, target->children[i])) return false;
-  }
   if (target->payload != last_payload) {
-    last_values = &initial[factory.get_fluent_from_reference(target).get()];
+    last_values = &values_of(*factory.get_fluent_from_reference(target));
     last_payload = target->payload;
   }
-  InitialValue& entry = (*last_values)[arguments_of(target)];
-  if (!entry.set) {
-    entry = {value, true};
-  } else if (entry.value != value) {
+  // Arguments with a flat place are values; others are checked.
+  InitialValue* entry = last_values->flat_entry(target);
+  if (entry == nullptr) {
+    for (std::uint64_t i = 0; i < target->n; ++i) {
+      if (!is_value(factory, target->children[i])) return false;
+    }
+    entry = &last_values->hashed_entry(target);
+  }
+  if (!entry->set) {
+    *entry = {value, true};
+  } else if (entry->value != value) {
     // Two different initial values leave the application undecided.
-    entry.value = nullptr;
+    entry->value = nullptr;
   }
   return true;
+}
+
+StaticFacts::Values& StaticFacts::values_of(const FluentImpl& fluent) {
+  if (auto known = initial.find(&fluent); known != initial.end()) return known->second;
+  std::vector<const std::vector<Node*>*> parameter_values;
+  for (const auto& parameter : fluent.parameters()) {
+    parameter_values.push_back(listed_values(parameter->type()));
+  }
+  Values& values = initial.try_emplace(&fluent, parameter_values, flat_budget).first->second;
+  flat_budget -= values.flat_size();
+  return values;
+}
+
+const std::vector<Node*>* StaticFacts::listed_values(const std::shared_ptr<TypeBase>& type) {
+  if (!type->is_user_defined() && !type->is_boolean()) return nullptr;
+  auto [known, added] = domains.try_emplace(type.get());
+  if (added) {
+    if (type->is_boolean()) {
+      known->second = {factory.make_boolean_constant(true), factory.make_boolean_constant(false)};
+    } else {
+      for (const auto& object : objects_of_type(reading->instances_by_name, type)) {
+        known->second.push_back(factory.make_instance_reference(object));
+      }
+    }
+  }
+  return &known->second;
 }
 
 void StaticFacts::mark_assigned(Node* statement) {
@@ -108,14 +153,14 @@ Node* StaticFacts::initial_value(const FluentImpl* fluent, const std::vector<Nod
   if (!is_static(fluent)) return nullptr;
   auto values = initial.find(fluent);
   if (values == initial.end()) return nullptr;
-  const InitialValue* found = values->second.find({args.data(), args.size()});
+  const InitialValue* found = values->second.find(args.data(), args.size());
   return found == nullptr ? nullptr : found->value;
 }
 
 bool StaticFacts::never_defined(const FluentImpl* fluent, const std::vector<Node*>& args) const {
   if (!is_static(fluent) || !is_numeric(fluent)) return false;
   auto values = initial.find(fluent);
-  return values == initial.end() || values->second.find({args.data(), args.size()}) == nullptr;
+  return values == initial.end() || values->second.find(args.data(), args.size()) == nullptr;
 }
 
 StaticConditions::StaticConditions(ExpressionFactory& factory, const StaticFacts& facts,
@@ -200,7 +245,7 @@ const std::vector<Node*>& StaticConditions::arguments(const Application& applica
 bool StaticConditions::may_hold(const std::vector<Node*>& values) const {
   for (const Requirement& requirement : requirements) {
     const std::vector<Node*>& args = arguments(requirement.application, values);
-    const StaticFacts::InitialValue* found = requirement.values->find({args.data(), args.size()});
+    const InitialValue* found = requirement.values->find(args.data(), args.size());
     if (found != nullptr && refuses(requirement, found->value)) return false;
   }
   for (const Application& read : numeric_reads) {

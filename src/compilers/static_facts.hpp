@@ -25,12 +25,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "core/hash.hpp"
-#include "core/intern_table.hpp"
+#include "compilers/initial_value_table.hpp"
 #include "expressions/node.hpp"
 
 namespace dravo::model {
@@ -40,6 +40,7 @@ class ExpressionFactory;
 class FluentImpl;
 class ParameterCombinations;
 class ProblemInstanceImpl;
+class TypeBase;
 
 class StaticFacts {
  public:
@@ -54,40 +55,22 @@ class StaticFacts {
   bool never_defined(const FluentImpl* fluent, const std::vector<Node*>& args) const;
 
  private:
-  // A fluent's initial values, keyed by the arguments of the reference each
-  // assigns (nodes live as long as the environment) in a flat table: a
-  // problem may hold tens of thousands of initial values, and neither a list
-  // of arguments nor a map node is made for each.
-  struct Arguments {
-    Node* const* data;
-    std::size_t n;
-    bool operator==(const Arguments& other) const {
-      return std::equal(data, data + n, other.data, other.data + other.n);
-    }
-  };
-  static Arguments arguments_of(const Node* reference) {
-    return {reference->children, reference->n};
-  }
-  struct ArgumentsHash {
-    std::size_t operator()(const Arguments& args) const {
-      std::uint64_t h = 0;
-      for (std::size_t i = 0; i < args.n; ++i) h = hash_combine(h, args.data[i]->id);
-      return h;
-    }
-  };
-  // The value, null when two initial values differ.
-  struct InitialValue {
-    Node* value = nullptr;
-    bool set = false;
-  };
-  using Values = InternTable<Arguments, InitialValue, ArgumentsHash>;
+  // A fluent's initial values, in a flat table where its parameters' types
+  // list their values (a problem may hold tens of thousands of them).
+  using Values = InitialValueTable;
 
   void read_statement(Node* statement);
+  // Whether `qualifier` is the start or the instant 0.
+  bool is_initial_time(Node* qualifier);
   // Records an initial assignment; false when it is not one of constants.
   bool read_initial_value(Node* assignment);
   // Marks the fluents assigned anywhere in `statement` as changing.
   void mark_assigned(Node* statement);
   void mark_changed(Node* target);
+  // The table of `fluent`, made on first use.
+  Values& values_of(const FluentImpl& fluent);
+  // The values of a parameter of type `type`, null when they are not listed.
+  const std::vector<Node*>* listed_values(const std::shared_ptr<TypeBase>& type);
 
   // Tests each combination against the tables directly.
   friend class StaticConditions;
@@ -97,10 +80,19 @@ class StaticFacts {
   bool anything_changes = false;
   std::unordered_set<const FluentImpl*> changing;
   std::unordered_map<const FluentImpl*, Values> initial;
+  // The values of each parameter type met, which the tables list.
+  std::unordered_map<const TypeBase*, std::vector<Node*>> domains;
+  // While reading: the problem, and the flat places still to be had (a few
+  // per statement).
+  const ProblemInstanceImpl* reading = nullptr;
+  std::uint64_t flat_budget = 0;
   // The table of the fluent whose payload came last: initial values come in
   // runs of one fluent.
   const Payload* last_payload = nullptr;
   Values* last_values = nullptr;
+  // The qualifier that was last found to be the start or the instant 0:
+  // initial values share one.
+  Node* last_initial_time = nullptr;
 };
 
 class StaticConditions {
@@ -141,6 +133,11 @@ class StaticConditions {
     const StaticFacts::Values* values;
   };
 
+  // Marks the combinations `requirement` refuses, walking them and its flat
+  // table side by side; false when its application does not name each
+  // finite parameter once over the very values the parameter takes.
+  static bool mark_by_places(const Requirement& requirement,
+                             const ParameterCombinations& combinations, std::vector<bool>& marks);
   // Collects the requirements of the conjuncts and negated conjuncts of
   // `condition` on static fluents.
   void collect(Node* condition);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/errors.hpp"
+#include "core/zeroed_table.hpp"
 
 namespace dravo::model {
 
@@ -93,7 +94,7 @@ class NodeKinds::Walker {
   }
 
   KindSet& slot(const Node* e) {
-    if (e->id >= sets_.size()) sets_.resize(std::max<std::size_t>(e->id + 1, 2 * sets_.size()));
+    if (e->id >= sets_.size()) sets_.grow_to_hold(e->id);
     return sets_[e->id];
   }
 
@@ -110,7 +111,7 @@ class NodeKinds::Walker {
     return kinds;
   }
 
-  std::vector<KindSet> sets_;
+  ZeroedTable<KindSet> sets_;
   std::vector<std::uintptr_t> stack_;
 };
 

@@ -22,6 +22,7 @@ class ExpressionScope : public virtual EnvObject {
   // A node already present is ignored; nothing is validated here.
   void add_expression(Node* expression) { expressions.insert(expression); }
   void add_expressions(const std::vector<Node*>& statements) { expressions.insert(statements); }
+  void add_expressions_of(const StatementSet& statements) { expressions.insert(statements); }
 
   // Whether some statement holds a node of `kind` (a NodeType). The kinds
   // present are kept with the statements, so asking again costs only the

@@ -14,6 +14,7 @@
 #include "model/builtin_types.hpp"
 #include "model/finite_domain.hpp"
 #include "model/fluent.hpp"
+#include "model/ground_fluent_count.hpp"
 #include "model/instance.hpp"
 #include "model/parameter.hpp"
 #include "model/problem_instance.hpp"
@@ -124,18 +125,31 @@ class KnownDomains {
       empty = empty || domains.back()->size == 0;
     }
     if (empty) return {};
+    applications_ = 1;
     // More ground applications than a 64-bit count can hold cannot be enumerated.
-    std::uint64_t product = 1;
     for (const Domain* domain : domains) {
-      if (__builtin_mul_overflow(product, domain->size, &product)) throw_not_groundable();
+      if (__builtin_mul_overflow(applications_, domain->size, &applications_)) {
+        throw_not_groundable();
+      }
     }
     return domains;
   }
 
+  // The number of ground applications of the fluent last asked about.
+  std::uint64_t applications() const { return applications_; }
+
  private:
   const Instances& instances_;
   std::unordered_map<const TypeBase*, Domain> domains_;
+  std::uint64_t applications_ = 0;
 };
+
+// domain_value where the object's reference node is known already, as it
+// is for all but the first use of each object.
+inline Node* known_or_new_value(Environment& env, const Domain& domain, std::uint64_t i) {
+  if (i < domain.references.size() && domain.references[i] != nullptr) return domain.references[i];
+  return domain_value(env, domain, i);
+}
 
 // Every application of the table's fluent, in mixed radix over the domain
 // sizes, the first parameter varying fastest. Only the digits that turn ask
@@ -146,16 +160,16 @@ void fill_references(Environment& env, GroundFluentTable& table,
   auto& factory = env.expression_factory;
   std::vector<std::uint64_t> digits(domains.size(), 0);
   std::vector<Node*> arguments;
-  for (const Domain* domain : domains) arguments.push_back(domain_value(env, *domain, 0));
+  for (const Domain* domain : domains) arguments.push_back(known_or_new_value(env, *domain, 0));
   table.references.push_back(factory.make_fluent_reference(table.fluent, arguments));
   for (;;) {
     std::size_t j = 0;
     for (; j < domains.size() && ++digits[j] == domains[j]->size; ++j) {
       digits[j] = 0;
-      arguments[j] = domain_value(env, *domains[j], 0);
+      arguments[j] = known_or_new_value(env, *domains[j], 0);
     }
     if (j == domains.size()) return;
-    arguments[j] = domain_value(env, *domains[j], digits[j]);
+    arguments[j] = known_or_new_value(env, *domains[j], digits[j]);
     table.references.push_back(
         factory.make_fluent_reference_like(table.references.front(), arguments));
   }
@@ -212,6 +226,21 @@ std::vector<Node*> ProblemInstanceImpl::ground_fluent_list(bool only_boolean) co
   return result;
 }
 
+std::uint64_t ground_fluent_count(const ProblemInstanceImpl& problem, bool only_boolean) {
+  require_flat(problem.user_types);
+  KnownDomains known_domains(problem.instances_by_name);
+  std::uint64_t count = 0;
+  for (const auto& [name, fluent] : problem.fluents) {
+    if (only_boolean && !fluent->type()->is_boolean()) continue;
+    if (!fluent->has_parameters()) {
+      ++count;
+    } else if (!known_domains.of_parameters(*fluent).empty()) {
+      count += known_domains.applications();
+    }
+  }
+  return count;
+}
+
 std::vector<GroundFluentTable> ProblemInstanceImpl::ground_fluent_tables(bool only_boolean) const {
   require_flat(user_types);
   // Keeps the problem alive while nodes are built.
@@ -229,6 +258,7 @@ std::vector<GroundFluentTable> ProblemInstanceImpl::ground_fluent_tables(bool on
     if (domains.empty()) continue;
     GroundFluentTable& table = tables.emplace_back();
     table.fluent = fluent;
+    table.references.reserve(known_domains.applications());
     fill_references(env_, table, domains);
     fill_values(env_, table, domains);
   }

@@ -156,6 +156,44 @@ std::shared_ptr<InstanceImpl> ModelFactory::make_instance(
   return intern(instance_registry, std::make_shared<InstanceImpl>(*this, name, type));
 }
 
+namespace {
+
+void add_declarations(ModelFactory& models, ProblemInstanceImpl& problem,
+                      const std::vector<std::shared_ptr<ActionImpl>>& actions,
+                      const std::vector<std::shared_ptr<FluentImpl>>& fluents,
+                      const std::vector<std::shared_ptr<ConstantImpl>>& constants,
+                      const std::vector<std::shared_ptr<InstanceImpl>>& instances,
+                      const std::vector<std::shared_ptr<UserTypeImpl>>& user_types,
+                      const std::vector<std::pair<Node*, Node*>>& label_orderings) {
+  for (const auto& action : actions) problem.add_action(action);
+  for (const auto& fluent : fluents) problem.add_fluent(fluent);
+  for (const auto& constant : constants) problem.add_constant(constant);
+  for (const auto& instance : instances) problem.add_instance(instance);
+  for (const auto& type : user_types) {
+    problem.add_user_type(type);
+    problem.add_set_type(models.make_set_type(type));
+  }
+  for (const auto& [first, second] : label_orderings) problem.add_labels_ordering(first, second);
+}
+
+// The labels of `statements` in their order, then the metrics.
+template <typename Statements>
+void add_labels_and_metrics(ExpressionFactory& expressions, ProblemInstanceImpl& problem,
+                            const Statements& statements,
+                            const std::vector<std::shared_ptr<PlanQualityMetric>>& metrics) {
+  for (Node* statement : statements) {
+    // A labelled contains qualifier names its statement.
+    if (statement->payload->kind != TEMPORAL_EXPRESSION) continue;
+    Node* qualifier = statement->children[0];
+    if (qualifier->payload->kind != CONTAINS) continue;
+    const std::string& label = expressions.get_label_from_contains(qualifier);
+    if (!label.empty()) problem.add_label(label, statement);
+  }
+  for (const auto& metric : metrics) problem.add_metric(metric);
+}
+
+}  // namespace
+
 std::shared_ptr<ProblemInstanceImpl> ModelFactory::make_problem_instance(
     const std::vector<std::shared_ptr<ActionImpl>>& actions,
     const std::vector<std::shared_ptr<FluentImpl>>& fluents,
@@ -169,26 +207,31 @@ std::shared_ptr<ProblemInstanceImpl> ModelFactory::make_problem_instance(
   auto problem = std::make_shared<ProblemInstanceImpl>(env_);
   problem->from_pddl = from_pddl;
   problem->pddl_spellings = std::move(pddl_spellings);
-  for (const auto& action : actions) problem->add_action(action);
-  for (const auto& fluent : fluents) problem->add_fluent(fluent);
-  for (const auto& constant : constants) problem->add_constant(constant);
-  for (const auto& instance : instances) problem->add_instance(instance);
-  for (const auto& type : user_types) {
-    problem->add_user_type(type);
-    problem->add_set_type(make_set_type(type));
-  }
-  for (const auto& [first, second] : label_orderings) problem->add_labels_ordering(first, second);
-  auto& expressions = env_.expression_factory;
+  add_declarations(*this, *problem, actions, fluents, constants, instances, user_types,
+                   label_orderings);
   problem->add_expressions(statements);
-  for (Node* statement : statements) {
-    // A labelled contains qualifier names its statement.
-    if (statement->payload->kind != TEMPORAL_EXPRESSION) continue;
-    Node* qualifier = statement->children[0];
-    if (qualifier->payload->kind != CONTAINS) continue;
-    const std::string& label = expressions.get_label_from_contains(qualifier);
-    if (!label.empty()) problem->add_label(label, statement);
-  }
-  for (const auto& metric : metrics) problem->add_metric(metric);
+  add_labels_and_metrics(env_.expression_factory, *problem, statements, metrics);
+  return intern(problem_registry, problem);
+}
+
+std::shared_ptr<ProblemInstanceImpl> ModelFactory::make_problem_instance_keeping(
+    const std::vector<std::shared_ptr<ActionImpl>>& actions,
+    const std::vector<std::shared_ptr<FluentImpl>>& fluents,
+    const std::vector<std::shared_ptr<ConstantImpl>>& constants,
+    const std::vector<std::shared_ptr<InstanceImpl>>& instances,
+    const std::vector<std::shared_ptr<UserTypeImpl>>& user_types, const StatementSet& statements,
+    const std::vector<std::pair<Node*, Node*>>& label_orderings,
+    const std::vector<std::shared_ptr<PlanQualityMetric>>& metrics) {
+  auto problem = std::make_shared<ProblemInstanceImpl>(env_);
+  add_declarations(*this, *problem, actions, fluents, constants, instances, user_types,
+                   label_orderings);
+  problem->add_expressions_of(statements);
+  // The set mostly knows its kinds already: without a contains qualifier no
+  // statement has a label, and none is read.
+  const StatementSet no_statements;
+  add_labels_and_metrics(env_.expression_factory, *problem,
+                         problem->has_statement_with(CONTAINS) ? statements : no_statements,
+                         metrics);
   return intern(problem_registry, problem);
 }
 

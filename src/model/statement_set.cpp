@@ -41,6 +41,14 @@ void StatementSet::insert(const std::vector<Node*>& statements) {
   nodes_.erase(std::unique(nodes_.begin(), nodes_.end()), nodes_.end());
 }
 
+void StatementSet::insert(const StatementSet& statements) {
+  if (empty()) {
+    *this = statements;
+  } else {
+    insert(statements.nodes_);
+  }
+}
+
 std::size_t StatementSet::count(const Node* statement) const {
   auto position = std::lower_bound(nodes_.begin(), nodes_.end(), statement, ExpressionLt());
   return position != nodes_.end() && *position == statement ? 1 : 0;

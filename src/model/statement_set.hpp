@@ -39,6 +39,10 @@ class StatementSet {
   // A statement already present is ignored.
   void insert(Node* statement);
   void insert(const std::vector<Node*>& statements);
+  // Into an empty set, the other set as it is, with what it keeps of its
+  // kinds and hash: a compiler step that passes tens of thousands of
+  // statements on unchanged asks nothing of them again.
+  void insert(const StatementSet& statements);
 
   std::size_t count(const Node* statement) const;
   std::size_t size() const { return nodes_.size(); }
@@ -55,6 +59,12 @@ class StatementSet {
   // appended since are looked at; one added out of order starts it anew.
   // `node_kinds` must be the environment's the statements belong to.
   std::uint64_t kinds(const NodeKinds& node_kinds) const;
+  // Keeps `kinds` as the kinds of every statement now in the set, which
+  // must be what kinds() would find: for a builder that knows them.
+  void know_kinds(std::uint64_t kinds) const {
+    kinds_ = kinds;
+    kinds_counted_ = nodes_.size();
+  }
 
   // The node hashes of the statements combined in order from 0. A problem
   // is hashed whenever the model factory meets one; kept like the kinds.

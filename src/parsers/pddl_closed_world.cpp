@@ -11,6 +11,7 @@
 #include "expressions/node.hpp"
 #include "expressions/node_kinds.hpp"
 #include "model/fluent.hpp"
+#include "model/ground_fluent_count.hpp"
 #include "model/instance.hpp"
 #include "model/model_factory.hpp"
 #include "model/problem_instance.hpp"
@@ -108,30 +109,30 @@ std::shared_ptr<model::ProblemInstanceImpl> close_initial_state(
   }
 
   Node* false_value = ef.make_boolean_constant(false);
+  // An atom set at the start exists already; each other one adds three
+  // nodes: itself, its assignment and its statement. The store makes room
+  // for them at once.
+  ef.reserve_nodes(3 * model::ground_fluent_count(*problem, true));
   const std::vector<model::GroundFluentTable> tables = problem->ground_fluent_tables(true);
   const std::vector<Node*> atoms = in_reading_order(ef, tables);
   ClosedWorldKinds kinds(env.node_kinds, at_start, false_value, tables);
-  // Each statement adds at most two nodes: its assignment and itself.
-  ef.reserve_nodes(2 * atoms.size());
-  const std::size_t first_closed = statements.size();
+  // Every statement's kinds are known here: the problem keeps their union,
+  // so that its first question about them reads none again.
+  model::NodeKinds::KindSet all_kinds = 0;
+  for (Node* s : statements) all_kinds |= env.node_kinds.kinds(s);
   statements.reserve(statements.size() + atoms.size());
-  std::vector<Node*> closed_atoms;
-  closed_atoms.reserve(atoms.size());
   for (Node* g : atoms) {
     if (g->id < initialised.size() && initialised[g->id]) continue;
     statements.push_back(ef.make_temporal_expression(at_start, ef.make_assign(g, false_value)));
-    closed_atoms.push_back(g);
-  }
-  // Newest first: the table of kinds by node id then grows once, not at
-  // every doubling on the way.
-  for (std::size_t i = closed_atoms.size(); i-- > 0;) {
-    env.node_kinds.record(statements[first_closed + i], kinds.statement_kinds(closed_atoms[i]));
+    all_kinds |= kinds.statement_kinds(g);
   }
 
-  return env.model_factory->make_problem_instance(
+  auto closed = env.model_factory->make_problem_instance(
       values_of(problem->actions), values_of(problem->fluents), values_of(problem->constants),
       values_of(problem->instances_by_name), values_of(problem->user_types), statements, {}, {},
       /*from_pddl=*/true, std::move(spellings));
+  closed->expressions.know_kinds(all_kinds);
+  return closed;
 }
 
 }  // namespace dravo
