@@ -165,10 +165,6 @@ NodeKinds::KindSet NodeKinds::kinds(Node* expression) const {
   return kinds;
 }
 
-void NodeKinds::record(Node* expression, KindSet kinds) {
-  walker_->keep(expression, kinds);
-}
-
 bool NodeKinds::contains(Node* expression, std::int32_t kind) const {
   if (kind < 0 || static_cast<std::uint32_t>(kind) >= NODE_TYPE_COUNT) return false;
   return (kinds(expression) >> kind) & 1U;

@@ -39,12 +39,6 @@ class NodeKinds {
   // number answers false).
   bool contains(Node* expression, std::int32_t kind) const;
 
-  // Keeps `kinds` as the set of `expression`, which must be the set that
-  // kinds(expression) would find. For a builder of many statements of one
-  // shape (a problem's closed world) that works the set out once per shape
-  // from the parts it builds them of, instead of having each one read.
-  void record(Node* expression, KindSet kinds);
-
  private:
   class Walker;
   std::unique_ptr<Walker> walker_;
