@@ -117,7 +117,6 @@ class HAdd : public dravo::HAdd {
   // per fluent and state.
   void read_key(const dravo::SearchState& state);
   ValueMemo values_met;
-  MemoUse memo_use;
   std::vector<ValueMemo::Word> key;
   std::vector<Node*> first_values;
   // While an evaluation runs from operator(): running_stages are the state's.

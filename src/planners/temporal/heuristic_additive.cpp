@@ -39,13 +39,9 @@ double HAdd::operator()(const dravo::SearchState& state) {
   if (past_plan_end(env_.expression_factory, state)) return 0.0;
   // The FF value reads the supporters an evaluation leaves behind.
   if (needs_supporters()) return dravo::HAdd::operator()(state, false);
-  if (!memo_use.keeps_memo()) return dravo::HAdd::operator()(state, false);
   read_key(state);
   const std::uint64_t hash = ValueMemo::hash(key);
-  const std::optional<double> known = values_met.find(key, hash);
-  memo_use.count(known.has_value());
-  if (!memo_use.keeps_memo()) values_met.release();
-  if (known) return *known;
+  if (auto known = values_met.find(key, hash)) return *known;
   // The evaluation reads the stages read_key just read.
   stages_read = true;
   double h;
@@ -56,7 +52,7 @@ double HAdd::operator()(const dravo::SearchState& state) {
     throw;
   }
   stages_read = false;
-  if (memo_use.keeps_memo()) values_met.add(key, hash, h);
+  values_met.add(key, hash, h);
   return h;
 }
 

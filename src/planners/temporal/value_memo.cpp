@@ -53,13 +53,6 @@ void ValueMemo::grow() {
   }
 }
 
-void ValueMemo::release() {
-  if (words.capacity() == 0) return;
-  words = {};
-  entries = {};
-  slots = std::vector<std::uint32_t>(64, 0);
-}
-
 void ValueMemo::clear() {
   words.clear();
   entries.clear();

@@ -31,8 +31,6 @@ class ValueMemo {
   // Keeps `value` under `key`, which find() did not know.
   void add(std::span<const Word> key, std::uint64_t hash, double value);
   void clear();
-  // Empties the memo and gives its memory back.
-  void release();
 
  private:
   static constexpr std::size_t kMaxBytes = std::size_t{512} << 10;
@@ -51,31 +49,6 @@ class ValueMemo {
   std::vector<Entry> entries;
   // Entry number + 1, 0 for a free slot; the size a power of two.
   std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(64, 0);
-};
-
-// Whether a memo still pays: some searches meet a state's key again for
-// most evaluations (the same values and stages along many interleavings),
-// others nearly never (where the running actions' stages differ in every
-// state), and there the key, its hash and its entry cost an evaluation a
-// few percent more, and the memo's memory, for nothing. Every kPeriod
-// look-ups are judged: with fewer than one hit in kLeastHitShare, the memo
-// is given up for the rest of the search. The values are the same either
-// way.
-class MemoUse {
- public:
-  bool keeps_memo() const { return keeping; }
-  void count(bool hit) {
-    hits += hit ? 1 : 0;
-    if (++lookups < kPeriod) return;
-    keeping = hits * kLeastHitShare >= lookups;
-    lookups = hits = 0;
-  }
-
- private:
-  static constexpr std::uint64_t kPeriod = 4096;
-  static constexpr std::uint64_t kLeastHitShare = 16;
-  std::uint64_t lookups = 0, hits = 0;
-  bool keeping = true;
 };
 
 }  // namespace dravo::tp

@@ -64,31 +64,5 @@ TEST(ValueMemoTest, PastItsBudgetItStartsAfresh) {
   EXPECT_EQ(find(memo, key), 511.0);
 }
 
-TEST(ValueMemoTest, ReleasedItKeepsWorking) {
-  tp::ValueMemo memo;
-  memo.add(Key{1}, tp::ValueMemo::hash(Key{1}), 1.0);
-  memo.release();
-  EXPECT_FALSE(find(memo, Key{1}));
-  memo.add(Key{2}, tp::ValueMemo::hash(Key{2}), 2.0);
-  EXPECT_EQ(find(memo, Key{2}), 2.0);
-}
-
-// A period of look-ups judges the memo: one hit in sixteen keeps it, fewer
-// give it up for good.
-TEST(MemoUseTest, KeepsTheMemoOnlyWhileItHitsEnough) {
-  struct Case {
-    std::uint64_t hit_every;  // 0: never
-    bool kept;
-  };
-  for (const Case& c : {Case{1, true}, Case{16, true}, Case{17, false}, Case{0, false}}) {
-    tp::MemoUse use;
-    for (std::uint64_t i = 1; i <= 4096; ++i) {
-      EXPECT_TRUE(use.keeps_memo()) << c.hit_every << " " << i;
-      use.count(c.hit_every != 0 && i % c.hit_every == 0);
-    }
-    EXPECT_EQ(use.keeps_memo(), c.kept) << c.hit_every;
-  }
-}
-
 }  // namespace
 }  // namespace dravo::testing
