@@ -66,10 +66,9 @@ Node* ToSmtWalker::timed_effect(Node* qualifier, Node* body) const {
   // An initial value sets state 0 and nothing else; any other timed effect of
   // the problem is a step of its own, which may share the instant 0 with the
   // first step. Where every step comes after 0, the members of the later
-  // steps of an initial value cannot hold; they are kept all the same, so
-  // that the solver gets the formula of its earlier measured times
-  // (bench/README.md: its time moves with the formula's exact shape as with
-  // its random seed).
+  // steps of an initial value cannot hold; they are kept all the same: the
+  // solver's time moves with the formula's exact shape, and it was measured
+  // faster on matchcellar with them.
   Step first = action_step;
   Step after = horizon;
   if (action == nullptr) {
