@@ -90,7 +90,7 @@ struct OpeningOrder {
     return tables.get_fluents(event);
   }
   // The applied instances that touch `fluent`, newest first.
-  const PathTouches::Touches& touches(Node* fluent) const { return touched.of(state.path, fluent); }
+  PathTouches::NewestFirst touches(Node* fluent) const { return touched.of(state.path, fluent); }
   T eps() const { return state.tn.epsilon; }
   // The weight that orders `a` before `b`, of different openings: -epsilon
   // when they interfere under PDDL 2.1 (epsilon apart), else 0 (not after).
@@ -422,8 +422,9 @@ template <typename T>
 void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* state,
                                                             const EventInstance& opened,
                                                             OrderingRules rules) {
-  if (!path_touches) path_touches.emplace(*tables);
-  OpeningOrder<T> order{*this, *state, *tables, *path_touches, opened, from_pddl, rules};
+  auto& touches = path_touches[static_cast<std::size_t>(rules)];
+  if (!touches) touches.emplace(*tables);
+  OpeningOrder<T> order{*this, *state, *tables, *touches, opened, from_pddl, rules};
   order.le(EventInstance{tables->start_plan_event, 0}, opened, T(0));
   const EventTables::FluentSet& reads = order.fluents(opened.first);
   if (deordering()) {

@@ -51,6 +51,7 @@
 // search by the problem's own rules runs out, and the replay of either's plan
 // is by the problem's own rules.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -460,8 +461,9 @@ class FtpPlanner : public TpPlanner {
   template <typename T>
   bool to_prune_for_temporal_reason(SearchState<T>* state, OrderingRules rules);
   // The deordering's walks along the path of the state opening actions,
-  // made at the first opening.
-  std::optional<PathTouches> path_touches;
+  // made at the first opening: one per rule set, as the searches by the two
+  // take turns and each walk is kept only while its path is the one asked.
+  std::array<std::optional<PathTouches>, 2> path_touches;
 };
 
 }  // namespace dravo::tp::ftp

@@ -1,6 +1,8 @@
 #include "planners/temporal/path_touches.hpp"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace dravo::tp::ftp {
 
@@ -12,13 +14,13 @@ bool is_effect(const Event* event) {
 
 }  // namespace
 
-const PathTouches::Touches& PathTouches::of(const std::shared_ptr<StatePath>& asked, Node* fluent) {
+PathTouches::NewestFirst PathTouches::of(const std::shared_ptr<StatePath>& asked, Node* fluent) {
   if (asked != path) gather(asked);
   if (fluent->id < slot_by_node.size()) {
     const Slot& slot = slot_by_node[fluent->id];
-    if (slot.generation == generation) return lists[slot.list];
+    if (slot.generation == generation) return std::views::reverse(std::as_const(lists[slot.list]));
   }
-  return none;
+  return std::views::reverse(none);
 }
 
 void PathTouches::gather(const std::shared_ptr<StatePath>& asked) {
@@ -33,6 +35,7 @@ void PathTouches::gather(const std::shared_ptr<StatePath>& asked) {
       const Touch touch{&instance, is_effect(instance.first)};
       for (Node* fluent : tables.get_fluents(instance.first)) list_of(fluent).push_back(touch);
     }
+    for (std::size_t i = 0; i < used; ++i) std::reverse(lists[i].begin(), lists[i].end());
   }
   path = asked;
 }
@@ -46,14 +49,11 @@ bool PathTouches::extend(const StatePath* asked) {
     newer[count++] = node;
   }
   if (node == nullptr || node != path.get()) return false;
-  // Oldest first, each in front of all listed so far.
+  // Oldest first, each after all listed so far.
   while (count > 0) {
     const EventInstance& instance = newer[--count]->event_instance();
     const Touch touch{&instance, is_effect(instance.first)};
-    for (Node* fluent : tables.get_fluents(instance.first)) {
-      Touches& touches = list_of(fluent);
-      touches.insert(touches.begin(), touch);
-    }
+    for (Node* fluent : tables.get_fluents(instance.first)) list_of(fluent).push_back(touch);
   }
   return true;
 }

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ranges>
 #include <vector>
 
 #include "planners/temporal/ftp_events.hpp"
@@ -32,14 +33,16 @@ class PathTouches {
     const EventInstance* instance;  // in a node of the path
     bool effect;                    // of kind EFFECT or SIMULATED_EFFECT
   };
+  // Oldest first, so that a path going on puts its new nodes at the end.
   using Touches = std::vector<Touch>;
+  using NewestFirst = std::ranges::reverse_view<std::ranges::ref_view<const Touches>>;
 
   // What each event touches is read from `tables`, which must outlive this.
   explicit PathTouches(const EventTables& tables) : tables(tables) {}
 
   // The instances of `path` (newest first) whose event touches `fluent`. The
   // list stays valid until a call about another path.
-  const Touches& of(const std::shared_ptr<StatePath>& path, Node* fluent);
+  NewestFirst of(const std::shared_ptr<StatePath>& path, Node* fluent);
 
  private:
   // Lists each instance of `asked` under every fluent it touches.
