@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 namespace dravo::tp::ftp {
 
@@ -18,9 +17,9 @@ PathTouches::NewestFirst PathTouches::of(const std::shared_ptr<StatePath>& asked
   if (asked != path) gather(asked);
   if (fluent->id < slot_by_node.size()) {
     const Slot& slot = slot_by_node[fluent->id];
-    if (slot.generation == generation) return std::views::reverse(std::as_const(lists[slot.list]));
+    if (slot.generation == generation) return NewestFirst{lists[slot.list]};
   }
-  return std::views::reverse(none);
+  return NewestFirst{none};
 }
 
 void PathTouches::gather(const std::shared_ptr<StatePath>& asked) {

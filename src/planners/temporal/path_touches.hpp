@@ -19,7 +19,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <ranges>
 #include <vector>
 
 #include "planners/temporal/ftp_events.hpp"
@@ -35,7 +34,12 @@ class PathTouches {
   };
   // Oldest first, so that a path going on puts its new nodes at the end.
   using Touches = std::vector<Touch>;
-  using NewestFirst = std::ranges::reverse_view<std::ranges::ref_view<const Touches>>;
+  // A list read newest first.
+  struct NewestFirst {
+    const Touches& touches;
+    auto begin() const { return touches.rbegin(); }
+    auto end() const { return touches.rend(); }
+  };
 
   // What each event touches is read from `tables`, which must outlive this.
   explicit PathTouches(const EventTables& tables) : tables(tables) {}
