@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/hash.hpp"
 #include "model/action.hpp"
 
 namespace dravo::tp::ftp {
@@ -91,7 +92,12 @@ bool SearchStateEquality::operator()(const SearchState<double>* a,
 }
 
 std::size_t SearchStateHasher::operator()(const SearchState<double>* state) const {
-  return state->hash();
+  // What the equality reads of the todo lists too: along a run of the
+  // problem's timed events that agree with the values, the values stay the
+  // same and only the first list's length tells the states apart.
+  const std::size_t lists = state->todo.size();
+  const std::size_t first = lists == 0 ? 0 : state->todo.front().size();
+  return hash_combine(hash_combine(state->hash(), lists), first);
 }
 
 }  // namespace dravo::tp::ftp

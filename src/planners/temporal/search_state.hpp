@@ -163,7 +163,8 @@ struct SearchStateEquality {
   bool operator()(const SearchState<double>* a, const SearchState<double>* b) const;
 };
 
-// Over the held values only: the ids of the value nodes, 0 for an empty slot.
+// Over the held values (the ids of the value nodes, 0 for an empty slot) and
+// what the equality reads of the todo lists.
 struct SearchStateHasher {
   std::size_t operator()(const SearchState<double>* state) const;
 };
