@@ -255,8 +255,13 @@ TEST_F(FtpSearchStateTest, ClosedSetComparesValuesAndTodoLengths) {
 
   tp::ftp::SearchStateHasher hash;
   State empty(0, 1, rational(1, 100));
-  EXPECT_EQ(hash(&empty), 0u);
+  State empty_too(0, 1, rational(1, 100));
+  EXPECT_EQ(hash(&empty), hash(&empty_too));
   EXPECT_EQ(hash(&first), hash(&second));
+  // Equal values, first lists of other lengths: a run of timed events that
+  // agree with the values would otherwise share one hash.
+  State longer = with_lengths({4, 1});
+  EXPECT_NE(hash(&first), hash(&longer));
 }
 
 TEST_F(FtpSearchStateTest, OpenListsPopTheSmallestScoreFewerListsOnNearTies) {
