@@ -2,8 +2,6 @@
 
 #include "planners/temporal/heuristic.hpp"
 
-#include <typeinfo>
-
 #include "core/environment.hpp"
 #include "core/errors.hpp"
 #include "expressions/expression_factory.hpp"
@@ -32,12 +30,9 @@ void running_chain_values(std::size_t k, Node* yes, Node* no, Set set) {
 }  // namespace
 
 bool past_plan_end(model::ExpressionFactory& f, const dravo::SearchState& state) {
-  // Asked before every evaluation: the exact type, which no class derives
-  // from, is checked without the walk of a dynamic_cast.
-  const tp::SearchState& temporal = temporal_state(state);
-  if (typeid(temporal) != typeid(ftp::SearchState<double>)) return false;
-  const auto& forward = static_cast<const ftp::SearchState<double>&>(temporal);
-  for (const auto& list : forward.todo) {
+  const auto* forward = dynamic_cast<const ftp::SearchState<double>*>(&temporal_state(state));
+  if (forward == nullptr) return false;
+  for (const auto& list : forward->todo) {
     // A list of the plan's end holds only points relative to the end.
     if (list.empty() || list.back().first->action() || !list.back().first->expression()) continue;
     Node* point = list.back().first->expression()->children[0]->children[0];
