@@ -17,8 +17,9 @@
 //
 // The additive value depends on a state's values and running stages only,
 // which many states of a temporal search share: it is kept by them and given
-// again without an evaluation (value_memo.hpp). FF reads the supporters of
-// each evaluation, and evaluates every state.
+// again without an evaluation (value_memo.hpp), while the look-ups save more
+// than they cost (memo_ledger.hpp). FF reads the supporters of each
+// evaluation, and evaluates every state.
 //
 // The relaxed goals hold the problem's goals at the end whatever the state,
 // but the search checks them once, at the plan's end, which comes after the
