@@ -128,6 +128,22 @@ void BM_Evaluate(benchmark::State& state, const std::string& domain, const std::
   state.counters["h_checksum"] = total;
 }
 
+// The additive value as the search asks for it, every state met before: what
+// a look-up in its memo costs (the key, its hash, the probe), no evaluation.
+void BM_LookUp(benchmark::State& state, const std::string& domain) {
+  Instance instance(domain, "hadd", 1);
+  auto& h = *instance.planner->heuristics.at(0);
+  for (const auto& s : instance.states) h(*s);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(h(*instance.states[next]));
+    next = (next + 1) % instance.states.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_LookUp, matchcellar, "matchcellar-2011")->Unit(benchmark::kNanosecond);
+BENCHMARK_CAPTURE(BM_LookUp, crewplanning, "crewplanning-2008")->Unit(benchmark::kNanosecond);
+
 void BM_SetUp(benchmark::State& state, const std::string& domain, const std::string& heuristic) {
   Instance instance(domain, heuristic, 1);
   for (auto _ : state) instance.planner->initialize_heuristic();

@@ -126,6 +126,9 @@ class HAdd : public Heuristic {
   // Whether evaluations record best supporters (they then propagate in
   // passes). The FF heuristics need them; the additive value does not.
   virtual bool needs_supporters() const { return false; }
+  // The atoms the last evaluation priced: its work, for a caller weighing
+  // it against a memo's.
+  std::size_t priced_atoms() const { return priced_count; }
 
   using AtomId = std::uint32_t;
   static constexpr AtomId kNoAtom = ~AtomId{0};

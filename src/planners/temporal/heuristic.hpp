@@ -17,8 +17,9 @@
 //
 // The additive value depends on a state's values and running stages only,
 // which many states of a temporal search share: it is kept by them and given
-// again without an evaluation (value_memo.hpp). FF reads the supporters of
-// each evaluation, and evaluates every state.
+// again without an evaluation (value_memo.hpp), while the look-ups save more
+// than they cost (memo_ledger.hpp). FF reads the supporters of each
+// evaluation, and evaluates every state.
 //
 // The relaxed goals hold the problem's goals at the end whatever the state,
 // but the search checks them once, at the plan's end, which comes after the
@@ -27,7 +28,9 @@
 // has nothing left to achieve, so the additive, FF and max heuristics give it
 // 0 rather than a dead end.
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +39,7 @@
 #include "planners/classical/landmarks_heuristic.hpp"
 #include "planners/classical/max_heuristic.hpp"
 #include "planners/temporal/chain_stages.hpp"
+#include "planners/temporal/memo_ledger.hpp"
 #include "planners/temporal/value_memo.hpp"
 
 namespace dravo::tp {
@@ -60,8 +64,10 @@ class HSize : public Heuristic {
 
 class HAdd : public dravo::HAdd {
  public:
+  // `memo_window`: the look-ups the memo is judged by (memo_ledger.hpp).
   HAdd(Environment& env, const ChainingFluents& chains, const FluentIndex& fluent_index,
-       const DnfCondition& goal_dnf, std::vector<ClassicalAction> actions);
+       const DnfCondition& goal_dnf, std::vector<ClassicalAction> actions,
+       std::uint32_t memo_window = MemoLedger::kWindow);
   ~HAdd() override;
 
   using dravo::HAdd::operator();
@@ -110,14 +116,20 @@ class HAdd : public dravo::HAdd {
   const StageChange& stage_change(std::size_t a, std::size_t k);
   std::vector<std::vector<StageChange>> stage_changes;
   // The values given so far (value_memo.hpp), by the state's table, held
-  // values and running stages: the key of the state being evaluated, whose
-  // stages read_key leaves in running_stages. The held values are keyed by
-  // where they differ from the first state's (`first_values`): states of one
-  // search share most values, and a key of all of them grew the memo by a word
-  // per fluent and state.
+  // values and running stages: the key of the state being evaluated, the
+  // first key_size words of `key`, whose stages read_key leaves in
+  // running_stages. The held values are keyed by where they differ from the
+  // first state's (`first_values`): states of one search share most values,
+  // and a key of all of them grew the memo by a word per fluent and state.
+  // The memo is looked into only while it pays (memo_ledger.hpp).
+  double evaluate_through_memo(const dravo::SearchState& state);
+  double evaluate_reading_stages(const dravo::SearchState& state);
   void read_key(const dravo::SearchState& state);
+  std::span<const ValueMemo::Word> key_words() const { return {key.data(), key_size}; }
   ValueMemo values_met;
-  std::vector<ValueMemo::Word> key;
+  MemoLedger ledger;
+  std::vector<ValueMemo::Word> key;  // room for the longest key met
+  std::size_t key_size = 0;
   std::vector<Node*> first_values;
   // While an evaluation runs from operator(): running_stages are the state's.
   bool stages_read = false;

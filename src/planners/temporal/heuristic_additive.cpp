@@ -14,8 +14,11 @@
 namespace dravo::tp {
 
 HAdd::HAdd(Environment& env, const ChainingFluents& chains, const FluentIndex& fluent_index,
-           const DnfCondition& goal_dnf, std::vector<ClassicalAction> actions)
-    : dravo::HAdd(env, fluent_index, goal_dnf, std::move(actions)), stages(chains) {
+           const DnfCondition& goal_dnf, std::vector<ClassicalAction> actions,
+           std::uint32_t memo_window)
+    : dravo::HAdd(env, fluent_index, goal_dnf, std::move(actions)),
+      stages(chains),
+      ledger(memo_window) {
   auto& f = env.expression_factory;
   for (std::size_t a = 0; a < stages.size(); ++a) {
     auto& ids = chain_ids.emplace_back();
@@ -39,10 +42,29 @@ double HAdd::operator()(const dravo::SearchState& state) {
   if (past_plan_end(env_.expression_factory, state)) return 0.0;
   // The FF value reads the supporters an evaluation leaves behind.
   if (needs_supporters()) return dravo::HAdd::operator()(state, false);
+  if (!ledger.open()) {
+    ledger.note_closed_evaluation();
+    return dravo::HAdd::operator()(state, false);
+  }
+  return evaluate_through_memo(state);
+}
+
+double HAdd::evaluate_through_memo(const dravo::SearchState& state) {
   read_key(state);
-  const std::uint64_t hash = ValueMemo::hash(key);
-  if (auto known = values_met.find(key, hash)) return *known;
-  // The evaluation reads the stages read_key just read.
+  const std::uint64_t hash = ValueMemo::hash(key_words());
+  const std::size_t values_read = state.assignments().size();
+  if (auto known = values_met.find(key_words(), hash)) {
+    ledger.note_hit(values_read, key_size);
+    return *known;
+  }
+  const double h = evaluate_reading_stages(state);
+  values_met.add(key_words(), hash, h);
+  ledger.note_miss(values_read, key_size, priced_atoms());
+  return h;
+}
+
+// The evaluation reads the stages read_key just read.
+double HAdd::evaluate_reading_stages(const dravo::SearchState& state) {
   stages_read = true;
   double h;
   try {
@@ -52,29 +74,41 @@ double HAdd::operator()(const dravo::SearchState& state) {
     throw;
   }
   stages_read = false;
-  values_met.add(key, hash, h);
   return h;
 }
 
 // An evaluation reads the values (those the table fixes are the same in
 // every state of one table, which lives as long as the planner) and the
-// running actions' stages, nothing else.
+// running actions' stages, nothing else. The words are written through a
+// pointer into room made first: stores through the vector would make every
+// value's read reload its members.
 void HAdd::read_key(const dravo::SearchState& state) {
   const auto& values = state.assignments();
   if (first_values.empty()) first_values.assign(values.begin(), values.end());
-  key.clear();
-  key.push_back(reinterpret_cast<std::uintptr_t>(state.fixed_slots()));
-  key.push_back(values.size());
-  key.push_back(0);  // the number of values that differ, the key unambiguous
-  const std::size_t shared = std::min(values.size(), first_values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i < shared && values[i] == first_values[i]) continue;
-    key.push_back(i);
-    key.push_back(reinterpret_cast<std::uintptr_t>(values[i]));
-    ++key[2];
-  }
   stages.read_running(state, running_stages);
-  for (const auto& [a, k] : running_stages) key.push_back(std::uint64_t{a} << 32 | k);
+  constexpr std::size_t kHead = 3;
+  const std::size_t room = kHead + 2 * values.size() + running_stages.size();
+  if (key.size() < room) key.resize(room);
+  ValueMemo::Word* const words = key.data();
+  words[0] = reinterpret_cast<std::uintptr_t>(state.fixed_slots());
+  words[1] = values.size();
+  ValueMemo::Word* out = words + kHead;
+  auto put = [&out](std::size_t i, Node* value) {
+    out[0] = i;
+    out[1] = reinterpret_cast<std::uintptr_t>(value);
+    out += 2;
+  };
+  Node* const* const value = values.data();
+  Node* const* const first = first_values.data();
+  const std::size_t shared = std::min(values.size(), first_values.size());
+  for (std::size_t i = 0; i < shared; ++i) {
+    if (value[i] != first[i]) put(i, value[i]);
+  }
+  for (std::size_t i = shared; i < values.size(); ++i) put(i, value[i]);
+  // The number of values that differ: the key unambiguous.
+  words[2] = static_cast<ValueMemo::Word>(out - words - kHead) / 2;
+  for (const auto& [a, k] : running_stages) *out++ = std::uint64_t{a} << 32 | k;
+  key_size = static_cast<std::size_t>(out - words);
 }
 
 namespace {

@@ -176,6 +176,30 @@ TEST_F(HeuristicTest, ARunningActionStandsAtItsStage) {
   EXPECT_EQ(error_text([&] { landmarks.fluents_value(*s); }), "InternalError: ");
 }
 
+// A memo judged every two look-ups: the first two miss, so it closes for a
+// while, then opens again. Evaluated closed, a state reads its own running
+// stages, not those the last key read; open, the values it kept serve.
+TEST_F(HeuristicTest, AdditiveValuesHoldWithTheMemoClosedAndOpen) {
+  auto p = planner({three_stages(), makes_c1}, {ref(e1)});
+  model::TemporallyAwareRelaxer relaxer(p->problem());
+  auto relaxed = relaxer.get_problem();
+  std::vector<ClassicalAction> actions;
+  for (const auto& [name, snap] : relaxed->actions) actions.emplace_back(relaxed, snap);
+  tp::HAdd hadd(env, relaxer.get_new_fluent(), p->fluent_index, DnfCondition{{ref(e1)}}, actions,
+                2);
+  std::unique_ptr<SearchState<double>> idle(p->initial_state<double>());
+  std::unique_ptr<SearchState<double>> running(p->initial_state<double>());
+  p->add_action(running.get(), p->problem()->actions.at("a"));
+  // Values as ARunningActionStandsAtItsStage finds them.
+  for (int i = 0; i < 40; ++i) {
+    if (i % 2 == 0) {
+      EXPECT_EQ(hadd(*idle), 5.0) << i;
+    } else {
+      EXPECT_EQ(hadd(*running), 2.0) << i;
+    }
+  }
+}
+
 TEST_F(HeuristicTest, HaddDropsActionsThatCannotHelp) {
   // "idle" writes nothing the goal needs; "stuck" needs what nothing makes.
   auto idle = action("idle", {at(end, set(ref(x), true)), ef.make_equals(d, number(1))});
