@@ -198,6 +198,8 @@ class FtpPlanner : public TpPlanner {
   TNInterpreter<EventInstance> tn_interpreter;
   // The interpreter's ids of the instances the search names, by index.
   InstanceIds instance_ids{tn_interpreter};
+  // Which of the interpreter's ids are effect instances.
+  EffectPoints effect_points{tn_interpreter};
   rational epsilon;
 
   // States t(a) - t(b) <= w in the state's network.
