@@ -51,12 +51,15 @@
 // search by the problem's own rules runs out, and the replay of either's plan
 // is by the problem's own rules.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 #include "planners/temporal/ftp_events.hpp"
 #include "planners/temporal/instance_ids.hpp"
@@ -112,6 +115,11 @@ class FtpPlanner : public TpPlanner {
   OwnedState<T> get_new_state(SearchState<T>* parent, const ActionPtr& action,
                               model::ExpressionFreeVars& free_vars, bool compute_heuristics,
                               OrderingRules rules = OrderingRules::problems_own);
+  // The same for an action known not to run in `parent`.
+  template <typename T>
+  OwnedState<T> open_idle(SearchState<T>* parent, const ActionPtr& action,
+                          model::ExpressionFreeVars& free_vars, bool compute_heuristics,
+                          OrderingRules rules);
   // `parent` after opening every action of `actions` and applying the effects
   // at their start; null when refused or when the set is empty.
   OwnedState<double> get_new_state(SearchState<double>* parent, const ActionSet& actions,
@@ -189,6 +197,18 @@ class FtpPlanner : public TpPlanner {
                        model::ExpressionFreeVars& free_vars, OrderingRules rules, Take&& take) {
     for (const auto& opened : openable) {
       if (auto next = get_new_state(state, opened, free_vars, true, rules)) take(std::move(next));
+    }
+  }
+  // The same for a list of single actions, each asked whether it runs in
+  // `state`: the running ones are read off the todo lists once for all.
+  template <typename Take>
+  void expand_action_openings(SearchState<double>* state, const std::vector<ActionPtr>& actions,
+                              model::ExpressionFreeVars& free_vars, OrderingRules rules,
+                              Take&& take) {
+    const RunningActions running = running_actions(*state);
+    for (const ActionPtr& action : actions) {
+      if (std::find(running.begin(), running.end(), action.get()) != running.end()) continue;
+      if (auto next = open_idle(state, action, free_vars, true, rules)) take(std::move(next));
     }
   }
   // The rule sets a search of this problem runs by: the problem's own, and
@@ -383,6 +403,10 @@ class FtpPlanner : public TpPlanner {
   // Whether a todo list of `state` waits for an event of `action`.
   template <typename T>
   static bool is_running(const SearchState<T>* state, const ActionPtr& action);
+  // The actions the todo lists of `state` wait for (null for the problem's
+  // own list).
+  using RunningActions = boost::container::small_vector<const model::ActionImpl*, 8>;
+  static RunningActions running_actions(const SearchState<double>& state);
   // After `applied`: the head of a todo list of the same action due at the
   // same time is applied with it, when there is one.
   template <typename T>
