@@ -128,7 +128,8 @@ class EventTables {
                                     OrderingRules rules, const PruneHooks<T>& hooks = {});
   template <typename T>
   bool to_prune_for_temporal_reason(SearchState<T>* state,
-                                    TNInterpreter<EventInstance>& interpreter, OrderingRules rules) {
+                                    TNInterpreter<EventInstance>& interpreter,
+                                    OrderingRules rules) {
     EffectPoints effect_points(interpreter);
     return to_prune_for_temporal_reason(state, effect_points, rules);
   }
@@ -257,8 +258,9 @@ class EventTables {
   bool from_pddl;
 };
 
-extern template bool EventTables::to_prune_for_temporal_reason<double>(
-    SearchState<double>*, EffectPoints&, OrderingRules, const PruneHooks<double>&);
+extern template bool EventTables::to_prune_for_temporal_reason<double>(SearchState<double>*,
+                                                                       EffectPoints&, OrderingRules,
+                                                                       const PruneHooks<double>&);
 extern template bool EventTables::to_prune_for_temporal_reason<rational>(
     SearchState<rational>*, EffectPoints&, OrderingRules, const PruneHooks<rational>&);
 

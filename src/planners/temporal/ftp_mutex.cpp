@@ -162,8 +162,8 @@ bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state, EffectPoin
   return false;
 }
 
-template bool EventTables::to_prune_for_temporal_reason<double>(SearchState<double>*,
-                                                                EffectPoints&, OrderingRules,
+template bool EventTables::to_prune_for_temporal_reason<double>(SearchState<double>*, EffectPoints&,
+                                                                OrderingRules,
                                                                 const PruneHooks<double>&);
 template bool EventTables::to_prune_for_temporal_reason<rational>(SearchState<rational>*,
                                                                   EffectPoints&, OrderingRules,

@@ -423,8 +423,7 @@ TEST_F(FtpPlannerTest, AnExpansionOpensTheIdleActionsOnly) {
   const std::string wait =
       "(:durative-action wait :parameters () :duration (= ?duration 1)"
       " :condition (at start (open)) :effect (at end (waited)))";
-  FtpPlanner planner(env, read(pddl("(open) (done) (waited)", kGo + wait, "(open)", "(done)")),
-                     {});
+  FtpPlanner planner(env, read(pddl("(open) (done) (waited)", kGo + wait, "(open)", "(done)")), {});
   std::vector<tp::ftp::ActionPtr> actions;
   for (const auto& [name, action] : planner.problem()->actions) actions.push_back(action);
   ASSERT_EQ(actions.size(), 2u);
