@@ -126,6 +126,8 @@ class EventTables {
   template <typename T>
   bool to_prune_for_temporal_reason(SearchState<T>* state, EffectPoints& effect_points,
                                     OrderingRules rules, const PruneHooks<T>& hooks = {});
+  // The same with a table of effect points of its own, which a search keeps
+  // from state to state instead.
   template <typename T>
   bool to_prune_for_temporal_reason(SearchState<T>* state,
                                     TNInterpreter<EventInstance>& interpreter,
