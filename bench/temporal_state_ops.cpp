@@ -101,9 +101,11 @@ void BM_PruningTest(benchmark::State& bench) {
   auto problem = fx.env.model_factory->make_problem_instance({}, {}, {}, {}, {}, {}, {}, {});
   dravo::FluentIndex index;
   dravo::tp::ftp::EventTables tables(fx.env, *problem, dravo::rational(1, 100), index, {});
+  // Kept from test to test, as the planner keeps it.
+  dravo::tp::ftp::EffectPoints effect_points(chained.interpreter);
   for (auto _ : bench) {
     benchmark::DoNotOptimize(tables.to_prune_for_temporal_reason(
-        &chained.state, chained.interpreter, dravo::tp::ftp::OrderingRules::problems_own));
+        &chained.state, effect_points, dravo::tp::ftp::OrderingRules::problems_own));
   }
 }
 BENCHMARK(BM_PruningTest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

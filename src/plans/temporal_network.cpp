@@ -439,11 +439,8 @@ void TNPoints<T>::compact() {
 }
 
 template <typename T>
-bool TNPoints<T>::propagate(std::uint32_t a, std::uint32_t b, const Bound<T>& bound,
-                            const T& tolerance) {
-  const T& w = bound.value;
-  T raised = potential_at(a) - w;
-  if (!(raised - potential_at(b) > tolerance)) return true;
+bool TNPoints<T>::raise_from(std::uint32_t a, std::uint32_t b, const T& w, T raised,
+                             const T& tolerance) {
   set_potential(b, std::move(raised));
 
   // Number of edges of the path from a that last raised each point; entries

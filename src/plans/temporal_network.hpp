@@ -150,8 +150,11 @@ class TNWeights<double> {
   const double& value(std::uint32_t stored) const { return values[stored]; }
 
  private:
+  // The high half is folded in first: the distances of a search are mostly
+  // short binary fractions, whose low mantissa bits are all zero, and a
+  // product's middle bits depend on the factor's low bits alone.
   static std::size_t home(std::uint64_t bits) {
-    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 40);
+    return static_cast<std::size_t>(((bits ^ (bits >> 32)) * 0x9E3779B97F4A7C15ull) >> 40);
   }
   // Numbers a new distance, which goes into the free slot `at`.
   std::uint32_t add(double value, std::size_t at);
@@ -452,7 +455,12 @@ class TNPoints {
   void compact();
   // Spreads the edge a -> b just recorded through the potentials; false if it
   // closed a negative cycle. Requires potentials consistent before the edge.
-  bool propagate(std::uint32_t a, std::uint32_t b, const Bound<T>& bound, const T& tolerance);
+  // Most new edges raise nothing: that is told here, without a call.
+  bool propagate(std::uint32_t a, std::uint32_t b, const Bound<T>& bound, const T& tolerance) {
+    T raised = potential_at(a) - bound.value;
+    if (!(raised - potential_at(b) > tolerance)) return true;
+    return raise_from(a, b, bound.value, std::move(raised), tolerance);
+  }
 
  private:
   using Row = TNRow<T>;
@@ -465,6 +473,9 @@ class TNPoints {
         std::move(value);
   }
   std::uint32_t row_count() const { return (count + kPoints - 1) / kPoints; }
+  // propagate past its first test: b raised to `raised` by the edge a -> b
+  // of weight w, and the rise spread on.
+  bool raise_from(std::uint32_t a, std::uint32_t b, const T& w, T raised, const T& tolerance);
   // The position of an id that had other positions than its first one.
   std::uint32_t other_position_of(std::uint32_t id) const;
   // A new point for the id, with potential 0, after the others.

@@ -241,12 +241,14 @@ TEST(TemporalNetworkEdges, TargetsSharingASummaryBitKeepTheirOwnEdges) {
 
 // Double distances are numbered once per family of networks: each edge must
 // still give back its own distance bit for bit, across the growth of the
-// numbering and for the two zeros.
+// numbering and for the two zeros, and for the short binary fractions
+// (durations, their quarters) whose bit patterns differ in the high half only.
 TEST(TemporalNetworkDistances, EdgesKeepTheirExactDistances) {
   TNInterpreter<int> interpreter;
   TemporalNetwork<int, double> network{rational(1) / 100};
   std::vector<double> distances{0.0, -0.0, 1e-300, -1.0 / 3, 2.5};
   for (int i = 0; i < 2000; ++i) distances.push_back(1000.0 + i / 7.0);
+  for (int i = 1; i < 600; ++i) distances.push_back((i % 2 == 0 ? -0.25 : 0.25) * i);
   auto copy = network;
   for (std::size_t i = 0; i < distances.size(); ++i) {
     copy.add_le(interpreter, static_cast<int>(i + 1), 0, distances[i]);

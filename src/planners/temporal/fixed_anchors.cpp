@@ -119,7 +119,7 @@ bool FtpPlanner::to_prune_for_temporal_reason(SearchState<T>* state, OrderingRul
   };
   hooks.le = [&](TemporalNetwork<EventInstance, T>& tn, const EventInstance& a,
                  const EventInstance& b, const T& w) { add_le(tn, a, b, w); };
-  return tables->to_prune_for_temporal_reason(state, tn_interpreter, rules, hooks);
+  return tables->to_prune_for_temporal_reason(state, effect_points, rules, hooks);
 }
 
 #define DRAVO_FIXED_ANCHORS(T)                                                                   \

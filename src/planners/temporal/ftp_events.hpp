@@ -42,6 +42,7 @@
 #include "core/numbers.hpp"
 #include "model/action.hpp"
 #include "planners/temporal/action_event_layout.hpp"
+#include "planners/temporal/effect_points.hpp"
 #include "planners/temporal/event.hpp"
 #include "planners/temporal/event_accesses.hpp"
 #include "planners/temporal/search_state.hpp"
@@ -123,9 +124,17 @@ class EventTables {
   // the state's network forces to one earliest time, in neither order
   // separable by epsilon.
   template <typename T>
+  bool to_prune_for_temporal_reason(SearchState<T>* state, EffectPoints& effect_points,
+                                    OrderingRules rules, const PruneHooks<T>& hooks = {});
+  // The same with a table of effect points of its own, which a search keeps
+  // from state to state instead.
+  template <typename T>
   bool to_prune_for_temporal_reason(SearchState<T>* state,
-                                    TNInterpreter<EventInstance>& interpreter, OrderingRules rules,
-                                    const PruneHooks<T>& hooks = {});
+                                    TNInterpreter<EventInstance>& interpreter,
+                                    OrderingRules rules) {
+    EffectPoints effect_points(interpreter);
+    return to_prune_for_temporal_reason(state, effect_points, rules);
+  }
 
   // Where an event happens: its interval's lower bound, or a simulated
   // effect's timing point.
@@ -251,10 +260,10 @@ class EventTables {
   bool from_pddl;
 };
 
-extern template bool EventTables::to_prune_for_temporal_reason<double>(
-    SearchState<double>*, TNInterpreter<EventInstance>&, OrderingRules, const PruneHooks<double>&);
+extern template bool EventTables::to_prune_for_temporal_reason<double>(SearchState<double>*,
+                                                                       EffectPoints&, OrderingRules,
+                                                                       const PruneHooks<double>&);
 extern template bool EventTables::to_prune_for_temporal_reason<rational>(
-    SearchState<rational>*, TNInterpreter<EventInstance>&, OrderingRules,
-    const PruneHooks<rational>&);
+    SearchState<rational>*, EffectPoints&, OrderingRules, const PruneHooks<rational>&);
 
 }  // namespace dravo::tp::ftp

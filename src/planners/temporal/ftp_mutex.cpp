@@ -113,9 +113,9 @@ void EventTables::build_openable_sets(const ActionSet& actions) {
 }
 
 template <typename T>
-bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
-                                               TNInterpreter<EventInstance>& interpreter,
+bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state, EffectPoints& effect_points,
                                                OrderingRules rules, const PruneHooks<T>& hooks) {
+  TNInterpreter<EventInstance>& interpreter = effect_points.interpreter();
   using Network = typename SearchState<T>::Network;
   const Network& network = state->tn;
   if (!network.consistent) throw TemporalNetworkIsUnsat("");
@@ -125,7 +125,7 @@ bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
   static thread_local std::vector<std::pair<T, std::uint32_t>> by_time;
   by_time.clear();
   for (const auto& [id, potential] : network.potentials) {
-    if (is_effect(*interpreter.get_label(id).first)) by_time.emplace_back(potential, id);
+    if (effect_points(id)) by_time.emplace_back(potential, id);
   }
   if (hooks.add_effects_without_points) hooks.add_effects_without_points(by_time);
   if (by_time.size() < 2) return false;
@@ -162,13 +162,11 @@ bool EventTables::to_prune_for_temporal_reason(SearchState<T>* state,
   return false;
 }
 
-template bool EventTables::to_prune_for_temporal_reason<double>(SearchState<double>*,
-                                                                TNInterpreter<EventInstance>&,
+template bool EventTables::to_prune_for_temporal_reason<double>(SearchState<double>*, EffectPoints&,
                                                                 OrderingRules,
                                                                 const PruneHooks<double>&);
 template bool EventTables::to_prune_for_temporal_reason<rational>(SearchState<rational>*,
-                                                                  TNInterpreter<EventInstance>&,
-                                                                  OrderingRules,
+                                                                  EffectPoints&, OrderingRules,
                                                                   const PruneHooks<rational>&);
 
 }  // namespace dravo::tp::ftp

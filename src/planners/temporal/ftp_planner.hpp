@@ -51,6 +51,7 @@
 // search by the problem's own rules runs out, and the replay of either's plan
 // is by the problem's own rules.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -58,6 +59,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 #include "planners/temporal/ftp_events.hpp"
 #include "planners/temporal/instance_ids.hpp"
@@ -113,6 +116,11 @@ class FtpPlanner : public TpPlanner {
   OwnedState<T> get_new_state(SearchState<T>* parent, const ActionPtr& action,
                               model::ExpressionFreeVars& free_vars, bool compute_heuristics,
                               OrderingRules rules = OrderingRules::problems_own);
+  // The same for an action known not to run in `parent`.
+  template <typename T>
+  OwnedState<T> open_idle(SearchState<T>* parent, const ActionPtr& action,
+                          model::ExpressionFreeVars& free_vars, bool compute_heuristics,
+                          OrderingRules rules);
   // `parent` after opening every action of `actions` and applying the effects
   // at their start; null when refused or when the set is empty.
   OwnedState<double> get_new_state(SearchState<double>* parent, const ActionSet& actions,
@@ -192,6 +200,18 @@ class FtpPlanner : public TpPlanner {
       if (auto next = get_new_state(state, opened, free_vars, true, rules)) take(std::move(next));
     }
   }
+  // The same for a list of single actions, each asked whether it runs in
+  // `state`: the running ones are read off the todo lists once for all.
+  template <typename Take>
+  void expand_action_openings(SearchState<double>* state, const std::vector<ActionPtr>& actions,
+                              model::ExpressionFreeVars& free_vars, OrderingRules rules,
+                              Take&& take) {
+    const RunningActions running = running_actions(*state);
+    for (const ActionPtr& action : actions) {
+      if (std::find(running.begin(), running.end(), action.get()) != running.end()) continue;
+      if (auto next = open_idle(state, action, free_vars, true, rules)) take(std::move(next));
+    }
+  }
   // The rule sets a search of this problem runs by: the problem's own, and
   // for a problem read from PDDL the cautious rules too (first).
   std::vector<OrderingRules> searched_rules() const;
@@ -199,6 +219,8 @@ class FtpPlanner : public TpPlanner {
   TNInterpreter<EventInstance> tn_interpreter;
   // The interpreter's ids of the instances the search names, by index.
   InstanceIds instance_ids{tn_interpreter};
+  // Which of the interpreter's ids are effect instances.
+  EffectPoints effect_points{tn_interpreter};
   rational epsilon;
 
   // States t(a) - t(b) <= w in the state's network.
@@ -382,6 +404,10 @@ class FtpPlanner : public TpPlanner {
   // Whether a todo list of `state` waits for an event of `action`.
   template <typename T>
   static bool is_running(const SearchState<T>* state, const ActionPtr& action);
+  // The actions the todo lists of `state` wait for (null for the problem's
+  // own list).
+  using RunningActions = boost::container::small_vector<const model::ActionImpl*, 8>;
+  static RunningActions running_actions(const SearchState<double>& state);
   // After `applied`: the head of a todo list of the same action due at the
   // same time is applied with it, when there is one.
   template <typename T>

@@ -98,6 +98,7 @@ class FtpPlanner::SearchLoop {
         rules(rules),
         diamond(diamond),
         open(std::max<std::size_t>(planner.heuristics.size(), 1)),
+        actions(planner.sorted_actions.begin(), planner.sorted_actions.end()),
         free_vars(planner.environment()),
         f(planner.environment().expression_factory),
         count(count) {}
@@ -166,7 +167,7 @@ class FtpPlanner::SearchLoop {
     if (diamond) {
       planner.expand_openings(state, planner.tables->openable_sets, free_vars, rules, push);
     } else {
-      planner.expand_openings(state, planner.sorted_actions, free_vars, rules, push);
+      planner.expand_action_openings(state, actions, free_vars, rules, push);
     }
   }
 
@@ -182,6 +183,9 @@ class FtpPlanner::SearchLoop {
   StateValuesPool values;
   OpenLists open;
   std::unordered_set<std::vector<Node*>, ValuesHash> waiting_for_end;
+  // The planner's actions in their order, read by every expansion: a vector
+  // walks faster than their ordered set.
+  const std::vector<ActionPtr> actions;
   model::ExpressionFreeVars free_vars;
   model::ExpressionFactory& f;
   ExpansionCount& count;

@@ -579,11 +579,27 @@ EventInstance FtpPlanner::trial_opening(SearchState<T>* trial, const ActionPtr& 
   return start;
 }
 
+FtpPlanner::RunningActions FtpPlanner::running_actions(const SearchState<double>& state) {
+  RunningActions running;
+  for (const auto& list : state.todo) {
+    if (!list.empty()) running.push_back(list.front().first->action().get());
+  }
+  return running;
+}
+
 template <typename T>
 FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent, const ActionPtr& action,
                                                     model::ExpressionFreeVars& free_vars,
                                                     bool compute_heuristics, OrderingRules rules) {
-  if (is_running(parent, action) || !is_applicable(parent, action)) return nullptr;
+  if (is_running(parent, action)) return nullptr;
+  return open_idle(parent, action, free_vars, compute_heuristics, rules);
+}
+
+template <typename T>
+FtpPlanner::OwnedState<T> FtpPlanner::open_idle(SearchState<T>* parent, const ActionPtr& action,
+                                                model::ExpressionFreeVars& free_vars,
+                                                bool compute_heuristics, OrderingRules rules) {
+  if (!is_applicable(parent, action)) return nullptr;
   // Most openings the network refuses: they are tried on a copy on the
   // stack without values, made a state of its own once the network agrees.
   const std::size_t spare = opening(*parent, action, rules).events.size() + 2;
@@ -649,6 +665,8 @@ std::vector<EventInstance> FtpPlanner::effects_at_start(const SearchState<double
   template FtpPlanner::OwnedState<T> FtpPlanner::get_new_state<T>(                             \
       SearchState<T>*, const EventInstance&, model::ExpressionFreeVars&, bool, OrderingRules); \
   template FtpPlanner::OwnedState<T> FtpPlanner::get_new_state<T>(                             \
+      SearchState<T>*, const ActionPtr&, model::ExpressionFreeVars&, bool, OrderingRules);     \
+  template FtpPlanner::OwnedState<T> FtpPlanner::open_idle<T>(                                 \
       SearchState<T>*, const ActionPtr&, model::ExpressionFreeVars&, bool, OrderingRules);     \
   template bool FtpPlanner::check_and_apply<T>(SearchState<T>*, Event*);                       \
   template bool FtpPlanner::is_applicable<T>(const SearchState<T>*, const ActionPtr&);

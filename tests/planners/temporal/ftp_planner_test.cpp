@@ -417,6 +417,37 @@ TEST_F(FtpPlannerTest, ABoundAtTheEndReadsTheValuesThere) {
   }
 }
 
+// An expansion opens every action that is not running, in the order given,
+// and never a running one again: as opening each one by itself does.
+TEST_F(FtpPlannerTest, AnExpansionOpensTheIdleActionsOnly) {
+  const std::string wait =
+      "(:durative-action wait :parameters () :duration (= ?duration 1)"
+      " :condition (at start (open)) :effect (at end (waited)))";
+  FtpPlanner planner(env, read(pddl("(open) (done) (waited)", kGo + wait, "(open)", "(done)")), {});
+  std::vector<tp::ftp::ActionPtr> actions;
+  for (const auto& [name, action] : planner.problem()->actions) actions.push_back(action);
+  ASSERT_EQ(actions.size(), 2u);
+  std::unique_ptr<tp::ftp::SearchState<double>> initial(planner.initial_state<double>());
+  ASSERT_TRUE(initial);
+  model::ExpressionFreeVars free_vars(env);
+  auto opened_by_expansion = [&](tp::ftp::SearchState<double>* state) {
+    std::vector<const model::ActionImpl*> opened;
+    planner.expand_action_openings(
+        state, actions, free_vars, tp::ftp::OrderingRules::problems_own,
+        [&](auto next) { opened.push_back(next->path->event_instance().first->action().get()); });
+    return opened;
+  };
+  using Opened = std::vector<const model::ActionImpl*>;
+  EXPECT_EQ(opened_by_expansion(initial.get()), (Opened{actions[0].get(), actions[1].get()}));
+  for (std::size_t running = 0; running < 2; ++running) {
+    SCOPED_TRACE(running);
+    auto state = planner.get_new_state(initial.get(), actions[running], free_vars, false);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(planner.get_new_state(state.get(), actions[running], free_vars, false), nullptr);
+    EXPECT_EQ(opened_by_expansion(state.get()), Opened{actions[1 - running].get()});
+  }
+}
+
 }  // namespace
 }  // namespace dravo::testing
 
