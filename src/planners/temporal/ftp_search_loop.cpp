@@ -90,15 +90,16 @@ class ExpansionCount {
 class FtpPlanner::SearchLoop {
  public:
   // `closed`: the expanded states kept for weak equality (one set for every
-  // loop of the search), null without it.
+  // loop of the search), null without it. `actions`: the planner's actions
+  // in their order, which outlive the loop.
   SearchLoop(FtpPlanner& planner, ClosedSet* closed, OrderingRules rules, bool diamond,
-             ExpansionCount& count)
+             const std::vector<ActionPtr>& actions, ExpansionCount& count)
       : planner(planner),
         closed(closed),
         rules(rules),
         diamond(diamond),
         open(std::max<std::size_t>(planner.heuristics.size(), 1)),
-        actions(planner.sorted_actions.begin(), planner.sorted_actions.end()),
+        actions(actions),
         free_vars(planner.environment()),
         f(planner.environment().expression_factory),
         count(count) {}
@@ -183,9 +184,7 @@ class FtpPlanner::SearchLoop {
   StateValuesPool values;
   OpenLists open;
   std::unordered_set<std::vector<Node*>, ValuesHash> waiting_for_end;
-  // The planner's actions in their order, read by every expansion: a vector
-  // walks faster than their ordered set.
-  const std::vector<ActionPtr> actions;
+  const std::vector<ActionPtr>& actions;
   model::ExpressionFreeVars free_vars;
   model::ExpressionFactory& f;
   ExpansionCount& count;
@@ -243,12 +242,15 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
     std::vector<std::unique_ptr<SearchLoop>> loops;
     StatePtr initial(initial_state<double>());
     if (!initial || !set_heuristics(initial.get())) return nullptr;
+    // Read by every expansion of every loop: a vector walks faster than the
+    // ordered set, which the heuristics' set-up may have narrowed.
+    const std::vector<ActionPtr> actions(sorted_actions.begin(), sorted_actions.end());
     // Every loop starts from a copy of one first state: their networks share
     // one family, whose pools and shared blocks serve both searches (a family
     // of its own would take a chunk of every pool for a few states).
     for (OrderingRules rules : searched_rules()) {
       loops.push_back(std::make_unique<SearchLoop>(*this, weak_equality ? &closed : nullptr, rules,
-                                                   diamond, count));
+                                                   diamond, actions, count));
       loops.back()->start(std::make_unique<State>(*initial));
     }
     goal = take_turns(loops, weak_equality);
