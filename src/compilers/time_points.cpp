@@ -41,23 +41,29 @@ void raise_lower(const rational& c, bool strict, Bound<rational>& lower) {
 
 }  // namespace
 
-std::pair<bool, rational> timing(model::ExpressionFactory& factory, Node* point) {
+std::optional<std::pair<bool, rational>> fixed_timing(model::ExpressionFactory& factory,
+                                                      Node* point) {
   auto is_start = [&](Node* e) { return factory.is_start_anchor(e); };
   auto is_end = [&](Node* e) { return factory.is_end_anchor(e); };
-  if (factory.is_start_anchor(point)) return {true, rational(0)};
+  if (factory.is_start_anchor(point)) return std::pair{true, rational(0)};
   // The simplifier leaves start + 0 as a sum of the anchor alone.
   if (factory.is_plus(point) && point->n == 1 && is_start(point->children[0])) {
-    return {true, rational(0)};
+    return std::pair{true, rational(0)};
   }
   if (factory.is_plus(point)) {
-    if (auto c = offset_of(factory, point, is_start)) return {true, *c};
+    if (auto c = offset_of(factory, point, is_start)) return std::pair{true, *c};
   } else if (factory.is_minus(point)) {
-    if (auto c = offset_of(factory, point, is_end)) return {false, *c};
+    if (auto c = offset_of(factory, point, is_end)) return std::pair{false, *c};
   } else if (factory.is_end_anchor(point)) {
-    return {false, rational(0)};
+    return std::pair{false, rational(0)};
   } else if (auto c = constant_value(factory, point)) {
-    return {true, *c};
+    return std::pair{true, *c};
   }
+  return std::nullopt;
+}
+
+std::pair<bool, rational> timing(model::ExpressionFactory& factory, Node* point) {
+  if (auto at = fixed_timing(factory, point)) return *at;
   throw InternalError("");
 }
 

@@ -6,6 +6,7 @@
 //   start or (false, c) for c before the end. Accepted forms: start,
 //   start + c, end - c, end, and a constant c (read from the start); a sum
 //   of the start anchor alone (what start + 0 simplifies to) is the start.
+//   fixed_timing(point) is the same, empty for any other form.
 // - update_duration_bound(constraint, lower, upper): tightens the bounds of
 //   the duration by a constraint "duration <op> c" (op one of <=, <, >=, >,
 //   ==, :=) or a conjunction of such constraints. An upper bound whose value
@@ -18,6 +19,7 @@
 // c is an integer or rational constant. Anything else is an InternalError
 // (for a duration constraint, quoting the offending part).
 
+#include <optional>
 #include <utility>
 
 #include "core/numbers.hpp"
@@ -31,6 +33,8 @@ class ExpressionFactory;
 }
 
 std::pair<bool, rational> timing(model::ExpressionFactory& factory, Node* point);
+std::optional<std::pair<bool, rational>> fixed_timing(model::ExpressionFactory& factory,
+                                                      Node* point);
 
 void update_duration_bound(model::ExpressionFactory& factory, Node* constraint,
                            Bound<rational>& lower, Bound<rational>& upper);

@@ -9,6 +9,8 @@
 
 #include "compilers/consumer_chains.hpp"
 #include "compilers/start_assignment.hpp"
+#include "compilers/time_points.hpp"
+#include "compilers/timed_changes.hpp"
 #include "compilers/unset_fluents.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
@@ -41,6 +43,7 @@ SmtPlanner::SmtPlanner(Environment& env, std::shared_ptr<model::ProblemInstanceI
   find_static_fluents();
   refuse_fluents_without_initial_value();
   shift_to_zero = shifts_freely();
+  timed_effects_clash = find_timed_effects_clash();
   if (from_pddl) collect_happenings();
 }
 
@@ -242,6 +245,19 @@ bool SmtPlanner::has_happening_at_zero() const {
   return false;
 }
 
+bool SmtPlanner::find_timed_effects_clash() const {
+  auto& ef = environment().expression_factory;
+  TimedChanges timed;
+  for (const auto& [fluent, effects] : fluent_effects) {
+    for (const auto& effect : effects) {
+      if (effect->action != nullptr || sets_initial_value(*effect)) continue;
+      if (auto at = fixed_timing(ef, effect->time))
+        timed.add(*at, ef.make_fluent_reference(effect->fluent, effect->args), effect->value);
+    }
+  }
+  return timed.clash(ef, two_changes_for(from_pddl));
+}
+
 std::shared_ptr<TimeTriggeredPlan> SmtPlanner::starting_at_zero(
     const std::shared_ptr<TimeTriggeredPlan>& plan) {
   const auto& steps = plan->get_steps();
@@ -277,6 +293,11 @@ std::shared_ptr<Plan> SmtPlanner::solve() {
   model::ExpressionSimplifier simplifier(environment());
   auto& configuration = environment().configuration;
   long max = configuration.get_integer_value("smt-max-horizon");
+  if (max > 2 && timed_effects_clash) {
+    DRAVO_LOG(LogLevel::INFO)
+        << "[SMTPlanner] Timed effects of the problem change a fluent twice at one instant";
+    return nullptr;
+  }
   for (long h = 2; h < max; ++h) {
     auto horizon = static_cast<Step>(h);
     bool optimal = configuration.get_boolean_value("smt-optimal");

@@ -198,6 +198,10 @@ class SmtPlanner : public EnvObject {
   // mention no time but the start and the end of the plan.
   bool shifts_freely() const;
   bool has_happening_at_zero() const;
+  // Whether two of the problem's own timed effects change one fluent at one
+  // instant in ways that do not agree (compilers/timed_changes.hpp): every
+  // plan breaks there, so no horizon is tried.
+  bool find_timed_effects_clash() const;
   // The plan with every step moved by one amount so that the first starts at 0.
   std::shared_ptr<TimeTriggeredPlan> starting_at_zero(
       const std::shared_ptr<TimeTriggeredPlan>& plan);
@@ -270,6 +274,7 @@ class SmtPlanner : public EnvObject {
   // happenings and its undefined values.
   bool from_pddl = false;
   bool shift_to_zero = false;
+  bool timed_effects_clash = false;
   // The records of require_defined, by action and start step.
   std::unordered_map<ActionStep, std::vector<Node*>, SmtKeyHash> definedness;
   std::vector<Happening> happenings;

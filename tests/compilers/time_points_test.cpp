@@ -32,7 +32,9 @@ TEST_F(TimePointsTest, TimingRejectsEverythingElse) {
   for (Node* e : {ef.make_plus(end, number(1)), ef.make_minus(start, number(1)),
                   ef.make_plus(number(2), start), ef.make_plus(start, d), duration}) {
     EXPECT_EQ(error_text([&] { timing(ef, e); }), "InternalError: ") << printed(e);
+    EXPECT_FALSE(fixed_timing(ef, e).has_value()) << printed(e);
   }
+  EXPECT_EQ(fixed_timing(ef, ef.make_minus(end, half)), std::pair(false, rational(1, 2)));
 }
 
 TEST_F(TimePointsTest, DurationBoundsTighten) {

@@ -513,6 +513,46 @@ class RecordingSolver : public smt::SmtSolver {
   std::vector<std::string> assertions;
 };
 
+// Two timed literals at one instant that disagree break every plan there: no
+// horizon is tried. Two that agree, or two 0.005 apart that no step touches,
+// leave the plan that a needs.
+TEST_F(SmtSeparation, TimedLiteralsClashingAtOneInstantLeaveNoPlanBeforeAnyHorizon) {
+  const std::string domain = R"(
+(define (domain tils-clash) (:requirements :durative-actions)
+ (:predicates (p) (q) (done))
+ (:durative-action a :parameters () :duration (= ?duration 1)
+  :condition (at start (q)) :effect (at end (done))))
+(define (problem clash1) (:domain tils-clash) (:init (q) LITERALS) (:goal (done))))";
+  struct Case {
+    const char* literals;
+    bool clash;
+  };
+  for (const Case& c :
+       {Case{"(at 1 (p)) (at 1 (not (p)))", true}, Case{"(at 0 (p)) (at 0 (not (p)))", true},
+        Case{"(at 1 (not (p))) (at 1 (not (p)))", false},
+        Case{"(at 1 (p)) (at 1.005 (not (p)))", false}}) {
+    for (bool optimal : {false, true}) {
+      SCOPED_TRACE(std::string(c.literals) + (optimal ? " optimal" : ""));
+      std::string text = domain;
+      LogCapture log(3);
+      auto plan =
+          plan_of(read_pddl(text.replace(text.find("LITERALS"), 8, c.literals)), optimal, 8);
+      EXPECT_EQ(plan == nullptr, c.clash);
+      EXPECT_EQ(log.text().find("[SMTPlanner] h: ") == std::string::npos, c.clash) << log.text();
+    }
+  }
+  // Under the library's rules any two changes at one instant clash.
+  const char* const anml =
+      "fluent integer[0, 9] x; fluent boolean g; [start] x := 0; [start] g := false;"
+      "[2] x := 1; [2] x := 1 + 0 * 5;"
+      "action a() { duration := 1; [end] g := true; }; [end] g;";
+  LogCapture log(3);
+  planner = std::make_unique<SmtPlanner>(env, problem = parse(anml));
+  env.configuration.set_value("smt-max-horizon", 8L);
+  EXPECT_EQ(planner->solve(), nullptr);
+  EXPECT_EQ(log.text().find("[SMTPlanner] h: "), std::string::npos) << log.text();
+}
+
 // The start of a deletes (p), which its end adds: the two interfere. Only a
 // step that may last 0 can have them at one instant; for one of a constant
 // duration above 0 the separation asserts nothing about its own two ends.

@@ -2,11 +2,10 @@
 // that clash at one instant, and a goal at the plan's end that the last of
 // them breaks where no step can mend it.
 
-#include <algorithm>
-#include <functional>
-#include <map>
 #include <unordered_map>
+#include <vector>
 
+#include "compilers/timed_changes.hpp"
 #include "core/environment.hpp"
 #include "expressions/conjuncts.hpp"
 #include "expressions/expression_factory.hpp"
@@ -16,35 +15,21 @@ namespace dravo::tp::ftp {
 
 bool EventTables::find_timed_effects_clash(TwoChanges changes) const {
   model::ExpressionFactory& f = env.expression_factory;
-  // What the assignments at each instant, by (anchor, key), give each fluent.
-  std::map<std::pair<bool, rational>, std::vector<std::pair<Node*, Node*>>> at_instant;
+  TimedChanges timed;
   auto note = [&](const std::vector<Event*>& list) {
     for (Event* event : list) {
       if (event->kind() != EFFECT) continue;
       const FixedTime& at = *fixed_time(event);
-      auto& given = at_instant[{at.from_start, at.key}];
       model::for_each_conjunct(f, event->expression()->children[1], [&](Node* conjunct) {
-        if (f.is_assign(conjunct)) given.emplace_back(conjunct->children[0], conjunct->children[1]);
+        if (f.is_assign(conjunct))
+          timed.add({at.from_start, at.key}, conjunct->children[0], conjunct->children[1]);
         return true;
       });
     }
   };
   note(global_start_events);
   note(global_end_events);
-  // Under PDDL 2.1 two additions, or two deletions, of one atom agree.
-  auto agree = [&](Node* a, Node* b) {
-    return changes == TwoChanges::agree_when_alike && f.is_boolean_constant(a) &&
-           f.is_boolean_constant(b) && f.get_boolean_constant(a) == f.get_boolean_constant(b);
-  };
-  for (auto& [instant, given] : at_instant) {
-    std::sort(given.begin(), given.end(),
-              [](const auto& a, const auto& b) { return std::less<Node*>()(a.first, b.first); });
-    for (std::size_t i = 1; i < given.size(); ++i) {
-      if (given[i - 1].first == given[i].first && !agree(given[i - 1].second, given[i].second))
-        return true;
-    }
-  }
-  return false;
+  return timed.clash(f, changes);
 }
 
 void EventTables::find_goal_atoms() {
