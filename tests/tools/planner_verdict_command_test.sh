@@ -71,6 +71,12 @@ for mode in "" -d -r -s; do
   plans "timed literals closer than plan-epsilon $mode" "0.000: (a) [1.000]" \
     "$fixtures/literals_clash_domain.pddl" "$fixtures/literals_close_problem.pddl" $mode
 done
+# The SMT planner judges the problem's timed literals as the forward planner
+# does, the clash before any horizon.
+expect "timed literals clashing at one instant -a smt" 3 "No plan found" \
+  "$fixtures/literals_clash_domain.pddl" "$fixtures/literals_one_instant_problem.pddl" -a smt
+plans "timed literals closer than plan-epsilon -a smt" " (a) [1.000]" \
+  "$fixtures/literals_clash_domain.pddl" "$fixtures/literals_close_problem.pddl" -a smt
 
 # Two steps that must start together, each needing over all what the other's
 # start adds, with ends far apart or 0.005 apart: planned by default and with
