@@ -34,7 +34,9 @@ TEST_F(TimePointsTest, TimingRejectsEverythingElse) {
     EXPECT_EQ(error_text([&] { timing(ef, e); }), "InternalError: ") << printed(e);
     EXPECT_FALSE(fixed_timing(ef, e).has_value()) << printed(e);
   }
-  EXPECT_EQ(fixed_timing(ef, ef.make_minus(end, half)), std::pair(false, rational(1, 2)));
+  auto before_end = fixed_timing(ef, ef.make_minus(end, half));
+  ASSERT_TRUE(before_end.has_value());
+  EXPECT_EQ(*before_end, std::pair(false, rational(1, 2)));
 }
 
 TEST_F(TimePointsTest, DurationBoundsTighten) {
