@@ -2,7 +2,9 @@
 
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 
+#include "core/errors.hpp"
 #include "core/plan_epsilon.hpp"
 #include "encoders/pddl_plan_naming.hpp"
 #include "kept_separations.hpp"
@@ -43,11 +45,7 @@ class TextChecker {
         reader_(env, problem),
         validator_(env, problem),
         plan_(plan),
-        epsilon_(plan_epsilon(env.configuration)) {
-    // The text is the command's own: a number it took is printed and read
-    // back whatever its length.
-    reader_.read_numbers_of_any_length();
-  }
+        epsilon_(plan_epsilon(env.configuration)) {}
 
   const rational& epsilon() const { return epsilon_; }
 
@@ -57,7 +55,7 @@ class TextChecker {
     CheckedPlanText checked{plan_text(plan, form), {}, form};
     std::istringstream in(checked.text);
     in >> std::noskipws;
-    const auto read = reader_.parse_either(in);
+    const auto read = read_back(in);
     const std::unique_ptr<PlanNaming> naming = naming_of(form);
     const std::optional<std::string> fault = separation_fault(plan_, *read, epsilon_, *naming);
     checked.verdict = validator_.validate(read, *naming, verdict_rules(problem_));
@@ -66,6 +64,18 @@ class TextChecker {
   }
 
  private:
+  // The text as --validate reads the output saved. A text it would refuse (a
+  // duration that multiplies long numbers, past the plan reader's limit on
+  // digits) is not printed with a verdict.
+  std::shared_ptr<TimeTriggeredPlan> read_back(std::istream& in) const {
+    try {
+      return reader_.parse_either(in);
+    } catch (const ParserError& error) {
+      throw std::runtime_error(std::string("The plan found has no text that reads back: ") +
+                               error.what());
+    }
+  }
+
   const Problem& problem_;
   TTPParser reader_;
   TTValidator validator_;

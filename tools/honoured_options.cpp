@@ -19,11 +19,6 @@ const std::vector<HonouredOption>& honoured_options() {
        "the order of (1 - W) g + W h (see -w)\n"
        "iw: iterated width\n"
        "smt: bounded-horizon SMT"},
-      {"time-triggered",
-       {},
-       "",
-       "print a partial-order plan (didoror, iw) only\n"
-       "as the time-triggered plan it schedules to"},
       {"plan-epsilon",
        {},
        "Q",
@@ -83,6 +78,11 @@ const std::vector<HonouredOption>& honoured_options() {
        "NAME",
        "hmax (default), hadd, hff, hlandmarks, blind"},
       {"didoror-goals-serialization", {"didoror", "iw"}, "", "reach the goals one after the other"},
+      {"time-triggered",
+       {"didoror", "iw"},
+       "",
+       "print the partial-order plan found only as\n"
+       "the time-triggered plan it schedules to"},
       {"iw-disable-tuple-computation-in-initial-states",
        {"iw"},
        "",

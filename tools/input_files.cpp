@@ -6,25 +6,28 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "core/file_fault.hpp"
 #include "plans/ttp_parser.hpp"
 
 namespace dravo::tool {
 
 namespace {
 
-[[noreturn]] void refuse_unreadable(const std::string& path) {
-  throw std::runtime_error("File '" + path + "' cannot be read!");
-}
-
+// Without opening the file, which for a pipe would wait for its writer.
 void check_input_file(const std::string& path) {
   struct stat status {};
+  int error = 0;
   if (stat(path.c_str(), &status) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) {
-      throw std::runtime_error(TTPParser::missing_file_message(path));
-    }
-    refuse_unreadable(path);
+    error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    error = EISDIR;
+  } else if (access(path.c_str(), R_OK) != 0) {
+    error = errno;
   }
-  if (S_ISDIR(status.st_mode) || access(path.c_str(), R_OK) != 0) refuse_unreadable(path);
+  if (error == ENOENT || error == ENOTDIR) {
+    throw std::runtime_error(TTPParser::missing_file_message(path));
+  }
+  if (error != 0) throw std::runtime_error(file_fault_message(path, "read", error));
 }
 
 }  // namespace

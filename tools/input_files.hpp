@@ -8,8 +8,9 @@
 
 namespace dravo::tool {
 
-// "File '<path>' does not exist!" or "File '<path>' cannot be read!" (a
-// directory, a file without read permission) for the first such path.
+// "File '<path>' does not exist!", or "File '<path>' cannot be read" and the
+// system's reason ("(Is a directory)", "(Permission denied)", "(Too many
+// levels of symbolic links)"), for the first such path.
 void check_input_files(const std::vector<std::string>& paths);
 
 }  // namespace dravo::tool

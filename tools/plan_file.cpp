@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <stdexcept>
 #include <utility>
 
+#include "core/file_fault.hpp"
 #include "followed_links.hpp"
 #include "held_signals.hpp"
 
@@ -339,13 +339,12 @@ bool PlanFile::open_temporary(Temporary& temporary) const {
 }
 
 void PlanFile::refuse_writing(int error) const {
-  throw std::runtime_error("File '" + path_ + "' cannot be written (" + std::strerror(error) + ")");
+  throw std::runtime_error(file_fault_message(path_, "written", error));
 }
 
 void PlanFile::fail_writing(int error, bool kept) const {
   const char* outcome = !kept ? "" : existing_ < 0 ? "; no file is made" : "; it is left as it was";
-  throw std::runtime_error("File '" + path_ + "' cannot be written in full (" +
-                           std::strerror(error) + ")" + outcome);
+  throw std::runtime_error(file_fault_message(path_, "written in full", error) + outcome);
 }
 
 }  // namespace dravo::tool

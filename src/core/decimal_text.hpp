@@ -16,17 +16,24 @@ namespace dravo {
 // square of their length, and no plan, problem or plan-epsilon needs that many.
 constexpr std::size_t kMostDecimalDigits = 1000;
 
-// rational_from_string without that limit, for text the system wrote itself
-// (a plan it printed, read back): the limit is for what users write, and a
-// number the system took is printed whatever its length.
-rational rational_from_string_of_any_length(const std::string& text);
+// The limit for the numbers of a plan text, which are computed from numbers
+// that were under kMostDecimalDigits: a time is a sum of durations and
+// plan-epsilons, whose integer part has at most that many digits and the
+// carries, and whose fraction at most that many places; written as a
+// fraction, its numerator has both and its denominator the places again. So
+// every plan the system prints reads back, and a number's cost stays bounded.
+constexpr std::size_t kMostCarryDigits = 20;  // a count of summands in 64 bits
+constexpr std::size_t kMostPlanTextDigits = 3 * kMostDecimalDigits + kMostCarryDigits;
+
+// rational_from_string under the limit for plan texts.
+rational rational_from_plan_text(const std::string& text);
 
 // The number of decimal digits in `text`.
 std::size_t decimal_digit_count(const std::string& text);
 
-// "" when number text `text` has at most kMostDecimalDigits digits, else the
-// one-line refusal, which quotes the start of `text`.
-std::string digit_count_fault(const std::string& text);
+// "" when number text `text` has at most `most` digits, else the one-line
+// refusal, which quotes the start of `text`.
+std::string digit_count_fault(const std::string& text, std::size_t most = kMostDecimalDigits);
 
 // The number of decimal places of `value`'s finite decimal form when it has
 // one of at most `limit` places, else `limit` + 1. A finite form exists when

@@ -141,10 +141,9 @@ std::size_t decimal_digit_count(const std::string& text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), is_decimal_digit));
 }
 
-std::string digit_count_fault(const std::string& text) {
-  if (decimal_digit_count(text) <= kMostDecimalDigits) return "";
-  return "A number of more than " + std::to_string(kMostDecimalDigits) +
-         " digits: " + shown_text(text);
+std::string digit_count_fault(const std::string& text, std::size_t most) {
+  if (decimal_digit_count(text) <= most) return "";
+  return "A number of more than " + std::to_string(most) + " digits: " + shown_text(text);
 }
 
 BoostRational parse_fraction_text(const std::string& text) {
@@ -179,17 +178,23 @@ rational long_number_value(const std::string& text) {
   return make_rational(negative ? BoostRational(-value) : value);
 }
 
-}  // namespace
-
-rational rational_from_string(const std::string& text) {
+// Short text first: it is under every limit and needs no counting.
+rational number_under_limit(const std::string& text, std::size_t most) {
   if (rational value; short_number(text, value)) return value;
-  if (std::string fault = digit_count_fault(text); !fault.empty()) throw std::range_error(fault);
+  if (std::string fault = digit_count_fault(text, most); !fault.empty()) {
+    throw std::range_error(fault);
+  }
   return long_number_value(text);
 }
 
-rational rational_from_string_of_any_length(const std::string& text) {
-  if (rational value; short_number(text, value)) return value;
-  return long_number_value(text);
+}  // namespace
+
+rational rational_from_string(const std::string& text) {
+  return number_under_limit(text, kMostDecimalDigits);
+}
+
+rational rational_from_plan_text(const std::string& text) {
+  return number_under_limit(text, kMostPlanTextDigits);
 }
 
 rational round(const rational& value, unsigned long digits) {

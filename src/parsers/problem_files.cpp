@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <istream>
 #include <sstream>
@@ -11,6 +12,7 @@
 
 #include "core/concat_stream.hpp"
 #include "core/errors.hpp"
+#include "core/file_fault.hpp"
 #include "model/problem_instance.hpp"
 #include "parsers/anml_parser.hpp"
 #include "parsers/pddl_parser.hpp"
@@ -19,13 +21,15 @@ namespace dravo {
 
 namespace {
 
+// The file stream leaves the errno of the read that failed.
 [[noreturn]] void throw_unreadable(const std::string& path) {
-  throw std::runtime_error("File '" + path + "' cannot be read!");
+  throw std::runtime_error(file_fault_message(path, "read", errno));
 }
 
 // A directory opens as a stream but fails on the first read: refuse it rather
 // than reading it as an empty problem.
 void check_readable(std::istream& in, const std::string& path) {
+  errno = 0;
   in.peek();
   if (in.bad()) throw_unreadable(path);
 }

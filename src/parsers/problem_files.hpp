@@ -4,7 +4,8 @@
 // as one text, each file opened and read once and in order (so pipes serve). A
 // missing file fails with "File '<path>' does not exist!" (the PDDL pair with
 // throw_missing_input's message), a path that opens but cannot be read (a
-// directory) with "File '<path>' cannot be read!". A domain file that does not
+// directory) with "File '<path>' cannot be read (<reason>)", the system's
+// reason ("Is a directory", file_fault.hpp). A domain file that does not
 // end its last line is read as if it did, so that its last line does not run
 // on into the problem's first. Errors of the PDDL pair name the file and the
 // line in it ("problem.pddl:7: syntax error"; a domain that leaves a

@@ -52,12 +52,8 @@ class ErrorPlace {
 // Reads the steps of one stream; one per parse call.
 class StepReader {
  public:
-  StepReader(Environment& env, const ProblemInstanceImpl& problem, const ErrorPlace& place,
-             bool any_length)
-      : factory_(env.expression_factory),
-        problem_(problem),
-        place_(place),
-        any_length_(any_length) {}
+  StepReader(Environment& env, const ProblemInstanceImpl& problem, const ErrorPlace& place)
+      : factory_(env.expression_factory), problem_(problem), place_(place) {}
 
   const ErrorPlace& place() const { return place_; }
 
@@ -107,24 +103,10 @@ class StepReader {
   }
 
  private:
-  rational number_value(std::string_view text) const {
-    const std::string whole(without_closing_zeros(text));
-    return any_length_ ? rational_from_string_of_any_length(whole) : rational_from_string(whole);
-  }
-
-  // Plans print times with places the value does not need ("3.000"): zeros
-  // closing a decimal's fraction are dropped before its digits are counted,
-  // so that a number the command printed reads back under the limit on
-  // digits that the number it took was under ("3.000" reads as "3").
-  static std::string_view without_closing_zeros(std::string_view text) {
-    const auto point = text.find('.');
-    if (point == std::string_view::npos || point == 0 ||
-        !std::all_of(text.begin() + point + 1, text.end(),
-                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-      return text;
-    }
-    const auto last = text.find_last_not_of('0');
-    return text.substr(0, last == point ? point : last + 1);
+  // Under the limit for plan texts, which every number the system prints is
+  // under (decimal_text.hpp).
+  static rational number_value(std::string_view text) {
+    return rational_from_plan_text(std::string(text));
   }
 
   static bool same_without_case(std::string_view a, std::string_view b) {
@@ -222,7 +204,6 @@ class StepReader {
   model::ExpressionFactory& factory_;
   const ProblemInstanceImpl& problem_;
   const ErrorPlace& place_;
-  bool any_length_;
 };
 
 // Plan files are outside input: a number the number types refuse (a zero
@@ -249,7 +230,7 @@ TTPParser::~TTPParser() = default;
 std::shared_ptr<TimeTriggeredPlan> TTPParser::parse(std::istream& in) const {
   auto plan = std::make_shared<TimeTriggeredPlan>(env_);
   const ErrorPlace place(file_name_);
-  const StepReader reader(env_, *problem_, place, numbers_of_any_length_);
+  const StepReader reader(env_, *problem_, place);
   for_each_plan_line(in, [&](std::string_view text, unsigned long number) {
     std::string fault;
     const std::optional<StepLine> step = match_printed_step_line(text, fault);
@@ -262,7 +243,7 @@ std::shared_ptr<TimeTriggeredPlan> TTPParser::parse(std::istream& in) const {
 std::shared_ptr<TimeTriggeredPlan> TTPParser::parse_pddl(std::istream& in) const {
   auto plan = std::make_shared<TimeTriggeredPlan>(env_);
   const ErrorPlace place(file_name_);
-  const StepReader reader(env_, *problem_, place, numbers_of_any_length_);
+  const StepReader reader(env_, *problem_, place);
   for_each_plan_line(in, [&](std::string_view text, unsigned long number) {
     std::string fault;
     const std::optional<PddlStepLine> step = match_pddl_step_line(text, fault);

@@ -14,7 +14,10 @@
 // declared directly in its user types, in name order. Arguments are
 // numbers (integers, or decimals and fractions as rationals; a minus sign
 // allowed), true, false, or object names; they are not checked against the
-// parameter types. Times and durations are unsigned.
+// parameter types. Times and durations are unsigned. A number may have up
+// to kMostPlanTextDigits digits (core/decimal_text.hpp), as many as those of
+// a plan computed from a problem's numbers can have; a longer one is refused
+// as "Number not correct (A number of more than 3020 digits: ...)".
 //
 // Errors are ParserErrors naming the line ("Action not found at line 3"); a
 // line that is no step line says what is wrong in it ("at line 2: expected
@@ -47,11 +50,6 @@ class TTPParser : public EnvObject {
   // text without a name.
   void set_file_name(std::string name) { file_name_ = std::move(name); }
 
-  // Later parses read numbers of any length, for text the system printed
-  // itself; otherwise a number of more than kMostDecimalDigits digits is
-  // refused (core/decimal_text.hpp), as in every text a user writes.
-  void read_numbers_of_any_length() { numbers_of_any_length_ = true; }
-
   // A new plan in the parser's environment, one step per step line. A stream
   // that fails while being read (a directory opened as a file) throws
   // ParserError "Could not read the plan text at line " and the line number.
@@ -79,7 +77,6 @@ class TTPParser : public EnvObject {
  private:
   std::shared_ptr<model::ProblemInstanceImpl> problem_;
   std::string file_name_;
-  bool numbers_of_any_length_ = false;
 };
 
 }  // namespace dravo

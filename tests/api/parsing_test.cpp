@@ -83,10 +83,10 @@ TEST_F(ProblemFiles, FilesThatCannotBeRead) {
   // A directory opens, but reading it fails: never an empty problem.
   const std::string directory = fixture("");
   EXPECT_EQ(dravo_parse_anml(env_, directory.c_str()).repr, nullptr);
-  EXPECT_EQ(message(), "File '" + directory + "' cannot be read!");
+  EXPECT_EQ(message(), "File '" + directory + "' cannot be read (Is a directory)");
   EXPECT_EQ(dravo_parse_pddl(env_, fixture("robots_domain.pddl").c_str(), directory.c_str()).repr,
             nullptr);
-  EXPECT_EQ(message(), "File '" + directory + "' cannot be read!");
+  EXPECT_EQ(message(), "File '" + directory + "' cannot be read (Is a directory)");
 
   const std::string domain = fixture("robots_domain.pddl");
   const std::string missing_problem = fixture("missing.pddl");

@@ -160,14 +160,23 @@ TEST(DecimalText, RefusesTextOfMoreThanTheMostDigits) {
   }
 }
 
-// Text the system wrote itself is read whatever its length.
-TEST(DecimalText, ReadsTextOfAnyLengthWhereAsked) {
-  const std::string digits(kMostDecimalDigits + 1, '7');
-  EXPECT_EQ(rational_from_string_of_any_length(digits), rational(integer(digits)));
-  EXPECT_EQ(rational_from_string_of_any_length("-" + digits + ".5"),
-            -(rational(integer(digits)) + rational(integer(1), integer(2))));
-  EXPECT_EQ(rational_from_string_of_any_length("2.5"), rational(integer(5), integer(2)));
-  EXPECT_EQ(failure_of([] { rational_from_string_of_any_length("1.2.3"); }),
+// Plan texts take numbers up to three times as long, as a sum of numbers
+// under the first limit written as a fraction may need: 10^999 + 10^-999 is
+// (10^1998 + 1) / 10^999.
+TEST(DecimalText, PlanTextsTakeTheNumbersComputedFromAcceptedOnes) {
+  const std::string whole = "1" + std::string(999, '0');
+  const std::string places = std::string(998, '0') + "1";
+  const rational sum = rational(integer(whole)) + rational(integer(1), integer(10).pow(999));
+  EXPECT_EQ(rational_from_plan_text(whole + "." + places), sum);
+  std::ostringstream fraction;
+  fraction << sum;
+  EXPECT_EQ(decimal_digit_count(fraction.str()), 2999U);
+  EXPECT_EQ(rational_from_plan_text(fraction.str()), sum);
+  const std::string most(kMostPlanTextDigits, '7');
+  EXPECT_EQ(rational_from_plan_text(most), rational(integer(most)));
+  EXPECT_EQ(failure_of([&] { rational_from_plan_text(most + "7"); }),
+            "A number of more than 3020 digits: 777777777777777777777777777777...");
+  EXPECT_EQ(failure_of([] { rational_from_plan_text("1.2.3"); }),
             std::string(kUnparsable) + "2.3\" as a valid rational number.");
 }
 

@@ -103,31 +103,25 @@ TEST_F(TTPParserTest, IntegerArgumentsOfAnySize) {
   EXPECT_EQ(only_step("0: b(x1, 010, 1, true) [1]")->parameters[1], ef.make_integer_constant(10));
 }
 
-// A number of more digits than users may write is refused, unless the
-// reader is told the text is the system's own.
-TEST_F(TTPParserTest, NumbersOfAnyLengthWhereTold) {
-  const std::string long_number = "1" + std::string(1000, '0');
-  const std::string line = "0: b(x1, " + long_number + ", 1, true) [" + long_number + ".000]";
-  EXPECT_EQ(parse_error(line),
-            "ParserError: Number not correct (A number of more than 1000 "
-            "digits: 100000000000000000000000000000...) at line 1");
-  parser.read_numbers_of_any_length();
-  const auto step = only_step(line);
+// Plan texts hold numbers computed from a problem's, which may be longer
+// than any number of the problem: a time that carries past 1,000 digits, a
+// sum of a long whole and a long fraction. Only numbers past the plan texts'
+// limit are refused, placed at their line.
+TEST_F(TTPParserTest, NumbersUpToThePlanTextLimit) {
+  const std::string carried = "1" + std::string(1000, '0');
+  const std::string long_sum = carried + "." + std::string(999, '0') + "1";
+  const auto step = only_step(long_sum + ": b(x1, " + carried + ", 1, true) [" + carried + ".000]");
+  EXPECT_EQ(step->start_time,
+            rational(integer(10).pow(1000)) + rational(integer(1), integer(10).pow(1000)));
   EXPECT_EQ(step->duration, rational(integer(10).pow(1000)));
   EXPECT_EQ(step->parameters[1], ef.make_integer_constant(integer(10).pow(1000)));
-}
-
-// Zeros closing a decimal's fraction, which plans print ("3.000"), are not
-// counted against that limit; every other digit is.
-TEST_F(TTPParserTest, ZerosClosingAFractionAreNotCounted) {
-  const std::string most(kMostDecimalDigits, '9');
-  EXPECT_EQ(only_step("0: a() [" + most + ".000]")->duration, rational(integer(most)));
-  EXPECT_EQ(only_step(most + ".000: a() [1]")->start_time, rational(integer(most)));
-  EXPECT_EQ(only_step("0: a() [0.5" + std::string(2000, '0') + "]")->duration, rational(1) / 2);
-  EXPECT_EQ(only_step("0.000: a() [100.0]")->duration, rational(100));
-  EXPECT_EQ(parse_error("0: a() [" + most + ".010]"),
-            "ParserError: Number not correct (A number of more than 1000 "
-            "digits: 999999999999999999999999999999...) at line 1");
+  const std::string too_long(kMostPlanTextDigits + 1, '9');
+  const std::string refused =
+      "Number not correct (A number of more than 3020 digits: 999999999999999999999999999999...)";
+  EXPECT_EQ(parse_error("\n0: a() [" + too_long + "]"), "ParserError: " + refused + " at line 2");
+  parser.set_file_name("f.txt");
+  EXPECT_EQ(parse_error("0: a() [1]\n" + too_long + ".000: a() [1]"),
+            "ParserError: f.txt:2: " + refused);
 }
 
 TEST_F(TTPParserTest, LongLinesAreRefusedWithoutCrashing) {

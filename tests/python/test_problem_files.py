@@ -62,7 +62,7 @@ def test_file_errors(env, tmp_path):
     assert str(raised.value) == "File '" + missing + "' does not exist!"
     with pytest.raises(rivoded.DravoError) as raised:
         m.dravo_parse_anml(env, str(tmp_path))
-    assert str(raised.value) == "File '" + str(tmp_path) + "' cannot be read!"
+    assert str(raised.value) == "File '" + str(tmp_path) + "' cannot be read (Is a directory)"
     with pytest.raises(rivoded.DravoError) as raised:
         m.dravo_parse_pddl(env, str(FIXTURES / "robots_domain.pddl"), missing)
     assert str(raised.value) == "InvalidParameterError: Input file '" + missing + "' does not exist!\n"

@@ -35,12 +35,12 @@ listed=$(printf '%s\n' "$help" | grep -oE -- '--[a-z-]+' | sort -u | tr '\n' ' '
   fail "--help lists other options than those honoured" "$listed"
 
 # refused WHAT PATTERN ARGS...: exit 2 with one line on standard error that
-# matches PATTERN, nothing on standard output.
+# matches PATTERN, nothing on standard output; run by $run_as when set.
 refused() {
   what=$1
   pattern=$2
   shift 2
-  "$tool" "$@" > "$scratch/out" 2> "$scratch/err"
+  $run_as "$tool" "$@" > "$scratch/out" 2> "$scratch/err"
   code=$?
   text=$(cat "$scratch/err")
   lines=$(wc -l < "$scratch/err")
@@ -56,7 +56,8 @@ refused "an unknown option" "*--no-such-option*" $robots --no-such-option
 refused "a value outside the allowed list" "*ftp heuristic nosuch (it takes*" $robots --ftp-heuristic nosuch
 refused "a level that is no number" "*--logging-level*many*" $robots -l many
 refused "an option without its value" "*--smt-max-horizon*" $robots -a smt --smt-max-horizon
-refused "a directory as the problem" "File '$fixtures/api' cannot be read!" "$fixtures/api"
+refused "a directory as the problem" "File '$fixtures/api' cannot be read (Is a directory)" \
+  "$fixtures/api"
 # An algorithm the command does not run, in every form the parser reads: the
 # list is the command's, not the library's.
 for algorithm in nosuch ctp rlftp smt-incr; do
@@ -100,6 +101,12 @@ refused "pruning with didoror" \
 refused "an option of iw with didoror" \
   "The option --iw-disable-tuple-computation-in-initial-states acts on -a iw, not on -a didoror" \
   $robots -a didoror -c
+# The forward and SMT planners' plans are time-triggered already.
+for algorithm in ftp smt; do
+  refused "-T with $algorithm" \
+    "The option --time-triggered acts on -a didoror and -a iw, not on -a $algorithm" \
+    $robots -a $algorithm -T
+done
 
 # Values outside an option's range.
 refused "a weight of 7" "The option --weight needs a number from 0 to 1, not 7" \
@@ -193,23 +200,37 @@ for word in --help=1 --help=0 -dh -hd; do
   refused "help as $word" "Write -h or --help as a word of its own, not $word" $robots $word
 done
 
-# A file that is missing or cannot be read: one line of one form, whichever
-# reader would have met it.
-refused "a missing PDDL problem" "File 'missing.pddl' does not exist!" \
-  "$fixtures/api/robots_domain.pddl" missing.pddl
-refused "a missing PDDL domain" "File 'missing.pddl' does not exist!" \
-  missing.pddl "$fixtures/api/robots_problem.pddl"
+# An input that is missing or cannot be read, as the domain, the problem or
+# the plan to validate: one line that names the file and gives the system's
+# reason, whichever reader would have met it, as for the plan file.
+domain="$fixtures/api/robots_domain.pddl"
+problem="$fixtures/api/robots_problem.pddl"
+# unreadable WHAT PATH MESSAGE: PATH refused with MESSAGE as each input.
+unreadable() {
+  refused "$1 as the domain" "$3" "$2" "$problem"
+  refused "$1 as the problem" "$3" "$domain" "$2"
+  refused "$1 as the plan" "$3" --validate "$2" $robots
+}
+unreadable "a missing file" missing.pddl "File 'missing.pddl' does not exist!"
+unreadable "a folder" "$fixtures/api" "File '$fixtures/api' cannot be read (Is a directory)"
+ln -s loop_b "$scratch/loop_a"
+ln -s loop_a "$scratch/loop_b"
+unreadable "a link loop" "$scratch/loop_a" \
+  "File '$scratch/loop_a' cannot be read (Too many levels of symbolic links)"
 refused "a missing ANML problem" "File 'missing.anml' does not exist!" missing.anml
-refused "a missing plan" "File 'missing.txt' does not exist!" --validate missing.txt $robots
-refused "a missing problem to validate against" "File 'missing.pddl' does not exist!" \
-  --validate "$fixtures/api/robots_domain.pddl" "$fixtures/api/robots_domain.pddl" missing.pddl
-refused "a directory as the PDDL problem" "File '$fixtures/api' cannot be read!" \
-  "$fixtures/api/robots_domain.pddl" "$fixtures/api"
-cp "$fixtures/api/robots_problem.pddl" "$scratch/locked.pddl"
+# A file its reader may not read: root reads every file, so as root the
+# command runs as nobody.
+cp "$problem" "$scratch/locked.pddl"
 chmod 000 "$scratch/locked.pddl"
-if ! cat "$scratch/locked.pddl" > /dev/null 2>&1; then  # root reads it anyway
-  refused "a problem without read permission" "File '$scratch/locked.pddl' cannot be read!" \
-    "$fixtures/api/robots_domain.pddl" "$scratch/locked.pddl"
+chmod 711 "$scratch"
+if [ "$(id -u)" != 0 ]; then
+  unreadable "a file without read permission" "$scratch/locked.pddl" \
+    "File '$scratch/locked.pddl' cannot be read (Permission denied)"
+elif runuser -u nobody -- "$tool" --help > /dev/null 2>&1; then
+  run_as="runuser -u nobody --"
+  unreadable "a file nobody may read, for nobody" "$scratch/locked.pddl" \
+    "File '$scratch/locked.pddl' cannot be read (Permission denied)"
+  run_as=
 fi
 
 # The forms the option parser reads are all taken, after the files or, where
@@ -225,8 +246,9 @@ for args in "$robots -e0.05" "$robots --plan-epsilon=0.05" "$robots -e 0.00002" 
   esac
 done
 
-# -T: every planner's plan printed time-triggered, with the verdict on it.
-for algorithm in ftp didoror iw smt; do
+# -T: the partial-order planners' plans printed time-triggered, with the
+# verdict on it.
+for algorithm in didoror iw; do
   output=$("$tool" $robots -a "$algorithm" -T 2>&1)
   code=$?
   case "$code $output" in

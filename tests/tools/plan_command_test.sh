@@ -134,36 +134,11 @@ expect "durations of thirds as exact rationals" 0 "0: action_a() [10/3]
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# A number the command took is printed and its text read back whatever its
-# length: a duration of 998 digits, a plan-epsilon of 998 digits (the limit
-# on digits is for what the user writes, and --validate keeps it, not
-# counting the zeros that close a printed fraction); the plan saved reads
-# back with --validate.
-printf '%s\n' "(define (domain nd) (:requirements :durative-actions :fluents)" \
-  "(:predicates (g)) (:functions (f)) (:durative-action a :parameters ()" \
-  "  :duration (= ?duration (f)) :condition (and) :effect (at end (g))))" \
-  > "$scratch/long_domain.pddl"
-printf '(define (problem np) (:domain nd) (:init (= (f) 1%s)) (:goal (g)))\n' \
-  "$(printf '0%.0s' $(seq 997))" > "$scratch/long_problem.pddl"
-expect "a duration of 998 digits" 0 "0.000: (a) [1$(printf '0%.0s' $(seq 997)).000]
-; Plan valid" "$scratch/long_domain.pddl" "$scratch/long_problem.pddl" \
-  --output-plan "$scratch/long_plan.txt"
-expect "a duration of 998 digits read back" 0 "Plan valid" --validate "$scratch/long_plan.txt" \
-  "$scratch/long_domain.pddl" "$scratch/long_problem.pddl"
-ones=$(printf '1%.0s' $(seq 998))
-expect "a plan-epsilon of 998 digits" 0 "0.000: (drive-truck truck_2 site_b depot-A) [3.000]
-$(printf '1%.0s' $(seq 997))4.000: (drive-truck Truck-1 depot-A site_b) [3.000]
-$(printf '2%.0s' $(seq 997))8.000: (drive-truck Truck-1 site_b Site-C) [3.000]
-; Plan valid" "$trucks/domain.pddl" "$trucks/problem.pddl" -e "$ones" \
-  --output-plan "$scratch/long_plan.txt"
-expect "a plan-epsilon of 998 digits read back" 0 "Plan valid" \
-  --validate "$scratch/long_plan.txt" "$trucks/domain.pddl" "$trucks/problem.pddl" -e "$ones"
-
 # reads_back WHAT PROBLEM... -- ARGS...: the output saved is a plan that PDDL
 # tools read: each line a step in plain decimals or a "; " comment (the
 # partial-order plan before its schedule, the verdict), the verdict
-# "; Plan valid"; --validate reads the whole output back as valid. The steps
-# are left in $scratch/scheduled.
+# "; Plan valid"; --validate reads the whole output back as valid, and the
+# plan file of --output-plan too. The steps are left in $scratch/scheduled.
 # --validate is given the run's plan-epsilon, which interfering happenings
 # of the plan keep between them.
 reads_back() {
@@ -173,26 +148,86 @@ reads_back() {
   while [ "$1" != -- ]; do problem="$problem $1"; shift; done
   shift
   epsilon=$(epsilon_option "$@")
-  "$tool" $problem "$@" > "$scratch/printed" 2>&1
+  "$tool" $problem "$@" --output-plan "$scratch/saved" > "$scratch/printed" 2>&1
   code=$?
   grep -v '^; ' "$scratch/printed" > "$scratch/scheduled"
   verdict=$(tail -n 1 "$scratch/printed")
   odd=$(grep -cvE '^[0-9]+\.[0-9]{3,}: \([^()]+\) \[[0-9]+\.[0-9]{3,}\]$' "$scratch/scheduled")
   again=$("$tool" --validate "$scratch/printed" $problem $epsilon 2>&1)
+  saved=$("$tool" --validate "$scratch/saved" $problem $epsilon 2>&1)
   if [ "$code" != 0 ] || [ "$verdict" != "; Plan valid" ] || [ "$odd" != 0 ] ||
-    [ "$again" != "Plan valid" ]; then
-    echo "FAILED: $what: got $code, $odd lines that are no decimal step, read back: $again"
+    [ "$again" != "Plan valid" ] || [ "$saved" != "Plan valid" ]; then
+    echo "FAILED: $what: got $code, $odd lines that are no decimal step, read back: $again;" \
+      "the plan file: $saved"
     cat "$scratch/printed"
     failed=1
   fi
 }
 for algorithm in ftp didoror iw smt; do
   reads_back "the rounding case with $algorithm" $rounding -- -a "$algorithm"
+done
+for algorithm in didoror iw; do
   reads_back "the rounding case with $algorithm, -T" $rounding -- -a "$algorithm" -T
 done
 reads_back "a step shorter than plan-epsilon" $short/domain.pddl $short/problem.pddl -- -e 2
 reads_back "durations of thirds" $thirds --
 reads_back "durations of thirds with a quantum of a third" $thirds -- -e 1/3
+
+# A number the command took is printed and its text read back whatever its
+# length: a duration of 998 digits, a plan-epsilon of 998 digits, times that
+# carry past 1,000 digits (a duration of 500 + 500 nines, then plan-epsilon),
+# and a long duration and a long plan-epsilon added. The plan reader's limit
+# on digits covers every number computed from numbers the problem reader and
+# -e take; those keep theirs, and a number past either is refused in one line
+# that places it.
+digits() { printf "$1%.0s" $(seq "$2"); }
+printf '%s\n' "(define (domain nd) (:requirements :durative-actions :fluents)" \
+  "(:predicates (g)) (:functions (f)) (:durative-action a :parameters ()" \
+  "  :duration (= ?duration (f)) :condition (and) :effect (at end (g))))" \
+  > "$scratch/long_domain.pddl"
+printf '(define (problem np) (:domain nd) (:init (= (f) 1%s)) (:goal (g)))\n' \
+  "$(digits 0 997)" > "$scratch/long_problem.pddl"
+expect "a duration of 998 digits" 0 "0.000: (a) [1$(digits 0 997).000]
+; Plan valid" "$scratch/long_domain.pddl" "$scratch/long_problem.pddl"
+reads_back "a duration of 998 digits" "$scratch/long_domain.pddl" "$scratch/long_problem.pddl" --
+ones=$(digits 1 998)
+expect "a plan-epsilon of 998 digits" 0 "0.000: (drive-truck truck_2 site_b depot-A) [3.000]
+$(digits 1 997)4.000: (drive-truck Truck-1 depot-A site_b) [3.000]
+$(digits 2 997)8.000: (drive-truck Truck-1 site_b Site-C) [3.000]
+; Plan valid" "$trucks/domain.pddl" "$trucks/problem.pddl" -e "$ones"
+reads_back "a plan-epsilon of 998 digits" "$trucks/domain.pddl" "$trucks/problem.pddl" -- -e "$ones"
+# long_trucks DURATION: the trucks' domain with that duration.
+long_trucks() {
+  sed "s/(= ?duration 3)/(= ?duration $1)/" "$trucks/domain.pddl" > "$scratch/trucks_domain.pddl"
+}
+long_trucks "$(digits 9 500).$(digits 9 500)"
+reads_back "a duration of 500 + 500 digits, the next time of 1,001" \
+  "$scratch/trucks_domain.pddl" "$trucks/problem.pddl" --
+tiny_epsilon="0.00002$(digits 0 993)1"
+for case in "999 -e 0.01" "1000 -e 0.01" "998 -e 0.005" "1000 -e $tiny_epsilon"; do
+  set -- $case
+  long_trucks "$(digits 9 "$1")"
+  reads_back "a duration of $1 digits at $2 $3" "$scratch/trucks_domain.pddl" "$trucks/problem.pddl" \
+    -- "$2" "$3"
+done
+long_trucks "$(digits 9 1001)"
+expect "a duration of 1,001 digits" 2 \
+  "ParserError: $scratch/trucks_domain.pddl:8: A number of more than 1000 digits: $(digits 9 30)..." \
+  "$scratch/trucks_domain.pddl" "$trucks/problem.pddl"
+printf '0.000: (drive-truck truck_2 site_b depot-A) [3.000]\n%s: (drive-truck Truck-1 depot-A site_b) [3]\n' \
+  "$(digits 1 3021)" > "$scratch/long_plan.txt"
+expect "a plan's time past the plan reader's limit" 2 \
+  "ParserError: $scratch/long_plan.txt:2: Number not correct (A number of more than 3020 digits: \
+$(digits 1 30)...)" --validate "$scratch/long_plan.txt" "$trucks/domain.pddl" "$trucks/problem.pddl"
+# A duration that multiplies long numbers is past it: no plan is printed
+# that --validate would refuse.
+printf '%s\n' "(define (domain nd) (:requirements :durative-actions :fluents)" \
+  "(:predicates (g)) (:functions (f)) (:durative-action a :parameters ()" \
+  "  :duration (= ?duration (* (f) (* (f) (* (f) (f))))) :condition (and) :effect (at end (g))))" \
+  > "$scratch/product_domain.pddl"
+expect "a duration of 3,989 digits" 2 "The plan found has no text that reads back: ParserError: \
+Number not correct (A number of more than 3020 digits: 1$(digits 0 29)...) at line 1" \
+  "$scratch/product_domain.pddl" "$scratch/long_problem.pddl"
 # The partial-order plan before the schedule has decimals too.
 constant_thirds="$text/constant_thirds_domain.pddl $text/constant_thirds_problem.pddl"
 for algorithm in didoror iw; do

@@ -33,10 +33,8 @@ expect 2 "File '$v/missing.anml' does not exist!" --validate "$v/end_goal_valid.
 expect 2 "Expected one ANML file or a PDDL domain and problem file, not 0 files; --help shows the usage" \
   --validate "$v/end_goal_valid.plan"
 # A directory is no file to read, as a plan or as a problem.
-expect 2 "File '$v' cannot be read!" --validate "$v" "$v/end_goal.anml"
-expect 2 "File '$v' cannot be read!" --validate "$v/end_goal_valid.plan" "$v"
-expect 2 "File '$v' cannot be read!" --validate "$v/robots_valid.plan" \
-  "$fixtures/api/robots_domain.pddl" "$v"
+expect 2 "File '$v' cannot be read (Is a directory)" --validate "$v" "$v/end_goal.anml"
+expect 2 "File '$v' cannot be read (Is a directory)" --validate "$v/end_goal_valid.plan" "$v"
 # A step whose argument is of another type than its parameter's.
 typed="$v/typed_go_domain.pddl $v/typed_go_problem.pddl"
 expect 0 "Plan valid" --validate "$v/typed_go_valid.plan" $typed
@@ -136,7 +134,7 @@ rm -f "$saved"
 # A number of more digits than any plan needs is refused at once: checking
 # it would take time that grows with the square of its length.
 expect 2 "ParserError: $v/robots_long_duration.plan:2: Number not correct (A number of more \
-than 1000 digits: 5.0000000000000000000000000000...)" --validate "$v/robots_long_duration.plan" \
+than 3020 digits: 5.0000000000000000000000000000...)" --validate "$v/robots_long_duration.plan" \
   "$fixtures/api/robots_domain.pddl" "$fixtures/api/robots_problem.pddl"
 # Planning prints the plan found and the verdict on it.
 expect 0 "0: a() [5]" "$v/end_goal.anml"

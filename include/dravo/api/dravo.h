@@ -228,8 +228,8 @@ dravo_problem dravo_problem_new(dravo_env env, dravo_action* actions, int action
 
 /* The problem read from an ANML file, resolved and type-checked, or the
    error object: "File '<path>' does not exist!" when the file cannot be
-   opened, "File '<path>' cannot be read!" when it opens but cannot be read
-   (a directory), else the reader's error. */
+   opened, "File '<path>' cannot be read (<the system's reason>)" when it
+   opens but cannot be read ("(Is a directory)"), else the reader's error. */
 dravo_problem dravo_parse_anml(dravo_env env, const char* path);
 
 /* The problem read from a PDDL domain file followed by a problem file, with

@@ -129,13 +129,13 @@ class DIdororPlanner::Search {
       store.change(slot, first->value(slot));
     }
     const StateStore::Info info{first->g(),
-                                first->f(0),
+                                h0,
                                 StateStore::kNone,
                                 0,
                                 static_cast<std::uint32_t>(first->achieved_goals()),
                                 store.landmark_set(0, first->achieved_landmarks())};
     store.find();
-    open.push(info.f, store.add(info));
+    open.push(first->f(0), store.add(info));
   }
 
   // `current` becomes record `id`; progress is logged every thousand.
@@ -143,22 +143,24 @@ class DIdororPlanner::Search {
     planner.restore(store, id, current, shown);
     shown = id;
     if (count % 1000 != 0) return;
-    progress("Current depth: ", current);
+    progress("Current depth: ");
     DRAVO_LOG(LogLevel::TRACE) << "Current state:\n"
                                << print_expression(current.as_expression(
                                       planner.fluent_index, planner.env_.expression_factory, 0));
   }
 
-  void progress(const char* head, const SearchState& s) const {
+  // The line on `current`. H is the heuristic's value as stored, not
+  // recovered from f, which at weight 0 does not hold it.
+  void progress(const char* head) const {
     double open_size = static_cast<double>(open.size());
     double closed = static_cast<double>(count);
-    DRAVO_LOG(LogLevel::INFO) << head << s.g() << ", Open size: " << open.size()
+    DRAVO_LOG(LogLevel::INFO) << head << current.g() << ", Open size: " << open.size()
                               << ", Closed size: " << count << ", Ratio: " << open_size / closed
-                              << ", H: " << (s.f(0) - (1 - w) * s.g()) / w;
+                              << ", H: " << store.info(shown).h;
   }
 
   std::shared_ptr<Plan> found(Id goal) {
-    progress("Final depth: ", current);
+    progress("Final depth: ");
     DRAVO_LOG(LogLevel::DEBUG) << "Plan Found!";
     DRAVO_LOG(LogLevel::DEBUG) << "Explored " << count << " states";
     note_storage();
@@ -247,12 +249,12 @@ class DIdororPlanner::Search {
     if (!(h >= 0)) return;
     const StateStore::Info next{
         successor.g(),
-        h * w + (1 - w) * successor.g(),
+        h,
         parent,
         a,
         static_cast<std::uint32_t>(successor.achieved_goals()),
         store.landmark_set(parent_landmarks, successor.achieved_landmarks())};
-    open.push(next.f, store.add(next));
+    open.push(h * w + (1 - w) * successor.g(), store.add(next));
   }
 
   DIdororPlanner& planner;

@@ -175,7 +175,6 @@ void StateStore::unpack_over(Id from, Id id, SearchState& state) const {
 void StateStore::unpack_bookkeeping(Id id, SearchState& state) const {
   const Info& i = info(id);
   state.set_g(i.g);
-  state.set_f(i.f, 0);
   state.set_achieved_goals(i.goals);
   state.set_achieved_landmarks(landmark_sets[i.landmarks]);
 }

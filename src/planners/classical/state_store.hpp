@@ -3,12 +3,13 @@
 // The states of one best-first search, each stored once.
 //
 // A record holds a state's values packed into a few words (packed_layout.hpp)
-// and what the search keeps beside them: g, the score f, the record it was
-// generated from, the number of the action that generated it, its goal count
-// and its set of achieved landmarks (a set is kept once and shared by number:
-// along a path it rarely changes). Records are numbered 0, 1, 2, ... in order
-// of storing, live in chunks that never move and are never given back before
-// the search ends, so a number stays valid as a link to a parent.
+// and what the search keeps beside them: g, the heuristic's value h, the
+// record it was generated from, the number of the action that generated it,
+// its goal count and its set of achieved landmarks (a set is kept once and
+// shared by number: along a path it rarely changes). Records are numbered 0,
+// 1, 2, ... in order of storing, live in chunks that never move and are never
+// given back before the search ends, so a number stays valid as a link to a
+// parent.
 //
 // A new state is first built in the scratch: pack_from() copies the values of
 // the record it comes from, change() writes the slots its action changed.
@@ -46,7 +47,9 @@ class StateStore {
   // Plain, so that a new chunk of records is not written before it is used.
   struct Info {
     double g;
-    double f;
+    // The heuristic's value, which the progress lines show; the open heap
+    // holds the state's f, (1 - w) g + w h, which at weight 0 keeps no h.
+    double h;
     Id parent;             // kNone for the initial state
     std::uint32_t action;  // meaningless without a parent
     std::uint32_t goals;
@@ -83,7 +86,7 @@ class StateStore {
 
   std::size_t size() const { return count; }
   const Info& info(Id id) const { return chunks[id >> kChunkBits].infos[id & kChunkMask]; }
-  // Values, g, f, goal count and landmarks of the record, into a state of as
+  // Values, g, goal count and landmarks of the record, into a state of as
   // many slots.
   void unpack(Id id, SearchState& state) const;
   // As unpack(), into a state that holds the values of record `from`: only

@@ -3,6 +3,9 @@
 
 #include "classical_test_support.hpp"
 
+#include <regex>
+#include <sstream>
+
 #include "api/handles.hpp"
 #include "dravo/api/dravo.h"
 #include "planners/classical/best_first_planner.hpp"
@@ -326,6 +329,49 @@ TEST_F(BestFirstTest, EveryEvaluatedParentWasEvaluatedUnderItsIdentity) {
   const ValidationResult verdict =
       TTValidator(env, p).validate(std::make_shared<TimeTriggeredPlan>(plan));
   EXPECT_TRUE(verdict.valid) << verdict.violation;
+}
+
+// The progress lines show the heuristic's value of the state at every
+// weight, also at 0, where a state's f is its g alone. Ten lamps lit one at
+// a time, scored 1.5 per lamp unlit: ordered by g alone the search expands a
+// thousand states and more, so that a periodic line comes before the last.
+TEST_F(BestFirstTest, ProgressLinesShowTheHeuristicValueAtEveryWeight) {
+  constexpr int kLamps = 10;
+  std::vector<Node*> lamps, statements;
+  for (int i = 0; i < kLamps; ++i) {
+    lamps.push_back(boolean_fluent("lamp" + std::to_string(i)));
+    action("light" + std::to_string(i), {duration(), set_true(lamps.back())});
+    statements.push_back(assign(lamps.back(), no()));
+  }
+  for (Node* lamp : lamps) statements.push_back(at_end(lamp));
+  auto p = with(statements);
+  auto unlit = [&](const SearchState* s, const FluentIndex& index) {
+    double count = 0;
+    for (Node* lamp : lamps) count += s->value(index, lamp) == no() ? 1.5 : 0;
+    return count;
+  };
+  const std::regex line("(Current|Final) depth: (\\d+), .*, H: (\\S+)");
+  for (const double weight : {0.0, 1e-300, 0.5, 1.0}) {
+    env.configuration.set_value("weight", weight);
+    didoror::DIdororPlanner search(env, p, 0, unlit);
+    LogCapture log(3);
+    const auto plan = search.solve();
+    ASSERT_NE(plan, nullptr);
+    const ValidationResult verdict =
+        TTValidator(env, p).validate(std::make_shared<TimeTriggeredPlan>(plan));
+    EXPECT_TRUE(verdict.valid) << verdict.violation;
+    const std::string text = log.text();
+    std::set<std::string> heads;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
+         it != std::sregex_iterator(); ++it) {
+      heads.insert((*it)[1]);
+      std::ostringstream expected;
+      expected << 1.5 * (kLamps - std::stoi((*it)[2]));
+      EXPECT_EQ((*it)[3], expected.str()) << weight << ": " << it->str();
+    }
+    EXPECT_EQ(heads.count("Final"), 1u) << weight;
+    if (weight == 0.0) EXPECT_EQ(heads.count("Current"), 1u);
+  }
 }
 
 TEST_F(BestFirstTest, NullCallbackIsRefused) {

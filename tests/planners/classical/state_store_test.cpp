@@ -60,7 +60,7 @@ TEST_F(StateStoreTest, StatesComeBackWithTheirValuesAndBookkeeping) {
   for (std::size_t i = 0; i < states.size(); ++i) {
     StateStore::Info info{};
     info.g = static_cast<double>(i);
-    info.f = 0.5 + static_cast<double>(i);
+    info.h = 0.5 + static_cast<double>(i);
     info.goals = static_cast<std::uint32_t>(2 * i);
     info.landmarks =
         store.landmark_set(0, i == 1 ? std::set<std::size_t>{4} : std::set<std::size_t>{});
@@ -72,7 +72,7 @@ TEST_F(StateStoreTest, StatesComeBackWithTheirValuesAndBookkeeping) {
     didoror::SearchState s(5);
     store.unpack(ids[i], s);
     EXPECT_EQ(s.g(), static_cast<double>(i));
-    EXPECT_EQ(s.f(0), 0.5 + static_cast<double>(i));
+    EXPECT_EQ(store.info(ids[i]).h, 0.5 + static_cast<double>(i));
     EXPECT_EQ(s.achieved_goals(), 2 * i);
     EXPECT_EQ(s.achieved_landmarks(), i == 1 ? std::set<std::size_t>{4} : std::set<std::size_t>{});
   }
