@@ -591,6 +591,22 @@ long states_expanded(const std::string& log) {
   return at == std::string::npos ? -1 : std::stol(log.substr(at + key.size()));
 }
 
+// The states expanded to the plan of a PDDL problem, once the happenings
+// checker at the run's plan-epsilon and the validator by PDDL 2.1's rules
+// accept it; -1 without a plan.
+long states_to_checked_plan(Environment& env, const std::string& domain,
+                            const std::string& problem_file) {
+  auto problem = parse_pddl_files(env, domain, problem_file);
+  LogCapture log(3);
+  auto plan = plan_with(env, problem);
+  if (!plan) return -1;
+  EXPECT_EQ(PlanChecker(env, *problem, plan_epsilon(env.configuration)).check(*plan), "")
+      << text_of(*plan);
+  auto verdict = TTValidator(env, problem).validate(plan, library_naming(), PlanRules::pddl);
+  EXPECT_TRUE(verdict.valid) << verdict.violation;
+  return states_expanded(log.text());
+}
+
 // A generated problem whose plan is one step: hmax ties over many states
 // whose steps start together with agreeing effects, orderings that only
 // PDDL 2.1's own rules allow. The search by the cautious rules, which leads
@@ -624,15 +640,7 @@ TEST(FtpOrderingTest, PlansOnlyPddlAllowsComeWithinTheirShareOfTheTurns) {
     SCOPED_TRACE(deordering ? "deordering" : "default");
     Environment env;
     env.configuration.set_value("ftp-deordering", deordering);
-    auto problem = parse_pddl_files(env, dir + "domain.pddl", dir + "problem.pddl");
-    LogCapture log(3);
-    auto plan = plan_with(env, problem);
-    ASSERT_TRUE(plan);
-    EXPECT_EQ(PlanChecker(env, *problem, plan_epsilon(env.configuration)).check(*plan), "")
-        << text_of(*plan);
-    auto verdict = TTValidator(env, problem).validate(plan, library_naming(), PlanRules::pddl);
-    EXPECT_TRUE(verdict.valid) << verdict.violation;
-    const long states = states_expanded(log.text());
+    const long states = states_to_checked_plan(env, dir + "domain.pddl", dir + "problem.pddl");
     EXPECT_GT(states, 0);
     EXPECT_LE(states, 1000);
   }
@@ -655,15 +663,7 @@ TEST(FtpOrderingTest, PlansOnlyPddlAllowsBesideOtherGoalsCostAFewTimesTheirOwnSe
     SCOPED_TRACE(std::string(c.problem) + (c.deordering ? " deordering" : ""));
     Environment env;
     env.configuration.set_value("ftp-deordering", c.deordering);
-    auto problem = parse_pddl_files(env, dir + "domain.pddl", dir + c.problem);
-    LogCapture log(3);
-    auto plan = plan_with(env, problem);
-    ASSERT_TRUE(plan);
-    EXPECT_EQ(PlanChecker(env, *problem, plan_epsilon(env.configuration)).check(*plan), "")
-        << text_of(*plan);
-    auto verdict = TTValidator(env, problem).validate(plan, library_naming(), PlanRules::pddl);
-    EXPECT_TRUE(verdict.valid) << verdict.violation;
-    const long states = states_expanded(log.text());
+    const long states = states_to_checked_plan(env, dir + "domain.pddl", dir + c.problem);
     EXPECT_GT(states, 0);
     EXPECT_LE(states, 4 * c.alone + 100);
   }
