@@ -41,15 +41,15 @@
 // two changes of one fluent clash, even where they agree; a condition over an
 // interval reads where the interval opens and closes, even where it is open;
 // a step that may not last 0 lasts at least epsilon; an opened action starts
-// epsilon after every applied timed effect of the problem. The search loop (ftp_search_loop.cpp)
-// runs one search per rule set, each from the initial state with states,
-// open lists and closed set of its own, taking turns: the cautious one
-// expands most states (its orderings are the fewer, and where it finds a plan
-// it finds it early), the problem's own gets a share that keeps the plans
-// only PDDL 2.1's orderings allow within reach. Every plan the cautious rules
-// allow the problem's own allow too: the search ends without a plan when the
-// search by the problem's own rules runs out, and the replay of either's plan
-// is by the problem's own rules.
+// epsilon after every applied timed effect of the problem. The search loop
+// (ftp_search_loop.cpp) runs one search per rule set, each from the initial
+// state with states and open lists of its own, taking turns that follow
+// which one is getting somewhere (search_turns.hpp): the one that reaches a
+// lower heuristic value than any before runs on for a while, and the one
+// with the lower best value takes most of the other turns. Every plan the
+// cautious rules allow the problem's own allow too: the search ends without
+// a plan when the search by the problem's own rules runs out, and the replay
+// of either's plan is by the problem's own rules.
 
 #include <algorithm>
 #include <array>
@@ -246,20 +246,13 @@ class FtpPlanner : public TpPlanner {
   class SearchLoop;
   using StatePtr = std::unique_ptr<SearchState<double>>;
   // Runs `loops` (one per rule set of searched_rules(), the problem's own
-  // last) in turns: the cautious loop kCautiousTurn expansions, then the
-  // other one. The first goal popped; null once the loop by the problem's own
-  // rules runs out, which rules out a plan by the cautious rules too.
-  // With `one_closed_set` (weak equality: a state expanded by one loop is
-  // skipped by the others) the loop by the problem's own rules running out
-  // proves nothing: null once every loop ran out, and weak equality's search
-  // again without it answers.
-  static StatePtr take_turns(std::vector<std::unique_ptr<SearchLoop>>& loops, bool one_closed_set);
-  // The cautious search's expansions per expansion of the search by the
-  // problem's own rules: where the cautious rules find a plan, they find it
-  // within a few percent more states than alone, and the plans only the
-  // problem's own rules allow are found in a few dozen times the states
-  // they take alone.
-  static constexpr std::uint64_t kCautiousTurn = 32;
+  // last) in the turns SearchTurns gives (search_turns.hpp): the first goal
+  // popped; null once the loop by the problem's own rules runs out, which
+  // rules out a plan by the cautious rules too. Under weak equality that loop
+  // skips only the states it expanded itself, so its running out means what
+  // it means in a search by one rule set: weak equality's search again
+  // without it answers.
+  static StatePtr take_turns(std::vector<std::unique_ptr<SearchLoop>>& loops);
   tp::SearchState* _initial_state() override { return initial_state<double>(); }
   const ActionLayouts* action_layouts() const override { return &tables->layouts; }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/environment.hpp"
@@ -15,6 +16,7 @@
 #include "expressions/expression_free_vars.hpp"
 #include "planners/temporal/ftp_planner.hpp"
 #include "planners/temporal/open_lists.hpp"
+#include "planners/temporal/search_turns.hpp"
 
 namespace dravo::tp::ftp {
 
@@ -41,18 +43,31 @@ class FixedDuringSearch {
   std::optional<Options>& held;
 };
 
-// The expanded states kept for weak equality, owned here.
+// The expanded states kept for weak equality, owned here, each with the
+// rules of the loop that expanded it. A loop by the problem's own rules skips
+// only the states it expanded itself: the cautious loop's successors leave out
+// the orderings only the problem's own rules allow. The cautious loop skips
+// those either loop expanded, as the problem's own rules allow every ordering
+// the cautious rules allow.
 class ClosedSet {
  public:
-  bool contains(const State& state) const { return index.count(&state) > 0; }
-  void add(StatePtr state) {
-    index.insert(state.get());
-    kept.push_back(std::move(state));
+  bool skips(const State& state, OrderingRules rules) const {
+    auto found = index.find(&state);
+    if (found == index.end()) return false;
+    return rules == OrderingRules::cautious || found->second == OrderingRules::problems_own;
+  }
+  void add(StatePtr state, OrderingRules rules) {
+    auto [at, added] = index.emplace(state.get(), rules);
+    if (added) {
+      kept.push_back(std::move(state));
+    } else if (rules == OrderingRules::problems_own) {
+      at->second = rules;
+    }
   }
 
  private:
   std::vector<StatePtr> kept;
-  std::unordered_set<const State*, SearchStateHasher, SearchStateEquality> index;
+  std::unordered_map<const State*, OrderingRules, SearchStateHasher, SearchStateEquality> index;
 };
 
 // Counts the expansions of every loop of one search, and logs progress
@@ -107,29 +122,37 @@ class FtpPlanner::SearchLoop {
   void start(StatePtr initial) { open.push(std::move(initial)); }
   bool exhausted() const { return open.empty(); }
 
-  // Expands states until `budget` of them are expanded, the open lists run
-  // out or a goal comes up, which is returned.
-  StatePtr run(std::uint64_t budget) {
-    for (std::uint64_t done = 0; done < budget && !open.empty();) {
+  OrderingRules rules_searched() const { return rules; }
+
+  // Expands the next state not met before, unless the open lists run out;
+  // the state when it is a goal. `expanded_value` then tells the heuristic
+  // value of the state expanded, if any.
+  StatePtr expand_next() {
+    expanded_value.reset();
+    while (!open.empty()) {
       const std::size_t k = expansions % open.size();
       StatePtr state = open.pop(k);
-      if (state && !seen_before(*state)) {
-        ++expansions;
-        ++done;
-        count.count(*state, open.entries(k));
-        if (is_goal(*state)) {
-          DRAVO_LOG(LogLevel::INFO)
-              << "Final depth: " << state->g() << ", Open size: " << open.entries(k)
-              << ", States expanded: " << count.total();
-          return state;
-        }
-        expand(state.get());
-        retire(std::move(state));
+      if (!state || seen_before(*state)) {
+        open.drop_empty_lists();
+        continue;
       }
+      ++expansions;
+      count.count(*state, open.entries(k));
+      expanded_value = planner.heuristic_value(*state);
+      if (is_goal(*state)) {
+        DRAVO_LOG(LogLevel::INFO) << "Final depth: " << state->g()
+                                  << ", Open size: " << open.entries(k)
+                                  << ", States expanded: " << count.total();
+        return state;
+      }
+      expand(state.get());
+      retire(std::move(state));
       open.drop_empty_lists();
+      break;
     }
     return nullptr;
   }
+  std::optional<double> expanded_value;
 
  private:
   // Whether an equal state was met already: one waiting only for a
@@ -138,7 +161,7 @@ class FtpPlanner::SearchLoop {
     if (waits_for_an_end(state) && !waiting_for_end.insert(state.assignments()).second) {
       return true;
     }
-    return closed != nullptr && closed->contains(state);
+    return closed != nullptr && closed->skips(state, rules);
   }
 
   // A single todo list whose head is a condition at the end of an action.
@@ -174,7 +197,7 @@ class FtpPlanner::SearchLoop {
 
   // An expanded state is kept for weak equality, deleted otherwise.
   void retire(StatePtr state) {
-    if (closed != nullptr) closed->add(std::move(state));
+    if (closed != nullptr) closed->add(std::move(state), rules);
   }
 
   FtpPlanner& planner;
@@ -196,20 +219,18 @@ std::vector<OrderingRules> FtpPlanner::searched_rules() const {
   return {OrderingRules::cautious, OrderingRules::problems_own};
 }
 
-FtpPlanner::StatePtr FtpPlanner::take_turns(std::vector<std::unique_ptr<SearchLoop>>& loops,
-                                            bool one_closed_set) {
-  SearchLoop& own = *loops.back();
-  auto ended = [&] {
-    if (!one_closed_set) return own.exhausted();
-    return std::all_of(loops.begin(), loops.end(),
-                       [](const auto& loop) { return loop->exhausted(); });
+FtpPlanner::StatePtr FtpPlanner::take_turns(std::vector<std::unique_ptr<SearchLoop>>& loops) {
+  auto loop_by = [&](SearchTurns::Loop turn) -> SearchLoop& {
+    if (turn == SearchTurns::Loop::problems_own) return *loops.back();
+    return *loops.front();
   };
-  while (!ended()) {
-    for (auto& loop : loops) {
-      if (loop->exhausted()) continue;
-      const bool cautious = loop.get() != &own;
-      if (StatePtr goal = loop->run(cautious ? kCautiousTurn : 1)) return goal;
-    }
+  SearchTurns turns(loops.front()->rules_searched() == OrderingRules::cautious);
+  while (!turns.over()) {
+    const SearchTurns::Loop turn = turns.next();
+    SearchLoop& loop = loop_by(turn);
+    if (StatePtr goal = loop.expand_next()) return goal;
+    if (loop.expanded_value) turns.expanded(turn, *loop.expanded_value);
+    if (loop.exhausted()) turns.ran_out(turn);
   }
   return nullptr;
 }
@@ -235,9 +256,8 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
     const bool diamond = options.get_integer_value("ftp-diamond") >= 0;
     ExpansionCount count;
     // The loops' states are let go before the replay. Weak equality skips a
-    // state whose values and number of running steps match one expanded by
-    // either loop: where the cautious rules find the plan, the other loop
-    // does not expand again what they expanded.
+    // state whose values and number of running steps match one expanded
+    // before: by the same loop, or for the cautious loop by either (ClosedSet).
     ClosedSet closed;
     std::vector<std::unique_ptr<SearchLoop>> loops;
     StatePtr initial(initial_state<double>());
@@ -253,7 +273,7 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
                                                    diamond, actions, count));
       loops.back()->start(std::make_unique<State>(*initial));
     }
-    goal = take_turns(loops, weak_equality);
+    goal = take_turns(loops);
   }
   // The replay reads the options by name again, with values of its own.
   if (!goal) return nullptr;

@@ -82,4 +82,11 @@ bool TpPlanner::set_heuristics(SearchState* state) {
   return true;
 }
 
+double TpPlanner::heuristic_value(const SearchState& state) const {
+  if (heuristics.empty() || !heuristics[0]) return 0;
+  const double w = !solve_weights.empty() ? solve_weights[0] : heuristics[0]->weight();
+  if (w <= 0) return 0;
+  return (state.f(0) - (1 - w) * state.g()) / w;
+}
+
 }  // namespace dravo::tp

@@ -591,12 +591,28 @@ long states_expanded(const std::string& log) {
   return at == std::string::npos ? -1 : std::stol(log.substr(at + key.size()));
 }
 
+// The states expanded to the plan of a PDDL problem, once the happenings
+// checker at the run's plan-epsilon and the validator by PDDL 2.1's rules
+// accept it; -1 without a plan.
+long states_to_checked_plan(Environment& env, const std::string& domain,
+                            const std::string& problem_file) {
+  auto problem = parse_pddl_files(env, domain, problem_file);
+  LogCapture log(3);
+  auto plan = plan_with(env, problem);
+  if (!plan) return -1;
+  EXPECT_EQ(PlanChecker(env, *problem, plan_epsilon(env.configuration)).check(*plan), "")
+      << text_of(*plan);
+  auto verdict = TTValidator(env, problem).validate(plan, library_naming(), PlanRules::pddl);
+  EXPECT_TRUE(verdict.valid) << verdict.violation;
+  return states_expanded(log.text());
+}
+
 // A generated problem whose plan is one step: hmax ties over many states
 // whose steps start together with agreeing effects, orderings that only
-// PDDL 2.1's own rules allow. The search by the cautious rules, which takes
-// most turns, finds the plan: within the 2,892 states it takes alone and the
-// other search's share of a thirty-second (143,460 states by PDDL 2.1's own
-// rules alone).
+// PDDL 2.1's own rules allow. The search by the cautious rules, which leads
+// the turns, finds the plan: within the 2,892 states it takes alone, a
+// quarter more for the other search's share and one run after a new best
+// value (143,460 states by PDDL 2.1's own rules alone).
 TEST(FtpOrderingTest, TheCautiousSearchFindsThePlanBeyondTiesOnlyPddlAllows) {
   const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/planning/agreeing_plateau/";
   Environment env;
@@ -610,7 +626,7 @@ TEST(FtpOrderingTest, TheCautiousSearchFindsThePlanBeyondTiesOnlyPddlAllows) {
   EXPECT_TRUE(verdict.valid) << verdict.violation;
   const long states = states_expanded(log.text());
   EXPECT_GT(states, 0);
-  EXPECT_LE(states, 2892 + 2892 / 32 + 1);
+  EXPECT_LE(states, 2892 + 2892 / 3 + 64 + 1);
 }
 
 // The only plans start two steps together: `a` needs over all what `b` adds
@@ -624,18 +640,52 @@ TEST(FtpOrderingTest, PlansOnlyPddlAllowsComeWithinTheirShareOfTheTurns) {
     SCOPED_TRACE(deordering ? "deordering" : "default");
     Environment env;
     env.configuration.set_value("ftp-deordering", deordering);
-    auto problem = parse_pddl_files(env, dir + "domain.pddl", dir + "problem.pddl");
-    LogCapture log(3);
-    auto plan = plan_with(env, problem);
-    ASSERT_TRUE(plan);
-    EXPECT_EQ(PlanChecker(env, *problem, plan_epsilon(env.configuration)).check(*plan), "")
-        << text_of(*plan);
-    auto verdict = TTValidator(env, problem).validate(plan, library_naming(), PlanRules::pddl);
-    EXPECT_TRUE(verdict.valid) << verdict.violation;
-    const long states = states_expanded(log.text());
+    const long states = states_to_checked_plan(env, dir + "domain.pddl", dir + "problem.pddl");
     EXPECT_GT(states, 0);
     EXPECT_LE(states, 1000);
   }
+}
+
+// `wider_rules_only` beside one or two goals that independent steps reach:
+// both searches reach the same values until the cautious one is stuck, and
+// the other one's share of that plateau finds the plan within four times the
+// states it takes alone (plus a run of the first best value), with and
+// without deordering.
+TEST(FtpOrderingTest, PlansOnlyPddlAllowsBesideOtherGoalsCostAFewTimesTheirOwnSearch) {
+  const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/planning/wider_rules_beside_goals/";
+  struct Case {
+    const char* problem;
+    bool deordering;
+    long alone;  // states of the search by PDDL 2.1's own rules alone
+  };
+  for (const Case& c : {Case{"problem-1.pddl", false, 139}, Case{"problem-2.pddl", false, 4342},
+                        Case{"problem-1.pddl", true, 23}, Case{"problem-2.pddl", true, 86}}) {
+    SCOPED_TRACE(std::string(c.problem) + (c.deordering ? " deordering" : ""));
+    Environment env;
+    env.configuration.set_value("ftp-deordering", c.deordering);
+    const long states = states_to_checked_plan(env, dir + "domain.pddl", dir + c.problem);
+    EXPECT_GT(states, 0);
+    EXPECT_LE(states, 4 * c.alone + 100);
+  }
+}
+
+// Under weak equality each search skips the states it expanded itself: the
+// search by PDDL 2.1's own rules starts from the first state, which the
+// cautious search has already expanded, and finds the only plan (a step of
+// duration 0 whose start and end agree), without the search again.
+TEST(FtpOrderingTest, WeakEqualitySearchesByBothRuleSets) {
+  const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/planner_verdict/";
+  Environment env;
+  env.configuration.set_value("weak-equality", true);
+  auto problem =
+      parse_pddl_files(env, dir + "zero_agreeing_domain.pddl", dir + "zero_agreeing_problem.pddl");
+  LogCapture log(3);
+  auto plan = plan_with(env, problem);
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(PlanChecker(env, *problem, kEpsilon).check(*plan), "") << text_of(*plan);
+  auto verdict = TTValidator(env, problem).validate(plan, library_naming(), PlanRules::pddl);
+  EXPECT_TRUE(verdict.valid) << verdict.violation;
+  EXPECT_EQ(log.text().find("Resorting to tree-search"), std::string::npos) << log.text();
 }
 
 }  // namespace
