@@ -178,6 +178,11 @@ class FtpPlanner : public TpPlanner {
   std::shared_ptr<Plan> build_plan(SearchState<double>* goal);
   std::shared_ptr<TimeTriggeredPlan> get_plan_from_event_list(
       const std::vector<EventInstance>& path);
+  // `state` after the replay takes the step the search took as `taken`: the
+  // opening of its action, or the pending head of the same event; null
+  // when refused.
+  OwnedState<rational> replay_step(SearchState<rational>* state, const EventInstance& taken,
+                                   model::ExpressionFreeVars& free_vars);
 
   const EventTables& events() const { return *tables; }
 

@@ -298,10 +298,9 @@ std::vector<Event*> FtpPlanner::events_close_after_start(const Opening& made,
     const auto& [from_start, offset] = placement.at;
     const bool close_by = from_start ? offset > rational(0) && offset < epsilon
                                      : !made.fixed_bounds || shortest + offset < epsilon;
-    const bool kept_by_start =
-        rules == OrderingRules::problems_own &&
-        std::find(made.near_start.begin(), made.near_start.end(), placement.event) !=
-            made.near_start.end();
+    const bool kept_by_start = rules == OrderingRules::problems_own &&
+                               std::find(made.near_start.begin(), made.near_start.end(),
+                                         placement.event) != made.near_start.end();
     if (close_by && !kept_by_start) close.push_back(placement.event);
   }
   return close;
