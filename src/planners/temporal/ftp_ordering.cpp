@@ -221,17 +221,44 @@ void order_pending_after_opening(OpeningOrder<T>& order, const EventTables::Flue
   }
 }
 
+// The new action's events that may fall less than epsilon after its start
+// (Opening::close_after_start) keep epsilon after the applied instances they
+// interfere with under PDDL 2.1, as a pending event keeps after an applied
+// one (follow_weight), where the start may meet those instances: a step
+// shorter than epsilon ends epsilon after a timed effect or a condition on
+// what it changes there. Every applied effect of a step is epsilon before
+// the opening by both rule sets, and what lies before it on the path is at
+// most its time: the walk ends there.
+template <typename T>
+void order_close_events_after_path(OpeningOrder<T>& order, const std::vector<Event*>& close) {
+  if (close.empty()) return;
+  const TodoLists::List own = order.state.todo.back();
+  for (const StatePath* node = order.state.path.get(); node && order.state.tn.consistent;
+       node = node->parent_node()) {
+    const EventInstance& applied = node->event_instance();
+    if (is_effect(applied.first) && !order.tables.fixed_time(applied.first)) return;
+    for (const auto& pending : own) {
+      bool is_close = std::find(close.begin(), close.end(), pending.first) != close.end();
+      if (is_close && order.planner.pddl_apart(applied.first, pending.first, order.rules)) {
+        order.le(applied, pending, -order.eps());
+      }
+    }
+  }
+}
+
 // Without deordering the opening is placed after the applied instances and
 // before every pending one.
 template <typename T>
 void order_opening_after_path(OpeningOrder<T>& order, const EventTables::FluentSet& reads,
                               const EventTables::FluentSet& at_start,
-                              const std::vector<Event*>& near_start) {
+                              const std::vector<Event*>& near_start,
+                              const std::vector<Event*>& close_after_start) {
   if (order.pddl && order.rules == OrderingRules::problems_own) {
     order_after_interfering(order, near_start);
   } else {
     order_after_applied(order, at_start);
   }
+  order_close_events_after_path(order, close_after_start);
   order_pending_after_opening(order, reads);
 }
 
@@ -434,7 +461,8 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
   // What the new action's effects pinned to its start write.
   const ActionPtr& action = opened.first->action();
   const EventTables::FluentSet& at_start = start_writes(*state, action, rules);
-  order_opening_after_path(order, reads, at_start, openings_by(rules).at(action.get()).near_start);
+  const Opening& known = openings_by(rules).at(action.get());
+  order_opening_after_path(order, reads, at_start, known.near_start, known.close_after_start);
 }
 
 template void FtpPlanner::add_temporal_constraints<double>(SearchState<double>*,

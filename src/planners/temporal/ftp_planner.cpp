@@ -90,6 +90,23 @@ std::shared_ptr<Plan> FtpPlanner::build_plan(SearchState<double>* goal) {
   return map_back(plan);
 }
 
+FtpPlanner::OwnedState<rational> FtpPlanner::replay_step(SearchState<rational>* state,
+                                                         const EventInstance& taken,
+                                                         model::ExpressionFreeVars& free_vars) {
+  Event* event = taken.first;
+  if (event->kind() == START_ACTION) {
+    return get_new_state(state, event->action(), free_vars, false);
+  }
+  // The pending instance of the very event the search applied.
+  for (const auto& list : state->todo) {
+    if (!list.empty() && list.front().first == event) {
+      EventInstance head = list.front();
+      return get_new_state(state, head, free_vars, false);
+    }
+  }
+  return nullptr;
+}
+
 std::shared_ptr<TimeTriggeredPlan> FtpPlanner::get_plan_from_event_list(
     const std::vector<EventInstance>& path) {
   Replaying replay(replaying);
@@ -101,22 +118,23 @@ std::shared_ptr<TimeTriggeredPlan> FtpPlanner::get_plan_from_event_list(
     if (!next) throw lost();
     state = std::move(next);
   };
-  for (const auto& [event, number] : path) {
-    if (event->kind() == START_ACTION) {
-      step(get_new_state(state.get(), event->action(), free_vars, false));
-      continue;
+  // The search's network keeps a slack for rounding, within which it may
+  // take an order that exact numbers refuse: of two ends 1e-8 apart, the
+  // later one first. There the replay takes first the pending event of the
+  // path, among those still to come, that the exact times allow now, and
+  // tries the refused step again after it; the openings keep their order. A
+  // path the search took in exact numbers replays in its own order.
+  std::vector<EventInstance> to_come(path.begin(), path.end());
+  for (std::size_t next = 0; next < to_come.size(); ++next) {
+    OwnedState<rational> after = replay_step(state.get(), to_come[next], free_vars);
+    std::size_t taken = next;
+    while (!after && ++taken < to_come.size()) {
+      if (to_come[taken].first->kind() == START_ACTION) continue;
+      after = replay_step(state.get(), to_come[taken], free_vars);
     }
-    // The pending instance of the very event the search applied.
-    const EventInstance* head = nullptr;
-    for (const auto& list : state->todo) {
-      if (!list.empty() && list.front().first == event) {
-        head = &list.front();
-        break;
-      }
-    }
-    if (!head) throw lost();
-    EventInstance instance = *head;
-    step(get_new_state(state.get(), instance, free_vars, false));
+    step(std::move(after));
+    auto at = [&](std::size_t i) { return to_come.begin() + static_cast<std::ptrdiff_t>(i); };
+    std::rotate(at(next), at(taken), at(taken + 1));
   }
   if (!state->todo.empty()) {
     std::vector<EventInstance> remaining = state->todo.front().to_vector();

@@ -26,7 +26,9 @@
 // meet it); an opened action starts at least epsilon after every applied
 // effect of a step and of the problem's timed effects (for a problem read
 // from PDDL, after those it interferes with only) and after any pending
-// effect that touches what it reads at its start. With
+// effect that touches what it reads at its start; for a problem read from
+// PDDL, its events that may fall less than epsilon after its start keep
+// epsilon after the applied instances they interfere with. With
 // "ftp-deordering" only instances touching a common fluent are ordered. For
 // a problem read from PDDL, events of different happenings that interfere
 // are at least epsilon apart in both modes (pddl_apart). The problem's own
@@ -176,6 +178,11 @@ class FtpPlanner : public TpPlanner {
   std::shared_ptr<Plan> build_plan(SearchState<double>* goal);
   std::shared_ptr<TimeTriggeredPlan> get_plan_from_event_list(
       const std::vector<EventInstance>& path);
+  // `state` after the replay takes the step the search took as `taken`: the
+  // opening of its action, or the pending head of the same event; null
+  // when refused.
+  OwnedState<rational> replay_step(SearchState<rational>* state, const EventInstance& taken,
+                                   model::ExpressionFreeVars& free_vars);
 
   const EventTables& events() const { return *tables; }
 
@@ -296,6 +303,12 @@ class FtpPlanner : public TpPlanner {
     // event where the duration may be 0. An applied effect that interferes
     // with none of them may meet the start (PDDL 2.1's rules).
     std::vector<Event*> near_start;
+    // For a problem read from PDDL, the events that may fall less than
+    // epsilon after the start but not at it (those of a step that may be
+    // shorter than epsilon, or pinned that close to the start), but those
+    // of near_start under PDDL 2.1's own rules: each keeps epsilon after the
+    // applied instances it interferes with, which the start may meet.
+    std::vector<Event*> close_after_start;
     double lower_value = 0, upper_value = 0;
     std::vector<Placement> events;
     // What its effects pinned to its start write (start_writes).
@@ -312,6 +325,9 @@ class FtpPlanner : public TpPlanner {
                                OrderingRules rules);
   // The events of `made` that may share its start's instant (Opening::near_start).
   std::vector<Event*> events_near_start(const ActionPtr& action, const Opening& made) const;
+  // The events of `made` less than epsilon after its start by `rules`
+  // (Opening::close_after_start).
+  std::vector<Event*> events_close_after_start(const Opening& made, OrderingRules rules) const;
   // Opens `action` on `trial`, a copy of `parent` without values; the
   // trial's network is inconsistent when the opening is refused.
   template <typename T>

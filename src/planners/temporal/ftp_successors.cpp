@@ -1,5 +1,6 @@
 // Initial state and successors of the forward temporal search.
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <utility>
@@ -261,6 +262,7 @@ const FtpPlanner::Opening& FtpPlanner::first_opening(const dravo::SearchState& s
   opening.lower_value = static_cast<double>(opening.lower.value);
   opening.upper_value = static_cast<double>(opening.upper.value);
   opening.near_start = events_near_start(action, opening);
+  opening.close_after_start = events_close_after_start(opening, rules);
   return openings_by(rules).emplace(action.get(), std::move(opening)).first->second;
 }
 
@@ -282,6 +284,26 @@ std::vector<Event*> FtpPlanner::events_near_start(const ActionPtr& action,
     if (may_last_zero || placement.at == opens) near.push_back(event);
   }
   return near;
+}
+
+std::vector<Event*> FtpPlanner::events_close_after_start(const Opening& made,
+                                                         OrderingRules rules) const {
+  std::vector<Event*> close;
+  if (!from_pddl) return close;
+  // The network reads a strict lower bound as epsilon above it.
+  const rational shortest =
+      made.lower.value + (made.strict_lower_at_opening() ? epsilon : rational(0));
+  for (const auto& placement : made.events) {
+    if (placement.active_at_start) continue;
+    const auto& [from_start, offset] = placement.at;
+    const bool close_by = from_start ? offset > rational(0) && offset < epsilon
+                                     : !made.fixed_bounds || shortest + offset < epsilon;
+    const bool kept_by_start = rules == OrderingRules::problems_own &&
+                               std::find(made.near_start.begin(), made.near_start.end(),
+                                         placement.event) != made.near_start.end();
+    if (close_by && !kept_by_start) close.push_back(placement.event);
+  }
+  return close;
 }
 
 bool FtpPlanner::own_start_meets_end_apart(const ActionPtr& action,
