@@ -370,7 +370,9 @@ TEST_F(BestFirstTest, ProgressLinesShowTheHeuristicValueAtEveryWeight) {
       EXPECT_EQ((*it)[3], expected.str()) << weight << ": " << it->str();
     }
     EXPECT_EQ(heads.count("Final"), 1u) << weight;
-    if (weight == 0.0) EXPECT_EQ(heads.count("Current"), 1u);
+    if (weight == 0.0) {
+      EXPECT_EQ(heads.count("Current"), 1u);
+    }
   }
 }
 
