@@ -341,7 +341,7 @@ TEST_F(BestFirstTest, ProgressLinesShowTheHeuristicValueAtEveryWeight) {
   for (int i = 0; i < kLamps; ++i) {
     lamps.push_back(boolean_fluent("lamp" + std::to_string(i)));
     action("light" + std::to_string(i), {duration(), set_true(lamps.back())});
-    statements.push_back(assign(lamps.back(), no()));
+    statements.push_back(at_start(assign(lamps.back(), no())));
   }
   for (Node* lamp : lamps) statements.push_back(at_end(lamp));
   auto p = with(statements);
@@ -370,7 +370,9 @@ TEST_F(BestFirstTest, ProgressLinesShowTheHeuristicValueAtEveryWeight) {
       EXPECT_EQ((*it)[3], expected.str()) << weight << ": " << it->str();
     }
     EXPECT_EQ(heads.count("Final"), 1u) << weight;
-    if (weight == 0.0) EXPECT_EQ(heads.count("Current"), 1u);
+    if (weight == 0.0) {
+      EXPECT_EQ(heads.count("Current"), 1u);
+    }
   }
 }
 
