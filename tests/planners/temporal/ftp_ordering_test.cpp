@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -112,6 +115,19 @@ std::string filled(std::string text, const std::vector<std::string>& values) {
 }
 
 const char* const kModes[] = {"", "ftp-deordering", "ftp-deordering-plan"};
+
+// The domain and problem files `domain` and `problem` of the fixture folder
+// planning/`folder` as one text.
+std::string fixture_text(const std::string& folder, const char* domain, const char* problem) {
+  const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/planning/" + folder + "/";
+  std::string text;
+  for (const char* file : {domain, problem}) {
+    std::ifstream in(dir + file);
+    EXPECT_TRUE(in) << dir + file;
+    text.append(std::istreambuf_iterator<char>(in), {});
+  }
+  return text;
+}
 
 // Two steps that must start together: each needs over all what the other's
 // start adds.
@@ -420,6 +436,39 @@ TEST(FtpOrderingTest, StepsThatMustStartTogetherMayBeShorterThanPlanEpsilon) {
   }
 }
 
+// Two steps that must start together, whose ends are closer than the slack
+// the search's network keeps for rounding (a millionth of plan-epsilon):
+// 1e-8 apart at plan-epsilon 0.01, 0.1 and 0.6, 1e-6 at 1.01 and 2. The
+// search may take the closing at the later end before the effect at the
+// earlier one, which exact numbers refuse; the replay still schedules the
+// plan the search found, under every option.
+TEST(FtpOrderingTest, StepsThatMustStartTogetherMayEndCloserThanTheSearchsSlack) {
+  struct Case {
+    const char* domain;
+    const char* epsilon;
+    rational longer;
+  };
+  const rational eight(1, 100000000), six(1, 1000000);
+  for (const Case& c : {Case{"domain.pddl", "0.01", rational(1) + eight},
+                        Case{"domain.pddl", "0.1", rational(1) + eight},
+                        Case{"domain.pddl", "0.6", rational(1) + eight},
+                        Case{"domain-e2.pddl", "1.01", rational(1) + six},
+                        Case{"domain-e2.pddl", "2", rational(1) + six}}) {
+    const std::string text = fixture_text("mutual_ends_below_millionth", c.domain, "problem.pddl");
+    for (const char* option : {"", "weak-equality", "ftp-deordering", "ftp-deordering-plan"}) {
+      SCOPED_TRACE(std::string(c.domain) + " at " + c.epsilon + " " + option);
+      std::vector<Step> steps = checked_steps(text, option, c.epsilon);
+      ASSERT_EQ(steps.size(), 2u);
+      std::map<std::string, rational> lasts;
+      for (const Step& step : steps) {
+        EXPECT_EQ(step.start, rational(0));
+        lasts[step.action] = step.end - step.start;
+      }
+      EXPECT_EQ(lasts, (std::map<std::string, rational>{{"m0", rational(1)}, {"m1", c.longer}}));
+    }
+  }
+}
+
 // Weak equality only skips states met before, and searches again without
 // them where that finds no plan, so steps that must start together are still
 // planned. "simultaneity" applies the events at a step's start as it opens,
@@ -471,6 +520,51 @@ TEST(FtpOrderingTest, TimedEffectsCloserThanPlanEpsilonMayMeetWhereTheyAgree) {
       if (!steps) continue;
       ASSERT_EQ(steps->size(), 1u);
       EXPECT_GE(steps->at(0).start, rational(1005, 1000) + kEpsilon);
+    }
+  }
+}
+
+// A step shorter than plan-epsilon whose end interferes with a timed literal
+// (it adds at its end what the literal deletes at 1, or reads there what the
+// literal at 0 adds) or with a condition another step reads at its end: the
+// start may meet them, the end keeps plan-epsilon after them, in every mode.
+// At plan-epsilon 2 a step of duration 1 is such a step.
+TEST(FtpOrderingTest, AnEndCloserThanPlanEpsilonToItsStartKeepsItFromWhatItInterferesWith) {
+  struct Case {
+    const char* folder;
+    const char* domain;
+    const char* problem;
+    const char* epsilon;
+    std::vector<std::pair<std::string, rational>> starts;  // by time
+  };
+  const std::vector<Case> cases = {
+      {"end_near_literal", "domain.pddl", "problem.pddl", "0.01", {{"a", rational(1005, 1000)}}},
+      {"end_near_literal", "domain-e2.pddl", "problem.pddl", "2", {{"a", rational(2)}}},
+      {"end_near_literal_at_zero",
+       "domain.pddl",
+       "problem.pddl",
+       "0.01",
+       {{"a", rational(5, 1000)}}},
+      {"end_near_literal_at_zero",
+       "domain-e2.pddl",
+       "problem-e2.pddl",
+       "2",
+       {{"b", rational(1)}, {"a", rational(4)}}},
+      {"short_end_after_condition",
+       "domain.pddl",
+       "problem.pddl",
+       "0.01",
+       {{"b", rational(0)}, {"a", rational(1005, 1000)}}},
+  };
+  for (const Case& c : cases) {
+    const std::string text = fixture_text(c.folder, c.domain, c.problem);
+    for (const char* option :
+         {"", "ftp-deordering", "ftp-deordering-plan", "weak-equality", "simultaneity"}) {
+      SCOPED_TRACE(std::string(c.folder) + " " + c.domain + " at " + c.epsilon + " " + option);
+      std::vector<Step> steps = checked_steps(text, option, c.epsilon);
+      std::vector<std::pair<std::string, rational>> starts;
+      for (const Step& step : steps) starts.emplace_back(step.action, step.start);
+      EXPECT_EQ(starts, c.starts);
     }
   }
 }

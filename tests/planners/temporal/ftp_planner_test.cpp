@@ -4,6 +4,7 @@
 #include "planners/temporal/ftp_planner.hpp"
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -141,6 +142,63 @@ TEST_F(FtpPlannerTest, TheReplayFollowsTheAppliedEvents) {
   ASSERT_TRUE(plan);
   ASSERT_EQ(plan->get_steps().size(), 1u);
   EXPECT_LT(plan->get_steps().begin()->first, rational(3));
+  expect_valid(env, problem, plan);
+}
+
+// Two steps that must start together, m1 ending 1e-8 after m0. The search's
+// network keeps a slack for rounding of a millionth of plan-epsilon, within
+// which it takes the closing of m1's over-all condition before the effect at
+// m0's end; exact numbers refuse that order. The replay of that path takes
+// the effect first and schedules the steps the search opened, each as long
+// as it lasts.
+TEST_F(FtpPlannerTest, TheReplayTakesFirstTheEventsExactTimesPutFirst) {
+  const std::string dir =
+      std::string(DRAVO_FIXTURES_DIR) + "/planning/mutual_ends_below_millionth/";
+  auto problem = parse_pddl_files(env, dir + "domain.pddl", dir + "problem.pddl");
+  FtpPlanner planner(env, problem, {});
+  model::ExpressionFreeVars free_vars(env);
+  // `state` after opening the action of `step` ("open m0"), or after
+  // applying the head of the todo list of its events ("m0", "" for the
+  // problem's own); null when refused.
+  auto after = [&](auto& state, const std::string& step) {
+    using State = std::remove_reference_t<decltype(*state)>;
+    if (step.rfind("open ", 0) == 0) {
+      auto action = planner.problem()->actions.at("action_" + step.substr(5));
+      return planner.get_new_state(state.get(), action, free_vars, false);
+    }
+    const std::string name = step.empty() ? "" : "action_" + step;
+    for (const auto& list : state->todo) {
+      auto action = list.front().first->action();
+      if ((action ? action->name() : "") != name) continue;
+      tp::ftp::EventInstance head = list.front();
+      return planner.get_new_state(state.get(), head, free_vars, false);
+    }
+    return std::unique_ptr<State>();
+  };
+  // Both start effects, the openings of both over-all conditions, their
+  // closings, the end effects, the goal.
+  const std::vector<std::string> steps = {"open m0", "open m1", "m0", "m1", "m0", "m1",
+                                          "m0",      "m1",      "m0", "m1", ""};
+  const std::size_t later_closing = 7;
+  std::unique_ptr<tp::ftp::SearchState<double>> search(planner.initial_state<double>());
+  std::unique_ptr<tp::ftp::SearchState<rational>> exact(planner.initial_state<rational>());
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    search = after(search, steps[i]);
+    ASSERT_TRUE(search);
+    if (!exact) continue;
+    exact = after(exact, steps[i]);
+    EXPECT_EQ(exact != nullptr, i < later_closing);
+  }
+  auto plan = std::dynamic_pointer_cast<TimeTriggeredPlan>(planner.build_plan(search.get()));
+  ASSERT_TRUE(plan);
+  std::map<std::string, rational> lasts;
+  for (const auto& [start, at_start] : plan->get_steps()) {
+    EXPECT_EQ(start, rational(0));
+    for (const auto& step : at_start) lasts[step->action->name()] = step->duration;
+  }
+  EXPECT_EQ(lasts, (std::map<std::string, rational>{
+                       {"action_m0", rational(1)}, {"action_m1", rational(100000001, 100000000)}}));
   expect_valid(env, problem, plan);
 }
 

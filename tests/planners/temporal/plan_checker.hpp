@@ -7,8 +7,10 @@
 // (a bound on the duration at its point, with the step's duration put in),
 // over-all conditions on every state strictly inside their step (after all
 // the happenings of an instant), effects, and the goals once the last step
-// has ended and the problem's last timed statement has happened. Interfering happenings are kept
-// apart as PDDL 2.1 asks (support/pddl_separation_check.hpp).
+// has ended and the problem's last timed statement has happened. A timed
+// statement at 0 is a happening at 0, after the initial values, as PDDL
+// runs it. Interfering happenings are kept apart as PDDL 2.1 asks
+// (support/pddl_separation_check.hpp).
 
 #include <algorithm>
 #include <map>
@@ -39,7 +41,7 @@ class PlanChecker {
       Node* time = timed ? statement->children[0]->children[0] : f.make_start_anchor();
       if (f.is_end_anchor(time)) {
         goals.push_back(body);
-      } else if (f.is_assign(body) && (f.is_start_anchor(time) || f.is_zero(time))) {
+      } else if (f.is_assign(body) && (f.is_start_anchor(time) || (!timed && f.is_zero(time)))) {
         values[body->children[0]] = body->children[1];
       } else {
         Happening h;
