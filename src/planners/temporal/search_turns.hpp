@@ -42,7 +42,7 @@ class SearchTurns {
   // A new best value's run of turns.
   static constexpr std::uint64_t kBoost = 64;
   // The leader's expansions per expansion of the other loop.
-  static constexpr std::uint64_t kLeadTurns = 3;
+  static constexpr std::uint64_t kLeadTurns = 6;
 
  private:
   static int index(Loop loop) { return static_cast<int>(loop); }

@@ -18,6 +18,7 @@
 #include "parsers/problem_files.hpp"
 #include "planners/temporal/ftp_planner.hpp"
 #include "planners/temporal/plan_checker.hpp"
+#include "planners/temporal/search_turns.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "support/dravo_test_support.hpp"
 #include "validation/tt_validator.hpp"
@@ -26,6 +27,7 @@ namespace dravo::testing {
 namespace {
 
 using tp::ftp::FtpPlanner;
+using tp::ftp::SearchTurns;
 using StringList = std::vector<std::string>;
 
 const rational kEpsilon(1, 100);
@@ -704,9 +706,8 @@ long states_to_checked_plan(Environment& env, const std::string& domain,
 // A generated problem whose plan is one step: hmax ties over many states
 // whose steps start together with agreeing effects, orderings that only
 // PDDL 2.1's own rules allow. The search by the cautious rules, which leads
-// the turns, finds the plan: within the 2,892 states it takes alone, a
-// quarter more for the other search's share and one run after a new best
-// value (143,460 states by PDDL 2.1's own rules alone).
+// the turns, finds the plan: within the 2,892 states it takes alone, the
+// other search's share of them and one run after a new best value (143,460 states by PDDL 2.1's own rules alone).
 TEST(FtpOrderingTest, TheCautiousSearchFindsThePlanBeyondTiesOnlyPddlAllows) {
   const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/planning/agreeing_plateau/";
   Environment env;
@@ -720,7 +721,8 @@ TEST(FtpOrderingTest, TheCautiousSearchFindsThePlanBeyondTiesOnlyPddlAllows) {
   EXPECT_TRUE(verdict.valid) << verdict.violation;
   const long states = states_expanded(log.text());
   EXPECT_GT(states, 0);
-  EXPECT_LE(states, 2892 + 2892 / 3 + 64 + 1);
+  EXPECT_LE(states, 2892 + 2892 / static_cast<long>(SearchTurns::kLeadTurns) +
+                        static_cast<long>(SearchTurns::kBoost) + 1);
 }
 
 // The only plans start two steps together: `a` needs over all what `b` adds
@@ -742,8 +744,9 @@ TEST(FtpOrderingTest, PlansOnlyPddlAllowsComeWithinTheirShareOfTheTurns) {
 
 // `wider_rules_only` beside one or two goals that independent steps reach:
 // both searches reach the same values until the cautious one is stuck, and
-// the other one's share of that plateau finds the plan within four times the
-// states it takes alone (plus a run of the first best value), with and
+// the other one's share of that plateau (one turn in kLeadTurns + 1) finds the
+// plan within that many times the states it takes alone (plus a run of the
+// first best value), with and
 // without deordering.
 TEST(FtpOrderingTest, PlansOnlyPddlAllowsBesideOtherGoalsCostAFewTimesTheirOwnSearch) {
   const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/planning/wider_rules_beside_goals/";
@@ -759,7 +762,7 @@ TEST(FtpOrderingTest, PlansOnlyPddlAllowsBesideOtherGoalsCostAFewTimesTheirOwnSe
     env.configuration.set_value("ftp-deordering", c.deordering);
     const long states = states_to_checked_plan(env, dir + "domain.pddl", dir + c.problem);
     EXPECT_GT(states, 0);
-    EXPECT_LE(states, 4 * c.alone + 100);
+    EXPECT_LE(states, static_cast<long>(SearchTurns::kLeadTurns + 1) * c.alone + 100);
   }
 }
 

@@ -35,6 +35,11 @@ std::string times(int n, const std::string& run) {
 constexpr int kRun = static_cast<int>(SearchTurns::kBoost);
 const std::string kCautiousRun(kRun, 'C');
 const std::string kOwnRun(kRun, 'O');
+constexpr int kLead = static_cast<int>(SearchTurns::kLeadTurns);
+// The leader's turns and then the other loop's one, led by `lead`.
+std::string lead_cycle(char lead, char other) { return std::string(kLead, lead) + other; }
+// The rest of the cautious loop's first cycle, whose first turn came before a run.
+const std::string kFirstCycleRest = std::string(kLead - 1, 'C') + "O";
 
 TEST(SearchTurnsTest, TurnsFollowTheBestValues) {
   struct Case {
@@ -44,17 +49,18 @@ TEST(SearchTurnsTest, TurnsFollowTheBestValues) {
   };
   const Case cases[] = {
       // The first value is a new best: the cautious loop runs, then leads the plateau.
-      {"plateau", [](Loop, int) { return 10.0; }, "C" + kCautiousRun + "CCO" + "CCCO" + "CC"},
+      {"plateau", [](Loop, int) { return 10.0; }, "C" + kCautiousRun + kFirstCycleRest + lead_cycle('C', 'O') + "CC"},
       // Each new best of the cautious loop starts a run again.
       {"cautious descends",
-       [](Loop loop, int k) { return loop == Loop::cautious && k >= kRun + 3 ? 5.0 : 10.0; },
-       "C" + kCautiousRun + "CCO" + "C" + kCautiousRun + "CCOC"},
+       [](Loop loop, int k) { return loop == Loop::cautious && k >= kRun + kLead ? 5.0 : 10.0; },
+       "C" + kCautiousRun + kFirstCycleRest + "C" + kCautiousRun + kFirstCycleRest + "C"},
       // The other loop reaching the best value only (a tie) is no progress.
       {"tie", [](Loop loop, int k) { return loop == Loop::cautious && k == 0 ? 10.0 : 5.0; },
-       "CC" + kCautiousRun + "CCO" + "CCCO"},
+       "CC" + kCautiousRun + kFirstCycleRest + lead_cycle('C', 'O')},
       // The loop by the problem's own rules below the best: its run, then its lead.
       {"own below", [](Loop loop, int) { return loop == Loop::problems_own ? 4.0 : 10.0; },
-       "C" + kCautiousRun + "CCO" + kOwnRun + "OOOC" + "OOOC"},
+       "C" + kCautiousRun + kFirstCycleRest + kOwnRun + lead_cycle('O', 'C') +
+           lead_cycle('O', 'C')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -77,7 +83,7 @@ TEST(SearchTurnsTest, RunningOutHandsTheTurnsOverOrEndsTheSearch) {
   // In a run of the loop by the problem's own rules: its running out rules
   // out a plan by the cautious rules too.
   SearchTurns own_out(true);
-  turns_taken(own_out, 1 + kRun + 3 + 5, value);
+  turns_taken(own_out, 1 + kRun + kLead + 3, value);
   own_out.ran_out(Loop::problems_own);
   EXPECT_TRUE(own_out.over());
 
