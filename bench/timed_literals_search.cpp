@@ -5,11 +5,13 @@
 //   goal: serve places 0 to 9, which the first ten windows allow. The windows
 //   after the tenth are literals that no goal needs: past the goals they pass
 //   in one step, so every N plans in about the effort of N = 11.
-// - BM_TimedLiteralsOneUnit/N/D: N literals adding (p) at 1.0000000,
-//   1.0000001, ..., then a step that needs (p); D = 1 with "ftp-deordering".
-//   Each applied event is ordered only before what its pinned time does not
-//   already place after it, so the default mode costs about what the
-//   deordering does.
+// - BM_TimedLiteralsOneUnit/N/M: N literals adding (p) at 1.0000000,
+//   1.0000001, ..., then a step that needs (p); M = 1 with "ftp-deordering",
+//   M = 2 with the max heuristic ("ftp-heuristic" hmax). Each applied event
+//   is ordered only before what its pinned time does not already place after
+//   it, so the default mode costs about what the deordering does. The max
+//   heuristic's relaxation holds an action per literal, all of them writing
+//   (p): an evaluation marks (p) once, not once per literal.
 //
 // Each iteration reads the problem and plans it with the library's defaults.
 
@@ -19,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/environment.hpp"
 #include "parsers/problem_files.hpp"
@@ -54,13 +57,21 @@ std::string windows_problem(long n) {
   return text.str();
 }
 
-// Plans the files in a fresh environment with `option` on (none when empty);
-// an error when no plan comes.
+// The options of BM_TimedLiteralsOneUnit's modes.
+enum Mode : long { kDefault = 0, kDeordering = 1, kMax = 2 };
+
+void configure(Environment& env, long mode) {
+  if (mode == kDeordering) env.configuration.set_value("ftp-deordering", true);
+  if (mode == kMax) env.configuration.set_value("ftp-heuristic", std::vector<std::string>{"hmax"});
+}
+
+// Plans the files in a fresh environment with the options of `mode`; an
+// error when no plan comes.
 void plan_files(benchmark::State& state, const TextFile& domain, const TextFile& problem,
-                const std::string& option) {
+                long mode) {
   for (auto _ : state) {
     Environment env;
-    if (!option.empty()) env.configuration.set_value(option, true);
+    configure(env, mode);
     tp::ftp::FtpPlanner planner(env, parse_pddl_files(env, domain.path(), problem.path()), {});
     if (!std::dynamic_pointer_cast<TimeTriggeredPlan>(planner.solve()))
       state.SkipWithError("no plan");
@@ -71,7 +82,7 @@ void BM_TimeWindows(benchmark::State& state) {
   const std::string stem = "bench_windows_" + std::to_string(state.range(0));
   const TextFile domain(stem + "_domain.pddl", kWindowsDomain);
   const TextFile problem(stem + "_problem.pddl", windows_problem(state.range(0)));
-  plan_files(state, domain, problem, "");
+  plan_files(state, domain, problem, kDefault);
 }
 BENCHMARK(BM_TimeWindows)->Arg(11)->Arg(12)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
@@ -79,15 +90,20 @@ void BM_TimedLiteralsOneUnit(benchmark::State& state) {
   const std::string stem = "bench_one_unit_" + std::to_string(state.range(0));
   const TextFile domain(stem + "_domain.pddl", kTimedLiteralsDomain);
   const TextFile problem(stem + "_problem.pddl", timed_literals_problem(state.range(0)));
-  plan_files(state, domain, problem, state.range(1) ? "ftp-deordering" : "");
+  plan_files(state, domain, problem, state.range(1));
 }
 BENCHMARK(BM_TimedLiteralsOneUnit)
-    ->Args({1000, 0})
-    ->Args({1000, 1})
-    ->Args({4000, 0})
-    ->Args({4000, 1})
-    ->Args({16000, 0})
-    ->Args({16000, 1})
+    ->Args({1000, kDefault})
+    ->Args({1000, kDeordering})
+    ->Args({1000, kMax})
+    ->Args({4000, kDefault})
+    ->Args({4000, kDeordering})
+    ->Args({4000, kMax})
+    ->Args({16000, kDefault})
+    ->Args({16000, kDeordering})
+    ->Args({16000, kMax})
+    ->Args({64000, kDefault})
+    ->Args({64000, kMax})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -89,11 +89,21 @@ void SlotRelaxation::set_standing(std::span<const AtomId> atoms) {
   }
   goal_count = 0;
   for (AtomId atom = 0; atom < atom_count; ++atom) goal_count += goal_atom[atom] && !standing[atom];
-  free_actions.clear();
-  for (std::uint32_t a = 0; a < base_missing.size(); ++a) {
-    if (base_missing[a] == 0) free_actions.push_back(a);
-  }
+  gather_free_writes();
   missing = base_missing;
+}
+
+void SlotRelaxation::gather_free_writes() {
+  // In the order the actions would mark them: the same layers, atom by atom.
+  free_writes.clear();
+  std::vector<char> gathered(standing);
+  for (std::uint32_t a = 0; a < base_missing.size(); ++a) {
+    if (base_missing[a] != 0) continue;
+    for (AtomId atom : writes[a]) {
+      if (!gathered[atom]) free_writes.push_back(atom);
+      gathered[atom] = 1;
+    }
+  }
 }
 
 void SlotRelaxation::reset() {
@@ -129,14 +139,17 @@ double SlotRelaxation::layers(const SearchState& state, std::span<const AtomId> 
   }
   for (AtomId atom : seeds) mark(atom);
   if (goals_missing == 0) return 0.0;
-  applicable = free_actions;
+  applicable.clear();
   std::size_t woken = 0;  // the atoms of `layer` that woke their testers
   double depth = 0.0;
   while (true) {
     // The atoms of this layer make actions applicable, whose writes make
-    // the next layer.
+    // the next layer; the free actions' make the first.
     const std::size_t end = layer.size();
     for (; woken < end; ++woken) wake(layer[woken]);
+    if (depth == 0.0) {
+      for (AtomId atom : free_writes) mark(atom);
+    }
     for (std::uint32_t a : applicable) {
       for (AtomId atom : writes[a]) mark(atom);
     }

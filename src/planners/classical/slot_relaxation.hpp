@@ -15,6 +15,11 @@
 // least, over its writers, of 1 + the greatest layer of their tests, as the
 // layers found by going over every action each time.
 //
+// Actions whose tests all stand (the timed literals of a temporal task, one
+// action each, and no tests) write in the first layer whatever the state:
+// their writes are gathered once, each atom once, so an evaluation marks the
+// few atoms that many such actions write rather than going over the actions.
+//
 // Derived heuristics may give the relaxation references beyond the index
 // (extra slots, numbered after the index's), whose atoms a state does not
 // give: they mark those atoms themselves (seed_atoms). Atoms possible in
@@ -61,6 +66,8 @@ class SlotRelaxation {
   AtomId atom(std::size_t slot, Node* value);
   // The tables of the propagation, once every atom is numbered.
   void compile(const std::vector<std::vector<AtomId>>& needs);
+  // free_writes, from the actions whose tests all stand.
+  void gather_free_writes();
   // Undoes what the previous evaluation marked and counted.
   void reset();
   // Marks `atom` possible in the layer being built.
@@ -80,8 +87,9 @@ class SlotRelaxation {
   FlatLists<AtomId> writes;
   std::vector<std::uint32_t> base_missing;
   FlatLists<std::uint32_t> testers;
-  // Actions whose tests all stand: applicable in the first layer.
-  std::vector<std::uint32_t> free_actions;
+  // What the actions whose tests all stand write, each atom once and none
+  // standing: possible from the first layer on in every state.
+  std::vector<AtomId> free_writes;
   std::vector<char> standing;
 
   // Per evaluation. `possible` and `missing` differ from their rest values

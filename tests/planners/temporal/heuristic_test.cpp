@@ -295,16 +295,14 @@ TEST_F(HeuristicTest, NoInitialStateNoLandmarksAndNoNarrowing) {
   EXPECT_EQ(p.solve(), nullptr);
 }
 
-// A planner of instance 1 of a competition set with `heuristics`, and the
-// states a short breadth-first walk from its initial state meets (running
-// actions at every stage among them).
-struct CompetitionStates {
-  CompetitionStates(const char* domain, const StringList& heuristics, std::size_t limit) {
+// A planner of the problem `read` returns with `heuristics`, and the states
+// a short breadth-first walk from its initial state meets (running actions
+// at every stage among them).
+struct StateWalk {
+  template <typename Read>
+  StateWalk(Read read, const StringList& heuristics, std::size_t limit) {
     env.configuration.set_value("ftp-heuristic", heuristics);
-    const std::string dir = std::string(DRAVO_BENCH_DIR) + "/temporal/" + domain;
-    planner = std::make_unique<Planner>(
-        env, parse_pddl_files(env, dir + "/domain.pddl", dir + "/instance-1.pddl"),
-        Planner::CustomHeuristic{});
+    planner = std::make_unique<Planner>(env, read(env), Planner::CustomHeuristic{});
     planner->initialize_heuristic();
     model::ExpressionFreeVars free_vars(env);
     states.emplace_back(planner->initial_state<double>());
@@ -338,6 +336,17 @@ struct CompetitionStates {
   Environment env;
   std::unique_ptr<Planner> planner;
   std::vector<std::unique_ptr<SearchState<double>>> states;
+};
+
+// The walk on instance 1 of a competition set.
+struct CompetitionStates : StateWalk {
+  CompetitionStates(const char* domain, const StringList& heuristics, std::size_t limit)
+      : StateWalk(
+            [&](Environment& env) {
+              const std::string dir = std::string(DRAVO_BENCH_DIR) + "/temporal/" + domain;
+              return parse_pddl_files(env, dir + "/domain.pddl", dir + "/instance-1.pddl");
+            },
+            heuristics, limit) {}
 };
 
 const char* const kCompetitionSets[] = {"matchcellar-2011", "satellite-time-simple",
@@ -386,6 +395,43 @@ TEST(HeuristicStatesTest, CompiledMaxAndLandmarksEqualTheirExpressionForms) {
     EXPECT_GT(seen.size(), 1u) << domain;
     EXPECT_GT(walk.running(), 10u) << domain;
   }
+}
+
+// Timed literals are actions without conditions, as is the start of an
+// action that needs nothing: on flags their writes are gathered once, many
+// literals writing one atom, and are possible from the first layer on (not at
+// the start). The max value on flags against the value sets on every state
+// of a walk, where the literals pass, open and close (w) and add, drop and
+// add (p) again.
+TEST(HeuristicStatesTest, MaxOnFlagsEqualsValueSetsAcrossTimedLiterals) {
+  const std::string text =
+      "(define (domain d) (:requirements :durative-actions)"
+      " (:predicates (p) (q) (r) (w))"
+      " (:durative-action a :parameters () :duration (= ?duration 1)"
+      "  :condition (and (at start (p)) (over all (w))) :effect (at end (q)))"
+      " (:durative-action b :parameters () :duration (= ?duration 2)"
+      "  :condition (and) :effect (at end (r))))"
+      " (define (problem i) (:domain d) (:init (at 1 (p)) (at 1.5 (p)) (at 2 (p)) (at 3 (w))"
+      "  (at 6 (not (w))) (at 8 (w)) (at 9 (not (p))) (at 10 (p)) (at 10.5 (p)))"
+      " (:goal (and (q) (r) (p))))";
+  StateWalk walk(
+      [&](Environment& env) {
+        std::istringstream in(text);
+        return PddlParser(env).parse(in);
+      },
+      {"hmax"}, 150);
+  auto& hmax = walk.heuristic<tp::HMax>();
+  ASSERT_TRUE(hmax.on_flags());
+  std::set<double> seen;
+  for (std::size_t i = 0; i < walk.states.size(); ++i) {
+    const auto& s = *walk.states[i];
+    if (tp::past_plan_end(walk.env.expression_factory, s)) continue;
+    double layers = hmax(s);
+    EXPECT_EQ(layers, hmax.value_set_layers(s)) << "state " << i;
+    seen.insert(layers);
+  }
+  EXPECT_GT(seen.size(), 2u);
+  EXPECT_GT(walk.running(), 10u);
 }
 
 }  // namespace
