@@ -707,7 +707,8 @@ long states_to_checked_plan(Environment& env, const std::string& domain,
 // whose steps start together with agreeing effects, orderings that only
 // PDDL 2.1's own rules allow. The search by the cautious rules, which leads
 // the turns, finds the plan: within the 2,892 states it takes alone, the
-// other search's share of them and one run after a new best value (143,460 states by PDDL 2.1's own rules alone).
+// other search's share of them and one run after a new best value (143,460 states by PDDL 2.1's own
+// rules alone).
 TEST(FtpOrderingTest, TheCautiousSearchFindsThePlanBeyondTiesOnlyPddlAllows) {
   const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/planning/agreeing_plateau/";
   Environment env;

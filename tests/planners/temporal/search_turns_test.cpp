@@ -37,7 +37,9 @@ const std::string kCautiousRun(kRun, 'C');
 const std::string kOwnRun(kRun, 'O');
 constexpr int kLead = static_cast<int>(SearchTurns::kLeadTurns);
 // The leader's turns and then the other loop's one, led by `lead`.
-std::string lead_cycle(char lead, char other) { return std::string(kLead, lead) + other; }
+std::string lead_cycle(char lead, char other) {
+  return std::string(kLead, lead) + other;
+}
 // The rest of the cautious loop's first cycle, whose first turn came before a run.
 const std::string kFirstCycleRest = std::string(kLead - 1, 'C') + "O";
 
@@ -49,7 +51,8 @@ TEST(SearchTurnsTest, TurnsFollowTheBestValues) {
   };
   const Case cases[] = {
       // The first value is a new best: the cautious loop runs, then leads the plateau.
-      {"plateau", [](Loop, int) { return 10.0; }, "C" + kCautiousRun + kFirstCycleRest + lead_cycle('C', 'O') + "CC"},
+      {"plateau", [](Loop, int) { return 10.0; },
+       "C" + kCautiousRun + kFirstCycleRest + lead_cycle('C', 'O') + "CC"},
       // Each new best of the cautious loop starts a run again.
       {"cautious descends",
        [](Loop loop, int k) { return loop == Loop::cautious && k >= kRun + kLead ? 5.0 : 10.0; },
