@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Families of PDDL problems for the forward search's two rule sets.
 
-    gen_turn_families.py OUTDIR SEED COUNT
+    gen_turn_families.py OUTDIR FIRST COUNT
     gen_turn_families.py copies SRCDIR OUTDIR
 
 The first form writes OUTDIR/<family>-NNNN/domain.pddl and problem.pddl for
-seeds SEED .. SEED+COUNT-1, one problem of each family per seed:
+random streams FIRST .. FIRST+COUNT-1, one problem of each family per stream:
 
 - wider: pairs of steps that must start at one instant (`a` needs over all
   what `b` adds at its start and deletes at its end), the only plans PDDL 2.1's
@@ -103,8 +103,8 @@ def main():
     if sys.argv[1] == "copies":
         copies(sys.argv[2], sys.argv[3])
         return
-    out, seed, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-    for s in range(seed, seed + count):
+    out, first, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+    for s in range(first, first + count):
         for name, family in (("wider", wider), ("deadline", deadline)):
             write(os.path.join(out, "%s-%04d" % (name, s)), name, family(random.Random(s)))
 
