@@ -43,7 +43,7 @@ FtpPlanner::OwnedState<double> FtpPlanner::pass_to_end(SearchState<double>* stat
       get_new_state(state, state->todo.front().front(), free_vars, false, rules);
   while (passed && !passed->todo.empty()) {
     EventInstance head = passed->todo.front().front();
-    passed = get_new_state(passed.get(), head, free_vars, false, rules);
+    passed = get_new_state(std::move(passed), head, free_vars, false, rules);
   }
   if (!passed) return nullptr;
   // One step of the search, however many events passed.

@@ -113,6 +113,12 @@ class FtpPlanner : public TpPlanner {
   OwnedState<T> get_new_state(SearchState<T>* parent, const EventInstance& instance,
                               model::ExpressionFreeVars& free_vars, bool compute_heuristics,
                               OrderingRules rules = OrderingRules::problems_own);
+  // The same for a parent the caller drops afterwards: the step is made on
+  // it rather than on a copy.
+  template <typename T>
+  OwnedState<T> get_new_state(OwnedState<T> parent, EventInstance instance,
+                              model::ExpressionFreeVars& free_vars, bool compute_heuristics,
+                              OrderingRules rules = OrderingRules::problems_own);
   // `parent` after opening `action`; null when refused.
   template <typename T>
   OwnedState<T> get_new_state(SearchState<T>* parent, const ActionPtr& action,
@@ -417,6 +423,12 @@ class FtpPlanner : public TpPlanner {
   // own list).
   using RunningActions = boost::container::small_vector<const model::ActionImpl*, 8>;
   static RunningActions running_actions(const SearchState<double>& state);
+  // `child`, a copy of its parent without the instances of `instance`'s
+  // event in its lists, once the event is applied.
+  template <typename T>
+  OwnedState<T> after_event(OwnedState<T> child, const EventInstance& instance,
+                            model::ExpressionFreeVars& free_vars, bool compute_heuristics,
+                            OrderingRules rules);
   // After `applied`: the head of a todo list of the same action due at the
   // same time is applied with it, when there is one.
   template <typename T>

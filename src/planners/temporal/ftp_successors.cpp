@@ -540,10 +540,33 @@ FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent,
                                                     model::ExpressionFreeVars& free_vars,
                                                     bool compute_heuristics, OrderingRules rules) {
   // A condition reads the values only: one that fails spares the copy.
-  const bool condition = instance.first->kind() == CONDITION;
-  if (condition && !condition_holds(parent, instance.first)) return nullptr;
+  if (instance.first->kind() == CONDITION && !condition_holds(parent, instance.first)) {
+    return nullptr;
+  }
   auto child = std::make_unique<SearchState<T>>(*parent, instance.first,
                                                 typename SearchState<T>::OwnedLists{});
+  return after_event(std::move(child), instance, free_vars, compute_heuristics, rules);
+}
+
+template <typename T>
+FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(OwnedState<T> parent, EventInstance instance,
+                                                    model::ExpressionFreeVars& free_vars,
+                                                    bool compute_heuristics, OrderingRules rules) {
+  if (instance.first->kind() == CONDITION && !condition_holds(parent.get(), instance.first)) {
+    return nullptr;
+  }
+  parent->drop_instances_of(instance.first);
+  return after_event(std::move(parent), instance, free_vars, compute_heuristics, rules);
+}
+
+template <typename T>
+FtpPlanner::OwnedState<T> FtpPlanner::after_event(OwnedState<T> child,
+                                                  const EventInstance& instance,
+                                                  model::ExpressionFreeVars& free_vars,
+                                                  bool compute_heuristics, OrderingRules rules) {
+  const bool condition = instance.first->kind() == CONDITION;
+  // The child still holds its parent's g.
+  const double parent_g = child->g();
   if (condition) {
     record_condition(child.get(), instance.first);
   } else if (!check_and_apply(child.get(), instance.first)) {
@@ -555,7 +578,7 @@ FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent,
   }
   if (!child->tn.consistent) return nullptr;
   child->add_to_path(instance);
-  child->set_g(parent->g() + 1);
+  child->set_g(parent_g + 1);
   if (compute_heuristics && !set_heuristics(child.get())) return nullptr;
   if (replaying || !simultaneity()) return child;
   return with_simultaneous_head(std::move(child), instance, free_vars, compute_heuristics, rules);
@@ -574,8 +597,7 @@ FtpPlanner::OwnedState<T> FtpPlanner::with_simultaneous_head(OwnedState<T> child
     const EventInstance& head = list.front();
     if (head.first->action() != same_action) continue;
     if (time_expression(*head.first) != when) break;
-    EventInstance next = head;
-    return get_new_state(child.get(), next, free_vars, compute_heuristics, rules);
+    return get_new_state(std::move(child), head, free_vars, compute_heuristics, rules);
   }
   return child;
 }
@@ -637,7 +659,7 @@ FtpPlanner::OwnedState<T> FtpPlanner::open_idle(SearchState<T>* parent, const Ac
   if (!environment().expression_factory.is_start_anchor(time_expression(*first.first))) {
     return child;
   }
-  return get_new_state(child.get(), first, free_vars, compute_heuristics, rules);
+  return get_new_state(std::move(child), first, free_vars, compute_heuristics, rules);
 }
 
 FtpPlanner::OwnedState<double> FtpPlanner::get_new_state(SearchState<double>* parent,
@@ -659,8 +681,8 @@ FtpPlanner::OwnedState<double> FtpPlanner::get_new_state(SearchState<double>* pa
   std::vector<EventInstance> at_start = effects_at_start(*current);
   for (std::size_t i = 0; i < at_start.size(); ++i) {
     bool last = i + 1 == at_start.size();
-    current =
-        get_new_state(current.get(), at_start[i], free_vars, compute_heuristics && last, rules);
+    current = get_new_state(std::move(current), at_start[i], free_vars,
+                            compute_heuristics && last, rules);
     if (!current) return nullptr;
   }
   return current;
@@ -686,6 +708,8 @@ std::vector<EventInstance> FtpPlanner::effects_at_start(const SearchState<double
                                                    const dravo::SearchState&, OrderingRules);  \
   template FtpPlanner::OwnedState<T> FtpPlanner::get_new_state<T>(                             \
       SearchState<T>*, const EventInstance&, model::ExpressionFreeVars&, bool, OrderingRules); \
+  template FtpPlanner::OwnedState<T> FtpPlanner::get_new_state<T>(                             \
+      OwnedState<T>, EventInstance, model::ExpressionFreeVars&, bool, OrderingRules);          \
   template FtpPlanner::OwnedState<T> FtpPlanner::get_new_state<T>(                             \
       SearchState<T>*, const ActionPtr&, model::ExpressionFreeVars&, bool, OrderingRules);     \
   template FtpPlanner::OwnedState<T> FtpPlanner::open_idle<T>(                                 \

@@ -142,6 +142,14 @@ class SearchState : public tp::SearchState {
   std::unordered_map<std::shared_ptr<model::ActionImpl>, std::size_t> todo_sizes() const override;
   void todo_lengths(TodoLengths& lengths) const override;
 
+  // What the copy without the instances of `event` (OwnedLists) changes,
+  // made on this state.
+  void drop_instances_of(const Event* event) {
+    TodoLists rest;
+    rest.assign_without_owned(todo, event);
+    todo = std::move(rest);
+  }
+
   void add_to_path(const EventInstance& instance) {
     path = std::make_shared<StatePath>(instance, path);
   }
