@@ -281,17 +281,26 @@ void TNFamily<T>::release(TNBlock<TNNeighbors<T>*>* block) noexcept {
 }
 
 template <typename T>
-template <typename Block>
-Block* TNFamily<T>::share(Block* block, SharedSet<Block>& set) {
-  const auto [entered, added] = set.insert(block);
-  if (added) {
-    block->pooled = true;
-    return block;
+template <typename Block, typename Entered>
+Block* TNFamily<T>::share(Block* block, SharedSet<Block>& set, Entered entered) {
+  const std::size_t hash = typename Block::ByContent{}(block);
+  if (Block* equal = set.find(block, hash)) {
+    ++equal->references;
+    release(block);
+    return equal;
   }
-  Block* equal = *entered;
-  ++equal->references;
-  release(block);
-  return equal;
+  block = entered(block);
+  set.enter(block, hash);
+  block->pooled = true;
+  return block;
+}
+
+// Equal content, whatever the capacity: a node that gives way is not cut.
+template <typename T>
+TNNeighbors<T>* TNFamily<T>::share_cut(TNNeighbors<T>* node) {
+  return share(node, pooled_nodes, [this](TNNeighbors<T>* kept) {
+    return kept->size < kept->capacity ? move_node(kept, kept->size) : kept;
+  });
 }
 
 template <typename T>
@@ -428,8 +437,7 @@ void TNPoints<T>::compact() {
     if (heads->references == 1 && !heads->pooled) {
       for (Node*& head : heads->values) {
         if (head == nullptr || head->references != 1 || head->pooled) continue;
-        if (head->size < head->capacity) head = f.move_node(head, head->size);
-        head = f.share(head, f.pooled_nodes);
+        head = f.share_cut(head);
       }
       heads = f.share(heads, f.pooled_heads);
     }

@@ -69,7 +69,6 @@
 #include <iterator>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -78,6 +77,7 @@
 #include "plans/bound.hpp"
 #include "plans/label_hash.hpp"
 #include "plans/tn_interpreter.hpp"
+#include "plans/tn_shared_set.hpp"
 
 namespace dravo {
 
@@ -303,8 +303,7 @@ struct TNFamily {
   // that come from one state mostly make the same changes to the blocks they
   // share (the same new edges out of older points, the same raised times).
   template <typename Block>
-  using SharedSet =
-      std::unordered_set<Block*, typename Block::ByContent, typename Block::ByContent>;
+  using SharedSet = TNSharedSet<Block>;
   SharedSet<TNTimes<T>> pooled_times;
   SharedSet<TNBlock<TNNeighbors<T>*>> pooled_heads;
   SharedSet<TNNeighbors<T>> pooled_nodes;
@@ -341,7 +340,11 @@ struct TNFamily {
   // An equal block of the set, which the caller's block gives way to, or the
   // block itself, entered in the set. The block is held by the caller alone.
   template <typename Block>
-  Block* share(Block* block, SharedSet<Block>& set);
+  Block* share(Block* block, SharedSet<Block>& set) {
+    return share(block, set, [](Block* kept) { return kept; });
+  }
+  // The same for a node, cut to its size when it is the one entered.
+  TNNeighbors<T>* share_cut(TNNeighbors<T>* node);
 
  private:
   template <typename Block>
@@ -349,6 +352,9 @@ struct TNFamily {
     set.erase(block);
     block->pooled = false;
   }
+  // `share`, with `entered(block)` the block that is entered in its place.
+  template <typename Block, typename Entered>
+  Block* share(Block* block, SharedSet<Block>& set, Entered entered);
 };
 
 // The points of one network by position, with the map-like reading of
