@@ -410,7 +410,8 @@ bool TNPoints<T>::add_edge(std::uint32_t a, std::uint32_t b, const Bound<T>& bou
   Node*& head = own(rows[a / kPoints].heads, f.head_pool)->values[a % kPoints];
   // With its block ours, a head node held once is held by this network alone.
   if (head == nullptr || head->references != 1) {
-    head = f.make_node(1, head);  // takes over the list's reference to the old head
+    // The new node takes over the list's reference to the old head.
+    head = f.make_node(Node::kFirstCapacity, head);
   } else if (head->pooled) {
     f.unpool(head);
   }

@@ -203,6 +203,9 @@ static_assert(sizeof(TNStoredEdge<double>) == 8);
 template <typename T>
 struct TNNeighbors {
   static constexpr std::uint16_t kMaxCapacity = 32;
+  // A new head node's: a search step adds several edges out of one point,
+  // and a node is cut to its size once the step is done.
+  static constexpr std::uint16_t kFirstCapacity = 8;
 
   std::uint32_t references;
   std::uint16_t size;

@@ -681,8 +681,8 @@ FtpPlanner::OwnedState<double> FtpPlanner::get_new_state(SearchState<double>* pa
   std::vector<EventInstance> at_start = effects_at_start(*current);
   for (std::size_t i = 0; i < at_start.size(); ++i) {
     bool last = i + 1 == at_start.size();
-    current = get_new_state(std::move(current), at_start[i], free_vars,
-                            compute_heuristics && last, rules);
+    current = get_new_state(std::move(current), at_start[i], free_vars, compute_heuristics && last,
+                            rules);
     if (!current) return nullptr;
   }
   return current;
