@@ -425,8 +425,10 @@ class TNPoints {
   // std::out_of_range for an id without a point here.
   const T& at(std::uint32_t id) const;
 
-  // The position of an id, kNone if it has no point here.
-  std::uint32_t position_of(std::uint32_t id) const {
+  // The position of an id, kNone if it has no point here. This and `add` are
+  // inlined whatever the size of the unit: every constraint the search adds
+  // finds two points.
+  __attribute__((always_inline)) std::uint32_t position_of(std::uint32_t id) const {
     const std::vector<std::uint32_t>& first_positions = family->first_position;
     if (id >= first_positions.size()) return kNone;
     const std::uint32_t first = first_positions[id];
@@ -436,7 +438,7 @@ class TNPoints {
     return other_position_of(id);
   }
   // The position of an id, given a point with potential 0 if it had none.
-  std::uint32_t add(std::uint32_t id) {
+  __attribute__((always_inline)) std::uint32_t add(std::uint32_t id) {
     const std::uint32_t found = position_of(id);
     return found != kNone ? found : append(id);
   }
