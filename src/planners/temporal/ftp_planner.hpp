@@ -124,9 +124,15 @@ class FtpPlanner : public TpPlanner {
   OwnedState<T> get_new_state(SearchState<T>* parent, const ActionPtr& action,
                               model::ExpressionFreeVars& free_vars, bool compute_heuristics,
                               OrderingRules rules = OrderingRules::problems_own);
+  // An action with its start event, looked up once for every expansion.
+  struct ActionToOpen {
+    ActionPtr action;
+    const Event* start;
+  };
+  std::vector<ActionToOpen> actions_to_open(const std::vector<ActionPtr>& actions) const;
   // The same for an action known not to run in `parent`.
   template <typename T>
-  OwnedState<T> open_idle(SearchState<T>* parent, const ActionPtr& action,
+  OwnedState<T> open_idle(SearchState<T>* parent, const ActionToOpen& opened,
                           model::ExpressionFreeVars& free_vars, bool compute_heuristics,
                           OrderingRules rules);
   // `parent` after opening every action of `actions` and applying the effects
@@ -156,6 +162,9 @@ class FtpPlanner : public TpPlanner {
   // The conditions folded into the action's START_ACTION expression hold.
   template <typename T>
   bool is_applicable(const SearchState<T>* state, const ActionPtr& action);
+  // The same, given the action's start event.
+  template <typename T>
+  bool is_applicable(const SearchState<T>* state, const Event& start);
 
   // ---- Ordering constraints (ftp_ordering.cpp) ----
   template <typename T>
@@ -216,13 +225,14 @@ class FtpPlanner : public TpPlanner {
   // The same for a list of single actions, each asked whether it runs in
   // `state`: the running ones are read off the todo lists once for all.
   template <typename Take>
-  void expand_action_openings(SearchState<double>* state, const std::vector<ActionPtr>& actions,
+  void expand_action_openings(SearchState<double>* state, const std::vector<ActionToOpen>& actions,
                               model::ExpressionFreeVars& free_vars, OrderingRules rules,
                               Take&& take) {
     const RunningActions running = running_actions(*state);
-    for (const ActionPtr& action : actions) {
-      if (std::find(running.begin(), running.end(), action.get()) != running.end()) continue;
-      if (auto next = open_idle(state, action, free_vars, true, rules)) take(std::move(next));
+    for (const ActionToOpen& opened : actions) {
+      const model::ActionImpl* action = opened.action.get();
+      if (std::find(running.begin(), running.end(), action) != running.end()) continue;
+      if (auto next = open_idle(state, opened, free_vars, true, rules)) take(std::move(next));
     }
   }
   // The rule sets a search of this problem runs by: the problem's own, and

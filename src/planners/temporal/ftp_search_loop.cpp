@@ -108,7 +108,7 @@ class FtpPlanner::SearchLoop {
   // loop of the search), null without it. `actions`: the planner's actions
   // in their order, which outlive the loop.
   SearchLoop(FtpPlanner& planner, ClosedSet* closed, OrderingRules rules, bool diamond,
-             const std::vector<ActionPtr>& actions, ExpansionCount& count)
+             const std::vector<ActionToOpen>& actions, ExpansionCount& count)
       : planner(planner),
         closed(closed),
         rules(rules),
@@ -207,7 +207,7 @@ class FtpPlanner::SearchLoop {
   StateValuesPool values;
   OpenLists open;
   std::unordered_set<std::vector<Node*>, ValuesHash> waiting_for_end;
-  const std::vector<ActionPtr>& actions;
+  const std::vector<ActionToOpen>& actions;
   model::ExpressionFreeVars free_vars;
   model::ExpressionFactory& f;
   ExpansionCount& count;
@@ -264,7 +264,8 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
     if (!initial || !set_heuristics(initial.get())) return nullptr;
     // Read by every expansion of every loop: a vector walks faster than the
     // ordered set, which the heuristics' set-up may have narrowed.
-    const std::vector<ActionPtr> actions(sorted_actions.begin(), sorted_actions.end());
+    const std::vector<ActionToOpen> actions =
+        actions_to_open({sorted_actions.begin(), sorted_actions.end()});
     // Every loop starts from a copy of one first state: their networks share
     // one family, whose pools and shared blocks serve both searches (a family
     // of its own would take a chunk of every pool for a few states).

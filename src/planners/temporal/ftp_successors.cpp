@@ -530,8 +530,12 @@ bool FtpPlanner::check_and_apply(SearchState<T>* state, Event* event) {
 
 template <typename T>
 bool FtpPlanner::is_applicable(const SearchState<T>* state, const ActionPtr& action) {
-  const Event* start = tables->action_start_end.at(action).first;
-  return !start->expression() || holds(*state, *start);
+  return is_applicable(state, *tables->action_start_end.at(action).first);
+}
+
+template <typename T>
+bool FtpPlanner::is_applicable(const SearchState<T>* state, const Event& start) {
+  return !start.expression() || holds(*state, start);
 }
 
 template <typename T>
@@ -636,14 +640,16 @@ FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent, cons
                                                     model::ExpressionFreeVars& free_vars,
                                                     bool compute_heuristics, OrderingRules rules) {
   if (is_running(parent, action)) return nullptr;
-  return open_idle(parent, action, free_vars, compute_heuristics, rules);
+  const ActionToOpen opened{action, tables->action_start_end.at(action).first};
+  return open_idle(parent, opened, free_vars, compute_heuristics, rules);
 }
 
 template <typename T>
-FtpPlanner::OwnedState<T> FtpPlanner::open_idle(SearchState<T>* parent, const ActionPtr& action,
+FtpPlanner::OwnedState<T> FtpPlanner::open_idle(SearchState<T>* parent, const ActionToOpen& opened,
                                                 model::ExpressionFreeVars& free_vars,
                                                 bool compute_heuristics, OrderingRules rules) {
-  if (!is_applicable(parent, action)) return nullptr;
+  if (!is_applicable(parent, *opened.start)) return nullptr;
+  const ActionPtr& action = opened.action;
   // Most openings the network refuses: they are tried on a copy on the
   // stack without values, made a state of its own once the network agrees.
   const std::size_t spare = opening(*parent, action, rules).events.size() + 2;
@@ -688,6 +694,16 @@ FtpPlanner::OwnedState<double> FtpPlanner::get_new_state(SearchState<double>* pa
   return current;
 }
 
+std::vector<FtpPlanner::ActionToOpen> FtpPlanner::actions_to_open(
+    const std::vector<ActionPtr>& actions) const {
+  std::vector<ActionToOpen> result;
+  result.reserve(actions.size());
+  for (const ActionPtr& action : actions) {
+    result.push_back({action, tables->action_start_end.at(action).first});
+  }
+  return result;
+}
+
 std::vector<EventInstance> FtpPlanner::effects_at_start(const SearchState<double>& state) const {
   // End effects of running actions are not at an action's start.
   model::ExpressionFactory& f = environment().expression_factory;
@@ -713,9 +729,10 @@ std::vector<EventInstance> FtpPlanner::effects_at_start(const SearchState<double
   template FtpPlanner::OwnedState<T> FtpPlanner::get_new_state<T>(                             \
       SearchState<T>*, const ActionPtr&, model::ExpressionFreeVars&, bool, OrderingRules);     \
   template FtpPlanner::OwnedState<T> FtpPlanner::open_idle<T>(                                 \
-      SearchState<T>*, const ActionPtr&, model::ExpressionFreeVars&, bool, OrderingRules);     \
+      SearchState<T>*, const ActionToOpen&, model::ExpressionFreeVars&, bool, OrderingRules);  \
   template bool FtpPlanner::check_and_apply<T>(SearchState<T>*, Event*);                       \
-  template bool FtpPlanner::is_applicable<T>(const SearchState<T>*, const ActionPtr&);
+  template bool FtpPlanner::is_applicable<T>(const SearchState<T>*, const ActionPtr&);         \
+  template bool FtpPlanner::is_applicable<T>(const SearchState<T>*, const Event&);
 DRAVO_FTP_SUCCESSORS(double)
 DRAVO_FTP_SUCCESSORS(rational)
 #undef DRAVO_FTP_SUCCESSORS

@@ -491,7 +491,7 @@ TEST_F(FtpPlannerTest, AnExpansionOpensTheIdleActionsOnly) {
   auto opened_by_expansion = [&](tp::ftp::SearchState<double>* state) {
     std::vector<const model::ActionImpl*> opened;
     planner.expand_action_openings(
-        state, actions, free_vars, tp::ftp::OrderingRules::problems_own,
+        state, planner.actions_to_open(actions), free_vars, tp::ftp::OrderingRules::problems_own,
         [&](auto next) { opened.push_back(next->path->event_instance().first->action().get()); });
     return opened;
   };
