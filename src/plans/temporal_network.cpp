@@ -463,19 +463,22 @@ bool TNPoints<T>::raise_from(std::uint32_t a, std::uint32_t b, const T& w, T rai
   queue.assign(1, b);
   for (std::size_t front = 0; front < queue.size(); ++front) {
     const std::uint32_t g = queue[front];
+    // g's time, kept here: only a self-edge raises it while its edges are
+    // walked. Its path is read afresh.
+    T from = potential_at(g);
     // Edge nodes stay put when a write copies the block that holds the list.
     for (const Node* node = edges_at(g); node != nullptr; node = node->next) {
       for (std::uint32_t i = node->size; i-- > 0;) {
         const TNStoredEdge<T>& edge = node->edges()[i];
         const std::uint32_t t = edge.target();
         const T& v = f.weights.value(edge.weight());
-        // g's time and path are read afresh: a self-edge may have raised it.
-        T pushed = potential_at(g) - v;
+        T pushed = from - v;
         if (!(pushed - potential_at(t) > tolerance)) continue;
         if (g == a && t == b && v == w) return false;  // back at the new edge
         const std::uint32_t length =
             (path_length[g].first == stamp ? path_length[g].second : 0) + 1;
         if (length > count) return false;  // the path went around a negative cycle
+        if (t == g) from = pushed;
         set_potential(t, std::move(pushed));
         path_length[t] = {stamp, length};
         queue.push_back(t);
