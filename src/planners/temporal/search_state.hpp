@@ -23,8 +23,10 @@
 // assignments once to reads and writes of the held slots, the fixed ones
 // folded (slot_programs.hpp). A value is still read by its slot number.
 //
-// Successors are made by copying, and the search keeps hundreds of thousands
-// of them: a copy shares with its parent whatever it does not change. The
+// Successors are made by copying (a step from a state the search drops
+// afterwards is made on that state), and the search keeps hundreds of
+// thousands of them: a copy shares with its parent whatever it does not
+// change. The
 // values are copied on their first write (plans/state_values.hpp), the todo
 // lists share their chunks (todo_lists.hpp), the conditions in force their
 // array (active_conditions.hpp), the network its blocks of points and its
