@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -51,69 +52,44 @@ double latest_time(const State& state) {
   return latest;
 }
 
-// Whether `state` goes on from the expanded state `from`: a descendant with
-// fewer instances pending, reached by steps that changed no value (weak
-// equality found the two equal). A read of a condition, the opening of one
-// over all or an effect already in place is the search of `from` going on,
-// not a repeat of it, and would otherwise never be taken.
-bool goes_on_from(const State& state, const StatePath* from, std::size_t from_pending) {
-  if (state.todo.instances() >= from_pending) return false;
-  if (from == nullptr) return true;  // a first state, from which every state descends
-  for (const StatePath* node = state.path.get(); node != nullptr; node = node->parent_node()) {
-    if (node == from) return true;
-  }
-  return false;
-}
-
-// The expanded states kept for weak equality, owned here. A state equal to
-// one expanded before is skipped unless it goes on from it (goes_on_from).
-// The cautious loop skips those either loop expanded, as the problem's own
-// rules allow every ordering the cautious rules allow. A loop by the problem's
-// own rules skips only the states it expanded itself, as the cautious loop's
-// successors leave out the orderings only the problem's own rules allow, and
-// only where one of those could be done as early: weak equality does not
-// compare the networks, and the same steps taken in another order may have
-// been kept plan-epsilon apart where these rules let them meet at one
-// instant, so that a step that must start together with another would be
-// lost behind the order that started it later.
+// The expanded states kept for weak equality, owned here, each with the
+// rules of the loops that expanded it. A loop by the problem's own rules skips
+// only the states it expanded itself: the cautious loop's successors leave out
+// the orderings only the problem's own rules allow. The cautious loop skips
+// those either loop expanded, as the problem's own rules allow every ordering
+// the cautious rules allow.
+//
+// The loop by the problem's own rules skips a state only where the equal one
+// it expanded could be done as early. Weak equality does not compare the
+// networks, and the same steps taken in another order may have been kept
+// plan-epsilon apart where these rules let them meet at one instant: a step
+// that must start together with another would be lost behind the order that
+// started it later.
 class ClosedSet {
  public:
   bool skips(const State& state, OrderingRules rules) const {
     auto found = index.find(&state);
     if (found == index.end()) return false;
-    if (rules == OrderingRules::cautious) {
-      const State& first = *found->first;
-      return !goes_on_from(state, first.path.get(), first.todo.instances());
-    }
-    const OwnEarliest& own = found->second;
-    if (!own.expanded) return false;
-    return !goes_on_from(state, own.path.get(), own.pending) &&
-           own.latest <= latest_time(state) + state.tn.tolerance();
+    if (rules == OrderingRules::cautious) return true;
+    const double own_latest = found->second.own_latest;
+    return own_latest <= latest_time(state) + state.tn.tolerance();
   }
   void add(StatePtr state, OrderingRules rules) {
-    auto [at, added] = index.emplace(state.get(), OwnEarliest{});
-    OwnEarliest& own = at->second;
+    auto [at, added] = index.emplace(state.get(), Expanded{});
     if (rules == OrderingRules::problems_own) {
-      const double latest = latest_time(*state);
-      if (!own.expanded || latest < own.latest) {
-        own = OwnEarliest{true, state->path, state->todo.instances(), latest};
-      }
+      at->second.own_latest = std::min(at->second.own_latest, latest_time(*state));
     }
     if (added) kept.push_back(std::move(state));
   }
 
  private:
-  // Of the equal states the loop by the problem's own rules expanded, the
-  // one whose network ends earliest (latest_time): its path, its pending
-  // instances and that time; `expanded` false where it expanded none.
-  struct OwnEarliest {
-    bool expanded = false;
-    std::shared_ptr<StatePath> path;
-    std::size_t pending = 0;
-    double latest = 0;
+  struct Expanded {
+    // The earliest latest_time of the equal states the loop by the problem's
+    // own rules expanded; infinite where it expanded none.
+    double own_latest = std::numeric_limits<double>::infinity();
   };
   std::vector<StatePtr> kept;
-  std::unordered_map<const State*, OwnEarliest, SearchStateHasher, SearchStateEquality> index;
+  std::unordered_map<const State*, Expanded, SearchStateHasher, SearchStateEquality> index;
 };
 
 // Counts the expansions of every loop of one search, and logs progress
@@ -302,9 +278,8 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
     const bool diamond = options.get_integer_value("ftp-diamond") >= 0;
     ExpansionCount count;
     // The loops' states are let go before the replay. Weak equality skips a
-    // state whose values and number of running steps match one expanded
-    // before, by the same loop or for the cautious loop by either, unless it
-    // goes on from that one (ClosedSet).
+    // state whose values and todo lengths match one expanded before: by the
+    // same loop, or for the cautious loop by either (ClosedSet).
     ClosedSet closed;
     std::vector<std::unique_ptr<SearchLoop>> loops;
     StatePtr initial(initial_state<double>());
