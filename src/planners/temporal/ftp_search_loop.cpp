@@ -52,8 +52,8 @@ double latest_time(const State& state) {
   return latest;
 }
 
-// The expanded states kept for weak equality, owned here, each with the
-// rules of the loops that expanded it. A loop by the problem's own rules skips
+// The expanded states kept for weak equality, owned here, each with what
+// the loop by the problem's own rules expanded of its equals. A loop by the problem's own rules skips
 // only the states it expanded itself: the cautious loop's successors leave out
 // the orderings only the problem's own rules allow. The cautious loop skips
 // those either loop expanded, as the problem's own rules allow every ordering

@@ -33,8 +33,9 @@
 // ones of other states of the search (the search loop's push).
 // T is double during the search and rational in the exact replay of a plan.
 // The closed set compares held values, the number of todo lists, the length
-// of the first and the number of instances in all; the open lists (open_lists.hpp) order by one f-value, fewer todo
-// lists first among near ties.
+// of the first and the number of instances in all; the open lists
+// (open_lists.hpp) order by one f-value, fewer todo lists first among near
+// ties.
 
 #include <cstddef>
 #include <functional>
