@@ -53,11 +53,11 @@ double latest_time(const State& state) {
 }
 
 // The expanded states kept for weak equality, owned here, each with what
-// the loop by the problem's own rules expanded of its equals. A loop by the problem's own rules skips
-// only the states it expanded itself: the cautious loop's successors leave out
-// the orderings only the problem's own rules allow. The cautious loop skips
-// those either loop expanded, as the problem's own rules allow every ordering
-// the cautious rules allow.
+// the loop by the problem's own rules expanded of its equals. A loop by the
+// problem's own rules skips only the states it expanded itself: the cautious
+// loop's successors leave out the orderings only the problem's own rules
+// allow. The cautious loop skips those either loop expanded, as the
+// problem's own rules allow every ordering the cautious rules allow.
 //
 // The loop by the problem's own rules skips a state only where the equal one
 // it expanded could be done as early. Weak equality does not compare the
