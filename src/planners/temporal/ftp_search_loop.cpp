@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -43,31 +44,52 @@ class FixedDuringSearch {
   std::optional<Options>& held;
 };
 
-// The expanded states kept for weak equality, owned here, each with the
-// rules of the loop that expanded it. A loop by the problem's own rules skips
-// only the states it expanded itself: the cautious loop's successors leave out
-// the orderings only the problem's own rules allow. The cautious loop skips
-// those either loop expanded, as the problem's own rules allow every ordering
-// the cautious rules allow.
+// The time by which every point of the state's network can have happened:
+// the latest of their earliest times.
+double latest_time(const State& state) {
+  double latest = 0;
+  for (const auto& point : state.tn.potentials) latest = std::max(latest, point.second);
+  return latest;
+}
+
+// The expanded states kept for weak equality, owned here, each with what
+// the loop by the problem's own rules expanded of its equals. A loop by the
+// problem's own rules skips only the states it expanded itself: the cautious
+// loop's successors leave out the orderings only the problem's own rules
+// allow. The cautious loop skips those either loop expanded, as the
+// problem's own rules allow every ordering the cautious rules allow.
+//
+// The loop by the problem's own rules skips a state only where the equal one
+// it expanded could be done as early. Weak equality does not compare the
+// networks, and the same steps taken in another order may have been kept
+// plan-epsilon apart where these rules let them meet at one instant: a step
+// that must start together with another would be lost behind the order that
+// started it later.
 class ClosedSet {
  public:
   bool skips(const State& state, OrderingRules rules) const {
     auto found = index.find(&state);
     if (found == index.end()) return false;
-    return rules == OrderingRules::cautious || found->second == OrderingRules::problems_own;
+    if (rules == OrderingRules::cautious) return true;
+    const double own_latest = found->second.own_latest;
+    return own_latest <= latest_time(state) + state.tn.tolerance();
   }
   void add(StatePtr state, OrderingRules rules) {
-    auto [at, added] = index.emplace(state.get(), rules);
-    if (added) {
-      kept.push_back(std::move(state));
-    } else if (rules == OrderingRules::problems_own) {
-      at->second = rules;
+    auto [at, added] = index.emplace(state.get(), Expanded{});
+    if (rules == OrderingRules::problems_own) {
+      at->second.own_latest = std::min(at->second.own_latest, latest_time(*state));
     }
+    if (added) kept.push_back(std::move(state));
   }
 
  private:
+  struct Expanded {
+    // The earliest latest_time of the equal states the loop by the problem's
+    // own rules expanded; infinite where it expanded none.
+    double own_latest = std::numeric_limits<double>::infinity();
+  };
   std::vector<StatePtr> kept;
-  std::unordered_map<const State*, OrderingRules, SearchStateHasher, SearchStateEquality> index;
+  std::unordered_map<const State*, Expanded, SearchStateHasher, SearchStateEquality> index;
 };
 
 // Counts the expansions of every loop of one search, and logs progress
@@ -256,8 +278,8 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
     const bool diamond = options.get_integer_value("ftp-diamond") >= 0;
     ExpansionCount count;
     // The loops' states are let go before the replay. Weak equality skips a
-    // state whose values and number of running steps match one expanded
-    // before: by the same loop, or for the cautious loop by either (ClosedSet).
+    // state whose values and todo lengths match one expanded before: by the
+    // same loop, or for the cautious loop by either (ClosedSet).
     ClosedSet closed;
     std::vector<std::unique_ptr<SearchLoop>> loops;
     StatePtr initial(initial_state<double>());

@@ -34,9 +34,10 @@
 // shares its values and the blocks and edge lists of its network with equal
 // ones of other states of the search (the search loop's push).
 // T is double during the search and rational in the exact replay of a plan.
-// The closed set compares held values and the lengths of the first todo list
-// only; the open lists (open_lists.hpp) order by one f-value, fewer todo
-// lists first among near ties.
+// The closed set compares held values, the number of todo lists, the length
+// of the first and the number of instances in all; the open lists
+// (open_lists.hpp) order by one f-value, fewer todo lists first among near
+// ties.
 
 #include <cstddef>
 #include <functional>
@@ -168,7 +169,12 @@ extern template class SearchState<rational>;
 
 // The closed set: equal values (plans/search_state.hpp: one table of fixed
 // slots, the same held values) and the same number of todo lists, the first
-// of the same length. Networks, conditions and paths are not compared.
+// of the same length, as many instances in all. Networks, conditions, paths
+// and which instances are pending are not compared. The count of instances
+// tells a state from its successor by an event that changes no value (a
+// condition read, the opening of one over all, an effect already in place)
+// outside the first list: without it that successor would be the state
+// expanded just before and never be expanded itself.
 struct SearchStateEquality {
   bool operator()(const SearchState<double>* a, const SearchState<double>* b) const;
 };

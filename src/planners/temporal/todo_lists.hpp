@@ -79,6 +79,12 @@ class TodoLists {
 
   std::size_t size() const { return ranges.size(); }
   bool empty() const { return ranges.empty(); }
+  // The instances of every list.
+  std::size_t instances() const {
+    std::size_t count = 0;
+    for (const Range& range : ranges) count += range.last - range.first;
+    return count;
+  }
   List operator[](std::size_t i) const {
     const Range& range = ranges[i];
     if (range.chunk == nullptr) return List(nullptr, nullptr);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -767,23 +768,62 @@ TEST(FtpOrderingTest, PlansOnlyPddlAllowsBesideOtherGoalsCostAFewTimesTheirOwnSe
   }
 }
 
-// Under weak equality each search skips the states it expanded itself: the
-// search by PDDL 2.1's own rules starts from the first state, which the
-// cautious search has already expanded, and finds the only plan (a step of
-// duration 0 whose start and end agree), without the search again.
-TEST(FtpOrderingTest, WeakEqualitySearchesByBothRuleSets) {
-  const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/planner_verdict/";
-  Environment env;
-  env.configuration.set_value("weak-equality", true);
-  auto problem =
-      parse_pddl_files(env, dir + "zero_agreeing_domain.pddl", dir + "zero_agreeing_problem.pddl");
-  LogCapture log(3);
-  auto plan = plan_with(env, problem);
-  ASSERT_TRUE(plan);
-  EXPECT_EQ(PlanChecker(env, *problem, kEpsilon).check(*plan), "") << text_of(*plan);
-  auto verdict = TTValidator(env, problem).validate(plan, library_naming(), PlanRules::pddl);
-  EXPECT_TRUE(verdict.valid) << verdict.violation;
-  EXPECT_EQ(log.text().find("Resorting to tree-search"), std::string::npos) << log.text();
+// Under weak equality each search skips the states it expanded itself, and
+// plans these without the search again:
+// - a step of duration 0 whose start and end agree, by PDDL 2.1's own rules
+//   only, from the first state, which the cautious search expanded before;
+// - a step whose end reads a condition that holds: the reading changes no
+//   value and leaves the step's end effect pending, so only the count of
+//   pending instances tells that state from the one before it;
+// - `wider_rules_only`, whose two steps must start together: the same steps
+//   with `a` started after `b`'s start effect, kept plan-epsilon apart, make
+//   an equal state that this search expands first and that ends too late.
+TEST(FtpOrderingTest, WeakEqualitySearchesByBothRuleSetsWithoutSearchingAgain) {
+  const std::string fixtures = std::string(DRAVO_FIXTURES_DIR);
+  const std::string condition_at_end =
+      "(define (domain at-end) (:requirements :durative-actions) (:predicates (p) (g))"
+      " (:durative-action a :parameters () :duration (= ?duration 1)"
+      "  :condition (at end (p)) :effect (at end (g))))"
+      " (define (problem at-end-1) (:domain at-end) (:init (p)) (:goal (g)))";
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<model::ProblemInstanceImpl>(Environment&)> problem;
+    std::size_t steps;
+  };
+  for (const Case& c : {
+           Case{"zero duration agreeing",
+                [&](Environment& env) {
+                  const std::string dir = fixtures + "/planner_verdict/";
+                  return parse_pddl_files(env, dir + "zero_agreeing_domain.pddl",
+                                          dir + "zero_agreeing_problem.pddl");
+                },
+                1},
+           Case{"condition at end",
+                [&](Environment& env) {
+                  std::istringstream in(condition_at_end);
+                  return PddlParser(env).parse(in);
+                },
+                1},
+           Case{"wider rules only",
+                [&](Environment& env) {
+                  const std::string dir = fixtures + "/planning/wider_rules_only/";
+                  return parse_pddl_files(env, dir + "domain.pddl", dir + "problem.pddl");
+                },
+                2},
+       }) {
+    SCOPED_TRACE(c.name);
+    Environment env;
+    env.configuration.set_value("weak-equality", true);
+    auto problem = c.problem(env);
+    LogCapture log(3);
+    auto plan = plan_with(env, problem);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(steps_of(*plan).size(), c.steps) << text_of(*plan);
+    EXPECT_EQ(PlanChecker(env, *problem, kEpsilon).check(*plan), "") << text_of(*plan);
+    auto verdict = TTValidator(env, problem).validate(plan, library_naming(), PlanRules::pddl);
+    EXPECT_TRUE(verdict.valid) << verdict.violation;
+    EXPECT_EQ(log.text().find("Resorting to tree-search"), std::string::npos) << log.text();
+  }
 }
 
 }  // namespace

@@ -234,34 +234,48 @@ TEST_F(FtpSearchStateTest, ACopysNetworkIsItsOwn) {
 
 TEST_F(FtpSearchStateTest, ClosedSetComparesValuesAndTodoLengths) {
   tp::ftp::SearchStateEquality equal;
+  tp::ftp::SearchStateHasher hash;
   auto with_lengths = [&](const std::vector<std::size_t>& sizes) {
     std::vector<std::vector<EventInstance>> todo;
     for (std::size_t n : sizes) todo.emplace_back(n, EventInstance{e, 2});
     return state(todo);
   };
-  State first = with_lengths({3, 1});
-  State second = with_lengths({3, 2});
-  TNInterpreter<EventInstance> interpreter;
-  second.tn.add_le(interpreter, {e, 2}, {e2, 3}, -1.0);  // networks are not compared
-  EXPECT_TRUE(equal(&first, &second));
-  State third = with_lengths({3});
-  State fourth = with_lengths({2, 3});
-  EXPECT_FALSE(equal(&third, &fourth));
+  struct Case {
+    std::vector<std::size_t> one, other;
+    bool equal;
+  };
+  for (const Case& c : {
+           // The same count of instances spread otherwise beyond the first list.
+           Case{{3, 1, 2}, {3, 2, 1}, true},
+           Case{{}, {}, true},
+           Case{{3}, {2, 3}, false},     // other numbers of lists
+           Case{{4, 1}, {3, 2}, false},  // first lists of other lengths
+           // Other numbers of instances: a successor by an event that changes
+           // no value outside the first list against the state it came from.
+           Case{{3, 1}, {3, 2}, false},
+       }) {
+    SCOPED_TRACE(::testing::PrintToString(c.one) + " " + ::testing::PrintToString(c.other));
+    State one = with_lengths(c.one);
+    State other = with_lengths(c.other);
+    TNInterpreter<EventInstance> interpreter;
+    other.tn.add_le(interpreter, {e, 2}, {e2, 3}, -1.0);  // networks are not compared
+    EXPECT_EQ(equal(&one, &other), c.equal);
+    // Equal values, lengths otherwise: a run of events that agree with the
+    // values would otherwise share one hash.
+    if (c.equal) {
+      EXPECT_EQ(hash(&one), hash(&other));
+    } else {
+      EXPECT_NE(hash(&one), hash(&other));
+    }
+  }
   State none = with_lengths({});
   State none_too = with_lengths({});
-  EXPECT_TRUE(equal(&none, &none_too));
   none_too.override_value({{x, 0}}, x, ef.make_boolean_constant(true));
   EXPECT_FALSE(equal(&none, &none_too));
 
-  tp::ftp::SearchStateHasher hash;
   State empty(0, 1, rational(1, 100));
   State empty_too(0, 1, rational(1, 100));
   EXPECT_EQ(hash(&empty), hash(&empty_too));
-  EXPECT_EQ(hash(&first), hash(&second));
-  // Equal values, first lists of other lengths: a run of timed events that
-  // agree with the values would otherwise share one hash.
-  State longer = with_lengths({4, 1});
-  EXPECT_NE(hash(&first), hash(&longer));
 }
 
 TEST_F(FtpSearchStateTest, OpenListsPopTheSmallestScoreFewerListsOnNearTies) {
