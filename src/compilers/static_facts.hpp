@@ -62,8 +62,9 @@ class StaticFacts {
   void read_statement(Node* statement);
   // Whether `qualifier` is the start or the instant 0.
   bool is_initial_time(Node* qualifier);
-  // Records an initial assignment; false when it is not one of constants.
-  bool read_initial_value(Node* assignment);
+  // Records the initial assignment of `value` to `target`; false when it is
+  // not one of constants.
+  bool read_initial_value(Node* target, Node* value);
   // Marks the fluents assigned anywhere in `statement` as changing.
   void mark_assigned(Node* statement);
   void mark_changed(Node* target);

@@ -183,6 +183,16 @@ class ExpressionFactory : public EnvObject {
   // Room for `count` more nodes: a caller about to make many nodes at once
   // spares the store the moves of its table on the way.
   void reserve_nodes(std::uint64_t count) { manager_.reserve(count); }
+  // Ids set aside for nodes made later, or never (NodeManager).
+  std::uint64_t reserve_node_ids(std::uint64_t count) { return manager_.reserve_ids(count); }
+  const IdReservations* keep_reservations(std::unique_ptr<const IdReservations> reservations) {
+    return manager_.keep_reservations(std::move(reservations));
+  }
+  // The assignment node of `target` to `value` if it exists, or null.
+  Node* find_assign(Node* target, Node* value) const {
+    Node* children[] = {target, value};
+    return manager_.find(&assign_, children, 2);
+  }
 
  private:
   struct PayloadCaches;
