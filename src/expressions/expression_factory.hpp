@@ -188,10 +188,15 @@ class ExpressionFactory : public EnvObject {
   const IdReservations* keep_reservations(std::unique_ptr<const IdReservations> reservations) {
     return manager_.keep_reservations(std::move(reservations));
   }
-  // The assignment node of `target` to `value` if it exists, or null.
-  Node* find_assign(Node* target, Node* value) const {
+  // The assignment of `value` to `target` and the temporal expression of
+  // `body` at `qualifier`: whether they exist, or have an id set aside.
+  bool knows_assign(Node* target, Node* value) const {
     Node* children[] = {target, value};
-    return manager_.find(&assign_, children, 2);
+    return knows(&assign_, children);
+  }
+  bool knows_temporal_expression(Node* qualifier, Node* body) const {
+    Node* children[] = {qualifier, body};
+    return knows(&temporal_expression_, children);
   }
 
  private:
@@ -202,6 +207,10 @@ class ExpressionFactory : public EnvObject {
     if (kind(e) != INTERVAL) return false;
     auto* payload = static_cast<IntervalPayload*>(e->payload);
     return payload->left_closed == left_closed && payload->right_closed == right_closed;
+  }
+  bool knows(const Payload* payload, Node* const (&children)[2]) const {
+    return manager_.find(payload, children, 2) != nullptr ||
+           manager_.reserved_id(payload, children, 2) != IdReservations::kNone;
   }
   Node* make(Payload* payload, const std::vector<Node*>& children) {
     return manager_.make_node(payload, children.data(), children.size());

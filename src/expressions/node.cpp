@@ -254,12 +254,13 @@ inline Node* NodeManager::keep(Slot& slot, std::uint64_t hash, Node* node) {
   return node;
 }
 
-std::uint64_t NodeManager::new_id(const Node& node) {
+std::uint64_t NodeManager::reserved_id(const Payload* payload, Node* const* children,
+                                       std::uint64_t n) const {
   for (const auto& reservations : reservations_) {
-    const std::uint64_t id = reservations->reserved_id(node);
+    const std::uint64_t id = reservations->reserved_id(payload, children, n);
     if (id != IdReservations::kNone) return id;
   }
-  return next_id_++;
+  return IdReservations::kNone;
 }
 
 const IdReservations* NodeManager::keep_reservations(

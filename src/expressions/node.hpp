@@ -116,8 +116,9 @@ class IdReservations {
  public:
   static constexpr std::uint64_t kNone = ~std::uint64_t{0};
   virtual ~IdReservations();
-  // The id set aside for a node of `node`'s structure, or kNone.
-  virtual std::uint64_t reserved_id(const Node& node) const = 0;
+  // The id set aside for a node of that structure, or kNone.
+  virtual std::uint64_t reserved_id(const Payload* payload, Node* const* children,
+                                    std::uint64_t n) const = 0;
 };
 
 // The node store. Owns every node it returns; nodes die with the store.
@@ -198,6 +199,9 @@ class NodeManager {
   // Keeps `reservations` for the store's life: every new node is given the
   // id they set aside for it, if any.
   const IdReservations* keep_reservations(std::unique_ptr<const IdReservations> reservations);
+  // The id some reservation sets aside for a node of that structure, or
+  // IdReservations::kNone.
+  std::uint64_t reserved_id(const Payload* payload, Node* const* children, std::uint64_t n) const;
 
   // Makes room for `count` more nodes at once: making them then moves the
   // table at most this once, rather than at every doubling on the way.
@@ -222,7 +226,10 @@ class NodeManager {
   // Stores a new node in the empty slot `slot` and gives it its id.
   Node* keep(Slot& slot, std::uint64_t hash, Node* node);
   // The id reserved for `node`, or the next one.
-  std::uint64_t new_id(const Node& node);
+  std::uint64_t new_id(const Node& node) {
+    const std::uint64_t id = reserved_id(node.payload, node.children, node.n);
+    return id != IdReservations::kNone ? id : next_id_++;
+  }
   // Kept below seven tenths full, so probe runs stay short.
   bool full() const { return next_id_ >= room_; }
   // Moves every node to a new table of `count` slots (a power of two).

@@ -19,7 +19,7 @@ FalseAtomStatements::FalseAtomStatements(ExpressionFactory& factory, Node* at_st
   std::uint64_t highest_atom_id = 0;
   lowest_atom_id_ = atoms_.empty() ? 0 : atoms_.front()->id;
   for (Node* atom : atoms_) {
-    const bool assigned = factory.find_assign(atom, false_value_) != nullptr;
+    const bool assigned = factory.knows_assign(atom, false_value_);
     assign_ids_.push_back(assigned ? kNone : factory.reserve_node_ids(1));
     statement_ids_.push_back(factory.reserve_node_ids(1));
     lowest_atom_id_ = std::min(lowest_atom_id_, atom->id);
@@ -53,16 +53,17 @@ std::size_t FalseAtomStatements::index_of_atom(const Node* atom) const {
   return atoms_[k] == atom ? k : size();
 }
 
-std::uint64_t FalseAtomStatements::reserved_id(const Node& node) const {
-  if (node.n != 2) return kNone;
-  const auto kind = node.payload->kind;
+std::uint64_t FalseAtomStatements::reserved_id(const Payload* payload, Node* const* children,
+                                               std::uint64_t n) const {
+  if (n != 2) return kNone;
+  const auto kind = payload->kind;
   if (kind == ASSIGN) {
-    if (node.children[1] != false_value_) return kNone;
-    const std::size_t k = index_of_atom(node.children[0]);
+    if (children[1] != false_value_) return kNone;
+    const std::size_t k = index_of_atom(children[0]);
     return k < size() ? assign_ids_[k] : kNone;
   }
-  if (kind == TEMPORAL_EXPRESSION && node.children[0] == at_start_) {
-    const Node* assignment = node.children[1];
+  if (kind == TEMPORAL_EXPRESSION && children[0] == at_start_) {
+    const Node* assignment = children[1];
     if (assignment->payload->kind != ASSIGN || assignment->children[1] != false_value_) {
       return kNone;
     }

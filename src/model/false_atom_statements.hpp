@@ -27,7 +27,7 @@ class ExpressionFactory;
 class FalseAtomStatements final : public IdReservations {
  public:
   // Sets the ids aside for the statements of `atoms`, in that order; none of
-  // them may have an assignment at `at_start` yet.
+  // these statements may exist or have an id set aside yet.
   FalseAtomStatements(ExpressionFactory& factory, Node* at_start, std::vector<Node*> atoms);
 
   std::size_t size() const { return atoms_.size(); }
@@ -41,7 +41,8 @@ class FalseAtomStatements final : public IdReservations {
   Node* at_start() const { return at_start_; }
   Node* false_value() const { return false_value_; }
 
-  std::uint64_t reserved_id(const Node& node) const override;
+  std::uint64_t reserved_id(const Payload* payload, Node* const* children,
+                            std::uint64_t n) const override;
 
  private:
   // The index of `atom` among the atoms, or size().

@@ -126,8 +126,15 @@ std::shared_ptr<model::ProblemInstanceImpl> close_initial_state(
   false_atoms.reserve(atoms.size());
   for (Node* g : atoms) {
     if (g->id < initialised.size() && initialised[g->id]) continue;
-    false_atoms.push_back(g);
     all_kinds |= kinds.statement_kinds(g);
+    // A statement that exists already, or is set aside by an earlier
+    // reading, takes no new id: it is made, as it would have been found.
+    if (ef.knows_assign(g, false_value) &&
+        (ef.knows_temporal_expression(at_start, ef.make_assign(g, false_value)))) {
+      statements.push_back(ef.make_temporal_expression(at_start, ef.make_assign(g, false_value)));
+    } else {
+      false_atoms.push_back(g);
+    }
   }
 
   model::StatementSet closed_statements;
