@@ -153,15 +153,29 @@ TEST_F(UnmadeClosedWorldTest, UnmadeStatementsWalkCountCompareAndHashAsMadeOnes)
   EXPECT_FALSE(made == unmade);
 }
 
-TEST_F(UnmadeClosedWorldTest, ReadingTwiceInOneEnvironmentGivesTheSameStatements) {
+TEST_F(UnmadeClosedWorldTest, ReadingTwiceInOneEnvironmentGivesTheIdsOfStatementsMadeAtOnce) {
+  // Here the second reading comes before the first's statements are made;
+  // in `other` each reading's statements are listed at once. The atom p has
+  // no arguments: both readings share its node and its statement.
   auto first = parse(text);
-  auto second = parse(text);  // the first's statements still unmade
+  auto second = parse(text);
   const Listing of_second = listing(second);
   const Listing of_first = listing(first);
-  EXPECT_EQ(of_first.texts, of_second.texts);
-  EXPECT_EQ(of_first.ids, of_second.ids);
-  auto third = parse(text);  // all made by now
-  EXPECT_EQ(listing(third).ids, of_first.ids);
+
+  Environment other;
+  PddlParser other_reader(other);
+  std::istringstream in_first(text);
+  auto first_at_once = other_reader.parse(in_first);
+  const Listing of_first_at_once = listing(first_at_once);
+  std::istringstream in_second(text);
+  auto second_at_once = other_reader.parse(in_second);
+  const Listing of_second_at_once = listing(second_at_once);
+
+  EXPECT_EQ(of_first.ids, of_first_at_once.ids);
+  EXPECT_EQ(of_second.ids, of_second_at_once.ids);
+  EXPECT_EQ(of_second.texts, of_second_at_once.texts);
+  EXPECT_EQ(of_second.texts.front(), "[start] (p := false)");
+  EXPECT_EQ(of_second.ids.front(), of_first.ids[2]);
 }
 
 }  // namespace
