@@ -51,7 +51,7 @@ StaticFacts::StaticFacts(ExpressionFactory& factory, const ProblemInstanceImpl& 
   const FalseAtomStatements* unmade = problem.expressions.unmade();
   problem.expressions.for_each_in_order(
       [this](Node* statement) { read_statement(statement); },
-      [this, unmade](std::size_t k) { read_initial_value(unmade->atom(k), unmade->false_value()); });
+      [this, unmade](std::size_t k) { read_false_atom(unmade->atom(k), unmade->false_value()); });
   reading = nullptr;
 }
 
@@ -81,25 +81,42 @@ bool StaticFacts::is_initial_time(Node* qualifier) {
 
 bool StaticFacts::read_initial_value(Node* target, Node* value) {
   if (!factory.is_fluent_reference(target) || !is_value(factory, value)) return false;
-  if (target->payload != last_payload) {
-    last_values = &values_of(*factory.get_fluent_from_reference(target));
-    last_payload = target->payload;
-  }
   // Arguments with a flat place are values; others are checked.
-  InitialValue* entry = last_values->flat_entry(target);
+  Values& values = values_for(target);
+  InitialValue* entry = values.flat_entry(target);
   if (entry == nullptr) {
     for (std::uint64_t i = 0; i < target->n; ++i) {
       if (!is_value(factory, target->children[i])) return false;
     }
-    entry = &last_values->hashed_entry(target);
+    entry = &values.hashed_entry(target);
   }
-  if (!entry->set) {
-    *entry = {value, true};
-  } else if (entry->value != value) {
-    // Two different initial values leave the application undecided.
-    entry->value = nullptr;
-  }
+  record(*entry, value);
   return true;
+}
+
+void StaticFacts::read_false_atom(Node* atom, Node* false_value) {
+  if (InitialValue* entry = values_for(atom).flat_entry(atom)) {
+    record(*entry, false_value);
+  } else {
+    read_initial_value(atom, false_value);
+  }
+}
+
+StaticFacts::Values& StaticFacts::values_for(Node* target) {
+  if (target->payload != last_payload) {
+    last_values = &values_of(*factory.get_fluent_from_reference(target));
+    last_payload = target->payload;
+  }
+  return *last_values;
+}
+
+void StaticFacts::record(InitialValue& entry, Node* value) {
+  if (!entry.set) {
+    entry = {value, true};
+  } else if (entry.value != value) {
+    // Two different initial values leave the application undecided.
+    entry.value = nullptr;
+  }
 }
 
 StaticFacts::Values& StaticFacts::values_of(const FluentImpl& fluent) {

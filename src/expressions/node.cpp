@@ -243,13 +243,14 @@ void NodeManager::rehash(std::uint64_t count) {
 
 void NodeManager::reserve(std::uint64_t count) {
   std::uint64_t slots = mask_ + 1;
-  while (next_id_ + count >= room_for(slots)) slots *= 2;
+  while (kept_ + count >= room_for(slots)) slots *= 2;
   if (slots != mask_ + 1) rehash(slots);
 }
 
 inline Node* NodeManager::keep(Slot& slot, std::uint64_t hash, Node* node) {
   slot.hash = hash;
   slot.node = node;
+  ++kept_;
   node->id = reservations_.empty() ? next_id_++ : new_id(*node);
   return node;
 }

@@ -231,7 +231,8 @@ class NodeManager {
     return id != IdReservations::kNone ? id : next_id_++;
   }
   // Kept below seven tenths full, so probe runs stay short.
-  bool full() const { return next_id_ >= room_; }
+  // Ids set aside count for nothing here: most of them never become nodes.
+  bool full() const { return kept_ >= room_; }
   // Moves every node to a new table of `count` slots (a power of two).
   void rehash(std::uint64_t count);
   // Room for one node of `bytes` bytes.
@@ -244,6 +245,7 @@ class NodeManager {
   void give_back(Node* node);
 
   std::uint64_t next_id_ = 0;
+  std::uint64_t kept_ = 0;  // nodes in the table
   Slot* slots_ = nullptr;
   std::uint64_t mask_ = 0;         // slot count - 1; the count is a power of two
   std::uint64_t room_ = 0;         // nodes the table takes before it moves

@@ -9,7 +9,8 @@
 namespace dravo::model {
 
 FalseAtomStatements::FalseAtomStatements(ExpressionFactory& factory, Node* at_start,
-                                         std::vector<Node*> atoms)
+                                         std::vector<Node*> atoms,
+                                         std::uint64_t first_new_id)
     : factory_(factory),
       at_start_(at_start),
       false_value_(factory.make_boolean_constant(false)),
@@ -19,7 +20,7 @@ FalseAtomStatements::FalseAtomStatements(ExpressionFactory& factory, Node* at_st
   std::uint64_t highest_atom_id = 0;
   lowest_atom_id_ = atoms_.empty() ? 0 : atoms_.front()->id;
   for (Node* atom : atoms_) {
-    const bool assigned = factory.knows_assign(atom, false_value_);
+    const bool assigned = atom->id < first_new_id && factory.knows_assign(atom, false_value_);
     assign_ids_.push_back(assigned ? kNone : factory.reserve_node_ids(1));
     statement_ids_.push_back(factory.reserve_node_ids(1));
     lowest_atom_id_ = std::min(lowest_atom_id_, atom->id);

@@ -27,8 +27,11 @@ class ExpressionFactory;
 class FalseAtomStatements final : public IdReservations {
  public:
   // Sets the ids aside for the statements of `atoms`, in that order; none of
-  // these statements may exist or have an id set aside yet.
-  FalseAtomStatements(ExpressionFactory& factory, Node* at_start, std::vector<Node*> atoms);
+  // these statements may exist or have an id set aside yet. An atom of id
+  // `first_new_id` or above was made after every node and reservation that
+  // could hold it, so its assignment is not looked for.
+  FalseAtomStatements(ExpressionFactory& factory, Node* at_start, std::vector<Node*> atoms,
+                      std::uint64_t first_new_id);
 
   std::size_t size() const { return atoms_.size(); }
   Node* atom(std::size_t k) const { return atoms_[k]; }

@@ -115,6 +115,8 @@ std::shared_ptr<model::ProblemInstanceImpl> close_initial_state(
   // its assignment and statement only when someone lists them. The store
   // makes room for the atoms at once.
   ef.reserve_nodes(model::ground_fluent_count(*problem, true));
+  // An atom made from here on is in no node or reservation yet.
+  const std::uint64_t first_new_id = ef.node_count();
   const std::vector<model::GroundFluentTable> tables = problem->ground_fluent_tables(true);
   const std::vector<Node*> atoms = in_reading_order(ef, tables);
   ClosedWorldKinds kinds(env.node_kinds, at_start, false_value, tables);
@@ -129,7 +131,7 @@ std::shared_ptr<model::ProblemInstanceImpl> close_initial_state(
     all_kinds |= kinds.statement_kinds(g);
     // A statement that exists already, or is set aside by an earlier
     // reading, takes no new id: it is made, as it would have been found.
-    if (ef.knows_assign(g, false_value) &&
+    if (g->id < first_new_id && ef.knows_assign(g, false_value) &&
         (ef.knows_temporal_expression(at_start, ef.make_assign(g, false_value)))) {
       statements.push_back(ef.make_temporal_expression(at_start, ef.make_assign(g, false_value)));
     } else {
@@ -141,7 +143,7 @@ std::shared_ptr<model::ProblemInstanceImpl> close_initial_state(
   closed_statements.insert(statements);
   closed_statements.add_unmade(static_cast<const model::FalseAtomStatements*>(
       ef.keep_reservations(std::make_unique<const model::FalseAtomStatements>(
-          ef, at_start, std::move(false_atoms)))));
+          ef, at_start, std::move(false_atoms), first_new_id))));
   closed_statements.know_kinds(all_kinds);
   return env.model_factory->make_problem_instance_keeping(
       values_of(problem->actions), values_of(problem->fluents), values_of(problem->constants),
