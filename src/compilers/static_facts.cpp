@@ -65,7 +65,8 @@ void StaticFacts::read_statement(Node* statement) {
              factory.is_assign(statement->children[1]) && is_initial_time(statement->children[0])) {
     assignment = statement->children[1];
   }
-  if (assignment == nullptr || !read_initial_value(assignment->children[0], assignment->children[1]))
+  if (assignment == nullptr ||
+      !read_initial_value(assignment->children[0], assignment->children[1]))
     mark_assigned(statement);
 }
 

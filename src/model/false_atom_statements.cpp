@@ -9,8 +9,7 @@
 namespace dravo::model {
 
 FalseAtomStatements::FalseAtomStatements(ExpressionFactory& factory, Node* at_start,
-                                         std::vector<Node*> atoms,
-                                         std::uint64_t first_new_id)
+                                         std::vector<Node*> atoms, std::uint64_t first_new_id)
     : factory_(factory),
       at_start_(at_start),
       false_value_(factory.make_boolean_constant(false)),

@@ -98,10 +98,10 @@ TEST_F(UnmadeClosedWorldTest, ListedStatementsAndIdsDoNotDependOnWhenTheyAreMade
   const std::size_t size = problem->expressions.size();
   const std::uint64_t hash = problem->expressions.hash();
   const Listing at_once = listing(problem);
-  EXPECT_EQ(at_once.texts, (std::vector<std::string>{
-                               "[start] (s(a) := true)", "[2.0] (q(a) := false)",
-                               "[start] (p := false)", "[start] (q(a) := false)",
-                               "[start] (q(b) := false)", "[start] (s(b) := false)"}));
+  EXPECT_EQ(at_once.texts,
+            (std::vector<std::string>{"[start] (s(a) := true)", "[2.0] (q(a) := false)",
+                                      "[start] (p := false)", "[start] (q(a) := false)",
+                                      "[start] (q(b) := false)", "[start] (s(b) := false)"}));
   EXPECT_TRUE(std::is_sorted(at_once.ids.begin(), at_once.ids.end()));
   EXPECT_EQ(problem->expressions.size(), size);
   EXPECT_EQ(problem->expressions.unmade(), nullptr);
@@ -115,8 +115,8 @@ TEST_F(UnmadeClosedWorldTest, ListedStatementsAndIdsDoNotDependOnWhenTheyAreMade
   EXPECT_EQ(again->expressions.hash(), hash);
   auto& of = other.expression_factory;
   Node* between = of.make_integer_constant(12345);
-  Node* q_b = of.make_fluent_reference(again->fluents.at("q"),
-                                       {of.make_instance_reference(again->instances_by_name.at("b"))});
+  Node* q_b = of.make_fluent_reference(
+      again->fluents.at("q"), {of.make_instance_reference(again->instances_by_name.at("b"))});
   Node* assign_q_b = of.make_assign(q_b, of.make_boolean_constant(false));
   const Listing after = listing(again);
   EXPECT_EQ(after.texts, at_once.texts);
@@ -135,9 +135,9 @@ TEST_F(UnmadeClosedWorldTest, UnmadeStatementsWalkCountCompareAndHashAsMadeOnes)
   unmade.for_each_in_order(
       [&](Node* statement) { walked.push_back(printed(statement)); },
       [&](std::size_t k) { walked.push_back("unmade " + printed(atoms->atom(k))); });
-  EXPECT_EQ(walked, (std::vector<std::string>{"[start] (s(a) := true)", "[2.0] (q(a) := false)",
-                                              "unmade p", "unmade q(a)", "unmade q(b)",
-                                              "unmade s(b)"}));
+  EXPECT_EQ(walked,
+            (std::vector<std::string>{"[start] (s(a) := true)", "[2.0] (q(a) := false)", "unmade p",
+                                      "unmade q(a)", "unmade q(b)", "unmade s(b)"}));
   // A copy made by listing it leaves the original unmade.
   const model::StatementSet copy = unmade;
   model::StatementSet made;
