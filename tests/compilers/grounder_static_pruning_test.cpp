@@ -174,7 +174,9 @@ TEST_F(StaticPruningTest, ClosedWorldFalseAtomsPruneAsMadeStatements) {
   };
   for (const Case& c : cases) {
     auto closed = close_initial_state(env, problem({drive()}, {at, road}, {}, c.statements), {});
-    ASSERT_NE(closed->expressions.unmade(), nullptr) << c.what;
+    // The first reading leaves the false atoms unmade; a second one in the
+    // same environment finds their ids set aside and makes them.
+    EXPECT_EQ(closed->expressions.unmade() != nullptr, &c == &cases.front()) << c.what;
     EXPECT_EQ(drives(closed, true), c.expected) << c.what;
   }
 }
