@@ -98,7 +98,8 @@ void Grounder::do_computation() {
   DRAVO_LOG(LogLevel::DEBUG) << "--> Re-introduce all the expressions";
   reintroduce_statements(run);
 
-  auto output = run.make_problem(run.models);
+  auto output = run.kept_statements != nullptr ? run.make_problem(run.models, *run.kept_statements)
+                                               : run.make_problem(run.models);
   result = output;
   DRAVO_LOG(LogLevel::DEBUG) << "Grounding completed! (" << output->actions.size()
                              << " actions resulting)";
@@ -109,9 +110,12 @@ void Grounder::do_computation() {
 // they are rather than walked.
 void Grounder::reintroduce_statements(Run& run) const {
   if (!ground_fluents) {
-    run.statements.assign(input->expressions.begin(), input->expressions.end());
     run.label_orderings.assign(input->labels_ordering.begin(), input->labels_ordering.end());
-    if (leave_out_unread_atoms) run.statements = without_unread_false_atoms(run.factory, run);
+    if (leave_out_unread_atoms) {
+      run.statements = without_unread_false_atoms(run.factory, input->expressions, run);
+    } else {
+      run.kept_statements = &input->expressions;
+    }
     return;
   }
   FunApplySubstituter& substitute = *run.substituter;

@@ -49,6 +49,9 @@ struct Grounder::Run : ProblemContents {
     checker.clear_memoization();
     substituter->clear_memoization();
   }
+  // The input's statements, when they pass on as they are (and then not in
+  // `statements`): its closed world's statements stay unmade.
+  const StatementSet* kept_statements = nullptr;
   // The input's action-cost metric, and the one being built for the output.
   std::shared_ptr<MinimizeActionCost> lifted_costs;
   std::shared_ptr<MinimizeActionCost> ground_costs;

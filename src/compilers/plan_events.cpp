@@ -272,29 +272,35 @@ void fill_values_and_events(const std::shared_ptr<model::ProblemInstanceImpl>& p
   initial_values.reserve(initial_values.size() + problem->expressions.size());
   std::vector<Node*> conditions;
   PlainStartAssignments start_assignment(env);
-  for (Node* statement : problem->expressions) {
-    if (Node* assignment = start_assignment(statement)) {
-      initial_values[assignment->children[0]] = assignment->children[1];
-      continue;
-    }
-    const auto assigned = timed_value(env, statement, at_start, simplify);
-    if (!assigned.fluent) {
-      conditions.push_back(assigned.condition);
-      continue;
-    }
-    if (f.is_zero(assigned.time) &&
-        sets_initial_value(f, assigned.time, assigned.value, from_pddl)) {
-      initial_values[assigned.fluent] = assigned.value;
-      continue;
-    }
-    if (!f.is_rational_constant(assigned.time) && !f.is_integer_constant(assigned.time)) {
-      throw InvalidParameterError("Unsupported timing for expression: ")
-          << print_expression(statement);
-    }
-    const rational t = round(time_value(f, assigned.time), digits);
-    raise_latest(latest, t);
-    events.emplace_back(t, t, assigned.value, assigned.fluent, nullptr, true, true, true);
-  }
+  const model::FalseAtomStatements* unmade = problem->expressions.unmade();
+  problem->expressions.for_each_in_order(
+      [&](Node* statement) {
+        if (Node* assignment = start_assignment(statement)) {
+          initial_values[assignment->children[0]] = assignment->children[1];
+          return;
+        }
+        const auto assigned = timed_value(env, statement, at_start, simplify);
+        if (!assigned.fluent) {
+          conditions.push_back(assigned.condition);
+          return;
+        }
+        if (f.is_zero(assigned.time) &&
+            sets_initial_value(f, assigned.time, assigned.value, from_pddl)) {
+          initial_values[assigned.fluent] = assigned.value;
+          return;
+        }
+        if (!f.is_rational_constant(assigned.time) && !f.is_integer_constant(assigned.time)) {
+          throw InvalidParameterError("Unsupported timing for expression: ")
+              << print_expression(statement);
+        }
+        const rational t = round(time_value(f, assigned.time), digits);
+        raise_latest(latest, t);
+        events.emplace_back(t, t, assigned.value, assigned.fluent, nullptr, true, true, true);
+      },
+      [&](std::size_t k) {
+        // The closed world's statements are plain ones at the start, left unmade.
+        initial_values[unmade->atom(k)] = unmade->false_value();
+      });
 
   anchors[f.make_end_anchor()] = f.make_rational_constant(latest + 1);
   const model::ExpressionSubstituter anchored(env, anchors, {});

@@ -6,6 +6,7 @@
 #include "expressions/expression_factory.hpp"
 #include "model/action.hpp"
 #include "model/builtin_types.hpp"
+#include "model/false_atom_statements.hpp"
 #include "model/fluent.hpp"
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
@@ -47,7 +48,10 @@ StaticFacts::StaticFacts(ExpressionFactory& factory, const ProblemInstanceImpl& 
       for (Node* target : effect->fluents) mark_changed(target);
     }
   }
-  for (Node* statement : problem.expressions) read_statement(statement);
+  const FalseAtomStatements* unmade = problem.expressions.unmade();
+  problem.expressions.for_each_in_order(
+      [this](Node* statement) { read_statement(statement); },
+      [this, unmade](std::size_t k) { read_false_atom(unmade->atom(k), unmade->false_value()); });
   reading = nullptr;
 }
 
@@ -61,7 +65,9 @@ void StaticFacts::read_statement(Node* statement) {
              factory.is_assign(statement->children[1]) && is_initial_time(statement->children[0])) {
     assignment = statement->children[1];
   }
-  if (assignment == nullptr || !read_initial_value(assignment)) mark_assigned(statement);
+  if (assignment == nullptr ||
+      !read_initial_value(assignment->children[0], assignment->children[1]))
+    mark_assigned(statement);
 }
 
 bool StaticFacts::is_initial_time(Node* qualifier) {
@@ -74,29 +80,44 @@ bool StaticFacts::is_initial_time(Node* qualifier) {
   return true;
 }
 
-bool StaticFacts::read_initial_value(Node* assignment) {
-  Node* target = assignment->children[0];
-  Node* value = assignment->children[1];
+bool StaticFacts::read_initial_value(Node* target, Node* value) {
   if (!factory.is_fluent_reference(target) || !is_value(factory, value)) return false;
-  if (target->payload != last_payload) {
-    last_values = &values_of(*factory.get_fluent_from_reference(target));
-    last_payload = target->payload;
-  }
   // Arguments with a flat place are values; others are checked.
-  InitialValue* entry = last_values->flat_entry(target);
+  Values& values = values_for(target);
+  InitialValue* entry = values.flat_entry(target);
   if (entry == nullptr) {
     for (std::uint64_t i = 0; i < target->n; ++i) {
       if (!is_value(factory, target->children[i])) return false;
     }
-    entry = &last_values->hashed_entry(target);
+    entry = &values.hashed_entry(target);
   }
-  if (!entry->set) {
-    *entry = {value, true};
-  } else if (entry->value != value) {
-    // Two different initial values leave the application undecided.
-    entry->value = nullptr;
-  }
+  record(*entry, value);
   return true;
+}
+
+void StaticFacts::read_false_atom(Node* atom, Node* false_value) {
+  if (InitialValue* entry = values_for(atom).flat_entry(atom)) {
+    record(*entry, false_value);
+  } else {
+    read_initial_value(atom, false_value);
+  }
+}
+
+StaticFacts::Values& StaticFacts::values_for(Node* target) {
+  if (target->payload != last_payload) {
+    last_values = &values_of(*factory.get_fluent_from_reference(target));
+    last_payload = target->payload;
+  }
+  return *last_values;
+}
+
+void StaticFacts::record(InitialValue& entry, Node* value) {
+  if (!entry.set) {
+    entry = {value, true};
+  } else if (entry.value != value) {
+    // Two different initial values leave the application undecided.
+    entry.value = nullptr;
+  }
 }
 
 StaticFacts::Values& StaticFacts::values_of(const FluentImpl& fluent) {

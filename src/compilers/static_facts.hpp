@@ -62,8 +62,15 @@ class StaticFacts {
   void read_statement(Node* statement);
   // Whether `qualifier` is the start or the instant 0.
   bool is_initial_time(Node* qualifier);
-  // Records an initial assignment; false when it is not one of constants.
-  bool read_initial_value(Node* assignment);
+  // Records the initial assignment of `value` to `target`; false when it is
+  // not one of constants.
+  bool read_initial_value(Node* target, Node* value);
+  // Records a closed-world atom (a Boolean fluent applied to values) as
+  // false, straight at its flat place where it has one.
+  void read_false_atom(Node* atom, Node* false_value);
+  // The table of the fluent `target` applies, kept from the last call.
+  Values& values_for(Node* target);
+  static void record(InitialValue& entry, Node* value);
   // Marks the fluents assigned anywhere in `statement` as changing.
   void mark_assigned(Node* statement);
   void mark_changed(Node* target);

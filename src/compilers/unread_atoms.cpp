@@ -10,6 +10,7 @@
 #include "model/action.hpp"
 #include "model/fluent.hpp"
 #include "model/metrics.hpp"
+#include "model/statement_set.hpp"
 
 namespace dravo::model {
 
@@ -118,48 +119,64 @@ void add_metric(Mentions& mentions, const PlanQualityMetric& metric) {
 
 }  // namespace
 
-std::vector<Node*> without_unread_false_atoms(ExpressionFactory& f,
+std::vector<Node*> without_unread_false_atoms(ExpressionFactory& f, const StatementSet& statements,
                                               const ProblemContents& contents) {
-  // The atom each statement sets false at the start, if it does that.
+  // The atom each made statement sets false at the start, if it does that;
+  // the closed world's unmade statements all do.
   std::vector<Node*> atoms;
-  atoms.reserve(contents.statements.size());
-  std::size_t candidates = 0;
+  atoms.reserve(statements.size());
   FalseStartAtoms false_start_atoms(f);
-  for (Node* statement : contents.statements) {
-    atoms.push_back(false_start_atoms.atom_of(statement));
-    if (atoms.back() != nullptr) ++candidates;
-  }
+  const FalseAtomStatements* unmade = statements.unmade();
+  statements.for_each_in_order(
+      [&](Node* statement) { atoms.push_back(false_start_atoms.atom_of(statement)); },
+      [&](std::size_t k) { atoms.push_back(unmade->atom(k)); });
+  const auto candidates = static_cast<std::size_t>(
+      std::count_if(atoms.begin(), atoms.end(), [](const Node* atom) { return atom != nullptr; }));
   // An atom left out spares work in every state; finding the unread ones
   // reads every statement of the ground actions once. That pays where the
   // atoms are at least a tenth as many as those statements (pegsol-2008 1:
   // 35,894 atoms, 836 statements), not where the actions are many and the
   // atoms few (parking-2011 1: 202 atoms, 32,186 statements).
   std::size_t action_statements = 0;
+  bool keep_all = false;
   for (const auto& action : contents.actions) {
     // A simulated effect's callback may read any fluent of a state.
-    if (!action->simulated_effects().empty()) return contents.statements;
+    if (!action->simulated_effects().empty()) keep_all = true;
     action_statements += action->expressions.size();
   }
-  if (candidates == 0 || 10 * candidates < action_statements) return contents.statements;
+  if (keep_all || candidates == 0 || 10 * candidates < action_statements) {
+    return {statements.begin(), statements.end()};
+  }
 
   Mentions mentions(f);
   for (const auto& action : contents.actions) {
     for (Node* statement : action->expressions) mentions.add(statement);
   }
-  for (std::size_t i = 0; i < atoms.size(); ++i) {
-    if (atoms[i] == nullptr) mentions.add(contents.statements[i]);
-  }
+  std::size_t i = 0;
+  statements.for_each_in_order(
+      [&](Node* statement) {
+        if (atoms[i++] == nullptr) mentions.add(statement);
+      },
+      [&](std::size_t) { ++i; });
   for (const auto& [first, second] : contents.label_orderings) {
     mentions.add(first);
     mentions.add(second);
   }
   for (const auto& metric : contents.metrics) add_metric(mentions, *metric);
 
+  // An unmade statement is made only when it is kept, with the id it was
+  // given, so the kept ones keep their order.
   std::vector<Node*> kept;
-  kept.reserve(contents.statements.size());
-  for (std::size_t i = 0; i < atoms.size(); ++i) {
-    if (atoms[i] == nullptr || mentions.mentions(atoms[i])) kept.push_back(contents.statements[i]);
-  }
+  kept.reserve(statements.size());
+  i = 0;
+  statements.for_each_in_order(
+      [&](Node* statement) {
+        Node* atom = atoms[i++];
+        if (atom == nullptr || mentions.mentions(atom)) kept.push_back(statement);
+      },
+      [&](std::size_t k) {
+        if (mentions.mentions(atoms[i++])) kept.push_back(unmade->statement(k));
+      });
   return kept;
 }
 

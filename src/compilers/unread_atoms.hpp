@@ -21,10 +21,13 @@ namespace dravo::model {
 
 class ExpressionFactory;
 struct ProblemContents;
+class StatementSet;
 
-// `contents.statements` without the initial values that set an unread atom
-// false, in their order.
-std::vector<Node*> without_unread_false_atoms(ExpressionFactory& f,
+// `statements` without the initial values that set an unread atom false, in
+// their order, as mentioned by `contents` (its actions, label orderings and
+// metrics) and by the other statements. Of the closed world's unmade
+// statements only those kept are made.
+std::vector<Node*> without_unread_false_atoms(ExpressionFactory& f, const StatementSet& statements,
                                               const ProblemContents& contents);
 
 }  // namespace dravo::model

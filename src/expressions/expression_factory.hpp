@@ -183,6 +183,21 @@ class ExpressionFactory : public EnvObject {
   // Room for `count` more nodes: a caller about to make many nodes at once
   // spares the store the moves of its table on the way.
   void reserve_nodes(std::uint64_t count) { manager_.reserve(count); }
+  // Ids set aside for nodes made later, or never (NodeManager).
+  std::uint64_t reserve_node_ids(std::uint64_t count) { return manager_.reserve_ids(count); }
+  const IdReservations* keep_reservations(std::unique_ptr<const IdReservations> reservations) {
+    return manager_.keep_reservations(std::move(reservations));
+  }
+  // The assignment of `value` to `target` and the temporal expression of
+  // `body` at `qualifier`: whether they exist, or have an id set aside.
+  bool knows_assign(Node* target, Node* value) const {
+    Node* children[] = {target, value};
+    return knows(&assign_, children);
+  }
+  bool knows_temporal_expression(Node* qualifier, Node* body) const {
+    Node* children[] = {qualifier, body};
+    return knows(&temporal_expression_, children);
+  }
 
  private:
   struct PayloadCaches;
@@ -192,6 +207,10 @@ class ExpressionFactory : public EnvObject {
     if (kind(e) != INTERVAL) return false;
     auto* payload = static_cast<IntervalPayload*>(e->payload);
     return payload->left_closed == left_closed && payload->right_closed == right_closed;
+  }
+  bool knows(const Payload* payload, Node* const (&children)[2]) const {
+    return manager_.find(payload, children, 2) != nullptr ||
+           manager_.reserved_id(payload, children, 2) != IdReservations::kNone;
   }
   Node* make(Payload* payload, const std::vector<Node*>& children) {
     return manager_.make_node(payload, children.data(), children.size());

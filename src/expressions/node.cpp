@@ -10,6 +10,8 @@ namespace dravo {
 
 Payload::~Payload() = default;
 
+IdReservations::~IdReservations() = default;
+
 namespace {
 
 std::uint64_t structure_hash(const Payload* payload, Node* const* children, std::uint64_t n) {
@@ -241,15 +243,40 @@ void NodeManager::rehash(std::uint64_t count) {
 
 void NodeManager::reserve(std::uint64_t count) {
   std::uint64_t slots = mask_ + 1;
-  while (next_id_ + count >= room_for(slots)) slots *= 2;
+  while (kept_ + count >= room_for(slots)) slots *= 2;
   if (slots != mask_ + 1) rehash(slots);
 }
 
 inline Node* NodeManager::keep(Slot& slot, std::uint64_t hash, Node* node) {
   slot.hash = hash;
   slot.node = node;
-  node->id = next_id_++;
+  ++kept_;
+  node->id = reservations_.empty() ? next_id_++ : new_id(*node);
   return node;
+}
+
+std::uint64_t NodeManager::reserved_id(const Payload* payload, Node* const* children,
+                                       std::uint64_t n) const {
+  for (const auto& reservations : reservations_) {
+    const std::uint64_t id = reservations->reserved_id(payload, children, n);
+    if (id != IdReservations::kNone) return id;
+  }
+  return IdReservations::kNone;
+}
+
+const IdReservations* NodeManager::keep_reservations(
+    std::unique_ptr<const IdReservations> reservations) {
+  reservations_.push_back(std::move(reservations));
+  return reservations_.back().get();
+}
+
+Node* NodeManager::find(const Payload* payload, Node* const* children, std::uint64_t n) const {
+  const std::uint64_t hash = table_hash(payload, children, n);
+  for (std::uint64_t i = hash & mask_;; i = (i + 1) & mask_) {
+    const Slot& slot = slots_[i];
+    if (slot.node == nullptr) return nullptr;
+    if (slot.hash == hash && same_structure(slot.node, payload, children, n)) return slot.node;
+  }
 }
 
 Node* NodeManager::cache_node(Node* node) {

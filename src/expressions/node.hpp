@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -106,6 +107,20 @@ struct NodeProbe {
   std::uint64_t n;
 };
 
+// Ids set aside for nodes not made yet: a node of a structure that a
+// reservation knows gets the id it was given when the reservation was made,
+// whenever and by whomever it is first asked for. So a store can leave
+// nodes unmade that most runs never look at, and still number every node
+// as if it had made them all in order.
+class IdReservations {
+ public:
+  static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+  virtual ~IdReservations();
+  // The id set aside for a node of that structure, or kNone.
+  virtual std::uint64_t reserved_id(const Payload* payload, Node* const* children,
+                                    std::uint64_t n) const = 0;
+};
+
 // The node store. Owns every node it returns; nodes die with the store.
 //
 // Nodes are carved from large blocks (a node is never freed alone), and the
@@ -168,8 +183,25 @@ class NodeManager {
   // the structure up once, and allocates only on a miss.
   Node* make_node(Payload* payload, Node* const* children, std::uint64_t n);
 
-  // Number of distinct nodes kept so far (also the id of the next new node).
+  // The node of that structure, or null: nothing is made.
+  Node* find(const Payload* payload, Node* const* children, std::uint64_t n) const;
+
+  // Number of distinct nodes kept so far, with the ids reserved (also the
+  // id of the next new node).
   std::uint64_t size() const { return next_id_; }
+
+  // Sets `count` ids aside; returns the first.
+  std::uint64_t reserve_ids(std::uint64_t count) {
+    const std::uint64_t first = next_id_;
+    next_id_ += count;
+    return first;
+  }
+  // Keeps `reservations` for the store's life: every new node is given the
+  // id they set aside for it, if any.
+  const IdReservations* keep_reservations(std::unique_ptr<const IdReservations> reservations);
+  // The id some reservation sets aside for a node of that structure, or
+  // IdReservations::kNone.
+  std::uint64_t reserved_id(const Payload* payload, Node* const* children, std::uint64_t n) const;
 
   // Makes room for `count` more nodes at once: making them then moves the
   // table at most this once, rather than at every doubling on the way.
@@ -193,8 +225,14 @@ class NodeManager {
   Slot& find_slot(std::uint64_t hash, Payload* payload, Node* const* children, std::uint64_t n);
   // Stores a new node in the empty slot `slot` and gives it its id.
   Node* keep(Slot& slot, std::uint64_t hash, Node* node);
+  // The id reserved for `node`, or the next one.
+  std::uint64_t new_id(const Node& node) {
+    const std::uint64_t id = reserved_id(node.payload, node.children, node.n);
+    return id != IdReservations::kNone ? id : next_id_++;
+  }
   // Kept below seven tenths full, so probe runs stay short.
-  bool full() const { return next_id_ >= room_; }
+  // Ids set aside count for nothing here: most of them never become nodes.
+  bool full() const { return kept_ >= room_; }
   // Moves every node to a new table of `count` slots (a power of two).
   void rehash(std::uint64_t count);
   // Room for one node of `bytes` bytes.
@@ -207,6 +245,7 @@ class NodeManager {
   void give_back(Node* node);
 
   std::uint64_t next_id_ = 0;
+  std::uint64_t kept_ = 0;  // nodes in the table
   Slot* slots_ = nullptr;
   std::uint64_t mask_ = 0;         // slot count - 1; the count is a power of two
   std::uint64_t room_ = 0;         // nodes the table takes before it moves
@@ -215,6 +254,7 @@ class NodeManager {
   Block* spare_blocks_ = nullptr;  // outgrown tables, taken as blocks when needed
   char* free_ = nullptr;           // the unused rest of the newest block
   char* end_ = nullptr;
+  std::vector<std::unique_ptr<const IdReservations>> reservations_;
 };
 
 }  // namespace dravo

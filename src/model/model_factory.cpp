@@ -221,8 +221,11 @@ std::shared_ptr<ProblemInstanceImpl> ModelFactory::make_problem_instance_keeping
     const std::vector<std::shared_ptr<InstanceImpl>>& instances,
     const std::vector<std::shared_ptr<UserTypeImpl>>& user_types, const StatementSet& statements,
     const std::vector<std::pair<Node*, Node*>>& label_orderings,
-    const std::vector<std::shared_ptr<PlanQualityMetric>>& metrics) {
+    const std::vector<std::shared_ptr<PlanQualityMetric>>& metrics, bool from_pddl,
+    NameSpellings pddl_spellings) {
   auto problem = std::make_shared<ProblemInstanceImpl>(env_);
+  problem->from_pddl = from_pddl;
+  problem->pddl_spellings = std::move(pddl_spellings);
   add_declarations(*this, *problem, actions, fluents, constants, instances, user_types,
                    label_orderings);
   problem->add_expressions_of(statements);

@@ -96,8 +96,8 @@ class ModelFactory : public EnvObject, public std::enable_shared_from_this<Model
       const std::vector<std::pair<Node*, Node*>>& label_orderings,
       const std::vector<std::shared_ptr<PlanQualityMetric>>& metrics, bool from_pddl = false,
       NameSpellings pddl_spellings = {});
-  // The same, not read from PDDL, with the statements of a set taken as
-  // they are (with what the set keeps of them).
+  // The same with the statements of a set taken as they are (with what the
+  // set keeps of them, its closed world's statements unmade).
   std::shared_ptr<ProblemInstanceImpl> make_problem_instance_keeping(
       const std::vector<std::shared_ptr<ActionImpl>>& actions,
       const std::vector<std::shared_ptr<FluentImpl>>& fluents,
@@ -105,7 +105,8 @@ class ModelFactory : public EnvObject, public std::enable_shared_from_this<Model
       const std::vector<std::shared_ptr<InstanceImpl>>& instances,
       const std::vector<std::shared_ptr<UserTypeImpl>>& user_types, const StatementSet& statements,
       const std::vector<std::pair<Node*, Node*>>& label_orderings,
-      const std::vector<std::shared_ptr<PlanQualityMetric>>& metrics);
+      const std::vector<std::shared_ptr<PlanQualityMetric>>& metrics, bool from_pddl = false,
+      NameSpellings pddl_spellings = {});
 
   // Called by the destructors of registered objects only.
   void remove_user_type(const UserTypeImpl* type) { user_type_registry.remove(type); }

@@ -34,8 +34,7 @@ bool ProblemInstanceEquality::operator()(const ProblemInstanceImpl* a,
                                          const ProblemInstanceImpl* b) const {
   return a->instances_by_name == b->instances_by_name && a->user_types == b->user_types &&
          a->fluents == b->fluents && a->constants == b->constants && a->actions == b->actions &&
-         a->set_types == b->set_types && a->expressions.size() == b->expressions.size() &&
-         std::equal(a->expressions.begin(), a->expressions.end(), b->expressions.begin()) &&
+         a->set_types == b->set_types && a->expressions == b->expressions &&
          a->labels == b->labels && a->labels_ordering == b->labels_ordering &&
          a->metrics == b->metrics && a->from_pddl == b->from_pddl &&
          a->pddl_spellings == b->pddl_spellings;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/errors.hpp"
 #include "core/hash.hpp"
 #include "expressions/node.hpp"
 #include "expressions/node_kinds.hpp"
@@ -13,6 +14,7 @@ StatementSet::StatementSet(std::initializer_list<Node*> statements) {
 }
 
 void StatementSet::insert(Node* statement) {
+  make_all();
   if (nodes_.empty() || ExpressionLt()(nodes_.back(), statement)) {
     nodes_.push_back(statement);
     return;
@@ -25,6 +27,7 @@ void StatementSet::insert(Node* statement) {
 }
 
 void StatementSet::insert(const std::vector<Node*>& statements) {
+  make_all();
   const std::size_t old_size = nodes_.size();
   nodes_.insert(nodes_.end(), statements.begin(), statements.end());
   auto first_new = nodes_.begin() + static_cast<std::ptrdiff_t>(old_size);
@@ -45,16 +48,44 @@ void StatementSet::insert(const StatementSet& statements) {
   if (empty()) {
     *this = statements;
   } else {
+    statements.make_all();
     insert(statements.nodes_);
   }
 }
 
+void StatementSet::add_unmade(const FalseAtomStatements* false_atoms) {
+  make_all();
+  if (false_atoms->size() == 0) return;
+  if (!nodes_.empty() && nodes_.back()->id > false_atoms->statement_id(0)) {
+    throw InternalError("Closed-world statements come after the statements made");
+  }
+  unmade_ = false_atoms;
+  forget_kinds();
+}
+
+void StatementSet::make_unmade() const {
+  std::vector<Node*> all;
+  all.reserve(size());
+  for_each_in_order([&all](Node* statement) { all.push_back(statement); },
+                    [&all, this](std::size_t k) { all.push_back(unmade_->statement(k)); });
+  nodes_ = std::move(all);
+  unmade_ = nullptr;
+  // The kinds and hash cover a prefix of the same order: still true.
+}
+
 std::size_t StatementSet::count(const Node* statement) const {
   auto position = std::lower_bound(nodes_.begin(), nodes_.end(), statement, ExpressionLt());
-  return position != nodes_.end() && *position == statement ? 1 : 0;
+  if (position != nodes_.end() && *position == statement) return 1;
+  // An id set aside for a statement is given to that structure alone.
+  return statement != nullptr && unmade_ != nullptr &&
+                 unmade_->index_of_statement(statement->id) < unmade_->size()
+             ? 1
+             : 0;
 }
 
 std::uint64_t StatementSet::kinds(const NodeKinds& node_kinds) const {
+  if (kinds_counted_ == size()) return kinds_;
+  make_all();
   for (; kinds_counted_ < nodes_.size(); ++kinds_counted_) {
     kinds_ |= node_kinds.kinds(nodes_[kinds_counted_]);
   }
@@ -62,13 +93,33 @@ std::uint64_t StatementSet::kinds(const NodeKinds& node_kinds) const {
 }
 
 std::uint64_t StatementSet::hash() const {
-  for (; hashed_ < nodes_.size(); ++hashed_) {
-    hash_ = hash_combine(hash_, std::hash<Node*>()(nodes_[hashed_]));
+  if (hashed_ == size()) return hash_;
+  if (unmade_ == nullptr) {
+    for (; hashed_ < nodes_.size(); ++hashed_) {
+      hash_ = hash_combine(hash_, std::hash<Node*>()(nodes_[hashed_]));
+    }
+    return hash_;
   }
+  // The hash of a node is its id, which an unmade statement has already.
+  std::uint64_t hash = 0;
+  for_each_in_order(
+      [&hash](Node* statement) { hash = hash_combine(hash, std::hash<Node*>()(statement)); },
+      [&hash, this](std::size_t k) { hash = hash_combine(hash, unmade_->statement_id(k)); });
+  hash_ = hash;
+  hashed_ = size();
   return hash_;
 }
 
+bool StatementSet::operator==(const StatementSet& other) const {
+  if (size() != other.size()) return false;
+  if (unmade_ == other.unmade_) return nodes_ == other.nodes_;
+  make_all();
+  other.make_all();
+  return nodes_ == other.nodes_;
+}
+
 StatementSet::const_iterator StatementSet::upper_bound(const Node* statement) const {
+  make_all();
   return std::upper_bound(nodes_.begin(), nodes_.end(), statement, ExpressionLt());
 }
 

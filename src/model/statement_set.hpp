@@ -3,6 +3,11 @@
 // The statements of a scope, each once, ordered by node id (the order their
 // nodes were first created), kept in one sorted array.
 //
+// A PDDL problem's set may also hold the closed world's statements unmade
+// (model/false_atom_statements.hpp): they count, hash, compare and are found
+// by their reserved ids, and a walk that knows them (for_each_in_order)
+// takes them as atoms. Iterating the set in any other way makes them, once.
+//
 // A problem of tens of thousands of initial values is copied by every
 // compiler step and read many more times than it is built; statements
 // almost always arrive in id order, so adding one is an append, and a list
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "expressions/node.hpp"
+#include "model/false_atom_statements.hpp"
 
 namespace dravo::model {
 
@@ -45,13 +51,37 @@ class StatementSet {
   void insert(const StatementSet& statements);
 
   std::size_t count(const Node* statement) const;
-  std::size_t size() const { return nodes_.size(); }
-  bool empty() const { return nodes_.empty(); }
-  const_iterator begin() const { return nodes_.begin(); }
-  const_iterator end() const { return nodes_.end(); }
+  std::size_t size() const { return nodes_.size() + unmade_count(); }
+  bool empty() const { return size() == 0; }
+  const_iterator begin() const {
+    make_all();
+    return nodes_.begin();
+  }
+  const_iterator end() const {
+    make_all();
+    return nodes_.end();
+  }
   // The first statement after `statement` in the order, which need not be
   // present: a walk that resumes here sees what was added since.
   const_iterator upper_bound(const Node* statement) const;
+
+  // Adds the closed world's statements `false_atoms` unmade, after every
+  // statement of the set: for the reader, on a set of made statements.
+  void add_unmade(const FalseAtomStatements* false_atoms);
+  // The closed world's statements still unmade, or null.
+  const FalseAtomStatements* unmade() const { return unmade_; }
+  // Calls made(statement) for each made statement and unmade(k) for each
+  // unmade statement k of unmade(), in the order of the set, making none.
+  template <class Made, class Unmade>
+  void for_each_in_order(Made&& made, Unmade&& unmade) const {
+    std::size_t k = 0;
+    const std::size_t unmade_size = unmade_count();
+    for (Node* statement : nodes_) {
+      for (; k < unmade_size && unmade_->statement_id(k) < statement->id; ++k) unmade(k);
+      made(statement);
+    }
+    for (; k < unmade_size; ++k) unmade(k);
+  }
 
   // Every node kind in some statement, as NodeKinds::KindSet. Each compiler
   // step and check asks this of the same statements again: the answer is
@@ -63,16 +93,23 @@ class StatementSet {
   // must be what kinds() would find: for a builder that knows them.
   void know_kinds(std::uint64_t kinds) const {
     kinds_ = kinds;
-    kinds_counted_ = nodes_.size();
+    kinds_counted_ = size();
   }
 
   // The node hashes of the statements combined in order from 0. A problem
   // is hashed whenever the model factory meets one; kept like the kinds.
   std::uint64_t hash() const;
 
-  bool operator==(const StatementSet& other) const { return nodes_ == other.nodes_; }
+  bool operator==(const StatementSet& other) const;
 
  private:
+  std::size_t unmade_count() const { return unmade_ == nullptr ? 0 : unmade_->size(); }
+  // Makes the unmade statements and takes them in.
+  void make_all() const {
+    if (unmade_ != nullptr) make_unmade();
+  }
+  void make_unmade() const;
+
   void forget_kinds() {
     kinds_ = 0;
     kinds_counted_ = 0;
@@ -80,7 +117,9 @@ class StatementSet {
     hashed_ = 0;
   }
 
-  std::vector<Node*> nodes_;
+  // The made statements; with unmade_, the others by reserved id.
+  mutable std::vector<Node*> nodes_;
+  mutable const FalseAtomStatements* unmade_ = nullptr;
   // The kinds of the first `kinds_counted_` statements.
   mutable std::uint64_t kinds_ = 0;
   mutable std::size_t kinds_counted_ = 0;

@@ -1,6 +1,7 @@
 // The closed-world completion of a PDDL initial state.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "expressions/expression_factory.hpp"
 #include "expressions/node.hpp"
 #include "expressions/node_kinds.hpp"
+#include "model/false_atom_statements.hpp"
 #include "model/fluent.hpp"
 #include "model/ground_fluent_count.hpp"
 #include "model/instance.hpp"
@@ -109,10 +111,12 @@ std::shared_ptr<model::ProblemInstanceImpl> close_initial_state(
   }
 
   Node* false_value = ef.make_boolean_constant(false);
-  // An atom set at the start exists already; each other one adds three
-  // nodes: itself, its assignment and its statement. The store makes room
-  // for them at once.
-  ef.reserve_nodes(3 * model::ground_fluent_count(*problem, true));
+  // An atom set at the start exists already; each other one is made here,
+  // its assignment and statement only when someone lists them. The store
+  // makes room for the atoms at once.
+  ef.reserve_nodes(model::ground_fluent_count(*problem, true));
+  // An atom made from here on is in no node or reservation yet.
+  const std::uint64_t first_new_id = ef.node_count();
   const std::vector<model::GroundFluentTable> tables = problem->ground_fluent_tables(true);
   const std::vector<Node*> atoms = in_reading_order(ef, tables);
   ClosedWorldKinds kinds(env.node_kinds, at_start, false_value, tables);
@@ -120,19 +124,31 @@ std::shared_ptr<model::ProblemInstanceImpl> close_initial_state(
   // so that its first question about them reads none again.
   model::NodeKinds::KindSet all_kinds = 0;
   for (Node* s : statements) all_kinds |= env.node_kinds.kinds(s);
-  statements.reserve(statements.size() + atoms.size());
+  std::vector<Node*> false_atoms;
+  false_atoms.reserve(atoms.size());
   for (Node* g : atoms) {
     if (g->id < initialised.size() && initialised[g->id]) continue;
-    statements.push_back(ef.make_temporal_expression(at_start, ef.make_assign(g, false_value)));
     all_kinds |= kinds.statement_kinds(g);
+    // A statement that exists already, or is set aside by an earlier
+    // reading, takes no new id: it is made, as it would have been found.
+    if (g->id < first_new_id && ef.knows_assign(g, false_value) &&
+        (ef.knows_temporal_expression(at_start, ef.make_assign(g, false_value)))) {
+      statements.push_back(ef.make_temporal_expression(at_start, ef.make_assign(g, false_value)));
+    } else {
+      false_atoms.push_back(g);
+    }
   }
 
-  auto closed = env.model_factory->make_problem_instance(
+  model::StatementSet closed_statements;
+  closed_statements.insert(statements);
+  closed_statements.add_unmade(static_cast<const model::FalseAtomStatements*>(
+      ef.keep_reservations(std::make_unique<const model::FalseAtomStatements>(
+          ef, at_start, std::move(false_atoms), first_new_id))));
+  closed_statements.know_kinds(all_kinds);
+  return env.model_factory->make_problem_instance_keeping(
       values_of(problem->actions), values_of(problem->fluents), values_of(problem->constants),
-      values_of(problem->instances_by_name), values_of(problem->user_types), statements, {}, {},
-      /*from_pddl=*/true, std::move(spellings));
-  closed->expressions.know_kinds(all_kinds);
-  return closed;
+      values_of(problem->instances_by_name), values_of(problem->user_types), closed_statements, {},
+      {}, /*from_pddl=*/true, std::move(spellings));
 }
 
 }  // namespace dravo

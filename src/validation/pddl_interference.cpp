@@ -97,15 +97,18 @@ class PlacedHappenings {
     const StepTimes steps(placed_, separation);
     Node* at_start = ef_.make_point_interval(ef_.make_start_anchor());
     std::vector<Node*> statements;
-    for (Node* statement : problem.expressions) {
-      if (!ef_.is_temporal_expression(statement) || statement->children[0] == at_start) continue;
-      if (Node* time = plain_timed_assignment(env_, statement).time) {
-        // A plain timed literal is what simplifying would make of it.
-        if (steps.near(number_value(time))) statements.push_back(statement);
-      } else {
-        statements.push_back(simplifier_(statement));
-      }
-    }
+    // The closed world's statements, all at the start, are left unmade.
+    problem.expressions.for_each_in_order(
+        [&](Node* statement) {
+          if (!ef_.is_temporal_expression(statement) || statement->children[0] == at_start) return;
+          if (Node* time = plain_timed_assignment(env_, statement).time) {
+            // A plain timed literal is what simplifying would make of it.
+            if (steps.near(number_value(time))) statements.push_back(statement);
+          } else {
+            statements.push_back(simplifier_(statement));
+          }
+        },
+        [](std::size_t) {});
     HappeningCollector collector(env_);
     collector.add_timed_effects(statements);
     for (Happening& happening : collector.happenings()) {

@@ -13,6 +13,7 @@
 #include "model/instance.hpp"
 #include "model/problem_instance.hpp"
 #include "model/simulated_effect.hpp"
+#include "parsers/pddl_parser.hpp"
 
 namespace dravo::testing {
 namespace {
@@ -150,6 +151,34 @@ TEST_F(StaticPruningTest, ConditionsOnStaticFluentsPruneByTheInitialState) {
   // A grounder made without the flag prunes as before.
   EXPECT_EQ(drives(problem({drive()}, {at, road}, {}, initial_roads()), true, false),
             kEveryCombination);
+}
+
+// The closed world's false atoms, which the reader leaves unmade, are initial
+// values to the grounder as made statements are: road(l1, l1) and road(l2, l2)
+// are false, and road(l2, l1), true at time 0 besides, is left open.
+TEST_F(StaticPruningTest, ClosedWorldFalseAtomsPruneAsMadeStatements) {
+  const std::vector<Node*> roads = initial_roads();
+  Node* loop_at_zero = at_time(0, ef.make_assign(road_of(ref(l1), ref(l1)), truth(true)));
+  struct Case {
+    const char* what;
+    std::vector<Node*> statements;
+    Origins expected;
+  };
+  const std::vector<Case> cases = {
+      {"false by the closed world",
+       {roads[0], roads[1]},
+       {"drive_0=drive(r1, l2, l1)", "drive_1=drive(r1, l1, l2)"}},
+      {"true at time 0 besides",
+       {roads[0], roads[1], loop_at_zero},
+       {"drive_0=drive(r1, l1, l1)", "drive_1=drive(r1, l2, l1)", "drive_2=drive(r1, l1, l2)"}},
+  };
+  for (const Case& c : cases) {
+    auto closed = close_initial_state(env, problem({drive()}, {at, road}, {}, c.statements), {});
+    // The first reading leaves the false atoms unmade; a second one in the
+    // same environment finds their ids set aside and makes them.
+    EXPECT_EQ(closed->expressions.unmade() != nullptr, &c == &cases.front()) << c.what;
+    EXPECT_EQ(drives(closed, true), c.expected) << c.what;
+  }
 }
 
 // Conditions that name every parameter refuse combinations read off the

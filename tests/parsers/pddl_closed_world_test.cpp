@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "expressions/check_contains_walker.hpp"
 #include "expressions/node_kinds.hpp"
+#include "model/false_atom_statements.hpp"
 #include "model/fluent.hpp"
 #include "model/instance.hpp"
 #include "model/parameter.hpp"
@@ -62,6 +65,117 @@ TEST_F(PddlClosedWorldTest, KindsWhereArgumentsDifferInKind) {
   auto closed = close_initial_state(env, open, {});
   EXPECT_EQ(closed->expressions.size(), 2u + 3u);
   expect_kinds_as_walked(closed);
+}
+
+// The closed world's statements are left unmade when read, their ids set
+// aside: whenever and by whatever path they are made, every node gets the
+// id it had when the reader made them all, so sets ordered by id and hashes
+// keyed by id are as they were.
+class UnmadeClosedWorldTest : public PddlClosedWorldTest {
+ protected:
+  // q(a) is set false at 2, so its assignment exists before the closed
+  // world; q(b) and p are not set at all.
+  const std::string text = pddl_text("(:types t) (:predicates (p) (q ?x - t) (s ?x - t))",
+                                     "(:objects a b - t) (:init (s a) (at 2 (not (q a))))");
+
+  struct Listing {
+    std::vector<std::string> texts;
+    std::vector<std::uint64_t> ids;
+  };
+  Listing listing(const Problem& problem) {
+    Listing out;
+    for (Node* statement : problem->expressions) {
+      out.texts.push_back(printed(statement));
+      out.ids.push_back(statement->id);
+    }
+    return out;
+  }
+};
+
+TEST_F(UnmadeClosedWorldTest, ListedStatementsAndIdsDoNotDependOnWhenTheyAreMade) {
+  auto problem = parse(text);
+  ASSERT_NE(problem->expressions.unmade(), nullptr);
+  const std::size_t size = problem->expressions.size();
+  const std::uint64_t hash = problem->expressions.hash();
+  const Listing at_once = listing(problem);
+  EXPECT_EQ(at_once.texts,
+            (std::vector<std::string>{"[start] (s(a) := true)", "[2.0] (q(a) := false)",
+                                      "[start] (p := false)", "[start] (q(a) := false)",
+                                      "[start] (q(b) := false)", "[start] (s(b) := false)"}));
+  EXPECT_TRUE(std::is_sorted(at_once.ids.begin(), at_once.ids.end()));
+  EXPECT_EQ(problem->expressions.size(), size);
+  EXPECT_EQ(problem->expressions.unmade(), nullptr);
+
+  // Another reading, with nodes made in between and an assignment of the
+  // closed world made before its statements are listed.
+  Environment other;
+  PddlParser other_reader(other);
+  std::istringstream in(text);
+  auto again = other_reader.parse(in);
+  EXPECT_EQ(again->expressions.hash(), hash);
+  auto& of = other.expression_factory;
+  Node* between = of.make_integer_constant(12345);
+  Node* q_b = of.make_fluent_reference(
+      again->fluents.at("q"), {of.make_instance_reference(again->instances_by_name.at("b"))});
+  Node* assign_q_b = of.make_assign(q_b, of.make_boolean_constant(false));
+  const Listing after = listing(again);
+  EXPECT_EQ(after.texts, at_once.texts);
+  EXPECT_EQ(after.ids, at_once.ids);
+  EXPECT_GT(between->id, after.ids.back());
+  EXPECT_EQ(assign_q_b->id, at_once.ids[4] - 1);
+}
+
+TEST_F(UnmadeClosedWorldTest, UnmadeStatementsWalkCountCompareAndHashAsMadeOnes) {
+  auto problem = parse(text);
+  const model::StatementSet& unmade = problem->expressions;
+  const model::FalseAtomStatements* atoms = unmade.unmade();
+  ASSERT_NE(atoms, nullptr);
+  // A walk that knows them takes the unmade statements as atoms, in order.
+  std::vector<std::string> walked;
+  unmade.for_each_in_order(
+      [&](Node* statement) { walked.push_back(printed(statement)); },
+      [&](std::size_t k) { walked.push_back("unmade " + printed(atoms->atom(k))); });
+  EXPECT_EQ(walked,
+            (std::vector<std::string>{"[start] (s(a) := true)", "[2.0] (q(a) := false)", "unmade p",
+                                      "unmade q(a)", "unmade q(b)", "unmade s(b)"}));
+  // A copy made by listing it leaves the original unmade.
+  const model::StatementSet copy = unmade;
+  model::StatementSet made;
+  made.insert(std::vector<Node*>(copy.begin(), copy.end()));
+  ASSERT_EQ(unmade.unmade(), atoms);
+  EXPECT_EQ(made.size(), unmade.size());
+  EXPECT_EQ(made.hash(), unmade.hash());
+  for (Node* statement : made) EXPECT_EQ(unmade.count(statement), 1u) << printed(statement);
+  EXPECT_EQ(unmade.count(ef.make_boolean_constant(true)), 0u);
+  EXPECT_TRUE(made == unmade);
+  made.insert(ef.make_temporal_expression(ef.make_point_interval(ef.make_start_anchor()),
+                                          ef.make_boolean_constant(true)));
+  EXPECT_FALSE(made == unmade);
+}
+
+TEST_F(UnmadeClosedWorldTest, ReadingTwiceInOneEnvironmentGivesTheIdsOfStatementsMadeAtOnce) {
+  // Here the second reading comes before the first's statements are made;
+  // in `other` each reading's statements are listed at once. The atom p has
+  // no arguments: both readings share its node and its statement.
+  auto first = parse(text);
+  auto second = parse(text);
+  const Listing of_second = listing(second);
+  const Listing of_first = listing(first);
+
+  Environment other;
+  PddlParser other_reader(other);
+  std::istringstream in_first(text);
+  auto first_at_once = other_reader.parse(in_first);
+  const Listing of_first_at_once = listing(first_at_once);
+  std::istringstream in_second(text);
+  auto second_at_once = other_reader.parse(in_second);
+  const Listing of_second_at_once = listing(second_at_once);
+
+  EXPECT_EQ(of_first.ids, of_first_at_once.ids);
+  EXPECT_EQ(of_second.ids, of_second_at_once.ids);
+  EXPECT_EQ(of_second.texts, of_second_at_once.texts);
+  EXPECT_EQ(of_second.texts.front(), "[start] (p := false)");
+  EXPECT_EQ(of_second.ids.front(), of_first.ids[2]);
 }
 
 }  // namespace
