@@ -294,7 +294,9 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
       loops.back()->start(std::make_unique<State>(*initial));
     }
     goal = take_turns(loops);
-    if (!goal) DRAVO_LOG(LogLevel::INFO) << "Search ended, States expanded: " << count.total();
+    if (!goal) {
+      DRAVO_LOG(LogLevel::INFO) << "Search ended, States expanded: " << count.total();
+    }
     for (const auto& loop : loops) {
       if (loop->dominated_skipped() == 0) continue;
       DRAVO_LOG(LogLevel::INFO) << "Dominated states skipped: " << loop->dominated_skipped();

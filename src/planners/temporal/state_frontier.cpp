@@ -3,8 +3,11 @@
 #include "planners/temporal/state_frontier.hpp"
 
 #include <algorithm>
+#include <utility>
 
+#include "core/environment.hpp"
 #include "core/hash.hpp"
+#include "expressions/expression_factory.hpp"
 #include "planners/temporal/ftp_planner.hpp"
 
 namespace dravo::tp::ftp {
@@ -38,8 +41,16 @@ StateFrontier FtpPlanner::frontier(const SearchState<double>& state, OrderingRul
   auto& points = made.points;
   points.push_back(EventInstance{tables->start_plan_event, 0});
   points.push_back(EventInstance{tables->end_plan_event, 0});
-  shape.push_back(state.todo.size());
-  for (const auto& list : state.todo) {
+  // The lists by their first event: their order is that of the openings,
+  // and a later step reads each list whatever its place.
+  std::vector<TodoLists::List> lists;
+  for (std::size_t i = 0; i < state.todo.size(); ++i) lists.push_back(state.todo[i]);
+  std::sort(lists.begin(), lists.end(), [](TodoLists::List a, TodoLists::List b) {
+    return std::pair(a.size(), a.empty() ? nullptr : a.front().first) <
+           std::pair(b.size(), b.empty() ? nullptr : b.front().first);
+  });
+  shape.push_back(lists.size());
+  for (const auto& list : lists) {
     shape.push_back(list.size());
     for (const auto& pending : list) shape.push_back(address(pending.first));
     if (list.empty() || tables->is_fixed_list(list)) continue;
@@ -55,8 +66,12 @@ StateFrontier FtpPlanner::frontier(const SearchState<double>& state, OrderingRul
   std::sort(shape.begin() + static_cast<std::ptrdiff_t>(conditions) + 1, shape.end());
   const std::size_t nodes = shape.size();
   shape.push_back(0);
+  model::ExpressionFactory& f = environment().expression_factory;
   for (const StatePath* node = state.path.get(); node != nullptr; node = node->parent_node()) {
     const EventInstance& applied = node->event_instance();
+    // Past the newest node, a condition that reads nothing where it is due
+    // is no part of any later constraint.
+    if (node != state.path.get() && applied.first->reads_nothing_where_due(f)) continue;
     shape.push_back(address(applied.first));
     const bool fixed = tables->fixed_time(applied.first) != nullptr;
     if (!fixed) points.push_back(applied);
