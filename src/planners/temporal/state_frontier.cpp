@@ -54,10 +54,12 @@ StateFrontier FtpPlanner::frontier(const SearchState<double>& state, OrderingRul
     shape.push_back(list.size());
     for (const auto& pending : list) shape.push_back(address(pending.first));
     if (list.empty() || tables->is_fixed_list(list)) continue;
-    const EventInstance start = running_start(list, rules);
-    points.push_back(start);
-    points.push_back(
-        EventInstance{tables->action_start_end.at(start.first->action()).second, start.second + 1});
+    if (list.back().first->action()) {
+      const EventInstance start = running_start(list, rules);
+      points.push_back(start);
+      points.push_back(EventInstance{tables->action_start_end.at(start.first->action()).second,
+                                     start.second + 1});
+    }
     points.insert(points.end(), list.begin(), list.end());
   }
   const std::size_t conditions = shape.size();
