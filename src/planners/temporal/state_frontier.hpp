@@ -14,10 +14,15 @@
 //   step follows the newest node, and an opening's walks (the applied
 //   instances it keeps apart from, the events close after its start) end at
 //   that effect, which every opening follows by epsilon. Which nodes they
-//   order against, and by how much, follows from the events of those nodes.
-// `shape` holds all of that but the network: two states of one shape make
-// the same choices at every later step, and their new constraints join
-// corresponding points. `points` lists those points, the same way for both.
+//   order against, and by how much, follows from the events of those nodes;
+//   past the newest node they order against none that reads nothing where
+//   it is due (the opening of a condition open on the left, the closing of
+//   one open on the right), which are left out.
+// `shape` holds all of that but the network, the todo lists in the order of
+// their first events (a later step reads each list wherever it stands): two
+// states of one shape make the same choices at every later step, and their
+// new constraints join corresponding points. `points` lists those points,
+// the same way for both.
 
 #include <cstddef>
 #include <cstdint>
