@@ -77,6 +77,14 @@ class Event {
   bool is_durative_condition(model::ExpressionFactory& factory) const;
   bool is_left_open_condition(model::ExpressionFactory& factory) const;
   bool is_right_open_condition(model::ExpressionFactory& factory) const;
+  // The opening of a condition over an interval open on the left, and the
+  // closing of one open on the right, read nothing at their instant: they are
+  // no part of a happening there. (An effect that breaks the condition while
+  // it is in force is refused all the same.)
+  bool reads_nothing_where_due(model::ExpressionFactory& factory) const {
+    if (is_start_durative()) return is_left_open_condition(factory);
+    return start_time_point() != nullptr && is_right_open_condition(factory);
+  }
 
  private:
   EventKind kind_ = START_PLAN;

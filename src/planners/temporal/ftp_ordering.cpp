@@ -27,13 +27,9 @@ bool same_opening(const Event* applied, const Event* pending) {
   return applied->action() == pending->action();
 }
 
-// The opening of a condition over an interval open on the left, and the
-// closing of one open on the right, read nothing at their instant: they are
-// no part of a happening there. (An effect that breaks the condition while it
-// is in force is refused all the same.)
+// Event::reads_nothing_where_due.
 bool reads_nothing_where_due(model::ExpressionFactory& f, const Event* event) {
-  if (event->is_start_durative()) return event->is_left_open_condition(f);
-  return event->start_time_point() != nullptr && event->is_right_open_condition(f);
+  return event->reads_nothing_where_due(f);
 }
 
 // Whether a pending condition may share the instant of an effect applied

@@ -69,6 +69,7 @@
 #include "planners/temporal/path_touches.hpp"
 #include "planners/temporal/search_state.hpp"
 #include "planners/temporal/slot_programs.hpp"
+#include "planners/temporal/state_frontier.hpp"
 #include "planners/temporal/tp_planner.hpp"
 
 namespace dravo {
@@ -235,6 +236,12 @@ class FtpPlanner : public TpPlanner {
       if (auto next = open_idle(state, opened, free_vars, true, rules)) take(std::move(next));
     }
   }
+  // What later steps by `rules` read of `state` (state_frontier.hpp); for
+  // PDDL 2.1's own rules of a problem read from PDDL, without deordering or
+  // sets of actions opened together.
+  StateFrontier frontier(const SearchState<double>& state, OrderingRules rules) const;
+  // The start of the running action whose todo list is `list`.
+  EventInstance running_start(TodoLists::List list, OrderingRules rules) const;
   // The rule sets a search of this problem runs by: the problem's own, and
   // for a problem read from PDDL the cautious rules too (first).
   std::vector<OrderingRules> searched_rules() const;

@@ -15,6 +15,7 @@
 #include "core/log.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
+#include "planners/temporal/dominated_states.hpp"
 #include "planners/temporal/ftp_planner.hpp"
 #include "planners/temporal/open_lists.hpp"
 #include "planners/temporal/search_turns.hpp"
@@ -139,12 +140,16 @@ class FtpPlanner::SearchLoop {
         actions(actions),
         free_vars(planner.environment()),
         f(planner.environment().expression_factory),
-        count(count) {}
+        count(count) {
+    if (closed == nullptr && prunes_dominated()) dominating.emplace(planner);
+  }
 
   void start(StatePtr initial) { open.push(std::move(initial)); }
   bool exhausted() const { return open.empty(); }
 
   OrderingRules rules_searched() const { return rules; }
+  // The states skipped as dominated by one this loop expanded.
+  std::size_t dominated_skipped() const { return dominating ? dominating->skipped() : 0; }
 
   // Expands the next state not met before, unless the open lists run out;
   // the state when it is a goal. `expanded_value` then tells the heuristic
@@ -183,7 +188,16 @@ class FtpPlanner::SearchLoop {
     if (waits_for_an_end(state) && !waiting_for_end.insert(state.assignments()).second) {
       return true;
     }
+    if (dominating && dominating->dominated(state)) return true;
     return closed != nullptr && closed->skips(state, rules);
+  }
+
+  // The tree search by PDDL 2.1's own rules skips dominated states
+  // (dominated_states.hpp), where the frontier tells all that later steps
+  // read: without deordering, and opening single actions.
+  bool prunes_dominated() const {
+    return planner.from_pddl && rules == OrderingRules::problems_own && !diamond &&
+           !planner.deordering();
   }
 
   // A single todo list whose head is a condition at the end of an action.
@@ -217,9 +231,14 @@ class FtpPlanner::SearchLoop {
     }
   }
 
-  // An expanded state is kept for weak equality, deleted otherwise.
+  // An expanded state is kept for weak equality or against the states it
+  // dominates, deleted otherwise.
   void retire(StatePtr state) {
-    if (closed != nullptr) closed->add(std::move(state), rules);
+    if (closed != nullptr) {
+      closed->add(std::move(state), rules);
+    } else if (dominating) {
+      dominating->add(std::move(state));
+    }
   }
 
   FtpPlanner& planner;
@@ -229,6 +248,7 @@ class FtpPlanner::SearchLoop {
   StateValuesPool values;
   OpenLists open;
   std::unordered_set<std::vector<Node*>, ValuesHash> waiting_for_end;
+  std::optional<DominatedStates> dominating;
   const std::vector<ActionToOpen>& actions;
   model::ExpressionFreeVars free_vars;
   model::ExpressionFactory& f;
@@ -297,6 +317,13 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
       loops.back()->start(std::make_unique<State>(*initial));
     }
     goal = take_turns(loops);
+    if (!goal) {
+      DRAVO_LOG(LogLevel::INFO) << "Search ended, States expanded: " << count.total();
+    }
+    for (const auto& loop : loops) {
+      if (loop->dominated_skipped() == 0) continue;
+      DRAVO_LOG(LogLevel::INFO) << "Dominated states skipped: " << loop->dominated_skipped();
+    }
   }
   // The replay reads the options by name again, with values of its own.
   if (!goal) return nullptr;

@@ -1,0 +1,73 @@
+#pragma once
+
+// The expanded states of a tree search by PDDL 2.1's own rules, kept to skip
+// a state that one of them dominates.
+//
+// A state d dominates a state s when both have the same values and the same
+// frontier shape (state_frontier.hpp), and d's network bounds no two of the
+// frontier's points more tightly than s's does. Skipping s then loses no
+// plan:
+// - Every step open to s is open to d and adds the same constraints between
+//   corresponding points: its choices read the values and the shape only,
+//   and its constraints join new points to the frontier's.
+// - Those constraints close no negative cycle in d's network that they do
+//   not close in s's: a cycle through d's old points crosses them between
+//   frontier points, and each such stretch is no shorter than the tightest
+//   bound between those points in d, which is no tighter than in s, so a
+//   cycle at least as negative runs through s's network. After the step, d's
+//   successor dominates s's the same way (its frontier is made of new points
+//   and of the old frontier's).
+// - So a plan that continues s continues d with as many steps; the goal
+//   test reads the todo lists and conditions only, and the tests that drop
+//   a state the search could not end from (the temporal pruning, a dead end
+//   of the heuristics) drop no state a plan continues.
+// As d was expanded, its successors are in the search: by induction on the
+// steps left to a goal, some plan is still found whenever one exists.
+// Where a cycle's weight is within the network's tolerance of 0, the
+// network's own verdict is as close, and so is this one.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "planners/temporal/frontier_distances.hpp"
+#include "planners/temporal/search_state.hpp"
+#include "planners/temporal/state_frontier.hpp"
+
+namespace dravo::tp::ftp {
+
+class FtpPlanner;
+
+class DominatedStates {
+ public:
+  using State = SearchState<double>;
+
+  explicit DominatedStates(FtpPlanner& planner) : planner(planner) {}
+
+  // Whether an expanded state dominates `state`.
+  bool dominated(const State& state);
+  // Keeps `state`, just expanded.
+  void add(std::unique_ptr<State> state);
+
+  std::size_t skipped() const { return skips; }
+
+ private:
+  struct Kept {
+    std::unique_ptr<State> state;
+    StateFrontier frontier;
+    // Worked out when another state of its shape comes.
+    std::optional<FrontierDistances> distances;
+  };
+  const FrontierDistances& distances_of(Kept& kept);
+  FrontierDistances distances(const State& state, const StateFrontier& frontier);
+  static bool same_shape(const State& a, const StateFrontier& fa, const State& b,
+                         const StateFrontier& fb);
+
+  FtpPlanner& planner;
+  std::unordered_multimap<std::size_t, Kept> kept;
+  std::size_t skips = 0;
+};
+
+}  // namespace dravo::tp::ftp
