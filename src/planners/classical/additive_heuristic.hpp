@@ -128,7 +128,7 @@ class HAdd : public Heuristic {
   virtual bool needs_supporters() const { return false; }
   // The atoms the last evaluation priced: its work, for a caller weighing
   // it against a memo's.
-  std::size_t priced_atoms() const { return priced_count; }
+  std::size_t priced_atoms() const;
 
   using AtomId = std::uint32_t;
   static constexpr AtomId kNoAtom = ~AtomId{0};
@@ -166,6 +166,11 @@ class HAdd : public Heuristic {
   void list_complex_atoms();
   void number_literals();
   void list_seeded_slots();
+  // Calls set(atom, cost) for every seed of `state` (kNoAtom for none; an
+  // atom may come again, its last cost the one that counts): its values,
+  // its complex atoms and held_atoms.
+  template <typename Set>
+  void visit_seeds(const SearchState& state, ExpressionEvaluator& evaluator, Set set);
   // Seeds the costs of an evaluation straight from the state's values, by
   // atom number: the same costs initial_predicates_cost gives the task's atoms.
   // With `from_standing`, the standing atoms are set at once and only the
@@ -207,6 +212,10 @@ class HAdd : public Heuristic {
   bool settle(const std::vector<AtomId>& frontier);
   // The state of one settle() (additive_settle_once.cpp).
   class Settling;
+  // The additive value repaired from the last one (additive_repair.hpp);
+  // none when a cost outgrows its buckets.
+  class Repair;
+  std::optional<double> repaired(const SearchState& state, ExpressionEvaluator& evaluator);
 
   DnfCondition goal_dnf;
   FluentIndex fluent_index;
@@ -323,6 +332,15 @@ class HAdd : public Heuristic {
   std::vector<std::uint32_t> bucket_head;
   std::vector<std::pair<AtomId, std::uint32_t>> bucket_pool;
   std::vector<std::uint64_t> level_bits;
+
+  // The repaired evaluations: whether they are used (settle-once ones are
+  // repaired while the costs fit), their state, and whether the last
+  // evaluation was one; its seeds and the standing atoms it dropped.
+  bool repairing = false;
+  std::unique_ptr<Repair> repair;
+  bool repaired_last = false;
+  std::vector<std::pair<AtomId, double>> repair_seeds;
+  std::vector<AtomId> repair_dropped;
 };
 
 }  // namespace dravo
