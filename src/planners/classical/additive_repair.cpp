@@ -69,21 +69,23 @@ HAdd::Repair::Repair(const HAdd& heuristic) : task(heuristic) {
   offer.resize(n_atoms);
   for (AtomId atom = 0; atom < n_atoms; ++atom) {
     offer[atom] = best_offer(atom);
-    if (offer[atom] != kNone) queue(atom);
+    if (offer[atom] != kNone) varied.push_back(atom);
   }
+  // The first run queues them.
+  unsettled = varied.size();
+  for (AtomId atom = 0; atom < n_atoms; ++atom) {
+    std::size_t queued = 1;
+    for (std::uint32_t d : task.occurrences[atom]) {
+      queued += task.add_atoms[task.disjunct_action[d]].size();
+    }
+    most_queued = std::max(most_queued, queued);
+  }
+  head.assign(kLevels, ~std::uint32_t{0});
   staged_seed.assign(n_atoms, kNone);
   stamp.assign(n_atoms, 0);
 }
 
-namespace {
-
-std::uint64_t in_tally(std::uint64_t cost, std::uint64_t none) {
-  return cost == none ? kOneAtom : cost;
-}
-
-}  // namespace
-
-inline HAdd::Repair::Cost HAdd::Repair::action_price(std::uint32_t action) const {
+HAdd::Repair::Cost HAdd::Repair::action_price(std::uint32_t action) const {
   if (free_action[action]) return 0;
   Cost least = kNone;
   for (std::uint32_t d = first_disjunct[action]; d < first_disjunct[action + 1]; ++d) {
@@ -93,37 +95,195 @@ inline HAdd::Repair::Cost HAdd::Repair::action_price(std::uint32_t action) const
   return least;
 }
 
-inline HAdd::Repair::Cost HAdd::Repair::best_offer(AtomId atom) const {
+HAdd::Repair::Cost HAdd::Repair::best_offer(AtomId atom) const {
   Cost least = seed[atom];
-  for (std::uint32_t a : adders[atom]) least = std::min(least, offered(a, price[a]));
+  for (std::uint32_t a : adders[atom]) {
+    if (price[a] != kNone) least = std::min(least, action_cost[a] + price[a]);
+  }
   return least;
 }
 
-inline void HAdd::Repair::queue(AtomId atom) {
-  const Cost key = std::min(cost[atom], offer[atom]);
-  if (key >= kLevels) {
-    in_range = false;
-    return;
-  }
-  if (buckets.size() <= key) buckets.resize(std::max<std::size_t>(key + 1, 2 * buckets.size()));
-  buckets[key].push_back(atom);
-  lowest = std::min<std::size_t>(lowest, key);
-  highest = std::max<std::size_t>(highest, key);
-}
+// One evaluation. As in settle-once, the tables are held as raw pointers in
+// an object that lives in evaluate() only, whose steps are forced inline:
+// they then stay in registers through the stores of the walk.
+class HAdd::Repair::Run {
+ public:
+  explicit Run(Repair& repair)
+      : repair(repair),
+        cost(repair.cost.data()),
+        offer(repair.offer.data()),
+        seed(repair.seed.data()),
+        price(repair.price.data()),
+        tally(repair.tally.data()),
+        goal_tally(repair.goal_tally.data()),
+        action_cost(repair.action_cost.data()),
+        first_disjunct(repair.first_disjunct.data()),
+        free_action(repair.free_action.data()),
+        adders(repair.adders.view()),
+        goal_of(repair.goal_of.view()),
+        occurrence(repair.task.occurrences.view()),
+        action_of(repair.task.disjunct_action.data()),
+        added(repair.task.add_atoms.view()),
+        head(repair.head.data()),
+        pool(repair.pool.data()),
+        lowest(repair.lowest),
+        highest(repair.highest) {}
 
-void HAdd::Repair::set_seed(AtomId atom, Cost value) {
-  const Cost before = seed[atom];
-  if (value == before) return;
-  seed[atom] = value;
-  if (value < offer[atom]) {
-    offer[atom] = value;
-  } else if (before == offer[atom]) {
-    offer[atom] = best_offer(atom);
-  } else {
-    return;
+  __attribute__((always_inline)) void requeue(AtomId atom) {
+    if (offer[atom] != cost[atom]) queue(atom);
   }
-  if (offer[atom] != cost[atom]) queue(atom);
-}
+
+  // Writes back what outlives the run.
+  ~Run() {
+    repair.lowest = lowest;
+    repair.highest = highest;
+  }
+
+  __attribute__((always_inline)) void set_seed(AtomId atom, Cost value) {
+    const Cost before = seed[atom];
+    if (value == before) return;
+    seed[atom] = value;
+    if (value < offer[atom]) {
+      offer[atom] = value;
+    } else if (before == offer[atom]) {
+      offer[atom] = repair.best_offer(atom);
+    } else {
+      return;
+    }
+    if (offer[atom] != cost[atom]) queue(atom);
+  }
+
+  // Moves the queued atoms in order of key until none is left; false when a
+  // key outgrows the buckets.
+  __attribute__((always_inline)) bool settle() {
+    while (in_range && lowest <= highest) {
+      const std::size_t level = lowest;
+      // Moving an atom may queue others at this level, at the list's head.
+      while (in_range && head[level] != kEmpty) {
+        const std::uint32_t entry = head[level];
+        head[level] = pool[entry].second;
+        settle_entry(pool[entry].first, level);
+      }
+      // (Keys only climb; should one fall below, the loop goes back to it.)
+      if (lowest == level) lowest = level + 1;
+    }
+    lowest = ~std::size_t{0};
+    highest = 0;
+    used = 0;
+    return in_range;
+  }
+
+  std::size_t moved = 0;
+
+ private:
+  static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+
+  __attribute__((always_inline)) void settle_entry(AtomId atom, std::size_t level) {
+    const Cost now = cost[atom];
+    const Cost best = offer[atom];
+    // Met again, or queued since at another key.
+    if (now == best || std::min(now, best) != level) return;
+    ++moved;
+    make_room();
+    if (best < now) {
+      move(atom, best);
+    } else {
+      move(atom, kNone);
+      if (offer[atom] != kNone) queue(atom);
+    }
+  }
+
+  // Room in the pool for what one move may queue.
+  __attribute__((always_inline)) void make_room() {
+    if (used + repair.most_queued <= repair.pool.size()) return;
+    repair.pool.resize(2 * repair.pool.size() + repair.most_queued);
+    pool = repair.pool.data();
+  }
+
+  __attribute__((always_inline)) void queue(AtomId atom) {
+    const Cost key = std::min(cost[atom], offer[atom]);
+    if (key >= kLevels) {
+      in_range = false;
+      return;
+    }
+    pool[used] = {atom, head[key]};
+    head[key] = static_cast<std::uint32_t>(used++);
+    lowest = std::min<std::size_t>(lowest, key);
+    highest = std::max<std::size_t>(highest, key);
+  }
+
+  __attribute__((always_inline)) void move(AtomId atom, Cost value) {
+    const std::uint64_t change = in_tally(value) - in_tally(cost[atom]);
+    cost[atom] = value;
+    for (std::uint32_t k : goal_of[atom]) goal_tally[k] += change;
+    for (std::uint32_t d : occurrence[atom]) {
+      tally[d] += change;
+      reprice(action_of[d]);
+    }
+  }
+
+  __attribute__((always_inline)) static std::uint64_t in_tally(Cost value) {
+    return value == kNone ? kOneAtom : value;
+  }
+
+  __attribute__((always_inline)) Cost action_price(std::uint32_t action) const {
+    if (free_action[action]) return 0;
+    Cost least = kNone;
+    for (std::uint32_t d = first_disjunct[action]; d < first_disjunct[action + 1]; ++d) {
+      if ((tally[d] >> kCountShift) == 0) least = std::min(least, tally[d] & kSumMask);
+    }
+    return least;
+  }
+
+  __attribute__((always_inline)) void reprice(std::uint32_t action) {
+    const Cost before = price[action];
+    const Cost now = action_price(action);
+    if (now == before) return;
+    price[action] = now;
+    const Cost was = before == kNone ? kNone : action_cost[action] + before;
+    const Cost is = now == kNone ? kNone : action_cost[action] + now;
+    for (AtomId atom : added[action]) {
+      if (is < offer[atom]) {
+        offer[atom] = is;
+      } else if (was == offer[atom] && is > was) {
+        offer[atom] = best_offer(atom);
+      } else {
+        continue;
+      }
+      if (offer[atom] != cost[atom]) queue(atom);
+    }
+  }
+
+  __attribute__((always_inline)) Cost best_offer(AtomId atom) const {
+    Cost least = seed[atom];
+    for (std::uint32_t a : adders[atom]) {
+      if (price[a] != kNone) least = std::min(least, action_cost[a] + price[a]);
+    }
+    return least;
+  }
+
+  Repair& repair;
+  Cost* const cost;
+  Cost* const offer;
+  Cost* const seed;
+  Cost* const price;
+  std::uint64_t* const tally;
+  std::uint64_t* const goal_tally;
+  const Cost* const action_cost;
+  const std::uint32_t* const first_disjunct;
+  const char* const free_action;
+  const FlatLists<std::uint32_t>::View adders;
+  const FlatLists<std::uint32_t>::View goal_of;
+  const FlatLists<std::uint32_t>::View occurrence;
+  const std::uint32_t* const action_of;
+  const FlatLists<AtomId>::View added;
+  std::uint32_t* const head;
+  std::pair<AtomId, std::uint32_t>* pool;
+  std::size_t used = 0;
+  std::size_t lowest;
+  std::size_t highest;
+  bool in_range = true;
+};
 
 std::optional<std::pair<unsigned long, double>> HAdd::Repair::evaluate(
     const std::vector<std::pair<AtomId, double>>& seeds, const std::vector<AtomId>& dropped) {
@@ -143,72 +303,22 @@ std::optional<std::pair<unsigned long, double>> HAdd::Repair::evaluate(
   // Seeds cost 0 or 1.
   for (const auto& [atom, value] : seeds) stage(atom, static_cast<Cost>(value));
   for (AtomId atom : dropped) stage(atom, kNone);
-  moved = 0;
+  // Each changed seed queues its atom at most once.
+  const std::size_t seeding = varied.size() + staged.size() + most_queued;
+  if (pool.size() < seeding) pool.resize(seeding);
+  Run run(*this);
+  // The atoms left unsettled by construction (listed first among the varied).
+  for (std::size_t i = 0; i < unsettled; ++i) run.requeue(varied[i]);
+  unsettled = 0;
   for (AtomId atom : varied) {
-    if (stamp[atom] != evaluation) set_seed(atom, standing[atom] ? 0 : kNone);
+    if (stamp[atom] != evaluation) run.set_seed(atom, standing[atom] ? 0 : kNone);
   }
-  for (AtomId atom : staged) set_seed(atom, staged_seed[atom]);
+  for (AtomId atom : staged) run.set_seed(atom, staged_seed[atom]);
   varied.swap(staged);
-  if (!in_range || !settle_queue()) return std::nullopt;
+  const bool settled = run.settle();
+  moved = run.moved;
+  if (!settled) return std::nullopt;
   return cheapest_goal();
-}
-
-bool HAdd::Repair::settle_queue() {
-  while (lowest <= highest) {
-    const std::size_t level = lowest;
-    // Moving an atom may queue others at this level, and grow the buckets:
-    // the bucket is looked up anew each time.
-    for (std::size_t i = 0; i < buckets[level].size(); ++i) {
-      const AtomId atom = buckets[level][i];
-      const Cost now = cost[atom];
-      const Cost best = offer[atom];
-      // Met again, or queued since at another key.
-      if (now == best || std::min(now, best) != level) continue;
-      ++moved;
-      if (best < now) {
-        move(atom, best);
-      } else {
-        move(atom, kNone);
-        if (offer[atom] != kNone) queue(atom);
-      }
-      if (!in_range) return false;
-    }
-    buckets[level].clear();
-    // (Keys only climb; should one fall below, the loop goes back to it.)
-    if (lowest == level) lowest = level + 1;
-  }
-  lowest = ~std::size_t{0};
-  highest = 0;
-  return true;
-}
-
-void HAdd::Repair::move(AtomId atom, Cost value) {
-  const std::uint64_t change = in_tally(value, kNone) - in_tally(cost[atom], kNone);
-  cost[atom] = value;
-  for (std::uint32_t k : goal_of[atom]) goal_tally[k] += change;
-  for (std::uint32_t d : task.occurrences[atom]) {
-    tally[d] += change;
-    reprice(task.disjunct_action[d]);
-  }
-}
-
-inline void HAdd::Repair::reprice(std::uint32_t action) {
-  const Cost before = price[action];
-  const Cost now = action_price(action);
-  if (now == before) return;
-  price[action] = now;
-  const Cost was = offered(action, before);
-  const Cost is = offered(action, now);
-  for (AtomId atom : task.add_atoms[action]) {
-    if (is < offer[atom]) {
-      offer[atom] = is;
-    } else if (was == offer[atom] && is > was) {
-      offer[atom] = best_offer(atom);
-    } else {
-      continue;
-    }
-    if (offer[atom] != cost[atom]) queue(atom);
-  }
 }
 
 std::pair<unsigned long, double> HAdd::Repair::cheapest_goal() const {

@@ -51,19 +51,11 @@ class HAdd::Repair {
   using Cost = std::uint64_t;
   static constexpr Cost kNone = ~Cost{0};
 
-  void set_seed(AtomId atom, Cost value);
+  // One evaluation's walk over the tables (additive_repair.cpp).
+  class Run;
   // The least of the atom's seed and its adders' offers.
   Cost best_offer(AtomId atom) const;
-  // Queues an atom whose cost and offer differ; false beyond the buckets.
-  void queue(AtomId atom);
-  bool settle_queue();
-  void move(AtomId atom, Cost value);
-  void reprice(std::uint32_t action);
   Cost action_price(std::uint32_t action) const;
-  // An offer of `action` at `price`.
-  Cost offered(std::uint32_t action, Cost price) const {
-    return price == kNone ? kNone : action_cost[action] + price;
-  }
   std::pair<unsigned long, double> cheapest_goal() const;
 
   const HAdd& task;
@@ -84,15 +76,20 @@ class HAdd::Repair {
   // The atoms whose seed is not their standing one, as the last evaluation
   // left them; those of the evaluation under way, marked with its number.
   std::vector<AtomId> varied, staged;
+  // The first varied atoms are those construction left to queue.
+  std::size_t unsettled = 0;
   std::vector<Cost> staged_seed;
   std::vector<std::uint32_t> stamp;
   std::uint32_t evaluation = 0;
 
-  // The queue: atoms by key, the keys from `lowest` to `highest` in use.
-  std::vector<std::vector<AtomId>> buckets;
+  // The queue: per key, a list of atoms through the pool's entries (the
+  // atom, the next entry); the keys from `lowest` to `highest` in use. Room
+  // is made for the most one move can queue before each move.
+  std::vector<std::uint32_t> head;
+  std::vector<std::pair<AtomId, std::uint32_t>> pool;
+  std::size_t most_queued = 1;
   std::size_t lowest = ~std::size_t{0};
   std::size_t highest = 0;
-  bool in_range = true;
   std::size_t moved = 0;
 };
 
