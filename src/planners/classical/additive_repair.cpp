@@ -69,10 +69,9 @@ HAdd::Repair::Repair(const HAdd& heuristic) : task(heuristic) {
   offer.resize(n_atoms);
   for (AtomId atom = 0; atom < n_atoms; ++atom) {
     offer[atom] = best_offer(atom);
-    if (offer[atom] != kNone) varied.push_back(atom);
+    // The first run queues them.
+    if (offer[atom] != kNone) waiting.push_back(atom);
   }
-  // The first run queues them.
-  unsettled = varied.size();
   for (AtomId atom = 0; atom < n_atoms; ++atom) {
     std::size_t queued = 1;
     for (std::uint32_t d : task.occurrences[atom]) {
@@ -81,6 +80,12 @@ HAdd::Repair::Repair(const HAdd& heuristic) : task(heuristic) {
     most_queued = std::max(most_queued, queued);
   }
   head.assign(kLevels, ~std::uint32_t{0});
+  is_goal.assign(n_atoms, 0);
+  for (const auto& disjunct : task.goal_disjuncts) {
+    for (AtomId atom : disjunct) is_goal[atom] = 1;
+  }
+  goals_unpriced = static_cast<std::size_t>(std::count(is_goal.begin(), is_goal.end(), 1));
+  goals_at.assign(kLevels, 0);
   staged_seed.assign(n_atoms, kNone);
   stamp.assign(n_atoms, 0);
 }
@@ -125,6 +130,8 @@ class HAdd::Repair::Run {
         action_of(repair.task.disjunct_action.data()),
         added(repair.task.add_atoms.view()),
         head(repair.head.data()),
+        is_goal(repair.is_goal.data()),
+        goals_at(repair.goals_at.data()),
         pool(repair.pool.data()),
         lowest(repair.lowest),
         highest(repair.highest) {}
@@ -153,11 +160,13 @@ class HAdd::Repair::Run {
     if (offer[atom] != cost[atom]) queue(atom);
   }
 
-  // Moves the queued atoms in order of key until none is left; false when a
-  // key outgrows the buckets.
+  // Moves the queued atoms in order of key until every goal atom's cost is
+  // final; false when a key outgrows the buckets. What is left queued waits
+  // for the next run.
   __attribute__((always_inline)) bool settle() {
     while (in_range && lowest <= highest) {
       const std::size_t level = lowest;
+      if (goal_costs_final(level)) break;
       // Moving an atom may queue others at this level, at the list's head.
       while (in_range && head[level] != kEmpty) {
         const std::uint32_t entry = head[level];
@@ -167,6 +176,7 @@ class HAdd::Repair::Run {
       // (Keys only climb; should one fall below, the loop goes back to it.)
       if (lowest == level) lowest = level + 1;
     }
+    if (in_range) keep_waiting();
     lowest = ~std::size_t{0};
     highest = 0;
     used = 0;
@@ -177,6 +187,26 @@ class HAdd::Repair::Run {
 
  private:
   static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+
+  // Once every key below `level` is settled, an atom that costs less than
+  // `level` costs what a full evaluation gives it (and so does one that
+  // would). The goal's price is final when all its atoms cost less.
+  __attribute__((always_inline)) bool goal_costs_final(std::size_t level) {
+    if (repair.goals_unpriced != 0) return false;
+    std::size_t& top = repair.goal_top;
+    while (top > 0 && goals_at[top] == 0) --top;
+    return top < level;
+  }
+
+  // The queued atoms, listed for the next run.
+  void keep_waiting() {
+    for (std::size_t level = lowest; level <= highest; ++level) {
+      for (std::uint32_t e = head[level]; e != kEmpty; e = pool[e].second) {
+        repair.waiting.push_back(pool[e].first);
+      }
+      head[level] = kEmpty;
+    }
+  }
 
   __attribute__((always_inline)) void settle_entry(AtomId atom, std::size_t level) {
     const Cost now = cost[atom];
@@ -214,11 +244,26 @@ class HAdd::Repair::Run {
 
   __attribute__((always_inline)) void move(AtomId atom, Cost value) {
     const std::uint64_t change = in_tally(value) - in_tally(cost[atom]);
+    if (is_goal[atom]) count_goal(cost[atom], value);
     cost[atom] = value;
     for (std::uint32_t k : goal_of[atom]) goal_tally[k] += change;
     for (std::uint32_t d : occurrence[atom]) {
       tally[d] += change;
       reprice(action_of[d]);
+    }
+  }
+
+  void count_goal(Cost before, Cost after) {
+    if (before == kNone) {
+      --repair.goals_unpriced;
+    } else {
+      --goals_at[before];
+    }
+    if (after == kNone) {
+      ++repair.goals_unpriced;
+    } else {
+      ++goals_at[after];
+      repair.goal_top = std::max<std::size_t>(repair.goal_top, after);
     }
   }
 
@@ -278,6 +323,8 @@ class HAdd::Repair::Run {
   const std::uint32_t* const action_of;
   const FlatLists<AtomId>::View added;
   std::uint32_t* const head;
+  const char* const is_goal;
+  std::uint32_t* const goals_at;
   std::pair<AtomId, std::uint32_t>* pool;
   std::size_t used = 0;
   std::size_t lowest;
@@ -303,13 +350,13 @@ std::optional<std::pair<unsigned long, double>> HAdd::Repair::evaluate(
   // Seeds cost 0 or 1.
   for (const auto& [atom, value] : seeds) stage(atom, static_cast<Cost>(value));
   for (AtomId atom : dropped) stage(atom, kNone);
-  // Each changed seed queues its atom at most once.
-  const std::size_t seeding = varied.size() + staged.size() + most_queued;
+  // Each changed seed queues its atom at most once, and so does each atom
+  // left waiting.
+  const std::size_t seeding = waiting.size() + varied.size() + staged.size() + most_queued;
   if (pool.size() < seeding) pool.resize(seeding);
   Run run(*this);
-  // The atoms left unsettled by construction (listed first among the varied).
-  for (std::size_t i = 0; i < unsettled; ++i) run.requeue(varied[i]);
-  unsettled = 0;
+  for (AtomId atom : waiting) run.requeue(atom);
+  waiting.clear();
   for (AtomId atom : varied) {
     if (stamp[atom] != evaluation) run.set_seed(atom, standing[atom] ? 0 : kNone);
   }

@@ -76,8 +76,14 @@ class HAdd::Repair {
   // The atoms whose seed is not their standing one, as the last evaluation
   // left them; those of the evaluation under way, marked with its number.
   std::vector<AtomId> varied, staged;
-  // The first varied atoms are those construction left to queue.
-  std::size_t unsettled = 0;
+  // The atoms the last run left queued (some met again since, or settled).
+  std::vector<AtomId> waiting;
+  // The goal's atoms, how many of them have no cost and how many each cost;
+  // the highest cost among them, or more.
+  std::vector<char> is_goal;
+  std::size_t goals_unpriced = 0;
+  std::vector<std::uint32_t> goals_at;
+  std::size_t goal_top = 0;
   std::vector<Cost> staged_seed;
   std::vector<std::uint32_t> stamp;
   std::uint32_t evaluation = 0;
