@@ -391,9 +391,10 @@ double HAdd::operator()(const SearchState& state, bool collect) {
   ExpressionEvaluator evaluator(env_, fluent_index, state);
   bool settling = settle_once && !collect && !needs_supporters();
   repaired_last = false;
-  if (settling && repairing) {
+  if (settling && repairing && repair_ledger.repair_next()) {
     if (auto value = repaired(state, evaluator)) {
       repaired_last = true;
+      repair_ledger.note_repair(repair->moved_atoms());
       return *value;
     }
   }
@@ -410,6 +411,7 @@ double HAdd::operator()(const SearchState& state, bool collect) {
     }
     propagate(frontier, collect);
   }
+  if (settling) repair_ledger.note_full(priced_count);
   auto [k, c] = standing_set ? cheapest_goal() : cheapest(costs.data(), goal_disjuncts);
   best_goal_disjunct = c == kUnpriced ? 0 : k;
   return c == kUnpriced ? kDeadEnd : c;

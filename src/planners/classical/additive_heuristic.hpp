@@ -58,6 +58,7 @@
 #include "planners/classical/flat_lists.hpp"
 #include "planners/classical/four_wide.hpp"
 #include "planners/classical/heuristic.hpp"
+#include "planners/classical/repair_ledger.hpp"
 
 namespace dravo {
 
@@ -333,10 +334,12 @@ class HAdd : public Heuristic {
   std::vector<std::pair<AtomId, std::uint32_t>> bucket_pool;
   std::vector<std::uint64_t> level_bits;
 
-  // The repaired evaluations: whether they are used (settle-once ones are
-  // repaired while the costs fit), their state, and whether the last
-  // evaluation was one; its seeds and the standing atoms it dropped.
+  // The repaired evaluations: whether they may be used (in place of
+  // settle-once ones, while the costs fit) and whether they are; their
+  // state, and whether the last evaluation was one; its seeds and the
+  // standing atoms it dropped.
   bool repairing = false;
+  RepairLedger repair_ledger;
   std::unique_ptr<Repair> repair;
   bool repaired_last = false;
   std::vector<std::pair<AtomId, double>> repair_seeds;
