@@ -24,6 +24,12 @@
 //   first action, in that order, to give an atom its final cost: the
 //   settle-once order would break ties between supporters differently.
 //
+// - Repaired (the additive value too, additive_repair.hpp): the costs of the
+//   last repaired evaluation are kept, and only what the state's changed
+//   seeds reach is moved, until the goal's costs are final. A ledger
+//   (repair_ledger.hpp) weighs repairs against settle-once evaluations and
+//   runs the cheaper; both give the same value, bit for bit.
+//
 // The relaxed task is compiled once at construction: atoms are numbered,
 // actions hold their disjuncts and add lists as atom numbers and are listed
 // under every atom of their DNF (and of their condition list), and the

@@ -3,17 +3,22 @@
 // The additive value repaired from the previous evaluation (see
 // additive_heuristic.hpp).
 //
-// The costs of every atom are kept from one evaluation to the next as the
-// least fixpoint of the last seeds. An evaluation compares the state's seeds
-// with the last ones and moves only what the changes reach, as incremental
-// shortest paths do: each atom has its cost and the best offer its seed and
-// its adders make (its offer); an atom whose two differ is queued at the
-// lesser, and the queue is emptied in order of that key. An atom whose offer
-// is below its cost takes the offer; one whose offer rose above its cost
-// loses its cost and is queued again at its offer. Every action cost is a
-// whole number of at least 1, so keys only climb and each atom moves at most
-// twice. The costs are whole numbers and the sums exact, so the goal's price
-// is the one a full evaluation gives, bit for bit.
+// The costs of the atoms are kept from one evaluation to the next. An
+// evaluation compares the state's seeds with the last ones and moves only
+// what the changes reach, as incremental shortest paths do: each atom has
+// its cost and the best offer its seed and its adders make (its offer); an
+// atom whose two differ is queued at the lesser, and the queue is emptied in
+// order of that key. An atom whose offer is below its cost takes the offer;
+// one whose offer rose above its cost loses its cost and is queued again at
+// its offer. Every action cost is a whole number of at least 1, so keys only
+// climb and each atom moves at most twice per evaluation.
+//
+// Once every key below L is emptied, every atom that costs (or would cost,
+// in a full evaluation) less than L costs what a full evaluation gives it.
+// An evaluation stops as soon as every goal atom costs less than the next
+// key; the atoms still queued wait for the next one. The costs are whole
+// numbers and the sums exact, so the goal's price is the one a full
+// evaluation gives, bit for bit.
 //
 // What the costs give is kept as it changes: per disjunct the count of its
 // atoms without a cost and the sum of the others' (a tally, as settle-once

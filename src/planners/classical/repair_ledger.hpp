@@ -23,7 +23,7 @@ class RepairLedger {
   static constexpr std::uint32_t kTrial = 32;
   static constexpr std::uint32_t kFirstStretch = 1024;
   static constexpr std::uint32_t kLongestStretch = 16 * kFirstStretch;
-  static constexpr double kMoveWeight = 3.0;
+  static constexpr double kMoveWeight = 2.5;
 
   // Whether the next evaluation is a repair.
   bool repair_next() const { return phase == Phase::kTryRepair || phase == Phase::kRepair; }
