@@ -394,7 +394,7 @@ double HAdd::operator()(const SearchState& state, bool collect) {
   if (settling && repairing && repair_ledger.repair_next()) {
     if (auto value = repaired(state, evaluator)) {
       repaired_last = true;
-      repair_ledger.note_repair(repair->moved_atoms());
+      repair_ledger.note_repair(repair->work());
       return *value;
     }
   }
@@ -415,6 +415,15 @@ double HAdd::operator()(const SearchState& state, bool collect) {
   auto [k, c] = standing_set ? cheapest_goal() : cheapest(costs.data(), goal_disjuncts);
   best_goal_disjunct = c == kUnpriced ? 0 : k;
   return c == kUnpriced ? kDeadEnd : c;
+}
+
+double HAdd::repaired_value(const SearchState& state) {
+  if (goal_dnf.empty() || !settle_once || !repairing || needs_supporters()) {
+    return (*this)(state, false);
+  }
+  ExpressionEvaluator evaluator(env_, fluent_index, state);
+  if (auto value = repaired(state, evaluator)) return *value;
+  return (*this)(state, false);
 }
 
 std::size_t HAdd::priced_atoms() const {

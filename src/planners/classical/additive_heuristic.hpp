@@ -100,6 +100,10 @@ class HAdd : public Heuristic {
   // With `collect`, every action found applicable joins reachable().
   double operator()(const SearchState& state, bool collect);
 
+  // The value repaired from the last repaired evaluation, whatever the
+  // ledger would choose (a full evaluation where repairs do not apply).
+  double repaired_value(const SearchState& state);
+
   virtual std::vector<std::shared_ptr<model::FluentImpl>> subgoals(
       model::ExpressionFreeVars& free_vars);
   // Atom -> seed cost: 0 for every fluent literal that holds, 0 or 1 for

@@ -12,8 +12,8 @@ void RepairLedger::note_full(std::size_t priced) {
   next_evaluation();
 }
 
-void RepairLedger::note_repair(std::size_t moved) {
-  if (phase == Phase::kTryRepair && !catching_up) moved_sum += moved;
+void RepairLedger::note_repair(std::size_t entries) {
+  if (phase == Phase::kTryRepair && !catching_up) entries_sum += entries;
   catching_up = false;
   next_evaluation();
 }
@@ -33,17 +33,20 @@ void RepairLedger::next_evaluation() {
     case Phase::kFull:
     case Phase::kRepair:
       phase = Phase::kTryFull;
-      priced_sum = moved_sum = 0;
+      priced_sum = entries_sum = 0;
       left = kTrial;
       return;
   }
 }
 
 void RepairLedger::judge() {
-  const bool repair_wins = kMoveWeight * static_cast<double>(moved_sum) < priced_sum;
+  const bool repair_wins =
+      static_cast<double>(entries_sum) < kEntriesPerAtom * static_cast<double>(priced_sum);
   // The same winner again: a longer stretch before the next trials.
-  if (repair_wins == repair_won) stretch = std::min(2 * stretch, kLongestStretch);
-  else stretch = kFirstStretch;
+  if (repair_wins == repair_won)
+    stretch = std::min(2 * stretch, kLongestStretch);
+  else
+    stretch = kFirstStretch;
   repair_won = repair_wins;
   phase = repair_wins ? Phase::kRepair : Phase::kFull;
   left = stretch;

@@ -380,8 +380,7 @@ TEST(HeuristicStatesTest, RepairedAdditiveValuesEqualFullEvaluationsInAnyOrder) 
     for (int round = 0; round < 3; ++round) {
       std::shuffle(order.begin(), order.end(), random);
       for (std::size_t i = 0; i < order.size(); ++i) {
-        // The repaired value: operator() with `collect` false, past any memo.
-        const double repaired = hadd(*order[i], false);
+        const double repaired = hadd.repaired_value(*order[i]);
         EXPECT_EQ(repaired, hadd(*order[i], true)) << domain << ", round " << round << ", " << i;
         seen.insert(repaired);
       }
