@@ -394,7 +394,7 @@ double HAdd::operator()(const SearchState& state, bool collect) {
   if (settling && repairing && repair_ledger.repair_next()) {
     if (auto value = repaired(state, evaluator)) {
       repaired_last = true;
-      repair_ledger.note_repair(repair->work());
+      repair_ledger.note_repair(repair->moved_atoms());
       return *value;
     }
   }

@@ -184,8 +184,6 @@ class HAdd::Repair::Run {
   }
 
   std::size_t moved = 0;
-  // The entries of the tables the run read: its work.
-  std::size_t work = 0;
 
  private:
   static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
@@ -249,7 +247,6 @@ class HAdd::Repair::Run {
     if (is_goal[atom]) count_goal(cost[atom], value);
     cost[atom] = value;
     for (std::uint32_t k : goal_of[atom]) goal_tally[k] += change;
-    work += 1 + occurrence[atom].size();
     for (std::uint32_t d : occurrence[atom]) {
       tally[d] += change;
       reprice(action_of[d]);
@@ -290,7 +287,6 @@ class HAdd::Repair::Run {
     price[action] = now;
     const Cost was = before == kNone ? kNone : action_cost[action] + before;
     const Cost is = now == kNone ? kNone : action_cost[action] + now;
-    work += added[action].size();
     for (AtomId atom : added[action]) {
       if (is < offer[atom]) {
         offer[atom] = is;
@@ -303,8 +299,7 @@ class HAdd::Repair::Run {
     }
   }
 
-  __attribute__((always_inline)) Cost best_offer(AtomId atom) {
-    work += adders[atom].size();
+  __attribute__((always_inline)) Cost best_offer(AtomId atom) const {
     Cost least = seed[atom];
     for (std::uint32_t a : adders[atom]) {
       if (price[a] != kNone) least = std::min(least, action_cost[a] + price[a]);
@@ -369,7 +364,6 @@ std::optional<std::pair<unsigned long, double>> HAdd::Repair::evaluate(
   varied.swap(staged);
   const bool settled = run.settle();
   moved = run.moved;
-  worked = run.work;
   if (!settled) return std::nullopt;
   return cheapest_goal();
 }

@@ -47,8 +47,6 @@ class HAdd::Repair {
       const std::vector<std::pair<AtomId, double>>& seeds, const std::vector<AtomId>& dropped);
   // The atoms the last evaluation moved.
   std::size_t moved_atoms() const { return moved; }
-  // The entries of its tables it read (atoms, disjuncts, adds, adders).
-  std::size_t work() const { return worked; }
 
   // Whether the relaxed task fits: every goal disjunct's tally too.
   static bool fits(const HAdd& heuristic);
@@ -104,7 +102,6 @@ class HAdd::Repair {
   std::size_t lowest = ~std::size_t{0};
   std::size_t highest = 0;
   std::size_t moved = 0;
-  std::size_t worked = 0;
 };
 
 }  // namespace dravo

@@ -12,8 +12,8 @@ void RepairLedger::note_full(std::size_t priced) {
   next_evaluation();
 }
 
-void RepairLedger::note_repair(std::size_t entries) {
-  if (phase == Phase::kTryRepair && !catching_up) entries_sum += entries;
+void RepairLedger::note_repair(std::size_t moved) {
+  if (phase == Phase::kTryRepair && !catching_up) moved_sum += moved;
   catching_up = false;
   next_evaluation();
 }
@@ -33,15 +33,14 @@ void RepairLedger::next_evaluation() {
     case Phase::kFull:
     case Phase::kRepair:
       phase = Phase::kTryFull;
-      priced_sum = entries_sum = 0;
+      priced_sum = moved_sum = 0;
       left = kTrial;
       return;
   }
 }
 
 void RepairLedger::judge() {
-  const bool repair_wins =
-      static_cast<double>(entries_sum) < kEntriesPerAtom * static_cast<double>(priced_sum);
+  const bool repair_wins = kMoveWeight * static_cast<double>(moved_sum) < priced_sum;
   // The same winner again: a longer stretch before the next trials.
   if (repair_wins == repair_won)
     stretch = std::min(2 * stretch, kLongestStretch);
