@@ -24,6 +24,12 @@
 //   first action, in that order, to give an atom its final cost: the
 //   settle-once order would break ties between supporters differently.
 //
+// - Repaired (the additive value too, additive_repair.hpp): the costs of the
+//   last repaired evaluation are kept, and only what the state's changed
+//   seeds reach is moved, until the goal's costs are final. A ledger
+//   (repair_ledger.hpp) weighs repairs against settle-once evaluations and
+//   runs the cheaper; both give the same value, bit for bit.
+//
 // The relaxed task is compiled once at construction: atoms are numbered,
 // actions hold their disjuncts and add lists as atom numbers and are listed
 // under every atom of their DNF (and of their condition list), and the
@@ -58,6 +64,7 @@
 #include "planners/classical/flat_lists.hpp"
 #include "planners/classical/four_wide.hpp"
 #include "planners/classical/heuristic.hpp"
+#include "planners/classical/repair_ledger.hpp"
 
 namespace dravo {
 
@@ -92,6 +99,10 @@ class HAdd : public Heuristic {
   double operator()(const SearchState& state) override { return (*this)(state, false); }
   // With `collect`, every action found applicable joins reachable().
   double operator()(const SearchState& state, bool collect);
+
+  // The value repaired from the last repaired evaluation, whatever the
+  // ledger would choose (a full evaluation where repairs do not apply).
+  double repaired_value(const SearchState& state);
 
   virtual std::vector<std::shared_ptr<model::FluentImpl>> subgoals(
       model::ExpressionFreeVars& free_vars);
@@ -128,7 +139,7 @@ class HAdd : public Heuristic {
   virtual bool needs_supporters() const { return false; }
   // The atoms the last evaluation priced: its work, for a caller weighing
   // it against a memo's.
-  std::size_t priced_atoms() const { return priced_count; }
+  std::size_t priced_atoms() const;
 
   using AtomId = std::uint32_t;
   static constexpr AtomId kNoAtom = ~AtomId{0};
@@ -166,6 +177,11 @@ class HAdd : public Heuristic {
   void list_complex_atoms();
   void number_literals();
   void list_seeded_slots();
+  // Calls set(atom, cost) for every seed of `state` (kNoAtom for none; an
+  // atom may come again, its last cost the one that counts): its values,
+  // its complex atoms and held_atoms.
+  template <typename Set>
+  void visit_seeds(const SearchState& state, ExpressionEvaluator& evaluator, Set set);
   // Seeds the costs of an evaluation straight from the state's values, by
   // atom number: the same costs initial_predicates_cost gives the task's atoms.
   // With `from_standing`, the standing atoms are set at once and only the
@@ -207,6 +223,10 @@ class HAdd : public Heuristic {
   bool settle(const std::vector<AtomId>& frontier);
   // The state of one settle() (additive_settle_once.cpp).
   class Settling;
+  // The additive value repaired from the last one (additive_repair.hpp);
+  // none when a cost outgrows its buckets.
+  class Repair;
+  std::optional<double> repaired(const SearchState& state, ExpressionEvaluator& evaluator);
 
   DnfCondition goal_dnf;
   FluentIndex fluent_index;
@@ -323,6 +343,17 @@ class HAdd : public Heuristic {
   std::vector<std::uint32_t> bucket_head;
   std::vector<std::pair<AtomId, std::uint32_t>> bucket_pool;
   std::vector<std::uint64_t> level_bits;
+
+  // The repaired evaluations: whether they may be used (in place of
+  // settle-once ones, while the costs fit) and whether they are; their
+  // state, and whether the last evaluation was one; its seeds and the
+  // standing atoms it dropped.
+  bool repairing = false;
+  RepairLedger repair_ledger;
+  std::unique_ptr<Repair> repair;
+  bool repaired_last = false;
+  std::vector<std::pair<AtomId, double>> repair_seeds;
+  std::vector<AtomId> repair_dropped;
 };
 
 }  // namespace dravo

@@ -5,6 +5,7 @@
 #include "planners/temporal/heuristic.hpp"
 
 #include <algorithm>
+#include <random>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -368,6 +369,32 @@ TEST(HeuristicStatesTest, AdditiveSettleOnceEqualsPassesOnCompetitionStates) {
       EXPECT_EQ(settled[i], hadd(s, true)) << domain << ", state " << i;
     }
     EXPECT_GT(walk.running(), 10u) << domain;
+  }
+}
+
+// The additive value repaired from whatever state came before, in a random
+// order (far apart, so costs rise and fall, and the search's own order never
+// gives the same steps twice), against a full evaluation of each state. The
+// full evaluations between repaired ones leave the repaired costs alone.
+TEST(HeuristicStatesTest, RepairedAdditiveValuesEqualFullEvaluationsInAnyOrder) {
+  for (const char* domain : kCompetitionSets) {
+    CompetitionStates walk(domain, {"hadd"}, 150);
+    auto& hadd = walk.heuristic<tp::HAdd>();
+    std::vector<const SearchState<double>*> order;
+    for (const auto& s : walk.states) {
+      if (!tp::past_plan_end(walk.env.expression_factory, *s)) order.push_back(s.get());
+    }
+    std::mt19937 random(7);
+    std::set<double> seen;
+    for (int round = 0; round < 3; ++round) {
+      std::shuffle(order.begin(), order.end(), random);
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        const double repaired = hadd.repaired_value(*order[i]);
+        EXPECT_EQ(repaired, hadd(*order[i], true)) << domain << ", round " << round << ", " << i;
+        seen.insert(repaired);
+      }
+    }
+    EXPECT_GT(seen.size(), 2u) << domain;
   }
 }
 
