@@ -361,8 +361,7 @@ void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
   frontier.resize(static_cast<std::size_t>(out - frontier.data()));
 }
 
-std::optional<double> HAdd::repaired(const SearchState& state, ExpressionEvaluator& evaluator) {
-  if (!repair) repair = std::make_unique<Repair>(*this);
+void HAdd::gather_repair_seeds(const SearchState& state, ExpressionEvaluator& evaluator) {
   held_atoms.clear();
   repair_dropped.clear();
   if (standing_atoms.empty()) {
@@ -374,16 +373,54 @@ std::optional<double> HAdd::repaired(const SearchState& state, ExpressionEvaluat
   visit_seeds(state, evaluator, [&](AtomId id, double value) {
     if (id != kNoAtom) repair_seeds.emplace_back(id, value);
   });
-  auto cheapest_goal = repair->evaluate(repair_seeds, repair_dropped);
-  if (!cheapest_goal) {
+}
+
+std::optional<double> HAdd::value_of(std::optional<std::pair<unsigned long, double>> price) {
+  if (!price) {
     // A cost outgrew the buckets: full evaluations from now on.
     repair.reset();
     repairing = false;
+    anchored = false;
     return std::nullopt;
   }
-  auto [k, c] = *cheapest_goal;
+  auto [k, c] = *price;
   best_goal_disjunct = c == kUnpriced ? 0 : k;
   return c == kUnpriced ? kDeadEnd : c;
+}
+
+std::optional<double> HAdd::anchor_at(const SearchState& state, ExpressionEvaluator& evaluator) {
+  if (!repair) repair = std::make_unique<Repair>(*this);
+  gather_repair_seeds(state, evaluator);
+  return value_of(repair->anchor(repair_seeds, repair_dropped));
+}
+
+std::optional<double> HAdd::tried(const SearchState& state, ExpressionEvaluator& evaluator) {
+  gather_repair_seeds(state, evaluator);
+  return value_of(repair->trial(repair_seeds, repair_dropped));
+}
+
+void HAdd::expanding(const SearchState* parent) {
+  anchored = false;
+  pending_anchor = nullptr;
+  if (parent == nullptr || goal_dnf.empty() || !repairing || needs_supporters()) return;
+  // The parent's costs wait for the first successor evaluated: a memo may
+  // give every successor's value.
+  if (repair_ledger.repair_expansion()) pending_anchor = parent;
+}
+
+void HAdd::ready_anchor() {
+  if (pending_anchor == nullptr) return;
+  const SearchState& parent = *pending_anchor;
+  pending_anchor = nullptr;
+  ExpressionEvaluator evaluator(env_, fluent_index, parent);
+  anchored = anchor_at(parent, evaluator).has_value();
+  if (anchored) repair_ledger.note_anchor(repair->stores());
+}
+
+std::size_t HAdd::priced_occurrences() const {
+  std::size_t sum = 0;
+  for (std::size_t i = 0; i < priced_count; ++i) sum += occurrences[priced[i]].size();
+  return sum;
 }
 
 double HAdd::operator()(const SearchState& state, bool collect) {
@@ -391,10 +428,11 @@ double HAdd::operator()(const SearchState& state, bool collect) {
   ExpressionEvaluator evaluator(env_, fluent_index, state);
   bool settling = settle_once && !collect && !needs_supporters();
   repaired_last = false;
-  if (settling && repairing && repair_ledger.repair_next()) {
-    if (auto value = repaired(state, evaluator)) {
+  if (settling) ready_anchor();
+  if (settling && anchored) {
+    if (auto value = tried(state, evaluator)) {
       repaired_last = true;
-      repair_ledger.note_repair(repair->moved_atoms());
+      repair_ledger.note_repair(repair->stores());
       return *value;
     }
   }
@@ -411,19 +449,26 @@ double HAdd::operator()(const SearchState& state, bool collect) {
     }
     propagate(frontier, collect);
   }
-  if (settling) repair_ledger.note_full(priced_count);
+  if (settling && repairing) {
+    repair_ledger.note_full(priced_count, repair_ledger.counting() ? priced_occurrences() : 0);
+  }
   auto [k, c] = standing_set ? cheapest_goal() : cheapest(costs.data(), goal_disjuncts);
   best_goal_disjunct = c == kUnpriced ? 0 : k;
   return c == kUnpriced ? kDeadEnd : c;
 }
 
-double HAdd::repaired_value(const SearchState& state) {
-  if (goal_dnf.empty() || !settle_once || !repairing || needs_supporters()) {
-    return (*this)(state, false);
-  }
+void HAdd::anchor(const SearchState& state) {
+  expanding(nullptr);
+  if (goal_dnf.empty() || !repairing || needs_supporters()) return;
   ExpressionEvaluator evaluator(env_, fluent_index, state);
-  if (auto value = repaired(state, evaluator)) return *value;
-  return (*this)(state, false);
+  anchored = anchor_at(state, evaluator).has_value();
+}
+
+double HAdd::repaired_value(const SearchState& state) {
+  if (goal_dnf.empty() || !repairing || needs_supporters()) return (*this)(state, false);
+  ExpressionEvaluator evaluator(env_, fluent_index, state);
+  auto value = anchored ? tried(state, evaluator) : anchor_at(state, evaluator);
+  return value ? *value : (*this)(state, false);
 }
 
 std::size_t HAdd::priced_atoms() const {

@@ -24,11 +24,13 @@
 //   first action, in that order, to give an atom its final cost: the
 //   settle-once order would break ties between supporters differently.
 //
-// - Repaired (the additive value too, additive_repair.hpp): the costs of the
-//   last repaired evaluation are kept, and only what the state's changed
-//   seeds reach is moved, until the goal's costs are final. A ledger
-//   (repair_ledger.hpp) weighs repairs against settle-once evaluations and
-//   runs the cheaper; both give the same value, bit for bit.
+// - Repaired (the additive value too, additive_repair.hpp): a search hands
+//   over the state it expands (expanding()), whose costs are kept as an
+//   anchor; each successor's costs are repaired from them, moving only what
+//   the state's changed seeds reach until the goal's costs are final, and
+//   put back afterwards. A ledger (repair_ledger.hpp) weighs repairs against
+//   settle-once evaluations and runs the cheaper; both give the same value,
+//   bit for bit.
 //
 // The relaxed task is compiled once at construction: atoms are numbered,
 // actions hold their disjuncts and add lists as atom numbers and are listed
@@ -100,8 +102,14 @@ class HAdd : public Heuristic {
   // With `collect`, every action found applicable joins reachable().
   double operator()(const SearchState& state, bool collect);
 
-  // The value repaired from the last repaired evaluation, whatever the
-  // ledger would choose (a full evaluation where repairs do not apply).
+  // The successors of `parent` are scored next: their additive values are
+  // repaired from its costs (its anchor) while that pays (repair_ledger.hpp).
+  void expanding(const SearchState* parent) override;
+  // Makes `state` the anchor whatever the ledger says; the value repaired
+  // from the anchor's costs; without one, from the last state repaired,
+  // which then stands in for it (a full evaluation where repairs do not
+  // apply).
+  void anchor(const SearchState& state);
   double repaired_value(const SearchState& state);
 
   virtual std::vector<std::shared_ptr<model::FluentImpl>> subgoals(
@@ -140,6 +148,10 @@ class HAdd : public Heuristic {
   // The atoms the last evaluation priced: its work, for a caller weighing
   // it against a memo's.
   std::size_t priced_atoms() const;
+  // The successors' anchor made ready, once one of them is evaluated: a
+  // derived heuristic that reads a state's parts for an evaluation calls it
+  // first.
+  void ready_anchor();
 
   using AtomId = std::uint32_t;
   static constexpr AtomId kNoAtom = ~AtomId{0};
@@ -223,10 +235,16 @@ class HAdd : public Heuristic {
   bool settle(const std::vector<AtomId>& frontier);
   // The state of one settle() (additive_settle_once.cpp).
   class Settling;
-  // The additive value repaired from the last one (additive_repair.hpp);
-  // none when a cost outgrows its buckets.
+  // The additive value repaired (additive_repair.hpp): the state's seeds
+  // gathered; the state made the anchor, or tried from it; its value, none
+  // (and no repairs from then on) when a cost outgrew the buckets.
   class Repair;
-  std::optional<double> repaired(const SearchState& state, ExpressionEvaluator& evaluator);
+  void gather_repair_seeds(const SearchState& state, ExpressionEvaluator& evaluator);
+  std::optional<double> anchor_at(const SearchState& state, ExpressionEvaluator& evaluator);
+  std::optional<double> tried(const SearchState& state, ExpressionEvaluator& evaluator);
+  std::optional<double> value_of(std::optional<std::pair<unsigned long, double>> price);
+  // The disjuncts reading the atoms the last full evaluation priced.
+  std::size_t priced_occurrences() const;
 
   DnfCondition goal_dnf;
   FluentIndex fluent_index;
@@ -345,10 +363,12 @@ class HAdd : public Heuristic {
   std::vector<std::uint64_t> level_bits;
 
   // The repaired evaluations: whether they may be used (in place of
-  // settle-once ones, while the costs fit) and whether they are; their
-  // state, and whether the last evaluation was one; its seeds and the
+  // settle-once ones, while the costs fit) and whether an anchor is set;
+  // their state, and whether the last evaluation was one; its seeds and the
   // standing atoms it dropped.
   bool repairing = false;
+  bool anchored = false;
+  const SearchState* pending_anchor = nullptr;
   RepairLedger repair_ledger;
   std::unique_ptr<Repair> repair;
   bool repaired_last = false;

@@ -1,4 +1,4 @@
-// The additive value repaired from the previous evaluation (see
+// The additive value repaired from an anchor state's costs (see
 // additive_repair.hpp).
 
 #include "planners/classical/additive_repair.hpp"
@@ -6,19 +6,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "planners/classical/additive_repair_run.hpp"
+
 namespace dravo {
 
-namespace {
-
-// Keys up to here; a cost beyond gives up, as settle-once does.
-constexpr std::size_t kLevels = std::size_t{1} << 16;
-// A tally: the atoms without a cost in the upper half, the sum of the
-// others' costs (each below kLevels, fewer than kLevels of them) in the lower.
-constexpr unsigned kCountShift = 32;
-constexpr std::uint64_t kOneAtom = std::uint64_t{1} << kCountShift;
-constexpr std::uint64_t kSumMask = kOneAtom - 1;
-
-}  // namespace
+using repair_tally::kCountShift;
+using repair_tally::kLevels;
+using repair_tally::kSumMask;
 
 bool HAdd::Repair::fits(const HAdd& heuristic) {
   return std::all_of(heuristic.goal_disjuncts.begin(), heuristic.goal_disjuncts.end(),
@@ -65,282 +59,54 @@ HAdd::Repair::Repair(const HAdd& heuristic) : task(heuristic) {
     goal_tally[k] = task.goal_disjuncts[k].size() << kCountShift;
   }
   price.resize(n_actions);
-  for (std::uint32_t a = 0; a < n_actions; ++a) price[a] = action_price(a);
   offer.resize(n_atoms);
+
+  // A move queues at most one atom per add of the actions it reprices, and
+  // stores the atom's cost, its goal tallies and counts, and per disjunct
+  // its tally, its action's price and the offers of its adds.
   for (AtomId atom = 0; atom < n_atoms; ++atom) {
-    offer[atom] = best_offer(atom);
-    // The first run queues them.
-    if (offer[atom] != kNone) waiting.push_back(atom);
-  }
-  for (AtomId atom = 0; atom < n_atoms; ++atom) {
-    std::size_t queued = 1;
+    std::size_t queues = 1;
+    std::size_t stores = 3 + goal_of[atom].size();
     for (std::uint32_t d : task.occurrences[atom]) {
-      queued += task.add_atoms[task.disjunct_action[d]].size();
+      const std::size_t adds = task.add_atoms[task.disjunct_action[d]].size();
+      queues += adds;
+      stores += 2 + adds;
     }
-    most_queued = std::max(most_queued, queued);
+    most_queued = std::max(most_queued, queues);
+    most_logged = std::max(most_logged, stores);
   }
-  head.assign(kLevels, ~std::uint32_t{0});
+  head.assign(kLevels, kEmpty);
   is_goal.assign(n_atoms, 0);
   for (const auto& disjunct : task.goal_disjuncts) {
     for (AtomId atom : disjunct) is_goal[atom] = 1;
   }
-  goals_unpriced = static_cast<std::size_t>(std::count(is_goal.begin(), is_goal.end(), 1));
+  goals_unpriced = static_cast<std::uint64_t>(std::count(is_goal.begin(), is_goal.end(), 1));
   goals_at.assign(kLevels, 0);
   staged_seed.assign(n_atoms, kNone);
   stamp.assign(n_atoms, 0);
+  {
+    Run<false> run(*this);
+    for (std::uint32_t a = 0; a < n_actions; ++a) price[a] = run.action_price(a);
+    for (AtomId atom = 0; atom < n_atoms; ++atom) offer[atom] = run.best_offer(atom);
+  }
+
+  // The first anchor settles every atom offered a cost.
+  for (AtomId atom = 0; atom < n_atoms; ++atom) {
+    if (offer[atom] != kNone) staged.push_back(atom);
+  }
+  queue_again(staged);
 }
 
-HAdd::Repair::Cost HAdd::Repair::action_price(std::uint32_t action) const {
-  if (free_action[action]) return 0;
-  Cost least = kNone;
-  for (std::uint32_t d = first_disjunct[action]; d < first_disjunct[action + 1]; ++d) {
-    // A disjunct with an atom without a cost has no price.
-    if ((tally[d] >> kCountShift) == 0) least = std::min(least, tally[d] & kSumMask);
-  }
-  return least;
-}
+HAdd::Repair::~Repair() = default;
 
-HAdd::Repair::Cost HAdd::Repair::best_offer(AtomId atom) const {
-  Cost least = seed[atom];
-  for (std::uint32_t a : adders[atom]) {
-    if (price[a] != kNone) least = std::min(least, action_cost[a] + price[a]);
-  }
-  return least;
-}
-
-// One evaluation. As in settle-once, the tables are held as raw pointers in
-// an object that lives in evaluate() only, whose steps are forced inline:
-// they then stay in registers through the stores of the walk.
-class HAdd::Repair::Run {
- public:
-  explicit Run(Repair& repair)
-      : repair(repair),
-        cost(repair.cost.data()),
-        offer(repair.offer.data()),
-        seed(repair.seed.data()),
-        price(repair.price.data()),
-        tally(repair.tally.data()),
-        goal_tally(repair.goal_tally.data()),
-        action_cost(repair.action_cost.data()),
-        first_disjunct(repair.first_disjunct.data()),
-        free_action(repair.free_action.data()),
-        adders(repair.adders.view()),
-        goal_of(repair.goal_of.view()),
-        occurrence(repair.task.occurrences.view()),
-        action_of(repair.task.disjunct_action.data()),
-        added(repair.task.add_atoms.view()),
-        head(repair.head.data()),
-        is_goal(repair.is_goal.data()),
-        goals_at(repair.goals_at.data()),
-        pool(repair.pool.data()),
-        lowest(repair.lowest),
-        highest(repair.highest) {}
-
-  __attribute__((always_inline)) void requeue(AtomId atom) {
-    if (offer[atom] != cost[atom]) queue(atom);
-  }
-
-  // Writes back what outlives the run.
-  ~Run() {
-    repair.lowest = lowest;
-    repair.highest = highest;
-  }
-
-  __attribute__((always_inline)) void set_seed(AtomId atom, Cost value) {
-    const Cost before = seed[atom];
-    if (value == before) return;
-    seed[atom] = value;
-    if (value < offer[atom]) {
-      offer[atom] = value;
-    } else if (before == offer[atom]) {
-      offer[atom] = repair.best_offer(atom);
-    } else {
-      return;
-    }
-    if (offer[atom] != cost[atom]) queue(atom);
-  }
-
-  // Moves the queued atoms in order of key until every goal atom's cost is
-  // final; false when a key outgrows the buckets. What is left queued waits
-  // for the next run.
-  __attribute__((always_inline)) bool settle() {
-    while (in_range && lowest <= highest) {
-      const std::size_t level = lowest;
-      if (goal_costs_final(level)) break;
-      // Moving an atom may queue others at this level, at the list's head.
-      while (in_range && head[level] != kEmpty) {
-        const std::uint32_t entry = head[level];
-        head[level] = pool[entry].second;
-        settle_entry(pool[entry].first, level);
-      }
-      // (Keys only climb; should one fall below, the loop goes back to it.)
-      if (lowest == level) lowest = level + 1;
-    }
-    if (in_range) keep_waiting();
-    lowest = ~std::size_t{0};
-    highest = 0;
-    used = 0;
-    return in_range;
-  }
-
-  std::size_t moved = 0;
-
- private:
-  static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
-
-  // Once every key below `level` is settled, an atom that costs less than
-  // `level` costs what a full evaluation gives it (and so does one that
-  // would). The goal's price is final when all its atoms cost less.
-  __attribute__((always_inline)) bool goal_costs_final(std::size_t level) {
-    if (repair.goals_unpriced != 0) return false;
-    std::size_t& top = repair.goal_top;
-    while (top > 0 && goals_at[top] == 0) --top;
-    return top < level;
-  }
-
-  // The queued atoms, listed for the next run.
-  void keep_waiting() {
-    for (std::size_t level = lowest; level <= highest; ++level) {
-      for (std::uint32_t e = head[level]; e != kEmpty; e = pool[e].second) {
-        repair.waiting.push_back(pool[e].first);
-      }
-      head[level] = kEmpty;
-    }
-  }
-
-  __attribute__((always_inline)) void settle_entry(AtomId atom, std::size_t level) {
-    const Cost now = cost[atom];
-    const Cost best = offer[atom];
-    // Met again, or queued since at another key.
-    if (now == best || std::min(now, best) != level) return;
-    ++moved;
-    make_room();
-    if (best < now) {
-      move(atom, best);
-    } else {
-      move(atom, kNone);
-      if (offer[atom] != kNone) queue(atom);
-    }
-  }
-
-  // Room in the pool for what one move may queue.
-  __attribute__((always_inline)) void make_room() {
-    if (used + repair.most_queued <= repair.pool.size()) return;
-    repair.pool.resize(2 * repair.pool.size() + repair.most_queued);
-    pool = repair.pool.data();
-  }
-
-  __attribute__((always_inline)) void queue(AtomId atom) {
-    const Cost key = std::min(cost[atom], offer[atom]);
-    if (key >= kLevels) {
-      in_range = false;
-      return;
-    }
-    pool[used] = {atom, head[key]};
-    head[key] = static_cast<std::uint32_t>(used++);
-    lowest = std::min<std::size_t>(lowest, key);
-    highest = std::max<std::size_t>(highest, key);
-  }
-
-  __attribute__((always_inline)) void move(AtomId atom, Cost value) {
-    const std::uint64_t change = in_tally(value) - in_tally(cost[atom]);
-    if (is_goal[atom]) count_goal(cost[atom], value);
-    cost[atom] = value;
-    for (std::uint32_t k : goal_of[atom]) goal_tally[k] += change;
-    for (std::uint32_t d : occurrence[atom]) {
-      tally[d] += change;
-      reprice(action_of[d]);
-    }
-  }
-
-  void count_goal(Cost before, Cost after) {
-    if (before == kNone) {
-      --repair.goals_unpriced;
-    } else {
-      --goals_at[before];
-    }
-    if (after == kNone) {
-      ++repair.goals_unpriced;
-    } else {
-      ++goals_at[after];
-      repair.goal_top = std::max<std::size_t>(repair.goal_top, after);
-    }
-  }
-
-  __attribute__((always_inline)) static std::uint64_t in_tally(Cost value) {
-    return value == kNone ? kOneAtom : value;
-  }
-
-  __attribute__((always_inline)) Cost action_price(std::uint32_t action) const {
-    if (free_action[action]) return 0;
-    Cost least = kNone;
-    for (std::uint32_t d = first_disjunct[action]; d < first_disjunct[action + 1]; ++d) {
-      if ((tally[d] >> kCountShift) == 0) least = std::min(least, tally[d] & kSumMask);
-    }
-    return least;
-  }
-
-  __attribute__((always_inline)) void reprice(std::uint32_t action) {
-    const Cost before = price[action];
-    const Cost now = action_price(action);
-    if (now == before) return;
-    price[action] = now;
-    const Cost was = before == kNone ? kNone : action_cost[action] + before;
-    const Cost is = now == kNone ? kNone : action_cost[action] + now;
-    for (AtomId atom : added[action]) {
-      if (is < offer[atom]) {
-        offer[atom] = is;
-      } else if (was == offer[atom] && is > was) {
-        offer[atom] = best_offer(atom);
-      } else {
-        continue;
-      }
-      if (offer[atom] != cost[atom]) queue(atom);
-    }
-  }
-
-  __attribute__((always_inline)) Cost best_offer(AtomId atom) const {
-    Cost least = seed[atom];
-    for (std::uint32_t a : adders[atom]) {
-      if (price[a] != kNone) least = std::min(least, action_cost[a] + price[a]);
-    }
-    return least;
-  }
-
-  Repair& repair;
-  Cost* const cost;
-  Cost* const offer;
-  Cost* const seed;
-  Cost* const price;
-  std::uint64_t* const tally;
-  std::uint64_t* const goal_tally;
-  const Cost* const action_cost;
-  const std::uint32_t* const first_disjunct;
-  const char* const free_action;
-  const FlatLists<std::uint32_t>::View adders;
-  const FlatLists<std::uint32_t>::View goal_of;
-  const FlatLists<std::uint32_t>::View occurrence;
-  const std::uint32_t* const action_of;
-  const FlatLists<AtomId>::View added;
-  std::uint32_t* const head;
-  const char* const is_goal;
-  std::uint32_t* const goals_at;
-  std::pair<AtomId, std::uint32_t>* pool;
-  std::size_t used = 0;
-  std::size_t lowest;
-  std::size_t highest;
-  bool in_range = true;
-};
-
-std::optional<std::pair<unsigned long, double>> HAdd::Repair::evaluate(
-    const std::vector<std::pair<AtomId, double>>& seeds, const std::vector<AtomId>& dropped) {
+void HAdd::Repair::stage(const Seeds& seeds, const std::vector<AtomId>& dropped) {
   // Stamps restart after a wrap: none may look current.
   if (++evaluation == 0) {
     std::fill(stamp.begin(), stamp.end(), 0);
     evaluation = 1;
   }
   staged.clear();
-  auto stage = [&](AtomId atom, Cost value) {
+  auto put = [&](AtomId atom, Cost value) {
     if (stamp[atom] != evaluation) {
       stamp[atom] = evaluation;
       staged.push_back(atom);
@@ -348,28 +114,102 @@ std::optional<std::pair<unsigned long, double>> HAdd::Repair::evaluate(
     staged_seed[atom] = value;
   };
   // Seeds cost 0 or 1.
-  for (const auto& [atom, value] : seeds) stage(atom, static_cast<Cost>(value));
-  for (AtomId atom : dropped) stage(atom, kNone);
-  // Each changed seed queues its atom at most once, and so does each atom
-  // left waiting.
-  const std::size_t seeding = waiting.size() + varied.size() + staged.size() + most_queued;
-  if (pool.size() < seeding) pool.resize(seeding);
-  Run run(*this);
-  for (AtomId atom : waiting) run.requeue(atom);
-  waiting.clear();
+  for (const auto& [atom, value] : seeds) put(atom, static_cast<Cost>(value));
+  for (AtomId atom : dropped) put(atom, kNone);
+  // Each changed seed queues its atom at most once and stores twice.
+  const std::size_t changes = varied.size() + staged.size();
+  if (pool.size() < queued + changes + most_queued) pool.resize(queued + changes + most_queued);
+  if (undo.size() < 2 * changes + most_logged) undo.resize(2 * changes + most_logged);
+}
+
+template <bool kLogged>
+void HAdd::Repair::set_seeds(Run<kLogged>& run) {
   for (AtomId atom : varied) {
     if (stamp[atom] != evaluation) run.set_seed(atom, standing[atom] ? 0 : kNone);
   }
   for (AtomId atom : staged) run.set_seed(atom, staged_seed[atom]);
+}
+
+std::optional<HAdd::Repair::GoalPrice> HAdd::Repair::anchor(const Seeds& seeds,
+                                                           const std::vector<AtomId>& dropped) {
+  stage(seeds, dropped);
+  bool settled;
+  {
+    Run<false> run(*this);
+    set_seeds(run);
+    settled = run.settle();
+    moved = run.moved;
+    stored = run.stores();
+  }
   varied.swap(staged);
-  const bool settled = run.settle();
-  moved = run.moved;
   if (!settled) return std::nullopt;
+  keep_queue();
   return cheapest_goal();
 }
 
-std::pair<unsigned long, double> HAdd::Repair::cheapest_goal() const {
-  std::pair<unsigned long, double> best{0, std::numeric_limits<double>::infinity()};
+std::optional<HAdd::Repair::GoalPrice> HAdd::Repair::trial(const Seeds& seeds,
+                                                          const std::vector<AtomId>& dropped) {
+  stage(seeds, dropped);
+  const std::uint64_t anchor_unpriced = goals_unpriced;
+  const std::uint64_t anchor_top = goal_top;
+  Run<true> run(*this);
+  set_seeds(run);
+  const bool settled = run.settle();
+  moved = run.moved;
+  stored = run.stores();
+  std::optional<GoalPrice> result;
+  if (settled) result = cheapest_goal();
+  run.undo();
+  restore_queue(run.least_touched(), run.highest_touched());
+  goals_unpriced = anchor_unpriced;
+  goal_top = anchor_top;
+  return result;
+}
+
+void HAdd::Repair::keep_queue() {
+  // The live entries, each atom once (a stamp of its own marks them).
+  staged.clear();
+  if (++evaluation == 0) {
+    std::fill(stamp.begin(), stamp.end(), 0);
+    evaluation = 1;
+  }
+  for (std::size_t level = lowest; level <= highest; ++level) {
+    for (std::uint32_t e = head[level]; e != kEmpty; e = pool[e].second) {
+      const AtomId atom = pool[e].first;
+      if (stamp[atom] == evaluation || cost[atom] == offer[atom]) continue;
+      if (std::min(cost[atom], offer[atom]) != level) continue;
+      stamp[atom] = evaluation;
+      staged.push_back(atom);
+    }
+    head[level] = kEmpty;
+  }
+  queued = 0;
+  lowest = ~std::size_t{0};
+  highest = 0;
+  queue_again(staged);
+}
+
+void HAdd::Repair::queue_again(const std::vector<AtomId>& atoms) {
+  if (pool.size() < queued + atoms.size()) pool.resize(queued + atoms.size());
+  {
+    Run<false> run(*this);
+    for (AtomId atom : atoms) run.requeue(atom);
+  }
+  anchor_heads.clear();
+  if (lowest <= highest) anchor_heads.assign(head.begin() + lowest, head.begin() + highest + 1);
+}
+
+void HAdd::Repair::restore_queue(std::size_t least_touched, std::size_t highest_touched) {
+  const std::size_t from = std::min(least_touched, lowest);
+  const std::size_t to = highest_touched;
+  for (std::size_t level = from; level <= to; ++level) {
+    const bool anchored = lowest <= level && level <= highest;
+    head[level] = anchored ? anchor_heads[level - lowest] : kEmpty;
+  }
+}
+
+HAdd::Repair::GoalPrice HAdd::Repair::cheapest_goal() const {
+  GoalPrice best{0, std::numeric_limits<double>::infinity()};
   for (std::size_t k = 0; k < goal_tally.size(); ++k) {
     if ((goal_tally[k] >> kCountShift) != 0) continue;
     const auto sum = static_cast<double>(goal_tally[k] & kSumMask);

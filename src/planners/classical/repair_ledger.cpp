@@ -7,45 +7,57 @@
 
 namespace dravo {
 
-void RepairLedger::note_full(std::size_t priced) {
-  if (phase == Phase::kTryFull) priced_sum += priced;
-  next_evaluation();
-}
-
-void RepairLedger::note_repair(std::size_t moved) {
-  if (phase == Phase::kTryRepair && !catching_up) moved_sum += moved;
-  catching_up = false;
-  next_evaluation();
-}
-
-void RepairLedger::next_evaluation() {
-  if (--left != 0) return;
-  switch (phase) {
-    case Phase::kTryFull:
-      phase = Phase::kTryRepair;
-      catching_up = true;
-      // One more: the first is not counted.
-      left = kTrial + 1;
-      return;
-    case Phase::kTryRepair:
-      judge();
-      return;
-    case Phase::kFull:
-    case Phase::kRepair:
-      phase = Phase::kTryFull;
-      priced_sum = moved_sum = 0;
-      left = kTrial;
-      return;
+bool RepairLedger::repair_expansion() {
+  if (left == 0) {
+    switch (phase) {
+      case Phase::kTryFull:
+        phase = Phase::kTryRepair;
+        left = kTrial;
+        break;
+      case Phase::kTryRepair:
+        judge();
+        break;
+      case Phase::kFull:
+      case Phase::kRepair:
+        phase = Phase::kTryFull;
+        full_cost = full_count = repair_cost = repair_count = 0;
+        left = kTrial;
+        break;
+    }
   }
+  return phase == Phase::kTryRepair || phase == Phase::kRepair;
+}
+
+void RepairLedger::note_full(std::size_t priced, std::size_t occurrences) {
+  if (phase == Phase::kTryFull) {
+    full_cost += kPerPricedAtom * priced + kPerOccurrence * occurrences;
+    ++full_count;
+  }
+  if (left != 0) --left;
+}
+
+void RepairLedger::note_repair(std::size_t stores) {
+  if (phase == Phase::kTryRepair) {
+    repair_cost += kPerRepair + kPerStore * stores;
+    ++repair_count;
+  }
+  if (left != 0) --left;
+}
+
+void RepairLedger::note_anchor(std::size_t stores) {
+  if (phase == Phase::kTryRepair) repair_cost += kPerStore * stores;
 }
 
 void RepairLedger::judge() {
-  const bool repair_wins = kMoveWeight * static_cast<double>(moved_sum) < priced_sum;
+  // Costs per evaluation, compared without a division.
+  const bool repair_wins = repair_cost * std::max<std::uint64_t>(full_count, 1) <
+                           full_cost * std::max<std::uint64_t>(repair_count, 1);
   // The same winner again: a longer stretch before the next trials.
-  if (repair_wins == repair_won)
+  if (repair_wins == repair_won) {
     stretch = std::min(2 * stretch, kLongestStretch);
-  else
+  } else {
     stretch = kFirstStretch;
+  }
   repair_won = repair_wins;
   phase = repair_wins ? Phase::kRepair : Phase::kFull;
   left = stretch;

@@ -1,8 +1,8 @@
 // The additive heuristic against a plain fixpoint: repeat "every action lowers
 // what it adds to its cost plus its cheapest disjunct" until nothing changes.
-// Its propagations (settle-once and the repair of the last evaluation for the
-// value, passes for the reachability analysis and FF) must give exactly the
-// fixpoint's goal price, on hand-made tasks with ties and cycles and on
+// Its propagations (settle-once and the repairs from an anchor's costs for
+// the value, passes for the reachability analysis and FF) must give exactly
+// the fixpoint's goal price, on hand-made tasks with ties and cycles and on
 // generated ones, evaluation after evaluation on one heuristic object; FF's
 // passes, which stop early, the relaxed plan of all of them.
 
@@ -59,7 +59,11 @@ class AdditiveFixpointTest : public ClassicalTest {
              const std::string& what) {
     HAdd settled(env, index, goal, classical_actions());
     HAdd passes(env, index, goal, classical_actions());
+    // Each state made the anchor in turn, repaired from the one before; every
+    // state tried from the first one's costs, which each trial puts back.
     HAdd repaired(env, index, goal, classical_actions());
+    HAdd tried(env, index, goal, classical_actions());
+    if (!states.empty()) tried.anchor(states.front());
     HFF ff(env, index, goal, classical_actions());
     FullFF full(env, index, goal, classical_actions());
     for (std::size_t i = 0; i < states.size(); ++i) {
@@ -68,6 +72,7 @@ class AdditiveFixpointTest : public ClassicalTest {
       EXPECT_EQ(value, expected) << what << ", state " << i;
       EXPECT_EQ(passes(states[i], true), expected) << what << ", state " << i;
       EXPECT_EQ(repaired.repaired_value(states[i]), expected) << what << ", state " << i;
+      EXPECT_EQ(tried.repaired_value(states[i]), expected) << what << ", state " << i;
       // FF agrees on dead ends, and its relaxed plan is no costlier than the
       // sum (a comparison that fails costs 1 but has no supporter).
       double relaxed_plan = ff(states[i]);

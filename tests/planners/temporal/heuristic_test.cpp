@@ -318,7 +318,9 @@ struct StateWalk {
         children.push_back(planner->get_new_state(s, action, free_vars, false));
       }
       for (auto& child : children) {
-        if (child) states.push_back(std::move(child));
+        if (!child) continue;
+        states.push_back(std::move(child));
+        parent_of.push_back(next);
       }
     }
   }
@@ -337,6 +339,8 @@ struct StateWalk {
   Environment env;
   std::unique_ptr<Planner> planner;
   std::vector<std::unique_ptr<SearchState<double>>> states;
+  // The index of each state's parent but the first's.
+  std::vector<std::size_t> parent_of{0};
 };
 
 // The walk on instance 1 of a competition set.
@@ -372,29 +376,43 @@ TEST(HeuristicStatesTest, AdditiveSettleOnceEqualsPassesOnCompetitionStates) {
   }
 }
 
-// The additive value repaired from whatever state came before, in a random
-// order (far apart, so costs rise and fall, and the search's own order never
-// gives the same steps twice), against a full evaluation of each state. The
-// full evaluations between repaired ones leave the repaired costs alone.
-TEST(HeuristicStatesTest, RepairedAdditiveValuesEqualFullEvaluationsInAnyOrder) {
+// The additive value repaired from an anchor's costs against a full
+// evaluation: every state of the walk tried from its parent, as the search
+// does, then from anchors at random, far from the states tried, so costs rise
+// and fall. A trial puts the anchor's costs back: the anchor tried after its
+// successors gives its own value.
+TEST(HeuristicStatesTest, RepairedAdditiveValuesEqualFullEvaluations) {
   for (const char* domain : kCompetitionSets) {
     CompetitionStates walk(domain, {"hadd"}, 150);
     auto& hadd = walk.heuristic<tp::HAdd>();
+    const auto& f = walk.env.expression_factory;
+    auto full = [&](const SearchState<double>& s) { return hadd(s, true); };
+    std::set<double> seen;
+    for (std::size_t i = 1; i < walk.states.size(); ++i) {
+      const auto& s = *walk.states[i];
+      const auto& parent = *walk.states[walk.parent_of[i]];
+      if (tp::past_plan_end(f, s) || tp::past_plan_end(f, parent)) continue;
+      if (walk.parent_of[i] != walk.parent_of[i - 1]) hadd.anchor(parent);
+      const double repaired = hadd.repaired_value(s);
+      EXPECT_EQ(repaired, full(s)) << domain << ", state " << i;
+      EXPECT_EQ(hadd.repaired_value(parent), full(parent)) << domain << ", state " << i;
+      seen.insert(repaired);
+    }
+    EXPECT_GT(seen.size(), 2u) << domain;
+
     std::vector<const SearchState<double>*> order;
     for (const auto& s : walk.states) {
-      if (!tp::past_plan_end(walk.env.expression_factory, *s)) order.push_back(s.get());
+      if (!tp::past_plan_end(f, *s)) order.push_back(s.get());
     }
     std::mt19937 random(7);
-    std::set<double> seen;
     for (int round = 0; round < 3; ++round) {
       std::shuffle(order.begin(), order.end(), random);
       for (std::size_t i = 0; i < order.size(); ++i) {
-        const double repaired = hadd.repaired_value(*order[i]);
-        EXPECT_EQ(repaired, hadd(*order[i], true)) << domain << ", round " << round << ", " << i;
-        seen.insert(repaired);
+        if (i % 8 == 0) hadd.anchor(*order[(i + order.size() / 2) % order.size()]);
+        EXPECT_EQ(hadd.repaired_value(*order[i]), full(*order[i]))
+            << domain << ", round " << round << ", " << i;
       }
     }
-    EXPECT_GT(seen.size(), 2u) << domain;
   }
 }
 
