@@ -385,7 +385,7 @@ TEST(HeuristicStatesTest, RepairedAdditiveValuesEqualFullEvaluations) {
   for (const char* domain : kCompetitionSets) {
     CompetitionStates walk(domain, {"hadd"}, 150);
     auto& hadd = walk.heuristic<tp::HAdd>();
-    const auto& f = walk.env.expression_factory;
+    auto& f = walk.env.expression_factory;
     auto full = [&](const SearchState<double>& s) { return hadd(s, true); };
     std::set<double> seen;
     for (std::size_t i = 1; i < walk.states.size(); ++i) {
