@@ -105,10 +105,10 @@ class HAdd : public Heuristic {
   // The successors of `parent` are scored next: their additive values are
   // repaired from its costs (its anchor) while that pays (repair_ledger.hpp).
   void expanding(const SearchState* parent) override;
-  // Makes `state` the anchor whatever the ledger says; the value repaired
-  // from the anchor's costs; without one, from the last state repaired,
-  // which then stands in for it (a full evaluation where repairs do not
-  // apply).
+  // Makes `state` the anchor, whatever the ledger says. The value repaired
+  // from the anchor's costs; without an anchor, from the last state
+  // repaired, this one then standing in for it (a full evaluation where
+  // repairs do not apply).
   void anchor(const SearchState& state);
   double repaired_value(const SearchState& state);
 
@@ -364,8 +364,9 @@ class HAdd : public Heuristic {
 
   // The repaired evaluations: whether they may be used (in place of
   // settle-once ones, while the costs fit) and whether an anchor is set;
-  // their state, and whether the last evaluation was one; its seeds and the
-  // standing atoms it dropped.
+  // the expanded state whose costs the first successor evaluated makes the
+  // anchor (until then); the ledger choosing them; their state, and whether
+  // the last evaluation was one; its seeds and the standing atoms it dropped.
   bool repairing = false;
   bool anchored = false;
   const SearchState* pending_anchor = nullptr;
