@@ -7,6 +7,7 @@
 #include "core/environment.hpp"
 #include "expressions/expression_factory.hpp"
 #include "expressions/expression_free_vars.hpp"
+#include "planners/classical/additive_repair.hpp"
 #include "plans/expression_evaluator.hpp"
 
 namespace dravo {
@@ -81,6 +82,7 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
   supporters.assign(atoms.size(), Supporter{kNoAction, 0});
   compile_settle_once();
   compile_passes();
+  repairing = settle_once && Repair::fits(*this);
 }
 
 void HAdd::list_under(AtomId atom, std::uint32_t action) {
@@ -300,9 +302,33 @@ void HAdd::reset(bool keep_standing) {
   opened_count = 0;
 }
 
+template <typename Set>
+void HAdd::visit_seeds(const SearchState& state, ExpressionEvaluator& evaluator, Set set) {
+  auto& f = env_.expression_factory;
+  Node* const yes = true_node;
+  Node* const no = false_node;
+  for (const SeededSlot& seeded : seeded_slots) {
+    Node* value = state.value(seeded.slot);
+    // Truth values are shared nodes: most slots are told apart by address.
+    if (value == yes) {
+      set(seeded.holds, 0.0);
+    } else if (value == no) {
+      set(seeded.fails, 0.0);
+    } else if (f.is_boolean_constant(value)) {
+      set(f.get_boolean_constant(value) ? seeded.holds : seeded.fails, 0.0);
+    } else if (f.is_instance_reference(value)) {
+      AtomId id = find_atom(f.make_equals(literals[seeded.slot].first, value));
+      if (id != kNoAtom && atom_read[id]) set(id, 0.0);
+    }
+  }
+  for (std::size_t i = 0; i < complex_atoms.size(); ++i) {
+    set(complex_ids[i], f.get_boolean_constant(evaluator(complex_atoms[i])) ? 0.0 : 1.0);
+  }
+  for (AtomId id : held_atoms) set(id, 0.0);
+}
+
 void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
                 std::vector<AtomId>& frontier, bool from_standing) {
-  auto& f = env_.expression_factory;
   held_atoms.clear();
   if (from_standing) {
     dropped_atoms.clear();
@@ -324,41 +350,92 @@ void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
   const std::size_t first = frontier.size();
   frontier.resize(first + seeded_slots.size() + complex_ids.size() + held_atoms.size());
   AtomId* out = frontier.data() + first;
-  auto set = [&](AtomId id, double value) {
+  visit_seeds(state, evaluator, [&](AtomId id, double value) {
     if (id == kNoAtom) return;
     if (cost[id] == kUnpriced) {
       priced_out[priced_count++] = id;
       *out++ = id;
     }
     cost[id] = value;
-  };
-  Node* const yes = true_node;
-  Node* const no = false_node;
-  for (const SeededSlot& seeded : seeded_slots) {
-    Node* value = state.value(seeded.slot);
-    // Truth values are shared nodes: most slots are told apart by address.
-    if (value == yes) {
-      set(seeded.holds, 0.0);
-    } else if (value == no) {
-      set(seeded.fails, 0.0);
-    } else if (f.is_boolean_constant(value)) {
-      set(f.get_boolean_constant(value) ? seeded.holds : seeded.fails, 0.0);
-    } else if (f.is_instance_reference(value)) {
-      AtomId id = find_atom(f.make_equals(literals[seeded.slot].first, value));
-      if (id != kNoAtom && atom_read[id]) set(id, 0.0);
-    }
-  }
-  for (std::size_t i = 0; i < complex_atoms.size(); ++i) {
-    set(complex_ids[i], f.get_boolean_constant(evaluator(complex_atoms[i])) ? 0.0 : 1.0);
-  }
-  for (AtomId id : held_atoms) set(id, 0.0);
+  });
   frontier.resize(static_cast<std::size_t>(out - frontier.data()));
+}
+
+void HAdd::gather_repair_seeds(const SearchState& state, ExpressionEvaluator& evaluator) {
+  held_atoms.clear();
+  repair_dropped.clear();
+  if (standing_atoms.empty()) {
+    add_state_atoms(state, held_atoms);
+  } else {
+    add_state_changes(state, held_atoms, repair_dropped);
+  }
+  repair_seeds.clear();
+  visit_seeds(state, evaluator, [&](AtomId id, double value) {
+    if (id != kNoAtom) repair_seeds.emplace_back(id, value);
+  });
+}
+
+std::optional<double> HAdd::value_of(std::optional<std::pair<unsigned long, double>> price) {
+  if (!price) {
+    // A cost outgrew the buckets: full evaluations from now on.
+    repair.reset();
+    repairing = false;
+    anchored = false;
+    return std::nullopt;
+  }
+  auto [k, c] = *price;
+  best_goal_disjunct = c == kUnpriced ? 0 : k;
+  return c == kUnpriced ? kDeadEnd : c;
+}
+
+std::optional<double> HAdd::anchor_at(const SearchState& state, ExpressionEvaluator& evaluator) {
+  if (!repair) repair = std::make_unique<Repair>(*this);
+  gather_repair_seeds(state, evaluator);
+  return value_of(repair->anchor(repair_seeds, repair_dropped));
+}
+
+std::optional<double> HAdd::tried(const SearchState& state, ExpressionEvaluator& evaluator) {
+  gather_repair_seeds(state, evaluator);
+  return value_of(repair->trial(repair_seeds, repair_dropped));
+}
+
+void HAdd::expanding(const SearchState* parent) {
+  anchored = false;
+  pending_anchor = nullptr;
+  if (parent == nullptr || goal_dnf.empty() || !repairing || needs_supporters()) return;
+  // The parent's costs wait for the first successor evaluated: a memo may
+  // give every successor's value.
+  if (repair_ledger.repair_expansion()) pending_anchor = parent;
+}
+
+void HAdd::ready_anchor() {
+  if (pending_anchor == nullptr) return;
+  const SearchState& parent = *pending_anchor;
+  pending_anchor = nullptr;
+  ExpressionEvaluator evaluator(env_, fluent_index, parent);
+  anchored = anchor_at(parent, evaluator).has_value();
+  if (anchored) repair_ledger.note_anchor(repair->stores());
+}
+
+std::size_t HAdd::priced_occurrences() const {
+  std::size_t sum = 0;
+  for (std::size_t i = 0; i < priced_count; ++i) sum += occurrences[priced[i]].size();
+  return sum;
 }
 
 double HAdd::operator()(const SearchState& state, bool collect) {
   if (goal_dnf.empty()) return 0.0;
   ExpressionEvaluator evaluator(env_, fluent_index, state);
   bool settling = settle_once && !collect && !needs_supporters();
+  repaired_last = false;
+  if (settling) ready_anchor();
+  if (settling && anchored) {
+    if (auto value = tried(state, evaluator)) {
+      repaired_last = true;
+      repair_ledger.note_repair(repair->stores());
+      return *value;
+    }
+  }
   bool from_standing = settling && !standing_atoms.empty();
   reset(from_standing);
   frontier.clear();
@@ -372,9 +449,30 @@ double HAdd::operator()(const SearchState& state, bool collect) {
     }
     propagate(frontier, collect);
   }
+  if (settling && repairing) {
+    repair_ledger.note_full(priced_count, repair_ledger.counting() ? priced_occurrences() : 0);
+  }
   auto [k, c] = standing_set ? cheapest_goal() : cheapest(costs.data(), goal_disjuncts);
   best_goal_disjunct = c == kUnpriced ? 0 : k;
   return c == kUnpriced ? kDeadEnd : c;
+}
+
+void HAdd::anchor(const SearchState& state) {
+  expanding(nullptr);
+  if (goal_dnf.empty() || !repairing || needs_supporters()) return;
+  ExpressionEvaluator evaluator(env_, fluent_index, state);
+  anchored = anchor_at(state, evaluator).has_value();
+}
+
+double HAdd::repaired_value(const SearchState& state) {
+  if (goal_dnf.empty() || !repairing || needs_supporters()) return (*this)(state, false);
+  ExpressionEvaluator evaluator(env_, fluent_index, state);
+  auto value = anchored ? tried(state, evaluator) : anchor_at(state, evaluator);
+  return value ? *value : (*this)(state, false);
+}
+
+std::size_t HAdd::priced_atoms() const {
+  return repaired_last ? repair->moved_atoms() : priced_count;
 }
 
 std::optional<std::pair<const ClassicalAction*, unsigned long>> HAdd::best_supporter(

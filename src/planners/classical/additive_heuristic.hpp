@@ -24,6 +24,14 @@
 //   first action, in that order, to give an atom its final cost: the
 //   settle-once order would break ties between supporters differently.
 //
+// - Repaired (the additive value too, additive_repair.hpp): a search hands
+//   over the state it expands (expanding()), whose costs are kept as an
+//   anchor; each successor's costs are repaired from them, moving only what
+//   the state's changed seeds reach until the goal's costs are final, and
+//   put back afterwards. A ledger (repair_ledger.hpp) weighs repairs against
+//   settle-once evaluations and runs the cheaper; both give the same value,
+//   bit for bit.
+//
 // The relaxed task is compiled once at construction: atoms are numbered,
 // actions hold their disjuncts and add lists as atom numbers and are listed
 // under every atom of their DNF (and of their condition list), and the
@@ -58,6 +66,7 @@
 #include "planners/classical/flat_lists.hpp"
 #include "planners/classical/four_wide.hpp"
 #include "planners/classical/heuristic.hpp"
+#include "planners/classical/repair_ledger.hpp"
 
 namespace dravo {
 
@@ -92,6 +101,16 @@ class HAdd : public Heuristic {
   double operator()(const SearchState& state) override { return (*this)(state, false); }
   // With `collect`, every action found applicable joins reachable().
   double operator()(const SearchState& state, bool collect);
+
+  // The successors of `parent` are scored next: their additive values are
+  // repaired from its costs (its anchor) while that pays (repair_ledger.hpp).
+  void expanding(const SearchState* parent) override;
+  // Makes `state` the anchor, whatever the ledger says. The value repaired
+  // from the anchor's costs; without an anchor, from the last state
+  // repaired, this one then standing in for it (a full evaluation where
+  // repairs do not apply).
+  void anchor(const SearchState& state);
+  double repaired_value(const SearchState& state);
 
   virtual std::vector<std::shared_ptr<model::FluentImpl>> subgoals(
       model::ExpressionFreeVars& free_vars);
@@ -128,7 +147,11 @@ class HAdd : public Heuristic {
   virtual bool needs_supporters() const { return false; }
   // The atoms the last evaluation priced: its work, for a caller weighing
   // it against a memo's.
-  std::size_t priced_atoms() const { return priced_count; }
+  std::size_t priced_atoms() const;
+  // The successors' anchor made ready, once one of them is evaluated: a
+  // derived heuristic that reads a state's parts for an evaluation calls it
+  // first.
+  void ready_anchor();
 
   using AtomId = std::uint32_t;
   static constexpr AtomId kNoAtom = ~AtomId{0};
@@ -166,6 +189,11 @@ class HAdd : public Heuristic {
   void list_complex_atoms();
   void number_literals();
   void list_seeded_slots();
+  // Calls set(atom, cost) for every seed of `state` (kNoAtom for none; an
+  // atom may come again, its last cost the one that counts): its values,
+  // its complex atoms and held_atoms.
+  template <typename Set>
+  void visit_seeds(const SearchState& state, ExpressionEvaluator& evaluator, Set set);
   // Seeds the costs of an evaluation straight from the state's values, by
   // atom number: the same costs initial_predicates_cost gives the task's atoms.
   // With `from_standing`, the standing atoms are set at once and only the
@@ -207,6 +235,16 @@ class HAdd : public Heuristic {
   bool settle(const std::vector<AtomId>& frontier);
   // The state of one settle() (additive_settle_once.cpp).
   class Settling;
+  // The additive value repaired (additive_repair.hpp): the state's seeds
+  // gathered; the state made the anchor, or tried from it; its value, none
+  // (and no repairs from then on) when a cost outgrew the buckets.
+  class Repair;
+  void gather_repair_seeds(const SearchState& state, ExpressionEvaluator& evaluator);
+  std::optional<double> anchor_at(const SearchState& state, ExpressionEvaluator& evaluator);
+  std::optional<double> tried(const SearchState& state, ExpressionEvaluator& evaluator);
+  std::optional<double> value_of(std::optional<std::pair<unsigned long, double>> price);
+  // The disjuncts reading the atoms the last full evaluation priced.
+  std::size_t priced_occurrences() const;
 
   DnfCondition goal_dnf;
   FluentIndex fluent_index;
@@ -323,6 +361,20 @@ class HAdd : public Heuristic {
   std::vector<std::uint32_t> bucket_head;
   std::vector<std::pair<AtomId, std::uint32_t>> bucket_pool;
   std::vector<std::uint64_t> level_bits;
+
+  // The repaired evaluations: whether they may be used (in place of
+  // settle-once ones, while the costs fit) and whether an anchor is set;
+  // the expanded state whose costs the first successor evaluated makes the
+  // anchor (until then); the ledger choosing them; their state, and whether
+  // the last evaluation was one; its seeds and the standing atoms it dropped.
+  bool repairing = false;
+  bool anchored = false;
+  const SearchState* pending_anchor = nullptr;
+  RepairLedger repair_ledger;
+  std::unique_ptr<Repair> repair;
+  bool repaired_last = false;
+  std::vector<std::pair<AtomId, double>> repair_seeds;
+  std::vector<AtomId> repair_dropped;
 };
 
 }  // namespace dravo

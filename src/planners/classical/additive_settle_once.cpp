@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "planners/classical/additive_heuristic.hpp"
+#include "planners/classical/additive_repair.hpp"
 
 namespace dravo {
 
@@ -111,6 +112,7 @@ void HAdd::mark_goal_atoms() {
 
 void HAdd::set_standing_atoms(std::span<const AtomId> standing) {
   reset();
+  repair.reset();
   std::vector<char> is_standing(atoms.size(), 0);
   standing_atoms.clear();
   standing_goals = 0;

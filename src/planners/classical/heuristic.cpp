@@ -7,6 +7,8 @@ namespace dravo {
 
 Heuristic::~Heuristic() = default;
 
+void Heuristic::expanding(const SearchState*) {}
+
 double Heuristic::weight() const {
   return search_weight(env_.configuration);
 }

@@ -25,6 +25,10 @@ class Heuristic : public EnvObject {
   ~Heuristic() override;
 
   virtual double operator()(const SearchState& state) = 0;
+  // The states scored next are successors of `parent`, which the search
+  // expands (null: of no state in particular; `parent` is not read then):
+  // a heuristic may start them from what it works out for it.
+  virtual void expanding(const SearchState* parent);
   virtual double weight() const;
 };
 

@@ -93,6 +93,20 @@ class ClosedSet {
   std::unordered_map<const State*, Expanded, SearchStateHasher, SearchStateEquality> index;
 };
 
+// The heuristics are told whose successors they score, while they do.
+class ScoringSuccessors {
+ public:
+  ScoringSuccessors(TpPlanner& planner, const State& parent) : planner(planner) {
+    planner.expanding(&parent);
+  }
+  ~ScoringSuccessors() { planner.expanding(nullptr); }
+  ScoringSuccessors(const ScoringSuccessors&) = delete;
+  ScoringSuccessors& operator=(const ScoringSuccessors&) = delete;
+
+ private:
+  TpPlanner& planner;
+};
+
 // Counts the expansions of every loop of one search, and logs progress
 // every thousand.
 class ExpansionCount {
@@ -222,6 +236,7 @@ class FtpPlanner::SearchLoop {
       next->share_equal_values(values);
       open.push(std::move(next));
     };
+    ScoringSuccessors scoring(planner, *state);
     if (auto passed = planner.pass_to_end(state, free_vars, rules)) push(std::move(passed));
     planner.expand_todo_heads(state, free_vars, rules, push);
     if (diamond) {

@@ -104,7 +104,7 @@ class HAdd : public dravo::HAdd {
   // The chaining atoms every idle action holds, in the order of
   // chaining_atoms: a row per action.
   FlatLists<AtomId> idle_atoms;
-  std::vector<std::pair<std::size_t, std::size_t>> running_stages;
+  std::vector<std::pair<std::size_t, std::size_t>> running_stages, other_stages;
   std::vector<AtomId> stage_held;
   // What action a running at stage k holds beyond its idle atoms, and the
   // idle atoms it drops, in the order add_state_changes gives them: worked

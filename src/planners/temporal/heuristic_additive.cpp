@@ -65,6 +65,8 @@ double HAdd::evaluate_through_memo(const dravo::SearchState& state) {
 
 // The evaluation reads the stages read_key just read.
 double HAdd::evaluate_reading_stages(const dravo::SearchState& state) {
+  // The parent's costs read its own stages.
+  ready_anchor();
   stages_read = true;
   double h;
   try {
@@ -161,8 +163,10 @@ void HAdd::add_state_atoms(const dravo::SearchState& state, std::vector<AtomId>&
 
 void HAdd::add_state_changes(const dravo::SearchState& state, std::vector<AtomId>& held,
                              std::vector<AtomId>& dropped) {
-  if (!stages_read) stages.read_running(state, running_stages);
-  for (const auto& [a, k] : running_stages) {
+  // Another state than the one whose stages were read (a parent's costs
+  // made ready for its successor) reads its own.
+  if (!stages_read) stages.read_running(state, other_stages);
+  for (const auto& [a, k] : stages_read ? running_stages : other_stages) {
     const StageChange& change = stage_change(a, k);
     held.insert(held.end(), change.held.begin(), change.held.end());
     dropped.insert(dropped.end(), change.dropped.begin(), change.dropped.end());

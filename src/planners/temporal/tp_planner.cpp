@@ -82,6 +82,12 @@ bool TpPlanner::set_heuristics(SearchState* state) {
   return true;
 }
 
+void TpPlanner::expanding(const SearchState* parent) {
+  for (const auto& heuristic : heuristics) {
+    if (heuristic) heuristic->expanding(parent);
+  }
+}
+
 double TpPlanner::heuristic_value(const SearchState& state) const {
   if (heuristics.empty() || !heuristics[0]) return 0;
   const double w = !solve_weights.empty() ? solve_weights[0] : heuristics[0]->weight();

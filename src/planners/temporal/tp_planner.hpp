@@ -45,6 +45,10 @@ class TpPlanner : public Planner {
   // False when a heuristic found the state a dead end (its scores are then
   // incomplete); the caller keeps owning the state.
   bool set_heuristics(SearchState* state);
+  // The states scored next are successors of `parent` (null: of no state
+  // in particular): every heuristic is told, and may start them from what
+  // it works out for it.
+  void expanding(const SearchState* parent);
   // The first heuristic's value of a state set_heuristics() scored, read back
   // from its score; 0 without a heuristic or at a weight of 0.
   double heuristic_value(const SearchState& state) const;

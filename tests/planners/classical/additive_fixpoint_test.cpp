@@ -1,10 +1,10 @@
 // The additive heuristic against a plain fixpoint: repeat "every action lowers
 // what it adds to its cost plus its cheapest disjunct" until nothing changes.
-// Both of its propagations (settle-once for the value, passes for the
-// reachability analysis and FF) must give exactly the fixpoint's goal price,
-// on hand-made tasks with ties and cycles and on generated ones, evaluation
-// after evaluation on one heuristic object; FF's passes, which stop early,
-// the relaxed plan of all of them.
+// Its propagations (settle-once and the repairs from an anchor's costs for
+// the value, passes for the reachability analysis and FF) must give exactly
+// the fixpoint's goal price, on hand-made tasks with ties and cycles and on
+// generated ones, evaluation after evaluation on one heuristic object; FF's
+// passes, which stop early, the relaxed plan of all of them.
 
 #include "classical_test_support.hpp"
 
@@ -59,6 +59,11 @@ class AdditiveFixpointTest : public ClassicalTest {
              const std::string& what) {
     HAdd settled(env, index, goal, classical_actions());
     HAdd passes(env, index, goal, classical_actions());
+    // Each state made the anchor in turn, repaired from the one before; every
+    // state tried from the first one's costs, which each trial puts back.
+    HAdd repaired(env, index, goal, classical_actions());
+    HAdd tried(env, index, goal, classical_actions());
+    if (!states.empty()) tried.anchor(states.front());
     HFF ff(env, index, goal, classical_actions());
     FullFF full(env, index, goal, classical_actions());
     for (std::size_t i = 0; i < states.size(); ++i) {
@@ -66,6 +71,8 @@ class AdditiveFixpointTest : public ClassicalTest {
       double value = settled(states[i]);
       EXPECT_EQ(value, expected) << what << ", state " << i;
       EXPECT_EQ(passes(states[i], true), expected) << what << ", state " << i;
+      EXPECT_EQ(repaired.repaired_value(states[i]), expected) << what << ", state " << i;
+      EXPECT_EQ(tried.repaired_value(states[i]), expected) << what << ", state " << i;
       // FF agrees on dead ends, and its relaxed plan is no costlier than the
       // sum (a comparison that fails costs 1 but has no supporter).
       double relaxed_plan = ff(states[i]);

@@ -5,6 +5,7 @@
 #include "planners/temporal/heuristic.hpp"
 
 #include <algorithm>
+#include <random>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -317,7 +318,9 @@ struct StateWalk {
         children.push_back(planner->get_new_state(s, action, free_vars, false));
       }
       for (auto& child : children) {
-        if (child) states.push_back(std::move(child));
+        if (!child) continue;
+        states.push_back(std::move(child));
+        parent_of.push_back(next);
       }
     }
   }
@@ -336,6 +339,8 @@ struct StateWalk {
   Environment env;
   std::unique_ptr<Planner> planner;
   std::vector<std::unique_ptr<SearchState<double>>> states;
+  // The index of each state's parent but the first's.
+  std::vector<std::size_t> parent_of{0};
 };
 
 // The walk on instance 1 of a competition set.
@@ -368,6 +373,46 @@ TEST(HeuristicStatesTest, AdditiveSettleOnceEqualsPassesOnCompetitionStates) {
       EXPECT_EQ(settled[i], hadd(s, true)) << domain << ", state " << i;
     }
     EXPECT_GT(walk.running(), 10u) << domain;
+  }
+}
+
+// The additive value repaired from an anchor's costs against a full
+// evaluation: every state of the walk tried from its parent, as the search
+// does, then from anchors at random, far from the states tried, so costs rise
+// and fall. A trial puts the anchor's costs back: the anchor tried after its
+// successors gives its own value.
+TEST(HeuristicStatesTest, RepairedAdditiveValuesEqualFullEvaluations) {
+  for (const char* domain : kCompetitionSets) {
+    CompetitionStates walk(domain, {"hadd"}, 150);
+    auto& hadd = walk.heuristic<tp::HAdd>();
+    auto& f = walk.env.expression_factory;
+    auto full = [&](const SearchState<double>& s) { return hadd(s, true); };
+    std::set<double> seen;
+    for (std::size_t i = 1; i < walk.states.size(); ++i) {
+      const auto& s = *walk.states[i];
+      const auto& parent = *walk.states[walk.parent_of[i]];
+      if (tp::past_plan_end(f, s) || tp::past_plan_end(f, parent)) continue;
+      if (walk.parent_of[i] != walk.parent_of[i - 1]) hadd.anchor(parent);
+      const double repaired = hadd.repaired_value(s);
+      EXPECT_EQ(repaired, full(s)) << domain << ", state " << i;
+      EXPECT_EQ(hadd.repaired_value(parent), full(parent)) << domain << ", state " << i;
+      seen.insert(repaired);
+    }
+    EXPECT_GT(seen.size(), 2u) << domain;
+
+    std::vector<const SearchState<double>*> order;
+    for (const auto& s : walk.states) {
+      if (!tp::past_plan_end(f, *s)) order.push_back(s.get());
+    }
+    std::mt19937 random(7);
+    for (int round = 0; round < 3; ++round) {
+      std::shuffle(order.begin(), order.end(), random);
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i % 8 == 0) hadd.anchor(*order[(i + order.size() / 2) % order.size()]);
+        EXPECT_EQ(hadd.repaired_value(*order[i]), full(*order[i]))
+            << domain << ", round " << round << ", " << i;
+      }
+    }
   }
 }
 

@@ -1,0 +1,134 @@
+#pragma once
+
+// The additive value repaired from an anchor state's costs (see
+// additive_heuristic.hpp).
+//
+// The costs of the atoms are kept for one state, the anchor: a search sets
+// it to the state it expands, whose successors it then evaluates one after
+// the other. A trial compares a state's seeds with the anchor's and moves
+// only what the changes reach, as incremental shortest paths do: each atom
+// has its cost and the best offer its seed and its adders make (its offer);
+// an atom whose two differ is queued at the lesser, and the queue is emptied
+// in order of that key. An atom whose offer is below its cost takes the
+// offer; one whose offer rose above its cost loses its cost and is queued
+// again at its offer. Every action cost is a whole number of at least 1, so
+// keys only climb and each atom moves at most twice per run. Every store of
+// a trial is logged, and undone once its value is read: the next trial
+// starts from the anchor again, one step away rather than two.
+//
+// Once every key below L is emptied, every atom that costs (or would cost,
+// in a full evaluation) less than L costs what a full evaluation gives it.
+// A run stops as soon as every goal atom costs less than the next key; the
+// atoms still queued wait in the queue, which outlives the run. The costs
+// are whole numbers and the sums exact, so the goal's price is the one a
+// full evaluation gives, bit for bit.
+//
+// What the costs give is kept as it changes: per disjunct the count of its
+// atoms without a cost and the sum of the others' (a tally, as settle-once
+// packs it), per action its price (its cheapest disjunct), per goal disjunct
+// a tally. A cost beyond the buckets (which a full evaluation reaches only
+// in passes) gives up: the caller evaluates in full from then on.
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "planners/classical/additive_heuristic.hpp"
+
+namespace dravo {
+
+class HAdd::Repair {
+ public:
+  using Seeds = std::vector<std::pair<AtomId, double>>;
+  // The cheapest goal disjunct and its price (kUnpriced for none).
+  using GoalPrice = std::pair<unsigned long, double>;
+
+  // The relaxed task's tables are the heuristic's; the standing atoms hold
+  // (at cost 0) until a state drops them.
+  explicit Repair(const HAdd& heuristic);
+  ~Repair();
+
+  // The state of `seeds` (each atom once, its seed cost) and of the standing
+  // atoms but `dropped` becomes the anchor; its goal price. None when a cost
+  // outgrows the buckets (the costs are then of no use).
+  std::optional<GoalPrice> anchor(const Seeds& seeds, const std::vector<AtomId>& dropped);
+  // The goal price of such a state, the costs then back at the anchor's;
+  // none when a cost outgrows the buckets.
+  std::optional<GoalPrice> trial(const Seeds& seeds, const std::vector<AtomId>& dropped);
+  // The atoms the last run moved, and its stores to the tables (its work).
+  std::size_t moved_atoms() const { return moved; }
+  std::size_t stores() const { return stored; }
+
+  // Whether the relaxed task fits: every goal disjunct's tally too.
+  static bool fits(const HAdd& heuristic);
+
+ private:
+  // Costs, offers and prices are whole numbers: kept as such, kNone for none.
+  using Cost = std::uint64_t;
+  static constexpr Cost kNone = ~Cost{0};
+  static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+
+  // One run's walk over the tables, whose stores a trial logs
+  // (additive_repair_run.hpp).
+  template <bool kLogged>
+  class Run;
+  // The seeds of a run marked and kept by atom, in `staged`.
+  void stage(const Seeds& seeds, const std::vector<AtomId>& dropped);
+  template <bool kLogged>
+  void set_seeds(Run<kLogged>& run);
+  // The queue as an anchor leaves it: its live entries only, from the
+  // pool's start, their lists' heads kept for the trials to return to.
+  void keep_queue();
+  // Queues `atoms` (those whose offer is not their cost), for the trials.
+  void queue_again(const std::vector<AtomId>& atoms);
+  void restore_queue(std::size_t least_touched, std::size_t highest_touched);
+  GoalPrice cheapest_goal() const;
+
+  const HAdd& task;
+  // Per action, its cost, its disjuncts (numbered as settle-once numbers
+  // them: an action has one in most tasks) and whether it needs no atom;
+  // per atom, the actions adding it and the goal disjuncts holding it.
+  std::vector<Cost> action_cost;
+  std::vector<std::uint32_t> first_disjunct;
+  std::vector<char> free_action;
+  FlatLists<std::uint32_t> adders;
+  FlatLists<std::uint32_t> goal_of;
+
+  std::vector<Cost> cost, offer, seed;
+  std::vector<char> standing;
+  std::vector<std::uint64_t> tally, goal_tally;
+  std::vector<Cost> price;
+
+  // The atoms whose seed is not their standing one at the anchor; those of
+  // the run under way, marked with its number.
+  std::vector<AtomId> varied, staged;
+  // The goal's atoms, how many of them have no cost and how many each cost;
+  // the highest cost among them, or more.
+  std::vector<char> is_goal;
+  std::uint64_t goals_unpriced = 0;
+  std::vector<std::uint64_t> goals_at;
+  std::uint64_t goal_top = 0;
+  std::vector<Cost> staged_seed;
+  std::vector<std::uint32_t> stamp;
+  std::uint32_t evaluation = 0;
+
+  // The queue: per key, a list of atoms through the pool's entries (the
+  // atom, the next entry), `queued` of them; the keys from `lowest` to
+  // `highest` in use. Room is made for the most one move can queue (and
+  // log) before each move. The anchor's lists begin at anchor_heads.
+  std::vector<std::uint32_t> head;
+  std::vector<std::pair<AtomId, std::uint32_t>> pool;
+  std::size_t queued = 0;
+  std::size_t lowest = ~std::size_t{0};
+  std::size_t highest = 0;
+  std::vector<std::uint32_t> anchor_heads;
+  std::size_t most_queued = 1;
+  // A trial's stores, each with the value it replaced.
+  std::vector<std::pair<std::uint64_t*, std::uint64_t>> undo;
+  std::size_t most_logged = 1;
+  std::size_t moved = 0;
+  std::size_t stored = 0;
+};
+
+}  // namespace dravo

@@ -1,0 +1,299 @@
+#pragma once
+
+// One run of the additive repair (additive_repair.hpp): the seeds set, the
+// queue emptied in order of key until the goal's costs are final. A trial's
+// run (kLogged) logs every store to the costs, offers, prices and tallies
+// with the value it replaced.
+//
+// As in settle-once, the tables are held as raw pointers in an object that
+// lives in one run only, whose steps are forced inline: they then stay in
+// registers through the stores of the walk.
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "planners/classical/additive_repair.hpp"
+
+namespace dravo {
+
+namespace repair_tally {
+
+// Keys up to here; a cost beyond gives up, as settle-once does.
+constexpr std::size_t kLevels = std::size_t{1} << 16;
+// A tally: the atoms without a cost in the upper half, the sum of the
+// others' costs (each below kLevels, fewer than kLevels of them) in the lower.
+constexpr unsigned kCountShift = 32;
+constexpr std::uint64_t kOneAtom = std::uint64_t{1} << kCountShift;
+constexpr std::uint64_t kSumMask = kOneAtom - 1;
+
+}  // namespace repair_tally
+
+template <bool kLogged>
+class HAdd::Repair::Run {
+ public:
+  explicit Run(Repair& repair)
+      : repair(repair),
+        cost(repair.cost.data()),
+        offer(repair.offer.data()),
+        seed(repair.seed.data()),
+        price(repair.price.data()),
+        tally(repair.tally.data()),
+        goal_tally(repair.goal_tally.data()),
+        action_cost(repair.action_cost.data()),
+        first_disjunct(repair.first_disjunct.data()),
+        free_action(repair.free_action.data()),
+        adders(repair.adders.view()),
+        goal_of(repair.goal_of.view()),
+        occurrence(repair.task.occurrences.view()),
+        action_of(repair.task.disjunct_action.data()),
+        added(repair.task.add_atoms.view()),
+        head(repair.head.data()),
+        is_goal(repair.is_goal.data()),
+        goals_at(repair.goals_at.data()),
+        pool(repair.pool.data()),
+        log(repair.undo.data()),
+        used(repair.queued),
+        lowest(repair.lowest),
+        highest(repair.highest) {}
+
+  // An anchor's run leaves its queue for the trials.
+  ~Run() {
+    if constexpr (!kLogged) {
+      repair.lowest = lowest;
+      repair.highest = highest;
+      repair.queued = used;
+    }
+  }
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  __attribute__((always_inline)) void set_seed(AtomId atom, Cost value) {
+    const Cost before = seed[atom];
+    if (value == before) return;
+    put(seed[atom], value);
+    if (value < offer[atom]) {
+      put(offer[atom], value);
+    } else if (before == offer[atom]) {
+      put(offer[atom], best_offer(atom));
+    } else {
+      return;
+    }
+    if (offer[atom] != cost[atom]) queue(atom);
+  }
+
+  // Moves the queued atoms in order of key until every goal atom's cost is
+  // final; false when a key outgrows the buckets. What is left queued stays
+  // in the queue.
+  __attribute__((always_inline)) bool settle() {
+    while (in_range && lowest <= highest) {
+      const std::size_t level = lowest;
+      if (goal_costs_final(level)) break;
+      if constexpr (kLogged) popped_to = level;
+      // Moving an atom may queue others at this level, at the list's head.
+      while (in_range && head[level] != kEmpty) {
+        const std::uint32_t entry = head[level];
+        head[level] = pool[entry].second;
+        settle_entry(pool[entry].first, level);
+      }
+      // (Keys only climb; should one fall below, the loop goes back to it.)
+      if (lowest == level) lowest = level + 1;
+    }
+    if (lowest > highest) {
+      lowest = ~std::size_t{0};
+      highest = 0;
+    }
+    return in_range;
+  }
+
+  // Queues an atom whose offer is not its cost.
+  __attribute__((always_inline)) void requeue(AtomId atom) {
+    if (offer[atom] != cost[atom]) queue(atom);
+  }
+
+  // Puts back every store this run logged, the last first.
+  void undo() {
+    for (auto* entry = log; entry != repair.undo.data();) {
+      --entry;
+      *entry->first = entry->second;
+    }
+  }
+
+  // The lists this run touched lie between the least key it queued (or the
+  // anchor's least) and the highest it queued or emptied.
+  std::size_t least_touched() const { return floor; }
+  std::size_t highest_touched() const { return std::max(ceiling, popped_to); }
+
+  std::size_t moved = 0;
+  // The stores so far: the run's work, for a caller weighing it.
+  std::size_t stores() const {
+    return kLogged ? static_cast<std::size_t>(log - repair.undo.data()) : unlogged;
+  }
+
+  // An action's price: the least sum of a disjunct whose atoms all have a
+  // cost, 0 for one that needs none.
+  __attribute__((always_inline)) Cost action_price(std::uint32_t action) const {
+    if (free_action[action]) return 0;
+    Cost least = kNone;
+    for (std::uint32_t d = first_disjunct[action]; d < first_disjunct[action + 1]; ++d) {
+      if ((tally[d] >> repair_tally::kCountShift) == 0) {
+        least = std::min(least, tally[d] & repair_tally::kSumMask);
+      }
+    }
+    return least;
+  }
+
+  // The least of the atom's seed and its adders' offers.
+  __attribute__((always_inline)) Cost best_offer(AtomId atom) const {
+    Cost least = seed[atom];
+    for (std::uint32_t a : adders[atom]) {
+      if (price[a] != kNone) least = std::min(least, action_cost[a] + price[a]);
+    }
+    return least;
+  }
+
+ private:
+  __attribute__((always_inline)) void put(std::uint64_t& at, std::uint64_t value) {
+    if constexpr (kLogged) {
+      *log++ = {&at, at};
+    } else {
+      ++unlogged;
+    }
+    at = value;
+  }
+
+  // Once every key below `level` is settled, an atom that costs less than
+  // `level` costs what a full evaluation gives it (and so does one that
+  // would). The goal's price is final when all its atoms cost less.
+  __attribute__((always_inline)) bool goal_costs_final(std::size_t level) {
+    if (repair.goals_unpriced != 0) return false;
+    std::uint64_t& top = repair.goal_top;
+    while (top > 0 && goals_at[top] == 0) --top;
+    return top < level;
+  }
+
+  __attribute__((always_inline)) void settle_entry(AtomId atom, std::size_t level) {
+    const Cost now = cost[atom];
+    const Cost best = offer[atom];
+    // Met again, or queued since at another key.
+    if (now == best || std::min(now, best) != level) return;
+    ++moved;
+    make_room();
+    if (best < now) {
+      move(atom, best);
+    } else {
+      move(atom, kNone);
+      if (offer[atom] != kNone) queue(atom);
+    }
+  }
+
+  // Room in the pool and the log for what one move may queue and store.
+  __attribute__((always_inline)) void make_room() {
+    if (used + repair.most_queued > repair.pool.size()) {
+      repair.pool.resize(2 * repair.pool.size() + repair.most_queued);
+      pool = repair.pool.data();
+    }
+    if constexpr (kLogged) {
+      const auto logged = static_cast<std::size_t>(log - repair.undo.data());
+      if (logged + repair.most_logged > repair.undo.size()) {
+        repair.undo.resize(2 * repair.undo.size() + repair.most_logged);
+        log = repair.undo.data() + logged;
+      }
+    }
+  }
+
+  __attribute__((always_inline)) void queue(AtomId atom) {
+    const Cost key = std::min(cost[atom], offer[atom]);
+    if (key >= repair_tally::kLevels) {
+      in_range = false;
+      return;
+    }
+    pool[used] = {atom, head[key]};
+    head[key] = static_cast<std::uint32_t>(used++);
+    lowest = std::min<std::size_t>(lowest, key);
+    highest = std::max<std::size_t>(highest, key);
+    if constexpr (kLogged) {
+      floor = std::min<std::size_t>(floor, key);
+      ceiling = std::max<std::size_t>(ceiling, key);
+    }
+  }
+
+  __attribute__((always_inline)) void move(AtomId atom, Cost value) {
+    const std::uint64_t change = in_tally(value) - in_tally(cost[atom]);
+    if (is_goal[atom]) count_goal(cost[atom], value);
+    put(cost[atom], value);
+    for (std::uint32_t k : goal_of[atom]) put(goal_tally[k], goal_tally[k] + change);
+    for (std::uint32_t d : occurrence[atom]) {
+      put(tally[d], tally[d] + change);
+      reprice(action_of[d]);
+    }
+  }
+
+  void count_goal(Cost before, Cost after) {
+    if (before == kNone) {
+      --repair.goals_unpriced;
+    } else {
+      put(goals_at[before], goals_at[before] - 1);
+    }
+    if (after == kNone) {
+      ++repair.goals_unpriced;
+    } else {
+      put(goals_at[after], goals_at[after] + 1);
+      repair.goal_top = std::max<std::uint64_t>(repair.goal_top, after);
+    }
+  }
+
+  __attribute__((always_inline)) static std::uint64_t in_tally(Cost value) {
+    return value == kNone ? repair_tally::kOneAtom : value;
+  }
+
+  __attribute__((always_inline)) void reprice(std::uint32_t action) {
+    const Cost before = price[action];
+    const Cost now = action_price(action);
+    if (now == before) return;
+    put(price[action], now);
+    const Cost was = before == kNone ? kNone : action_cost[action] + before;
+    const Cost is = now == kNone ? kNone : action_cost[action] + now;
+    for (AtomId atom : added[action]) {
+      if (is < offer[atom]) {
+        put(offer[atom], is);
+      } else if (was == offer[atom] && is > was) {
+        put(offer[atom], best_offer(atom));
+      } else {
+        continue;
+      }
+      if (offer[atom] != cost[atom]) queue(atom);
+    }
+  }
+
+  Repair& repair;
+  Cost* const cost;
+  Cost* const offer;
+  Cost* const seed;
+  Cost* const price;
+  std::uint64_t* const tally;
+  std::uint64_t* const goal_tally;
+  const Cost* const action_cost;
+  const std::uint32_t* const first_disjunct;
+  const char* const free_action;
+  const FlatLists<std::uint32_t>::View adders;
+  const FlatLists<std::uint32_t>::View goal_of;
+  const FlatLists<std::uint32_t>::View occurrence;
+  const std::uint32_t* const action_of;
+  const FlatLists<AtomId>::View added;
+  std::uint32_t* const head;
+  const char* const is_goal;
+  std::uint64_t* const goals_at;
+  std::pair<AtomId, std::uint32_t>* pool;
+  std::pair<std::uint64_t*, std::uint64_t>* log;
+  std::size_t used;
+  std::size_t lowest;
+  std::size_t highest;
+  std::size_t floor = ~std::size_t{0};
+  std::size_t ceiling = 0;
+  std::size_t popped_to = 0;
+  std::size_t unlogged = 0;
+  bool in_range = true;
+};
+
+}  // namespace dravo
