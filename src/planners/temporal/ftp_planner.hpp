@@ -48,10 +48,13 @@
 // state with states and open lists of its own, taking turns that follow
 // which one is getting somewhere (search_turns.hpp): the one that reaches a
 // lower heuristic value than any before runs on for a while, and the one
-// with the lower best value takes most of the other turns. Every plan the
-// cautious rules allow the problem's own allow too: the search ends without
-// a plan when the search by the problem's own rules runs out, and the replay
-// of either's plan is by the problem's own rules.
+// with the lower best value takes most of the other turns. The search by the
+// problem's own rules expands first the states where two steps run together
+// whose interfering events its rules may let meet closer than the cautious
+// rules (note_wider_meetings): the cautious search finds the others as well.
+// Every plan the cautious rules allow the problem's own allow too: the search
+// ends without a plan when the search by the problem's own rules runs out,
+// and the replay of either's plan is by the problem's own rules.
 
 #include <algorithm>
 #include <array>
@@ -172,6 +175,12 @@ class FtpPlanner : public TpPlanner {
   // common fluent only.
   template <typename T>
   T follow_weight(const Event* applied, const Event* pending, const T& eps, OrderingRules rules);
+  // Under the problem's own rules, marks `state`, whose last todo list the
+  // opening just made, when the opened step and one running may order two
+  // interfering events closer than the cautious rules let them
+  // (SearchState::wider_meetings).
+  template <typename T>
+  void note_wider_meetings(SearchState<T>& state, OrderingRules rules);
 
   // ---- Plan extraction (ftp_planner.cpp) ----
   // The goal's path replayed exactly and mapped back to the caller's problem.

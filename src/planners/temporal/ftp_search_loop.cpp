@@ -113,7 +113,8 @@ class FtpPlanner::SearchLoop {
         closed(closed),
         rules(rules),
         diamond(diamond),
-        open(std::max<std::size_t>(planner.heuristics.size(), 1)),
+        open(std::max<std::size_t>(planner.heuristics.size(), 1),
+             rules == OrderingRules::problems_own && planner.from_pddl),
         actions(actions),
         free_vars(planner.environment()),
         f(planner.environment().expression_factory),
@@ -130,7 +131,7 @@ class FtpPlanner::SearchLoop {
   StatePtr expand_next() {
     expanded_value.reset();
     while (!open.empty()) {
-      const std::size_t k = expansions % open.size();
+      const std::size_t k = open.list_for(expansions);
       StatePtr state = open.pop(k);
       if (!state || seen_before(*state)) {
         open.drop_empty_lists();

@@ -264,25 +264,35 @@ TEST_F(FtpSearchStateTest, ClosedSetComparesValuesAndTodoLengths) {
   EXPECT_NE(hash(&first), hash(&longer));
 }
 
-TEST_F(FtpSearchStateTest, OpenListsPopTheSmallestScoreFewerListsOnNearTies) {
-  auto popped_first = [&](double f_one, std::size_t lists_one, double f_two,
-                          std::size_t lists_two) {
-    auto make = [&](double f, std::size_t lists) {
-      auto* s = new State(state(std::vector<std::vector<EventInstance>>(lists, {{e, 2}})));
-      s->set_f(f, 0);
+TEST_F(FtpSearchStateTest, OpenListsPopMarkedStatesThenTheSmallestScoreFewerListsOnNearTies) {
+  struct Entry {
+    double f;
+    std::size_t lists;
+    bool wider_meetings;
+  };
+  auto popped_first = [&](Entry one_entry, Entry two_entry) {
+    auto make = [&](const Entry& entry) {
+      auto* s = new State(state(std::vector<std::vector<EventInstance>>(entry.lists, {{e, 2}})));
+      s->set_f(entry.f, 0);
+      s->wider_meetings = entry.wider_meetings;
       return s;
     };
-    State* one = make(f_one, lists_one);
+    State* one = make(one_entry);
     tp::ftp::OpenLists open(1);
     open.push(one);
-    open.push(make(f_two, lists_two));
+    open.push(make(two_entry));
     std::unique_ptr<State> top(open.pop(0));
     return top.get() == one ? 1 : 2;
   };
-  EXPECT_EQ(popped_first(10.0, 2, 10.00000005, 1), 2);  // a tie: fewer lists first
-  EXPECT_EQ(popped_first(10.00000005, 1, 10.0, 2), 1);
-  EXPECT_EQ(popped_first(10.0, 2, 10.000001, 1), 1);  // no tie: smaller f first
-  EXPECT_EQ(popped_first(10.000001, 1, 10.0, 2), 2);
+  EXPECT_EQ(popped_first({10.0, 2, false}, {10.00000005, 1, false}), 2);  // a tie: fewer lists
+  EXPECT_EQ(popped_first({10.00000005, 1, false}, {10.0, 2, false}), 1);
+  EXPECT_EQ(popped_first({10.0, 2, false}, {10.000001, 1, false}), 1);  // no tie: smaller f
+  EXPECT_EQ(popped_first({10.000001, 1, false}, {10.0, 2, false}), 2);
+  // A marked state first, whatever its score; among marked ones as above.
+  EXPECT_EQ(popped_first({1.0, 1, false}, {50.0, 3, true}), 2);
+  EXPECT_EQ(popped_first({50.0, 3, true}, {1.0, 1, false}), 1);
+  EXPECT_EQ(popped_first({10.000001, 1, true}, {10.0, 2, true}), 2);
+  EXPECT_EQ(popped_first({10.0, 2, true}, {10.00000005, 1, true}), 2);
 }
 
 TEST_F(FtpSearchStateTest, AStateTakenFromOneOpenListIsSkippedByTheOthers) {
