@@ -114,11 +114,19 @@ class FtpPlanner::SearchLoop {
         rules(rules),
         diamond(diamond),
         open(std::max<std::size_t>(planner.heuristics.size(), 1),
-             rules == OrderingRules::problems_own && planner.from_pddl),
+             marked_first(planner, rules, closed)),
         actions(actions),
         free_vars(planner.environment()),
         f(planner.environment().expression_factory),
         count(count) {}
+
+  // The search by the problem's own rules takes the marked states first
+  // (open_lists.hpp), but not under weak equality: the states it closed
+  // would hide equal ones from the cautious search (ClosedSet).
+  static bool marked_first(const FtpPlanner& planner, OrderingRules rules,
+                           const ClosedSet* closed) {
+    return rules == OrderingRules::problems_own && planner.from_pddl && closed == nullptr;
+  }
 
   void start(StatePtr initial) { open.push(std::move(initial)); }
   bool exhausted() const { return open.empty(); }

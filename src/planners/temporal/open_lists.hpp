@@ -2,12 +2,12 @@
 
 // The open lists of the forward temporal search: one per heuristic, each a
 // binary heap that puts the smallest score of its heuristic on top; among
-// scores closer than the single-precision 1e-7, the state with fewer todo
-// lists comes first. The search by the problem's own rules also keeps, for
-// each heuristic, a list that puts the states marked wider_meetings
-// (SearchState) before all others, and pops it most of the heuristic's turns.
-// Every state goes to all lists; taking it from one removes it lazily from
-// the others, which skip it when it comes up.
+// scores closer than the single-precision 1e-7, the state with fewer todo lists
+// comes first. The search by the problem's own rules (without weak equality)
+// also keeps, for each heuristic, a list that puts the states marked
+// wider_meetings (SearchState) before all others, and pops it most of the
+// heuristic's turns. Every state goes to all lists; taking it from one removes
+// it lazily from the others, which skip it when it comes up.
 //
 // A heap entry carries its own copy of the score and of the number of todo
 // lists, so comparisons touch the heap's memory only, and a slot number
