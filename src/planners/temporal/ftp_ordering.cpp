@@ -452,6 +452,7 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
   const EventTables::FluentSet& reads = order.fluents(opened.first);
   if (deordering()) {
     order_opening_by_fluents(order, reads);
+    note_wider_meetings(*state, rules);
     return;
   }
   // What the new action's effects pinned to its start write.
@@ -459,6 +460,31 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
   const EventTables::FluentSet& at_start = start_writes(*state, action, rules);
   const Opening& known = openings_by(rules).at(action.get());
   order_opening_after_path(order, reads, at_start, known.near_start, known.close_after_start);
+  note_wider_meetings(*state, rules);
+}
+
+template <typename T>
+void FtpPlanner::note_wider_meetings(SearchState<T>& state, OrderingRules rules) {
+  if (rules != OrderingRules::problems_own || !from_pddl || state.wider_meetings) return;
+  const T eps = state.tn.epsilon;
+  // Whether the problem's own rules let `later` follow `earlier` closer than
+  // the cautious rules do, where the two interfere.
+  auto wider = [&](const Event* earlier, const Event* later) {
+    return tables->interfere(earlier, later, rules) &&
+           follow_weight(earlier, later, eps, rules) >
+               follow_weight(earlier, later, eps, OrderingRules::cautious);
+  };
+  const TodoLists::List opened = state.todo.back();
+  for (std::size_t i = 0; i + 1 < state.todo.size(); ++i) {
+    for (const auto& running : state.todo[i]) {
+      for (const auto& own : opened) {
+        if (wider(running.first, own.first) || wider(own.first, running.first)) {
+          state.wider_meetings = true;
+          return;
+        }
+      }
+    }
+  }
 }
 
 template void FtpPlanner::add_temporal_constraints<double>(SearchState<double>*,

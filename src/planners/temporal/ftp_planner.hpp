@@ -39,19 +39,22 @@
 //
 // Two rule sets (OrderingRules): every ordering question takes the rules it
 // answers by. Besides the problem's own rules, a problem read from PDDL is
-// searched by cautious rules that keep more apart than PDDL 2.1 asks: every
-// two changes of one fluent clash, even where they agree; a condition over an
-// interval reads where the interval opens and closes, even where it is open;
-// a step that may not last 0 lasts at least epsilon; an opened action starts
+// searched by cautious rules that keep more apart than PDDL 2.1 asks: every two
+// changes of one fluent clash, even where they agree; a condition over an
+// interval reads where the interval opens and closes, even where it is open; a
+// step that may not last 0 lasts at least epsilon; an opened action starts
 // epsilon after every applied timed effect of the problem. The search loop
 // (ftp_search_loop.cpp) runs one search per rule set, each from the initial
-// state with states and open lists of its own, taking turns that follow
-// which one is getting somewhere (search_turns.hpp): the one that reaches a
-// lower heuristic value than any before runs on for a while, and the one
-// with the lower best value takes most of the other turns. Every plan the
-// cautious rules allow the problem's own allow too: the search ends without
-// a plan when the search by the problem's own rules runs out, and the replay
-// of either's plan is by the problem's own rules.
+// state with states and open lists of its own, taking turns that follow which
+// one is getting somewhere (search_turns.hpp): the one that reaches a lower
+// heuristic value than any before runs on for a while, and the one with the
+// lower best value takes most of the other turns. Without weak equality the
+// search by the problem's own rules expands first the states where two steps
+// run together whose interfering events its rules may let meet closer than the
+// cautious rules (note_wider_meetings): the cautious search finds the others as
+// well. Every plan the cautious rules allow the problem's own allow too: the
+// search ends without a plan when the search by the problem's own rules runs
+// out, and the replay of either's plan is by the problem's own rules.
 
 #include <algorithm>
 #include <array>
@@ -188,6 +191,12 @@ class FtpPlanner : public TpPlanner {
   // common fluent only.
   template <typename T>
   T follow_weight(const Event* applied, const Event* pending, const T& eps, OrderingRules rules);
+  // Under the problem's own rules, marks `state`, whose last todo list the
+  // opening just made, when the opened step and one running may order two
+  // interfering events closer than the cautious rules let them
+  // (SearchState::wider_meetings).
+  template <typename T>
+  void note_wider_meetings(SearchState<T>& state, OrderingRules rules);
 
   // ---- Plan extraction (ftp_planner.cpp) ----
   // The goal's path replayed exactly and mapped back to the caller's problem.

@@ -150,12 +150,21 @@ class FtpPlanner::SearchLoop {
         closed(closed),
         rules(rules),
         diamond(diamond),
-        open(std::max<std::size_t>(planner.heuristics.size(), 1)),
+        open(std::max<std::size_t>(planner.heuristics.size(), 1),
+             marked_first(planner, rules, closed)),
         actions(actions),
         free_vars(planner.environment()),
         f(planner.environment().expression_factory),
         count(count) {
     if (closed == nullptr && prunes_dominated()) dominating.emplace(planner);
+  }
+
+  // The search by the problem's own rules takes the marked states first
+  // (open_lists.hpp), but not under weak equality: the states it closed
+  // would hide equal ones from the cautious search (ClosedSet).
+  static bool marked_first(const FtpPlanner& planner, OrderingRules rules,
+                           const ClosedSet* closed) {
+    return rules == OrderingRules::problems_own && planner.from_pddl && closed == nullptr;
   }
 
   void start(StatePtr initial) { open.push(std::move(initial)); }
@@ -171,7 +180,7 @@ class FtpPlanner::SearchLoop {
   StatePtr expand_next() {
     expanded_value.reset();
     while (!open.empty()) {
-      const std::size_t k = expansions % open.size();
+      const std::size_t k = open.list_for(expansions);
       StatePtr state = open.pop(k);
       if (!state || seen_before(*state)) {
         open.drop_empty_lists();

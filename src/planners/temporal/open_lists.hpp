@@ -2,9 +2,12 @@
 
 // The open lists of the forward temporal search: one per heuristic, each a
 // binary heap that puts the smallest score of its heuristic on top; among
-// scores closer than the single-precision 1e-7, the state with fewer todo
-// lists comes first. Every state goes to all lists; taking it from one
-// removes it lazily from the others, which skip it when it comes up.
+// scores closer than the single-precision 1e-7, the state with fewer todo lists
+// comes first. The search by the problem's own rules (without weak equality)
+// also keeps, for each heuristic, a list that puts the states marked
+// wider_meetings (SearchState) before all others, and pops it most of the
+// heuristic's turns. Every state goes to all lists; taking it from one removes
+// it lazily from the others, which skip it when it comes up.
 //
 // A heap entry carries its own copy of the score and of the number of todo
 // lists, so comparisons touch the heap's memory only, and a slot number
@@ -22,8 +25,9 @@ namespace dravo::tp::ftp {
 
 class OpenLists {
  public:
-  // `n` lists, list i ordered by the states' f(i).
-  explicit OpenLists(std::size_t n);
+  // `n` lists, list i ordered by the states' f(i); with `marked_first_too`
+  // each followed by one that takes the marked states first.
+  explicit OpenLists(std::size_t n, bool marked_first_too = false);
   OpenLists(const OpenLists&) = delete;
   OpenLists& operator=(const OpenLists&) = delete;
   // Deletes the states still held.
@@ -33,6 +37,12 @@ class OpenLists {
   void push(std::unique_ptr<SearchState<double>> state);
   // The same for callers holding a raw pointer.
   void push(SearchState<double>* state) { push(std::unique_ptr<SearchState<double>>(state)); }
+
+  // The list to pop at a loop's `turn`-th expansion: the heuristics in
+  // turn; with marked lists, the marked list of the heuristic on all but one
+  // in kPlainEvery of its turns, so the plain order goes on too.
+  std::size_t list_for(std::uint64_t turn) const;
+  static constexpr std::uint64_t kPlainEvery = 8;
 
   // The number of lists left.
   std::size_t size() const { return lists.size(); }
@@ -55,13 +65,16 @@ class OpenLists {
     double f;
     std::uint32_t open_actions;
     std::uint32_t slot;
+    bool wider_meetings;
   };
   // Max-heap order with the entry to pop first on top.
   struct Later {
+    bool marked_first;
     bool operator()(const Entry& a, const Entry& b) const;
   };
   struct List {
     std::size_t index;  // of the heuristic whose score orders the list
+    bool marked_first;
     std::vector<Entry> heap;
   };
   // A state held by `holders` entries; null once given out.
@@ -73,7 +86,8 @@ class OpenLists {
   // Removes the top entry of the list and returns its slot's state.
   std::unique_ptr<SearchState<double>> take_top(List& list);
 
-  std::vector<List> lists;
+  std::vector<List> lists;  // with marked lists: plain, marked, plain, ...
+  bool marked_too;
   std::vector<Slot> slots;
   std::vector<std::uint32_t> free_slots;
 };

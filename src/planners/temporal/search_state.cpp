@@ -15,6 +15,7 @@ template <typename T>
 SearchState<T>::SearchState(const SearchState& other, std::size_t spare_points, WithoutValues)
     : tp::SearchState(0, 0),
       next_id(other.next_id),
+      wider_meetings(other.wider_meetings),
       tn(other.tn, spare_points),
       todo(other.todo),
       active_conditions(other.active_conditions),
@@ -24,6 +25,7 @@ template <typename T>
 SearchState<T>::SearchState(SearchState&& trial, const SearchState& values)
     : tp::SearchState(values),
       next_id(trial.next_id),
+      wider_meetings(trial.wider_meetings),
       tn(std::move(trial.tn)),
       todo(std::move(trial.todo)),
       active_conditions(std::move(trial.active_conditions)),
@@ -33,6 +35,7 @@ template <typename T>
 SearchState<T>::SearchState(const SearchState& other, Event* event)
     : tp::SearchState(other),
       next_id(other.next_id),
+      wider_meetings(other.wider_meetings),
       tn(other.tn),
       active_conditions(other.active_conditions),
       path(other.path) {
@@ -43,6 +46,7 @@ template <typename T>
 SearchState<T>::SearchState(const SearchState& other, Event* event, OwnedLists)
     : tp::SearchState(other),
       next_id(other.next_id),
+      wider_meetings(other.wider_meetings),
       tn(other.tn),
       active_conditions(other.active_conditions),
       path(other.path) {

@@ -158,6 +158,10 @@ class SearchState : public tp::SearchState {
   }
 
   unsigned long next_id = 2;
+  // Two steps of the path ran together whose interfering events the
+  // problem's own rules may order closer than the cautious rules: the
+  // search by those rules expands such states first (open_lists.hpp).
+  bool wider_meetings = false;
   Network tn;
   TodoLists todo;
   ActiveConditions active_conditions;

@@ -10,8 +10,9 @@
 // tie): it takes kLeadTurns expansions, then the other one takes one. Where
 // the cautious rules plan, their loop reaches every new value first and
 // leads; where only the problem's own rules plan, the two reach the same
-// values until the cautious loop is stuck, and the other one's share of the
-// plateau keeps its search within a few times its cost alone.
+// values until the cautious loop is stuck, and the other one, which expands
+// first what only its rules allow (open_lists.hpp), finds the way off the
+// plateau in its share of it.
 //
 // Once a loop runs out the other goes on alone; once the loop by the
 // problem's own rules runs out the search is over, as every plan the

@@ -744,27 +744,31 @@ TEST(FtpOrderingTest, PlansOnlyPddlAllowsComeWithinTheirShareOfTheTurns) {
   }
 }
 
-// `wider_rules_only` beside one or two goals that independent steps reach:
-// both searches reach the same values until the cautious one is stuck, and
-// the other one's share of that plateau (one turn in kLeadTurns + 1) finds the
-// plan within that many times the states it takes alone (plus a run of the
-// first best value), with and
-// without deordering.
+// `wider_rules_only` beside one, two or three goals that independent steps
+// reach: both searches reach the same values until the cautious one is stuck.
+// The search by PDDL 2.1's own rules expands first the states where `a` and
+// `b` run together, whose events only its rules let meet, so it does not wait
+// out the plateau the cautious search is on too: within 4 times the states it
+// takes alone plus 100 (problem-3: 130,476 alone by its own order, over 4 s),
+// with and without deordering; problem-3 within 1,000.
 TEST(FtpOrderingTest, PlansOnlyPddlAllowsBesideOtherGoalsCostAFewTimesTheirOwnSearch) {
   const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/planning/wider_rules_beside_goals/";
+  auto within = [](long alone) { return 4 * alone + 100; };
   struct Case {
     const char* problem;
     bool deordering;
-    long alone;  // states of the search by PDDL 2.1's own rules alone
+    long most;  // states expanded
   };
-  for (const Case& c : {Case{"problem-1.pddl", false, 139}, Case{"problem-2.pddl", false, 4342},
-                        Case{"problem-1.pddl", true, 23}, Case{"problem-2.pddl", true, 86}}) {
+  for (const Case& c :
+       {Case{"problem-1.pddl", false, within(139)}, Case{"problem-2.pddl", false, within(4342)},
+        Case{"problem-1.pddl", true, within(23)}, Case{"problem-2.pddl", true, within(86)},
+        Case{"problem-3.pddl", false, 1000}, Case{"problem-3.pddl", true, 1000}}) {
     SCOPED_TRACE(std::string(c.problem) + (c.deordering ? " deordering" : ""));
     Environment env;
     env.configuration.set_value("ftp-deordering", c.deordering);
     const long states = states_to_checked_plan(env, dir + "domain.pddl", dir + c.problem);
     EXPECT_GT(states, 0);
-    EXPECT_LE(states, static_cast<long>(SearchTurns::kLeadTurns + 1) * c.alone + 100);
+    EXPECT_LE(states, c.most);
   }
 }
 

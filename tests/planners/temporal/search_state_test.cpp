@@ -278,25 +278,66 @@ TEST_F(FtpSearchStateTest, ClosedSetComparesValuesAndTodoLengths) {
   EXPECT_EQ(hash(&empty), hash(&empty_too));
 }
 
-TEST_F(FtpSearchStateTest, OpenListsPopTheSmallestScoreFewerListsOnNearTies) {
-  auto popped_first = [&](double f_one, std::size_t lists_one, double f_two,
-                          std::size_t lists_two) {
-    auto make = [&](double f, std::size_t lists) {
-      auto* s = new State(state(std::vector<std::vector<EventInstance>>(lists, {{e, 2}})));
-      s->set_f(f, 0);
+TEST_F(FtpSearchStateTest, OpenListsPopTheSmallestScoreFewerListsOnNearTiesMarkedFirstToo) {
+  struct Entry {
+    double f;
+    std::size_t lists;
+    bool wider_meetings;
+  };
+  // List 0 in the plain order, list 1 the marked states first.
+  auto popped_first = [&](Entry one_entry, Entry two_entry, std::size_t list) {
+    auto make = [&](const Entry& entry) {
+      auto* s = new State(state(std::vector<std::vector<EventInstance>>(entry.lists, {{e, 2}})));
+      s->set_f(entry.f, 0);
+      s->wider_meetings = entry.wider_meetings;
       return s;
     };
-    State* one = make(f_one, lists_one);
-    tp::ftp::OpenLists open(1);
+    State* one = make(one_entry);
+    tp::ftp::OpenLists open(1, true);
     open.push(one);
-    open.push(make(f_two, lists_two));
-    std::unique_ptr<State> top(open.pop(0));
+    open.push(make(two_entry));
+    std::unique_ptr<State> top(open.pop(list));
     return top.get() == one ? 1 : 2;
   };
-  EXPECT_EQ(popped_first(10.0, 2, 10.00000005, 1), 2);  // a tie: fewer lists first
-  EXPECT_EQ(popped_first(10.00000005, 1, 10.0, 2), 1);
-  EXPECT_EQ(popped_first(10.0, 2, 10.000001, 1), 1);  // no tie: smaller f first
-  EXPECT_EQ(popped_first(10.000001, 1, 10.0, 2), 2);
+  for (std::size_t list : {0, 1}) {
+    SCOPED_TRACE(list);
+    EXPECT_EQ(popped_first({10.0, 2, false}, {10.00000005, 1, false}, list), 2);  // a tie
+    EXPECT_EQ(popped_first({10.00000005, 1, false}, {10.0, 2, false}, list), 1);
+    EXPECT_EQ(popped_first({10.0, 2, false}, {10.000001, 1, false}, list), 1);  // no tie
+    EXPECT_EQ(popped_first({10.000001, 1, false}, {10.0, 2, false}, list), 2);
+    EXPECT_EQ(popped_first({10.000001, 1, true}, {10.0, 2, true}, list), 2);
+    EXPECT_EQ(popped_first({10.0, 2, true}, {10.00000005, 1, true}, list), 2);
+  }
+  // A marked state first in list 1 whatever its score, by its score in list 0.
+  EXPECT_EQ(popped_first({1.0, 1, false}, {50.0, 3, true}, 1), 2);
+  EXPECT_EQ(popped_first({50.0, 3, true}, {1.0, 1, false}, 1), 1);
+  EXPECT_EQ(popped_first({1.0, 1, false}, {50.0, 3, true}, 0), 1);
+}
+
+TEST_F(FtpSearchStateTest, MarkedListsTakeAllButOneTurnInEightOfTheirHeuristic) {
+  auto turns = [](const tp::ftp::OpenLists& open, std::uint64_t count) {
+    std::vector<std::size_t> lists;
+    for (std::uint64_t turn = 0; turn < count; ++turn) lists.push_back(open.list_for(turn));
+    return lists;
+  };
+  static_assert(tp::ftp::OpenLists::kPlainEvery == 8);
+  EXPECT_EQ(turns(tp::ftp::OpenLists(2), 3), (std::vector<std::size_t>{0, 1, 0}));
+  EXPECT_EQ(turns(tp::ftp::OpenLists(1, true), 9),
+            (std::vector<std::size_t>{1, 1, 1, 1, 1, 1, 1, 0, 1}));
+  // Two heuristics: plain 0, marked 1, plain 2, marked 3; each takes its turn.
+  const std::vector<std::size_t> two = turns(tp::ftp::OpenLists(2, true), 16);
+  EXPECT_EQ(std::vector<std::size_t>(two.begin(), two.begin() + 4),
+            (std::vector<std::size_t>{1, 3, 1, 3}));
+  EXPECT_EQ(std::vector<std::size_t>(two.begin() + 14, two.end()),
+            (std::vector<std::size_t>{0, 2}));
+  // Once a list runs out (every state pushed before was taken), the lists
+  // left take plain turns.
+  tp::ftp::OpenLists open(1, true);
+  open.push(new State(2, 1, rational(1, 100)));
+  std::unique_ptr<State> taken(open.pop(1));
+  open.drop_empty_lists();
+  EXPECT_EQ(open.size(), 1u);
+  EXPECT_EQ(turns(open, 3), (std::vector<std::size_t>{0, 0, 0}));
 }
 
 TEST_F(FtpSearchStateTest, AStateTakenFromOneOpenListIsSkippedByTheOthers) {
