@@ -131,7 +131,7 @@ void HAdd::Repair::set_seeds(Run<kLogged>& run) {
 }
 
 std::optional<HAdd::Repair::GoalPrice> HAdd::Repair::anchor(const Seeds& seeds,
-                                                           const std::vector<AtomId>& dropped) {
+                                                            const std::vector<AtomId>& dropped) {
   stage(seeds, dropped);
   bool settled;
   {
@@ -148,7 +148,7 @@ std::optional<HAdd::Repair::GoalPrice> HAdd::Repair::anchor(const Seeds& seeds,
 }
 
 std::optional<HAdd::Repair::GoalPrice> HAdd::Repair::trial(const Seeds& seeds,
-                                                          const std::vector<AtomId>& dropped) {
+                                                           const std::vector<AtomId>& dropped) {
   stage(seeds, dropped);
   const std::uint64_t anchor_unpriced = goals_unpriced;
   const std::uint64_t anchor_top = goal_top;
