@@ -9,20 +9,32 @@ namespace dravo::tp::ftp {
 
 bool FrontierDistances::no_tighter_than(const FrontierDistances& other) const {
   if (n != other.n) return false;
-  for (std::size_t k = 0; k < d.size(); ++k) {
-    if (d[k] < other.d[k]) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double* mine = row(i);
+    const double* theirs = other.row(i);
+    for (std::size_t j = 0; j < n; ++j) {
+      if (mine[j] < theirs[j]) return false;
+    }
   }
   return true;
+}
+
+const double* FrontierDistances::row(std::size_t i) const {
+  if (!filled[i]) {
+    fill_row(i);
+    filled[i] = true;
+  }
+  return &d[i * n];
 }
 
 // An edge a -> b of weight w states t(a) - t(b) <= w, and the earliest times
 // p meet p(a) - p(b) <= w within the tolerance: w - p(a) + p(b) is at least
 // minus the tolerance, and the search keeps the order of a heap.
-void FrontierDistances::fill_row(const TNPoints<double>& points,
-                                 const std::vector<std::uint32_t>& positions, std::size_t i) {
+void FrontierDistances::fill_row(std::size_t i) const {
+  const TNPoints<double>& points = *this->points;
   const std::uint32_t source = positions[i];
-  double* row = &d[i * n];
-  row[i] = 0;
+  double* bounds = &d[i * n];
+  bounds[i] = 0;
   if (source == TNPoints<double>::kNone) return;
   const double tolerance = points.tolerance();
   std::vector<double> reduced(points.size(), kUnbounded);
@@ -49,7 +61,7 @@ void FrontierDistances::fill_row(const TNPoints<double>& points,
   for (std::size_t j = 0; j < n; ++j) {
     const std::uint32_t target = positions[j];
     if (j == i || target == TNPoints<double>::kNone || reduced[target] == kUnbounded) continue;
-    row[j] = reduced[target] + ps - points.potential_at(target);
+    bounds[j] = reduced[target] + ps - points.potential_at(target);
   }
 }
 
