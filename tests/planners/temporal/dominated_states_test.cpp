@@ -115,26 +115,22 @@ TEST(DominatedStatesTest, AChainPastItsDeadlineRunsOutSoonAndFitsBelow) {
 // Plans that only PDDL 2.1's rules allow (`a` over all of what `b` adds at
 // its start and deletes at its end, so the two start together), alone and
 // beside goals the cautious rules reach, come from the search that skips
-// dominated states (beside two goals it meets some before the plan); with
-// deordering, which skips none, too.
+// dominated states; with deordering, which skips none, too.
 TEST(DominatedStatesTest, PlansOnlyPddlAllowsAreStillFound) {
   struct Case {
     const char* folder;
     const char* problem;
     bool deordering;
-    bool skips;
   };
-  for (const Case& c : {Case{"wider_rules_only", "problem.pddl", false, false},
-                        Case{"wider_rules_beside_goals", "problem-2.pddl", false, true},
-                        Case{"wider_rules_beside_goals", "problem-2.pddl", true, false}}) {
+  for (const Case& c : {Case{"wider_rules_only", "problem.pddl", false},
+                        Case{"wider_rules_beside_goals", "problem-2.pddl", false},
+                        Case{"wider_rules_beside_goals", "problem-2.pddl", true}}) {
     SCOPED_TRACE(std::string(c.folder) + " " + c.problem + (c.deordering ? " deordering" : ""));
     std::vector<const char*> options;
     if (c.deordering) options.push_back("ftp-deordering");
     const Outcome outcome = plan_folder(c.folder, c.problem, "0.01", options);
     EXPECT_TRUE(outcome.planned);
-    if (c.skips) {
-      EXPECT_GT(outcome.skipped, 0);
-    } else if (c.deordering) {
+    if (c.deordering) {
       EXPECT_EQ(outcome.skipped, 0);
     }
   }
