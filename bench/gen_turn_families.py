@@ -14,7 +14,7 @@ random streams FIRST .. FIRST+COUNT-1, one problem of each family per stream:
 - deadline: chains of steps of one duration before a timed literal that ends
   what they all need, with steps that undo a link: no plan once plan-epsilon
   keeps the chain's links too far apart (about plan-epsilon 0.3 and above for
-  the first seeds), a plan below.
+  the first random streams), a plan below.
 
 The second form copies every problem folder of SRCDIR twice into OUTDIR, with
 each `(= ?duration X)` made `(= ?duration 0)` ("zero") and

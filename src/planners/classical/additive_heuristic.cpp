@@ -185,10 +185,10 @@ void HAdd::number_literals() {
   for (const auto& [reference, negation] : literals) {
     literal_ids.emplace_back(read_atom(reference), read_atom(negation));
   }
-  list_seeded_slots();
+  list_giving_slots();
 }
 
-void HAdd::list_seeded_slots() {
+void HAdd::list_giving_slots() {
   // A slot seeds an atom only through its two literals or an equality with
   // an object that something reads. The others, such as the static facts of
   // a grounded task (tens of thousands on a peg board), are never looked at.
@@ -206,7 +206,7 @@ void HAdd::list_seeded_slots() {
     const auto& [holds, fails] = literal_ids[slot];
     if (literals[slot].first != nullptr &&
         (holds != kNoAtom || fails != kNoAtom || compared[slot])) {
-      seeded_slots.push_back(SeededSlot{static_cast<std::uint32_t>(slot), holds, fails});
+      giving_slots.push_back(GivingSlot{static_cast<std::uint32_t>(slot), holds, fails});
     }
   }
 }
@@ -303,21 +303,21 @@ void HAdd::reset(bool keep_standing) {
 }
 
 template <typename Set>
-void HAdd::visit_seeds(const SearchState& state, ExpressionEvaluator& evaluator, Set set) {
+void HAdd::visit_given_costs(const SearchState& state, ExpressionEvaluator& evaluator, Set set) {
   auto& f = env_.expression_factory;
   Node* const yes = true_node;
   Node* const no = false_node;
-  for (const SeededSlot& seeded : seeded_slots) {
-    Node* value = state.value(seeded.slot);
+  for (const GivingSlot& giving : giving_slots) {
+    Node* value = state.value(giving.slot);
     // Truth values are shared nodes: most slots are told apart by address.
     if (value == yes) {
-      set(seeded.holds, 0.0);
+      set(giving.holds, 0.0);
     } else if (value == no) {
-      set(seeded.fails, 0.0);
+      set(giving.fails, 0.0);
     } else if (f.is_boolean_constant(value)) {
-      set(f.get_boolean_constant(value) ? seeded.holds : seeded.fails, 0.0);
+      set(f.get_boolean_constant(value) ? giving.holds : giving.fails, 0.0);
     } else if (f.is_instance_reference(value)) {
-      AtomId id = find_atom(f.make_equals(literals[seeded.slot].first, value));
+      AtomId id = find_atom(f.make_equals(literals[giving.slot].first, value));
       if (id != kNoAtom && atom_read[id]) set(id, 0.0);
     }
   }
@@ -348,9 +348,9 @@ void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
   double* const cost = costs.data();
   AtomId* const priced_out = priced.data();
   const std::size_t first = frontier.size();
-  frontier.resize(first + seeded_slots.size() + complex_ids.size() + held_atoms.size());
+  frontier.resize(first + giving_slots.size() + complex_ids.size() + held_atoms.size());
   AtomId* out = frontier.data() + first;
-  visit_seeds(state, evaluator, [&](AtomId id, double value) {
+  visit_given_costs(state, evaluator, [&](AtomId id, double value) {
     if (id == kNoAtom) return;
     if (cost[id] == kUnpriced) {
       priced_out[priced_count++] = id;
@@ -361,7 +361,7 @@ void HAdd::seed(const SearchState& state, ExpressionEvaluator& evaluator,
   frontier.resize(static_cast<std::size_t>(out - frontier.data()));
 }
 
-void HAdd::gather_repair_seeds(const SearchState& state, ExpressionEvaluator& evaluator) {
+void HAdd::gather_repair_givens(const SearchState& state, ExpressionEvaluator& evaluator) {
   held_atoms.clear();
   repair_dropped.clear();
   if (standing_atoms.empty()) {
@@ -369,9 +369,9 @@ void HAdd::gather_repair_seeds(const SearchState& state, ExpressionEvaluator& ev
   } else {
     add_state_changes(state, held_atoms, repair_dropped);
   }
-  repair_seeds.clear();
-  visit_seeds(state, evaluator, [&](AtomId id, double value) {
-    if (id != kNoAtom) repair_seeds.emplace_back(id, value);
+  repair_givens.clear();
+  visit_given_costs(state, evaluator, [&](AtomId id, double value) {
+    if (id != kNoAtom) repair_givens.emplace_back(id, value);
   });
 }
 
@@ -390,13 +390,13 @@ std::optional<double> HAdd::value_of(std::optional<std::pair<unsigned long, doub
 
 std::optional<double> HAdd::anchor_at(const SearchState& state, ExpressionEvaluator& evaluator) {
   if (!repair) repair = std::make_unique<Repair>(*this);
-  gather_repair_seeds(state, evaluator);
-  return value_of(repair->anchor(repair_seeds, repair_dropped));
+  gather_repair_givens(state, evaluator);
+  return value_of(repair->anchor(repair_givens, repair_dropped));
 }
 
 std::optional<double> HAdd::tried(const SearchState& state, ExpressionEvaluator& evaluator) {
-  gather_repair_seeds(state, evaluator);
-  return value_of(repair->trial(repair_seeds, repair_dropped));
+  gather_repair_givens(state, evaluator);
+  return value_of(repair->trial(repair_givens, repair_dropped));
 }
 
 void HAdd::expanding(const SearchState* parent) {

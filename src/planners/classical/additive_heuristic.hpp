@@ -27,7 +27,7 @@
 // - Repaired (the additive value too, additive_repair.hpp): a search hands
 //   over the state it expands (expanding()), whose costs are kept as an
 //   anchor; each successor's costs are repaired from them, moving only what
-//   the state's changed seeds reach until the goal's costs are final, and
+//   the state's changed given costs reach until the goal's costs are final, and
 //   put back afterwards. A ledger (repair_ledger.hpp) weighs repairs against
 //   settle-once evaluations and runs the cheaper; both give the same value,
 //   bit for bit.
@@ -188,12 +188,12 @@ class HAdd : public Heuristic {
   void compile_reads(const FlatLists<AtomId>& adds);
   void list_complex_atoms();
   void number_literals();
-  void list_seeded_slots();
-  // Calls set(atom, cost) for every seed of `state` (kNoAtom for none; an
+  void list_giving_slots();
+  // Calls set(atom, cost) for every atom cost `state` gives (kNoAtom for none; an
   // atom may come again, its last cost the one that counts): its values,
   // its complex atoms and held_atoms.
   template <typename Set>
-  void visit_seeds(const SearchState& state, ExpressionEvaluator& evaluator, Set set);
+  void visit_given_costs(const SearchState& state, ExpressionEvaluator& evaluator, Set set);
   // Seeds the costs of an evaluation straight from the state's values, by
   // atom number: the same costs initial_predicates_cost gives the task's atoms.
   // With `from_standing`, the standing atoms are set at once and only the
@@ -235,11 +235,11 @@ class HAdd : public Heuristic {
   bool settle(const std::vector<AtomId>& frontier);
   // The state of one settle() (additive_settle_once.cpp).
   class Settling;
-  // The additive value repaired (additive_repair.hpp): the state's seeds
+  // The additive value repaired (additive_repair.hpp): the state's given costs
   // gathered; the state made the anchor, or tried from it; its value, none
   // (and no repairs from then on) when a cost outgrew the buckets.
   class Repair;
-  void gather_repair_seeds(const SearchState& state, ExpressionEvaluator& evaluator);
+  void gather_repair_givens(const SearchState& state, ExpressionEvaluator& evaluator);
   std::optional<double> anchor_at(const SearchState& state, ExpressionEvaluator& evaluator);
   std::optional<double> tried(const SearchState& state, ExpressionEvaluator& evaluator);
   std::optional<double> value_of(std::optional<std::pair<unsigned long, double>> price);
@@ -283,11 +283,11 @@ class HAdd : public Heuristic {
   std::vector<std::pair<AtomId, AtomId>> literal_ids;
   // The slots whose value may give a read atom its starting cost, ascending,
   // with the numbers of their literals (literal_ids).
-  struct SeededSlot {
+  struct GivingSlot {
     std::uint32_t slot;
     AtomId holds, fails;
   };
-  std::vector<SeededSlot> seeded_slots;
+  std::vector<GivingSlot> giving_slots;
 
   // The settle-once form: every disjunct of every action numbered, with its
   // action and its atoms; the disjuncts reading each atom, once per
@@ -366,14 +366,14 @@ class HAdd : public Heuristic {
   // settle-once ones, while the costs fit) and whether an anchor is set;
   // the expanded state whose costs the first successor evaluated makes the
   // anchor (until then); the ledger choosing them; their state, and whether
-  // the last evaluation was one; its seeds and the standing atoms it dropped.
+  // the last evaluation was one; its given costs and the standing atoms it dropped.
   bool repairing = false;
   bool anchored = false;
   const SearchState* pending_anchor = nullptr;
   RepairLedger repair_ledger;
   std::unique_ptr<Repair> repair;
   bool repaired_last = false;
-  std::vector<std::pair<AtomId, double>> repair_seeds;
+  std::vector<std::pair<AtomId, double>> repair_givens;
   std::vector<AtomId> repair_dropped;
 };
 

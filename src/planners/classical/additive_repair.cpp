@@ -44,11 +44,11 @@ HAdd::Repair::Repair(const HAdd& heuristic) : task(heuristic) {
   // Nothing has a cost yet; the standing atoms hold, the free actions cost
   // nothing to apply.
   cost.assign(n_atoms, kNone);
-  seed.assign(n_atoms, kNone);
+  given.assign(n_atoms, kNone);
   standing.assign(n_atoms, 0);
   for (AtomId atom : task.standing_atoms) {
     standing[atom] = 1;
-    seed[atom] = 0;
+    given[atom] = 0;
   }
   tally.resize(task.disjunct_action.size());
   for (std::size_t d = 0; d < tally.size(); ++d) {
@@ -82,7 +82,7 @@ HAdd::Repair::Repair(const HAdd& heuristic) : task(heuristic) {
   }
   goals_unpriced = static_cast<std::uint64_t>(std::count(is_goal.begin(), is_goal.end(), 1));
   goals_at.assign(kLevels, 0);
-  staged_seed.assign(n_atoms, kNone);
+  staged_given.assign(n_atoms, kNone);
   stamp.assign(n_atoms, 0);
   {
     Run<false> run(*this);
@@ -99,7 +99,7 @@ HAdd::Repair::Repair(const HAdd& heuristic) : task(heuristic) {
 
 HAdd::Repair::~Repair() = default;
 
-void HAdd::Repair::stage(const Seeds& seeds, const std::vector<AtomId>& dropped) {
+void HAdd::Repair::stage(const Givens& givens, const std::vector<AtomId>& dropped) {
   // Stamps restart after a wrap: none may look current.
   if (++evaluation == 0) {
     std::fill(stamp.begin(), stamp.end(), 0);
@@ -111,32 +111,32 @@ void HAdd::Repair::stage(const Seeds& seeds, const std::vector<AtomId>& dropped)
       stamp[atom] = evaluation;
       staged.push_back(atom);
     }
-    staged_seed[atom] = value;
+    staged_given[atom] = value;
   };
-  // Seeds cost 0 or 1.
-  for (const auto& [atom, value] : seeds) put(atom, static_cast<Cost>(value));
+  // Givens cost 0 or 1.
+  for (const auto& [atom, value] : givens) put(atom, static_cast<Cost>(value));
   for (AtomId atom : dropped) put(atom, kNone);
-  // Each changed seed queues its atom at most once and stores twice.
+  // Each changed given queues its atom at most once and stores twice.
   const std::size_t changes = varied.size() + staged.size();
   if (pool.size() < queued + changes + most_queued) pool.resize(queued + changes + most_queued);
   if (undo.size() < 2 * changes + most_logged) undo.resize(2 * changes + most_logged);
 }
 
 template <bool kLogged>
-void HAdd::Repair::set_seeds(Run<kLogged>& run) {
+void HAdd::Repair::set_givens(Run<kLogged>& run) {
   for (AtomId atom : varied) {
-    if (stamp[atom] != evaluation) run.set_seed(atom, standing[atom] ? 0 : kNone);
+    if (stamp[atom] != evaluation) run.set_given(atom, standing[atom] ? 0 : kNone);
   }
-  for (AtomId atom : staged) run.set_seed(atom, staged_seed[atom]);
+  for (AtomId atom : staged) run.set_given(atom, staged_given[atom]);
 }
 
-std::optional<HAdd::Repair::GoalPrice> HAdd::Repair::anchor(const Seeds& seeds,
+std::optional<HAdd::Repair::GoalPrice> HAdd::Repair::anchor(const Givens& givens,
                                                             const std::vector<AtomId>& dropped) {
-  stage(seeds, dropped);
+  stage(givens, dropped);
   bool settled;
   {
     Run<false> run(*this);
-    set_seeds(run);
+    set_givens(run);
     settled = run.settle();
     moved = run.moved;
     stored = run.stores();
@@ -147,13 +147,13 @@ std::optional<HAdd::Repair::GoalPrice> HAdd::Repair::anchor(const Seeds& seeds,
   return cheapest_goal();
 }
 
-std::optional<HAdd::Repair::GoalPrice> HAdd::Repair::trial(const Seeds& seeds,
+std::optional<HAdd::Repair::GoalPrice> HAdd::Repair::trial(const Givens& givens,
                                                            const std::vector<AtomId>& dropped) {
-  stage(seeds, dropped);
+  stage(givens, dropped);
   const std::uint64_t anchor_unpriced = goals_unpriced;
   const std::uint64_t anchor_top = goal_top;
   Run<true> run(*this);
-  set_seeds(run);
+  set_givens(run);
   const bool settled = run.settle();
   moved = run.moved;
   stored = run.stores();

@@ -5,9 +5,9 @@
 //
 // The costs of the atoms are kept for one state, the anchor: a search sets
 // it to the state it expands, whose successors it then evaluates one after
-// the other. A trial compares a state's seeds with the anchor's and moves
+// the other. A trial compares a state's given costs with the anchor's and moves
 // only what the changes reach, as incremental shortest paths do: each atom
-// has its cost and the best offer its seed and its adders make (its offer);
+// has its cost and the best offer its given cost and its adders make (its offer);
 // an atom whose two differ is queued at the lesser, and the queue is emptied
 // in order of that key. An atom whose offer is below its cost takes the
 // offer; one whose offer rose above its cost loses its cost and is queued
@@ -40,7 +40,7 @@ namespace dravo {
 
 class HAdd::Repair {
  public:
-  using Seeds = std::vector<std::pair<AtomId, double>>;
+  using Givens = std::vector<std::pair<AtomId, double>>;
   // The cheapest goal disjunct and its price (kUnpriced for none).
   using GoalPrice = std::pair<unsigned long, double>;
 
@@ -49,13 +49,13 @@ class HAdd::Repair {
   explicit Repair(const HAdd& heuristic);
   ~Repair();
 
-  // The state of `seeds` (each atom once, its seed cost) and of the standing
+  // The state of `givens` (each atom once, its given cost) and of the standing
   // atoms but `dropped` becomes the anchor; its goal price. None when a cost
   // outgrows the buckets (the costs are then of no use).
-  std::optional<GoalPrice> anchor(const Seeds& seeds, const std::vector<AtomId>& dropped);
+  std::optional<GoalPrice> anchor(const Givens& givens, const std::vector<AtomId>& dropped);
   // The goal price of such a state, the costs then back at the anchor's;
   // none when a cost outgrows the buckets.
-  std::optional<GoalPrice> trial(const Seeds& seeds, const std::vector<AtomId>& dropped);
+  std::optional<GoalPrice> trial(const Givens& givens, const std::vector<AtomId>& dropped);
   // The atoms the last run moved, and its stores to the tables (its work).
   std::size_t moved_atoms() const { return moved; }
   std::size_t stores() const { return stored; }
@@ -73,10 +73,10 @@ class HAdd::Repair {
   // (additive_repair_run.hpp).
   template <bool kLogged>
   class Run;
-  // The seeds of a run marked and kept by atom, in `staged`.
-  void stage(const Seeds& seeds, const std::vector<AtomId>& dropped);
+  // The givens of a run marked and kept by atom, in `staged`.
+  void stage(const Givens& givens, const std::vector<AtomId>& dropped);
   template <bool kLogged>
-  void set_seeds(Run<kLogged>& run);
+  void set_givens(Run<kLogged>& run);
   // The queue as an anchor leaves it: its live entries only, from the
   // pool's start, their lists' heads kept for the trials to return to.
   void keep_queue();
@@ -95,12 +95,12 @@ class HAdd::Repair {
   FlatLists<std::uint32_t> adders;
   FlatLists<std::uint32_t> goal_of;
 
-  std::vector<Cost> cost, offer, seed;
+  std::vector<Cost> cost, offer, given;
   std::vector<char> standing;
   std::vector<std::uint64_t> tally, goal_tally;
   std::vector<Cost> price;
 
-  // The atoms whose seed is not their standing one at the anchor; those of
+  // The atoms whose given is not their standing one at the anchor; those of
   // the run under way, marked with its number.
   std::vector<AtomId> varied, staged;
   // The goal's atoms, how many of them have no cost and how many each cost;
@@ -109,7 +109,7 @@ class HAdd::Repair {
   std::uint64_t goals_unpriced = 0;
   std::vector<std::uint64_t> goals_at;
   std::uint64_t goal_top = 0;
-  std::vector<Cost> staged_seed;
+  std::vector<Cost> staged_given;
   std::vector<std::uint32_t> stamp;
   std::uint32_t evaluation = 0;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// One run of the additive repair (additive_repair.hpp): the seeds set, the
+// One run of the additive repair (additive_repair.hpp): the givens set, the
 // queue emptied in order of key until the goal's costs are final. A trial's
 // run (kLogged) logs every store to the costs, offers, prices and tallies
 // with the value it replaced.
@@ -36,7 +36,7 @@ class HAdd::Repair::Run {
       : repair(repair),
         cost(repair.cost.data()),
         offer(repair.offer.data()),
-        seed(repair.seed.data()),
+        given(repair.given.data()),
         price(repair.price.data()),
         tally(repair.tally.data()),
         goal_tally(repair.goal_tally.data()),
@@ -68,10 +68,10 @@ class HAdd::Repair::Run {
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
-  __attribute__((always_inline)) void set_seed(AtomId atom, Cost value) {
-    const Cost before = seed[atom];
+  __attribute__((always_inline)) void set_given(AtomId atom, Cost value) {
+    const Cost before = given[atom];
     if (value == before) return;
-    put(seed[atom], value);
+    put(given[atom], value);
     if (value < offer[atom]) {
       put(offer[atom], value);
     } else if (before == offer[atom]) {
@@ -143,9 +143,9 @@ class HAdd::Repair::Run {
     return least;
   }
 
-  // The least of the atom's seed and its adders' offers.
+  // The least of the atom's given and its adders' offers.
   __attribute__((always_inline)) Cost best_offer(AtomId atom) const {
-    Cost least = seed[atom];
+    Cost least = given[atom];
     for (std::uint32_t a : adders[atom]) {
       if (price[a] != kNone) least = std::min(least, action_cost[a] + price[a]);
     }
@@ -269,7 +269,7 @@ class HAdd::Repair::Run {
   Repair& repair;
   Cost* const cost;
   Cost* const offer;
-  Cost* const seed;
+  Cost* const given;
   Cost* const price;
   std::uint64_t* const tally;
   std::uint64_t* const goal_tally;

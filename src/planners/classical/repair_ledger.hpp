@@ -26,7 +26,7 @@ class RepairLedger {
   static constexpr std::uint32_t kTrial = 64;
   static constexpr std::uint32_t kFirstStretch = 1024;
   static constexpr std::uint32_t kLongestStretch = 16 * kFirstStretch;
-  // Instructions per repair (its seeds, the queue put back) and per store
+  // Instructions per repair (its givens, the queue put back) and per store
   // to its tables; per atom a full evaluation prices and per disjunct it
   // reads the atom in.
   static constexpr std::uint64_t kPerRepair = 6000;
