@@ -15,6 +15,7 @@ using repair_tally::kLevels;
 using repair_tally::kSumMask;
 
 bool HAdd::Repair::fits(const HAdd& heuristic) {
+  if (heuristic.action_costs.size() >= kShared) return false;
   return std::all_of(heuristic.goal_disjuncts.begin(), heuristic.goal_disjuncts.end(),
                      [](const auto& disjunct) { return disjunct.size() < kLevels; });
 }
@@ -30,6 +31,13 @@ HAdd::Repair::Repair(const HAdd& heuristic) : task(heuristic) {
   for (std::size_t a = 0; a < n_actions; ++a) first_disjunct[a + 1] += first_disjunct[a];
   free_action.assign(n_actions, 0);
   for (std::uint32_t a : task.free_actions) free_action[a] = 1;
+  // A free action may have a disjunct that needs atoms too: it is priced
+  // as a whole.
+  for (std::uint32_t action : task.disjunct_action) {
+    const bool shared =
+        free_action[action] || first_disjunct[action + 1] - first_disjunct[action] > 1;
+    owner.push_back(shared ? action | kShared : action);
+  }
   adders = FlatLists<std::uint32_t>::gather(n_atoms, [&](auto put) {
     for (std::uint32_t a = 0; a < n_actions; ++a) {
       for (AtomId atom : task.add_atoms[a]) put(atom, a);
@@ -84,6 +92,7 @@ HAdd::Repair::Repair(const HAdd& heuristic) : task(heuristic) {
   goals_at.assign(kLevels, 0);
   staged_given.assign(n_atoms, kNone);
   stamp.assign(n_atoms, 0);
+  risen.assign(n_atoms, 0);
   {
     Run<false> run(*this);
     for (std::uint32_t a = 0; a < n_actions; ++a) price[a] = run.action_price(a);
@@ -98,6 +107,15 @@ HAdd::Repair::Repair(const HAdd& heuristic) : task(heuristic) {
 }
 
 HAdd::Repair::~Repair() = default;
+
+std::uint32_t HAdd::Repair::next_run_mark() {
+  // Marks restart after a wrap: none may look current.
+  if (++run_mark == 0) {
+    std::fill(risen.begin(), risen.end(), 0);
+    run_mark = 1;
+  }
+  return run_mark;
+}
 
 void HAdd::Repair::stage(const Givens& givens, const std::vector<AtomId>& dropped) {
   // Stamps restart after a wrap: none may look current.
@@ -184,7 +202,7 @@ void HAdd::Repair::keep_queue() {
     head[level] = kEmpty;
   }
   queued = 0;
-  lowest = ~std::size_t{0};
+  lowest = kNoLevel;
   highest = 0;
   queue_again(staged);
 }
@@ -200,7 +218,7 @@ void HAdd::Repair::queue_again(const std::vector<AtomId>& atoms) {
 }
 
 void HAdd::Repair::restore_queue(std::size_t least_touched, std::size_t highest_touched) {
-  const std::size_t from = std::min(least_touched, lowest);
+  const std::size_t from = std::min<std::size_t>(least_touched, lowest);
   const std::size_t to = highest_touched;
   for (std::size_t level = from; level <= to; ++level) {
     const bool anchored = lowest <= level && level <= highest;

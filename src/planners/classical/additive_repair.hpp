@@ -68,6 +68,8 @@ class HAdd::Repair {
   using Cost = std::uint64_t;
   static constexpr Cost kNone = ~Cost{0};
   static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+  static constexpr std::uint32_t kNoLevel = ~std::uint32_t{0};
+  static constexpr std::uint32_t kShared = std::uint32_t{1} << 31;
 
   // One run's walk over the tables, whose stores a trial logs
   // (additive_repair_run.hpp).
@@ -91,6 +93,8 @@ class HAdd::Repair {
   // per atom, the actions adding it and the goal disjuncts holding it.
   std::vector<Cost> action_cost;
   std::vector<std::uint32_t> first_disjunct;
+  // Per disjunct, its action; kShared marks an action with other disjuncts.
+  std::vector<std::uint32_t> owner;
   std::vector<char> free_action;
   FlatLists<std::uint32_t> adders;
   FlatLists<std::uint32_t> goal_of;
@@ -112,6 +116,10 @@ class HAdd::Repair {
   std::vector<Cost> staged_given;
   std::vector<std::uint32_t> stamp;
   std::uint32_t evaluation = 0;
+  // Per atom, the mark of the last run that raised its cost.
+  std::vector<std::uint32_t> risen;
+  std::uint32_t run_mark = 0;
+  std::uint32_t next_run_mark();
 
   // The queue: per key, a list of atoms through the pool's entries (the
   // atom, the next entry), `queued` of them; the keys from `lowest` to
@@ -119,9 +127,9 @@ class HAdd::Repair {
   // log) before each move. The anchor's lists begin at anchor_heads.
   std::vector<std::uint32_t> head;
   std::vector<std::pair<AtomId, std::uint32_t>> pool;
-  std::size_t queued = 0;
-  std::size_t lowest = ~std::size_t{0};
-  std::size_t highest = 0;
+  std::uint32_t queued = 0;
+  std::uint32_t lowest = kNoLevel;
+  std::uint32_t highest = 0;
   std::vector<std::uint32_t> anchor_heads;
   std::size_t most_queued = 1;
   // A trial's stores, each with the value it replaced.

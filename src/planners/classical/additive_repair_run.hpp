@@ -7,7 +7,9 @@
 //
 // As in settle-once, the tables are held as raw pointers in an object that
 // lives in one run only, whose steps are forced inline: they then stay in
-// registers through the stores of the walk.
+// registers through the stores of the walk. The run's own counters are
+// 32-bit: a store to the 64-bit tables cannot alias them, so they are not
+// read again after each.
 
 #include <algorithm>
 #include <cstdint>
@@ -46,14 +48,18 @@ class HAdd::Repair::Run {
         adders(repair.adders.view()),
         goal_of(repair.goal_of.view()),
         occurrence(repair.task.occurrences.view()),
-        action_of(repair.task.disjunct_action.data()),
+        owner(repair.owner.data()),
         added(repair.task.add_atoms.view()),
         head(repair.head.data()),
         is_goal(repair.is_goal.data()),
         goals_at(repair.goals_at.data()),
         pool(repair.pool.data()),
         log(repair.undo.data()),
+        log_limit(log_limit_of(repair)),
+        risen(repair.risen.data()),
+        mark(repair.next_run_mark()),
         used(repair.queued),
+        pool_limit(pool_limit_of(repair)),
         lowest(repair.lowest),
         highest(repair.highest) {}
 
@@ -79,7 +85,7 @@ class HAdd::Repair::Run {
     } else {
       return;
     }
-    if (offer[atom] != cost[atom]) queue(atom);
+    if (offer[atom] != cost[atom]) queue_given(atom);
   }
 
   // Moves the queued atoms in order of key until every goal atom's cost is
@@ -87,7 +93,7 @@ class HAdd::Repair::Run {
   // in the queue.
   __attribute__((always_inline)) bool settle() {
     while (in_range && lowest <= highest) {
-      const std::size_t level = lowest;
+      const std::uint32_t level = lowest;
       if (goal_costs_final(level)) break;
       if constexpr (kLogged) popped_to = level;
       // Moving an atom may queue others at this level, at the list's head.
@@ -99,8 +105,9 @@ class HAdd::Repair::Run {
       // (Keys only climb; should one fall below, the loop goes back to it.)
       if (lowest == level) lowest = level + 1;
     }
+    ceiling = std::max(ceiling, highest);
     if (lowest > highest) {
-      lowest = ~std::size_t{0};
+      lowest = kNoLevel;
       highest = 0;
     }
     return in_range;
@@ -108,7 +115,7 @@ class HAdd::Repair::Run {
 
   // Queues an atom whose offer is not its cost.
   __attribute__((always_inline)) void requeue(AtomId atom) {
-    if (offer[atom] != cost[atom]) queue(atom);
+    if (offer[atom] != cost[atom]) queue_given(atom);
   }
 
   // Puts back every store this run logged, the last first.
@@ -124,7 +131,7 @@ class HAdd::Repair::Run {
   std::size_t least_touched() const { return floor; }
   std::size_t highest_touched() const { return std::max(ceiling, popped_to); }
 
-  std::size_t moved = 0;
+  std::uint32_t moved = 0;
   // The stores so far: the run's work, for a caller weighing it.
   std::size_t stores() const {
     return kLogged ? static_cast<std::size_t>(log - repair.undo.data()) : unlogged;
@@ -165,14 +172,14 @@ class HAdd::Repair::Run {
   // Once every key below `level` is settled, an atom that costs less than
   // `level` costs what a full evaluation gives it (and so does one that
   // would). The goal's price is final when all its atoms cost less.
-  __attribute__((always_inline)) bool goal_costs_final(std::size_t level) {
+  __attribute__((always_inline)) bool goal_costs_final(std::uint32_t level) {
     if (repair.goals_unpriced != 0) return false;
     std::uint64_t& top = repair.goal_top;
     while (top > 0 && goals_at[top] == 0) --top;
     return top < level;
   }
 
-  __attribute__((always_inline)) void settle_entry(AtomId atom, std::size_t level) {
+  __attribute__((always_inline)) void settle_entry(AtomId atom, std::uint32_t level) {
     const Cost now = cost[atom];
     const Cost best = offer[atom];
     // Met again, or queued since at another key.
@@ -181,51 +188,94 @@ class HAdd::Repair::Run {
     make_room();
     if (best < now) {
       move(atom, best);
-    } else {
-      move(atom, kNone);
-      if (offer[atom] != kNone) queue(atom);
+      return;
     }
+    // The cost rises. The first time in a run it takes the offer as it
+    // stands, which may read costs that move later: those moves queue it
+    // again. The second time it loses its cost until its offer's key, so
+    // atoms that offer each other their costs cannot climb step by step.
+    const Cost raised = risen[atom] == mark ? kNone : best;
+    risen[atom] = mark;
+    move(atom, raised);
+    if (offer[atom] != raised) queue(atom);
   }
 
   // Room in the pool and the log for what one move may queue and store.
   __attribute__((always_inline)) void make_room() {
-    if (used + repair.most_queued > repair.pool.size()) {
+    if (used >= pool_limit) {
       repair.pool.resize(2 * repair.pool.size() + repair.most_queued);
       pool = repair.pool.data();
+      pool_limit = pool_limit_of(repair);
     }
     if constexpr (kLogged) {
-      const auto logged = static_cast<std::size_t>(log - repair.undo.data());
-      if (logged + repair.most_logged > repair.undo.size()) {
+      if (log >= log_limit) {
+        const auto logged = static_cast<std::size_t>(log - repair.undo.data());
         repair.undo.resize(2 * repair.undo.size() + repair.most_logged);
         log = repair.undo.data() + logged;
+        log_limit = log_limit_of(repair);
       }
     }
   }
 
+  // The first pool entry, and log entry, from which one move may lack room.
+  static std::uint32_t pool_limit_of(const Repair& repair) {
+    const std::size_t size = repair.pool.size();
+    return size < repair.most_queued ? 0 : static_cast<std::uint32_t>(size - repair.most_queued + 1);
+  }
+  static std::pair<std::uint64_t*, std::uint64_t>* log_limit_of(Repair& repair) {
+    const std::size_t size = repair.undo.size();
+    return repair.undo.data() + (size < repair.most_logged ? 0 : size - repair.most_logged + 1);
+  }
+
+  // Queues an atom at its key: a given's key may lie below those queued.
+  __attribute__((always_inline)) void queue_given(AtomId atom) {
+    const Cost key = std::min(cost[atom], offer[atom]);
+    if (key >= repair_tally::kLevels) {
+      in_range = false;
+      return;
+    }
+    const auto level = static_cast<std::uint32_t>(key);
+    push(atom, level);
+    lowest = std::min(lowest, level);
+    highest = std::max(highest, level);
+    if constexpr (kLogged) floor = std::min(floor, level);
+  }
+
+  // Queues an atom while the queue is emptied: its key is not below the
+  // level being emptied (costs below it are final, and so are their offers).
   __attribute__((always_inline)) void queue(AtomId atom) {
     const Cost key = std::min(cost[atom], offer[atom]);
     if (key >= repair_tally::kLevels) {
       in_range = false;
       return;
     }
-    pool[used] = {atom, head[key]};
-    head[key] = static_cast<std::uint32_t>(used++);
-    lowest = std::min<std::size_t>(lowest, key);
-    highest = std::max<std::size_t>(highest, key);
-    if constexpr (kLogged) {
-      floor = std::min<std::size_t>(floor, key);
-      ceiling = std::max<std::size_t>(ceiling, key);
-    }
+    const auto level = static_cast<std::uint32_t>(key);
+    push(atom, level);
+    highest = std::max(highest, level);
+  }
+
+  __attribute__((always_inline)) void push(AtomId atom, std::uint32_t level) {
+    pool[used] = {atom, head[level]};
+    head[level] = used++;
   }
 
   __attribute__((always_inline)) void move(AtomId atom, Cost value) {
     const std::uint64_t change = in_tally(value) - in_tally(cost[atom]);
-    if (is_goal[atom]) count_goal(cost[atom], value);
+    if (is_goal[atom]) {
+      count_goal(cost[atom], value);
+      for (std::uint32_t k : goal_of[atom]) put(goal_tally[k], goal_tally[k] + change);
+    }
     put(cost[atom], value);
-    for (std::uint32_t k : goal_of[atom]) put(goal_tally[k], goal_tally[k] + change);
     for (std::uint32_t d : occurrence[atom]) {
-      put(tally[d], tally[d] + change);
-      reprice(action_of[d]);
+      const std::uint64_t now = tally[d] + change;
+      put(tally[d], now);
+      // Most actions have one disjunct: its tally is their price.
+      const std::uint32_t action = owner[d];
+      if ((action & kShared) == 0) {
+        reprice(action, tally_price(now));
+      } else {
+        reprice(action & ~kShared, action_price(action & ~kShared));
+      }
     }
   }
 
@@ -247,9 +297,12 @@ class HAdd::Repair::Run {
     return value == kNone ? repair_tally::kOneAtom : value;
   }
 
-  __attribute__((always_inline)) void reprice(std::uint32_t action) {
+  __attribute__((always_inline)) static Cost tally_price(std::uint64_t tally) {
+    return (tally >> repair_tally::kCountShift) == 0 ? tally & repair_tally::kSumMask : kNone;
+  }
+
+  __attribute__((always_inline)) void reprice(std::uint32_t action, Cost now) {
     const Cost before = price[action];
-    const Cost now = action_price(action);
     if (now == before) return;
     put(price[action], now);
     const Cost was = before == kNone ? kNone : action_cost[action] + before;
@@ -279,20 +332,26 @@ class HAdd::Repair::Run {
   const FlatLists<std::uint32_t>::View adders;
   const FlatLists<std::uint32_t>::View goal_of;
   const FlatLists<std::uint32_t>::View occurrence;
-  const std::uint32_t* const action_of;
+  // Per disjunct, its action, marked kShared when the action has others.
+  const std::uint32_t* const owner;
   const FlatLists<AtomId>::View added;
   std::uint32_t* const head;
   const char* const is_goal;
   std::uint64_t* const goals_at;
   std::pair<AtomId, std::uint32_t>* pool;
   std::pair<std::uint64_t*, std::uint64_t>* log;
-  std::size_t used;
-  std::size_t lowest;
-  std::size_t highest;
-  std::size_t floor = ~std::size_t{0};
-  std::size_t ceiling = 0;
-  std::size_t popped_to = 0;
-  std::size_t unlogged = 0;
+  std::pair<std::uint64_t*, std::uint64_t>* log_limit;
+  // Per atom, the last run in which its cost rose; this run's mark.
+  std::uint32_t* const risen;
+  const std::uint32_t mark;
+  std::uint32_t used;
+  std::uint32_t pool_limit;
+  std::uint32_t lowest;
+  std::uint32_t highest;
+  std::uint32_t floor = kNoLevel;
+  std::uint32_t ceiling = 0;
+  std::uint32_t popped_to = 0;
+  std::uint32_t unlogged = 0;
   bool in_range = true;
 };
 
