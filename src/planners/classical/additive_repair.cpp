@@ -66,7 +66,11 @@ HAdd::Repair::Repair(const HAdd& heuristic) : task(heuristic) {
   for (std::size_t k = 0; k < goal_tally.size(); ++k) {
     goal_tally[k] = task.goal_disjuncts[k].size() << kCountShift;
   }
-  price.resize(n_actions);
+  for (std::uint32_t a = 0; a < n_actions; ++a) {
+    const bool one = !free_action[a] && first_disjunct[a + 1] - first_disjunct[a] == 1;
+    price_cell.push_back(static_cast<std::uint32_t>(one ? first_disjunct[a] : tally.size()));
+    if (!one) tally.push_back(0);
+  }
   offer.resize(n_atoms);
 
   // A move queues at most one atom per add of the actions it reprices, and
@@ -95,7 +99,11 @@ HAdd::Repair::Repair(const HAdd& heuristic) : task(heuristic) {
   risen.assign(n_atoms, 0);
   {
     Run<false> run(*this);
-    for (std::uint32_t a = 0; a < n_actions; ++a) price[a] = run.action_price(a);
+    for (std::uint32_t a = 0; a < n_actions; ++a) {
+      if (price_cell[a] >= first_disjunct[n_actions]) {
+        tally[price_cell[a]] = run.in_tally(run.action_price(a));
+      }
+    }
     for (AtomId atom = 0; atom < n_atoms; ++atom) offer[atom] = run.best_offer(atom);
   }
 

@@ -101,8 +101,11 @@ class HAdd::Repair {
 
   std::vector<Cost> cost, offer, given;
   std::vector<char> standing;
+  // Per disjunct its tally; then, as tallies too, the prices of the actions
+  // that have more than one disjunct or need no atom (price_cell: per
+  // action, the entry holding its price, its disjunct's when it has one).
   std::vector<std::uint64_t> tally, goal_tally;
-  std::vector<Cost> price;
+  std::vector<std::uint32_t> price_cell;
 
   // The atoms whose given is not their standing one at the anchor; those of
   // the run under way, marked with its number.

@@ -39,7 +39,7 @@ class HAdd::Repair::Run {
         cost(repair.cost.data()),
         offer(repair.offer.data()),
         given(repair.given.data()),
-        price(repair.price.data()),
+        price_cell(repair.price_cell.data()),
         tally(repair.tally.data()),
         goal_tally(repair.goal_tally.data()),
         action_cost(repair.action_cost.data()),
@@ -137,6 +137,14 @@ class HAdd::Repair::Run {
     return kLogged ? static_cast<std::size_t>(log - repair.undo.data()) : unlogged;
   }
 
+  __attribute__((always_inline)) static std::uint64_t in_tally(Cost value) {
+    return value == kNone ? repair_tally::kOneAtom : value;
+  }
+
+  __attribute__((always_inline)) static Cost tally_price(std::uint64_t tally) {
+    return (tally >> repair_tally::kCountShift) == 0 ? tally & repair_tally::kSumMask : kNone;
+  }
+
   // An action's price: the least sum of a disjunct whose atoms all have a
   // cost, 0 for one that needs none.
   __attribute__((always_inline)) Cost action_price(std::uint32_t action) const {
@@ -150,11 +158,16 @@ class HAdd::Repair::Run {
     return least;
   }
 
+  __attribute__((always_inline)) Cost price_of(std::uint32_t action) const {
+    return tally_price(tally[price_cell[action]]);
+  }
+
   // The least of the atom's given and its adders' offers.
   __attribute__((always_inline)) Cost best_offer(AtomId atom) const {
     Cost least = given[atom];
     for (std::uint32_t a : adders[atom]) {
-      if (price[a] != kNone) least = std::min(least, action_cost[a] + price[a]);
+      const Cost price = price_of(a);
+      if (price != kNone) least = std::min(least, action_cost[a] + price);
     }
     return least;
   }
@@ -267,14 +280,15 @@ class HAdd::Repair::Run {
     }
     put(cost[atom], value);
     for (std::uint32_t d : occurrence[atom]) {
-      const std::uint64_t now = tally[d] + change;
+      const std::uint64_t before = tally[d];
+      const std::uint64_t now = before + change;
       put(tally[d], now);
       // Most actions have one disjunct: its tally is their price.
       const std::uint32_t action = owner[d];
       if ((action & kShared) == 0) {
-        reprice(action, tally_price(now));
+        reprice(action, tally_price(before), tally_price(now));
       } else {
-        reprice(action & ~kShared, action_price(action & ~kShared));
+        reprice_shared(action & ~kShared);
       }
     }
   }
@@ -293,18 +307,17 @@ class HAdd::Repair::Run {
     }
   }
 
-  __attribute__((always_inline)) static std::uint64_t in_tally(Cost value) {
-    return value == kNone ? repair_tally::kOneAtom : value;
-  }
-
-  __attribute__((always_inline)) static Cost tally_price(std::uint64_t tally) {
-    return (tally >> repair_tally::kCountShift) == 0 ? tally & repair_tally::kSumMask : kNone;
-  }
-
-  __attribute__((always_inline)) void reprice(std::uint32_t action, Cost now) {
-    const Cost before = price[action];
+  void reprice_shared(std::uint32_t action) {
+    const Cost before = price_of(action);
+    const Cost now = action_price(action);
     if (now == before) return;
-    put(price[action], now);
+    put(tally[price_cell[action]], in_tally(now));
+    reprice(action, before, now);
+  }
+
+  // The offers of the adds of an action whose price moved.
+  __attribute__((always_inline)) void reprice(std::uint32_t action, Cost before, Cost now) {
+    if (now == before) return;
     const Cost was = before == kNone ? kNone : action_cost[action] + before;
     const Cost is = now == kNone ? kNone : action_cost[action] + now;
     for (AtomId atom : added[action]) {
@@ -323,7 +336,7 @@ class HAdd::Repair::Run {
   Cost* const cost;
   Cost* const offer;
   Cost* const given;
-  Cost* const price;
+  const std::uint32_t* const price_cell;
   std::uint64_t* const tally;
   std::uint64_t* const goal_tally;
   const Cost* const action_cost;
