@@ -96,7 +96,6 @@ HAdd::Repair::Repair(const HAdd& heuristic) : task(heuristic) {
   goals_at.assign(kLevels, 0);
   staged_given.assign(n_atoms, kNone);
   stamp.assign(n_atoms, 0);
-  risen.assign(n_atoms, 0);
   {
     Run<false> run(*this);
     for (std::uint32_t a = 0; a < n_actions; ++a) {
@@ -115,15 +114,6 @@ HAdd::Repair::Repair(const HAdd& heuristic) : task(heuristic) {
 }
 
 HAdd::Repair::~Repair() = default;
-
-std::uint32_t HAdd::Repair::next_run_mark() {
-  // Marks restart after a wrap: none may look current.
-  if (++run_mark == 0) {
-    std::fill(risen.begin(), risen.end(), 0);
-    run_mark = 1;
-  }
-  return run_mark;
-}
 
 void HAdd::Repair::stage(const Givens& givens, const std::vector<AtomId>& dropped) {
   // Stamps restart after a wrap: none may look current.

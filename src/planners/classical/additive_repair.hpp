@@ -25,8 +25,8 @@
 //
 // What the costs give is kept as it changes: per disjunct the count of its
 // atoms without a cost and the sum of the others' (a tally, as settle-once
-// packs it), per action its price (its cheapest disjunct), per goal disjunct
-// a tally. A cost beyond the buckets (which a full evaluation reaches only
+// packs it), per action its price (its cheapest disjunct: for the many with
+// one disjunct, that disjunct's tally), per goal disjunct a tally. A cost beyond the buckets (which a full evaluation reaches only
 // in passes) gives up: the caller evaluates in full from then on.
 
 #include <cstdint>
@@ -119,10 +119,6 @@ class HAdd::Repair {
   std::vector<Cost> staged_given;
   std::vector<std::uint32_t> stamp;
   std::uint32_t evaluation = 0;
-  // Per atom, the mark of the last run that raised its cost.
-  std::vector<std::uint32_t> risen;
-  std::uint32_t run_mark = 0;
-  std::uint32_t next_run_mark();
 
   // The queue: per key, a list of atoms through the pool's entries (the
   // atom, the next entry), `queued` of them; the keys from `lowest` to

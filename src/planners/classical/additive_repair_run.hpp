@@ -56,8 +56,6 @@ class HAdd::Repair::Run {
         pool(repair.pool.data()),
         log(repair.undo.data()),
         log_limit(log_limit_of(repair)),
-        risen(repair.risen.data()),
-        mark(repair.next_run_mark()),
         used(repair.queued),
         pool_limit(pool_limit_of(repair)),
         lowest(repair.lowest),
@@ -132,9 +130,11 @@ class HAdd::Repair::Run {
   std::size_t highest_touched() const { return std::max(ceiling, popped_to); }
 
   std::uint32_t moved = 0;
-  // The stores so far: the run's work, for a caller weighing it.
+  // The stores so far: the run's work, for a caller weighing it. A price
+  // moved counts as one: a one-disjunct action's lives in its tally, but the
+  // offers of its adds are worked through all the same.
   std::size_t stores() const {
-    return kLogged ? static_cast<std::size_t>(log - repair.undo.data()) : unlogged;
+    return (kLogged ? static_cast<std::size_t>(log - repair.undo.data()) : unlogged) + repriced;
   }
 
   __attribute__((always_inline)) static std::uint64_t in_tally(Cost value) {
@@ -201,16 +201,10 @@ class HAdd::Repair::Run {
     make_room();
     if (best < now) {
       move(atom, best);
-      return;
+    } else {
+      move(atom, kNone);
+      if (offer[atom] != kNone) queue(atom);
     }
-    // The cost rises. The first time in a run it takes the offer as it
-    // stands, which may read costs that move later: those moves queue it
-    // again. The second time it loses its cost until its offer's key, so
-    // atoms that offer each other their costs cannot climb step by step.
-    const Cost raised = risen[atom] == mark ? kNone : best;
-    risen[atom] = mark;
-    move(atom, raised);
-    if (offer[atom] != raised) queue(atom);
   }
 
   // Room in the pool and the log for what one move may queue and store.
@@ -318,6 +312,7 @@ class HAdd::Repair::Run {
   // The offers of the adds of an action whose price moved.
   __attribute__((always_inline)) void reprice(std::uint32_t action, Cost before, Cost now) {
     if (now == before) return;
+    ++repriced;
     const Cost was = before == kNone ? kNone : action_cost[action] + before;
     const Cost is = now == kNone ? kNone : action_cost[action] + now;
     for (AtomId atom : added[action]) {
@@ -354,9 +349,6 @@ class HAdd::Repair::Run {
   std::pair<AtomId, std::uint32_t>* pool;
   std::pair<std::uint64_t*, std::uint64_t>* log;
   std::pair<std::uint64_t*, std::uint64_t>* log_limit;
-  // Per atom, the last run in which its cost rose; this run's mark.
-  std::uint32_t* const risen;
-  const std::uint32_t mark;
   std::uint32_t used;
   std::uint32_t pool_limit;
   std::uint32_t lowest;
@@ -365,6 +357,7 @@ class HAdd::Repair::Run {
   std::uint32_t ceiling = 0;
   std::uint32_t popped_to = 0;
   std::uint32_t unlogged = 0;
+  std::uint32_t repriced = 0;
   bool in_range = true;
 };
 

@@ -95,6 +95,9 @@ TEST_F(AdditiveFixpointTest, HandMadeTasks) {
   Node* d = boolean_fluent("d");
   Node* g = boolean_fluent("g");
   Node* u = boolean_fluent("u");  // nothing adds it
+  Node* e = boolean_fluent("e");
+  Node* p = boolean_fluent("p");
+  Node* q = boolean_fluent("q");
   Node* x = fluent("x", mf.make_integer_type(integer(0), integer(9)));
   // g is found first through an expensive action (three atoms of cost 1:
   // 4), and only later through a longer chain that costs less (3). Two
@@ -109,11 +112,16 @@ TEST_F(AdditiveFixpointTest, HandMadeTasks) {
   action("cycle_d", {at_start(ef.make_or(d, g)), set_true(d)});
   // Needs no atom although its condition has one: usable from the start.
   action("free_a", {at_start(ef.make_or(b, ef.make_and(std::vector<Node*>{}))), set_true(a)});
+  // p and q make each other, and only e leads into them: once e is gone,
+  // each offers the other a cost that is no longer there.
+  action("p_from_e", {at_start(e), set_true(p)});
+  action("q_from_p", {at_start(p), set_true(q)});
+  action("p_from_q", {at_start(q), set_true(p)});
 
-  auto none =
-      state({{a, no()}, {b, no()}, {c, no()}, {d, no()}, {g, no()}, {u, no()}, {x, number(0)}});
-  auto some =
-      state({{a, yes()}, {b, no()}, {c, no()}, {d, no()}, {g, no()}, {u, no()}, {x, number(7)}});
+  auto none = state({{a, no()}, {b, no()}, {c, no()}, {d, no()}, {g, no()}, {u, no()},
+                     {e, no()}, {p, no()}, {q, no()}, {x, number(0)}});
+  auto some = state({{a, yes()}, {b, no()}, {c, no()}, {d, no()}, {g, no()}, {u, no()},
+                     {e, yes()}, {p, no()}, {q, no()}, {x, number(7)}});
   const std::deque<SearchState> walk = {none, some, none, some};
   struct Case {
     const char* what;
@@ -128,6 +136,7 @@ TEST_F(AdditiveFixpointTest, HandMadeTasks) {
       {"a comparison that fails costs 1", {{ef.make_gt(x, number(5)), a}}, {2.0, 0.0}},
       {"unreachable disjunct", {{u, a}, {b}}, {1.0, 1.0}},
       {"dead end", {{u}}, {-1.0, -1.0}},
+      {"a cycle cut off from its way in", {{q}}, {-1.0, 2.0}},
   };
   for (const auto& c : cases) {
     check(c.goal, walk, c.what);
