@@ -236,15 +236,10 @@ class HAdd::Repair::Run {
 
   // Queues an atom at its key: a given's key may lie below those queued.
   __attribute__((always_inline)) void queue_given(AtomId atom) {
-    const Cost key = std::min(cost[atom], offer[atom]);
-    if (key >= repair_tally::kLevels) {
-      in_range = false;
-      return;
-    }
-    const auto level = static_cast<std::uint32_t>(key);
-    push(atom, level);
+    queue(atom);
+    if (!in_range) return;
+    const auto level = static_cast<std::uint32_t>(std::min(cost[atom], offer[atom]));
     lowest = std::min(lowest, level);
-    highest = std::max(highest, level);
     if constexpr (kLogged) floor = std::min(floor, level);
   }
 
