@@ -2,13 +2,18 @@
 
 namespace dravo::tp::ftp {
 
-DistanceGraph::DistanceGraph(const TNPoints<double>& points) {
+DistanceGraph::DistanceGraph(const TNPoints<double>& points) : points(&points) {
   const auto count = static_cast<std::uint32_t>(points.size());
   times.reserve(count);
   first.reserve(count + 1);
+  std::size_t edges = 0;
   for (std::uint32_t position = 0; position < count; ++position) {
     times.push_back(points.potential_at(position));
+    for (const auto* node = points.edges_at(position); node != nullptr; node = node->next) {
+      edges += node->size;
+    }
   }
+  arcs.reserve(edges);
   // By target, the arc of the current point to it, if any.
   constexpr std::uint32_t kNoArc = ~std::uint32_t{0};
   std::vector<std::uint32_t> arc_to(count, kNoArc);

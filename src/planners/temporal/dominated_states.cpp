@@ -29,7 +29,12 @@ bool DominatedStates::dominated(const State& state) {
     Kept& other = it->second;
     if (!same_shape(*other.state, other.frontier, state, asked.frontier)) continue;
     const FrontierDistances& own = distances_of(state, asked.frontier, asked.distances);
-    if (distances_of(*other.state, other.frontier, other.distances).no_tighter_than(own, search)) {
+    const FrontierDistances& kept_distances =
+        distances_of(*other.state, other.frontier, other.distances);
+    const bool dominates = kept_distances.no_tighter_than(own, search);
+    // The kept states keep their rows, not the edges read for them.
+    kept_distances.release_graph();
+    if (dominates) {
       ++skips;
       asked = Asked{};
       return true;
@@ -42,6 +47,7 @@ void DominatedStates::add(std::unique_ptr<State> state) {
   if (asked.state != state.get()) {
     asked = Asked{state.get(), planner.frontier(*state, OrderingRules::problems_own), std::nullopt};
   }
+  if (asked.distances) asked.distances->release_graph();
   const std::size_t hash = asked.frontier.hash;
   kept.emplace(hash, Kept{std::move(state), std::move(asked.frontier), std::move(asked.distances)});
   asked = Asked{};

@@ -2,6 +2,16 @@
 
 namespace dravo::tp::ftp {
 
+template <typename Search>
+auto FrontierDistances::over_edges(Search search) const {
+  if (graph) return search(*graph);
+  if (!searched) {
+    searched = true;
+    return search(NetworkArcs(*points));
+  }
+  return search(graph.emplace(*points));
+}
+
 bool FrontierDistances::no_tighter_than(const FrontierDistances& other, RowSearch& search) const {
   if (n != other.n) return false;
   for (std::size_t i = 0; i < n; ++i) {
@@ -13,7 +23,7 @@ bool FrontierDistances::no_tighter_than(const FrontierDistances& other, RowSearc
 const double* FrontierDistances::row(std::size_t i, RowSearch& search) const {
   if (!filled[i]) {
     if (positions[i] != TNPoints<double>::kNone) {
-      search.run(distance_graph(), positions[i], points->tolerance());
+      over_edges([&](const auto& graph) { search.run(graph, positions[i]); });
     }
     keep_row(i, search);
   }
@@ -37,7 +47,7 @@ bool FrontierDistances::row_within(std::size_t i, const double* limits, RowSearc
     if (positions[j] == TNPoints<double>::kNone) return false;
     search.limit(positions[j], limits[j]);
   }
-  if (search.verify(distance_graph(), source, points->tolerance())) return true;
+  if (over_edges([&](const auto& graph) { return search.verify(graph, source); })) return true;
   keep_row(i, search);
   return false;
 }
@@ -54,12 +64,12 @@ void FrontierDistances::keep_row(std::size_t i, const RowSearch& search) const {
     }
   }
   filled[i] = true;
-  if (--unfilled_rows == 0) graph.reset();
+  if (--unfilled_rows == 0) release_graph();
 }
 
-const DistanceGraph& FrontierDistances::distance_graph() const {
-  if (!graph) graph.emplace(*points);
-  return *graph;
+void FrontierDistances::release_graph() const {
+  graph.reset();
+  searched = false;
 }
 
 }  // namespace dravo::tp::ftp

@@ -5,9 +5,10 @@
 // it (a point the network does not hold is bounded by nothing but itself).
 // One shortest-path search per point (row_search.hpp). A point's row is
 // searched when first read: a comparison that fails early reads few rows.
-// The network's edges are read into a DistanceGraph for the first search and
-// kept until every row is found: the network must outlive the distances and
-// stay as it is while rows remain unread.
+// The first search reads the network's edge lists in place; a second reads
+// them into a DistanceGraph, kept until `release_graph` or until every row is
+// found. The network must outlive the distances and stay as it is while
+// rows remain unread.
 
 #include <cstdint>
 #include <optional>
@@ -40,6 +41,8 @@ class FrontierDistances {
   // No bound here is tighter than the same bound in `other`, of as many
   // points. Other's rows are searched only as far as it takes to tell.
   bool no_tighter_than(const FrontierDistances& other, RowSearch& search) const;
+  // Frees the edges read for searches; rows found so far are kept.
+  void release_graph() const;
 
  private:
   const double* row(std::size_t i, RowSearch& search) const;
@@ -48,7 +51,10 @@ class FrontierDistances {
   bool row_within(std::size_t i, const double* limits, RowSearch& search) const;
   // Row i from a search that ran to its end.
   void keep_row(std::size_t i, const RowSearch& search) const;
-  const DistanceGraph& distance_graph() const;
+  // `search` (a search's run or verify) over the network's edges, read in
+  // place or from the graph.
+  template <typename Search>
+  auto over_edges(Search search) const;
 
   const TNPoints<double>* points = nullptr;
   std::vector<std::uint32_t> positions;
@@ -57,8 +63,9 @@ class FrontierDistances {
   mutable std::vector<double> d;
   mutable std::vector<bool> filled;
   mutable std::size_t unfilled_rows = 0;
-  // The network's edges while rows remain to search.
+  // The network's edges, read for the second search since the last release.
   mutable std::optional<DistanceGraph> graph;
+  mutable bool searched = false;
 };
 
 }  // namespace dravo::tp::ftp

@@ -5,38 +5,42 @@
 
 namespace dravo::tp::ftp {
 
-void RowSearch::start(const DistanceGraph& on, std::uint32_t from) {
-  graph = &on;
+void RowSearch::start(const TNPoints<double>& on, std::uint32_t from) {
+  network = &on;
   source = from;
   reduced.assign(on.size(), kUnbounded);
-  waiting.clear(on.size());
+  waiting.clear(static_cast<std::uint32_t>(on.size()));
   lower(from, 0);
 }
 
-template <typename Improved>
-bool RowSearch::search(double tolerance, Improved improved) {
+template <typename Graph, typename Improved>
+bool RowSearch::search(const Graph& graph, Improved improved) {
+  const double tolerance = network->tolerance();
   while (!waiting.empty()) {
     const std::uint32_t a = waiting.take_least();
     const double at = reduced[a];
-    const double pa = graph->time(a);
-    for (const auto* arc = graph->arcs_begin(a); arc != graph->arcs_end(a); ++arc) {
-      const double next = at + arc->value - pa + graph->time(arc->target);
-      if (next >= reduced[arc->target] - tolerance) continue;
-      lower(arc->target, next);
-      if (improved(arc->target)) return true;
-    }
+    const double pa = graph.time(a);
+    const bool stopped = graph.visit_arcs(a, [&](double value, std::uint32_t target) {
+      const double next = at + value - pa + graph.time(target);
+      if (next >= reduced[target] - tolerance) return false;
+      lower(target, next);
+      return improved(target);
+    });
+    if (stopped) return true;
   }
   return false;
 }
 
-void RowSearch::run(const DistanceGraph& on, std::uint32_t from, double tolerance) {
-  start(on, from);
-  search(tolerance, [](std::uint32_t) { return false; });
+template <typename Graph>
+void RowSearch::run(const Graph& graph, std::uint32_t from) {
+  start(graph.network(), from);
+  search(graph, [](std::uint32_t) { return false; });
 }
 
-bool RowSearch::verify(const DistanceGraph& on, std::uint32_t from, double tolerance) {
-  start(on, from);
-  limit_at.assign(on.size(), kUnbounded);
+template <typename Graph>
+bool RowSearch::verify(const Graph& graph, std::uint32_t from) {
+  start(graph.network(), from);
+  limit_at.assign(graph.size(), kUnbounded);
   limited.clear();
   for (const Limit& limit : limits) {
     if (limit.at_most == kUnbounded) continue;
@@ -54,11 +58,16 @@ bool RowSearch::verify(const DistanceGraph& on, std::uint32_t from, double toler
     }
   }
   if (unmet == 0) return true;
-  return search(tolerance, [&](std::uint32_t point) {
+  return search(graph, [&](std::uint32_t point) {
     if (limit_at[point] == kUnbounded || !(bound(point) <= limit_at[point])) return false;
     limit_at[point] = kUnbounded;
     return --unmet == 0;
   });
 }
+
+template void RowSearch::run(const DistanceGraph&, std::uint32_t);
+template void RowSearch::run(const NetworkArcs&, std::uint32_t);
+template bool RowSearch::verify(const DistanceGraph&, std::uint32_t);
+template bool RowSearch::verify(const NetworkArcs&, std::uint32_t);
 
 }  // namespace dravo::tp::ftp

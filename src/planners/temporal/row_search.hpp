@@ -31,20 +31,23 @@ class RowSearch {
  public:
   static constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 
-  // Searches from `source` to the end; `bound` then reads the bounds.
-  void run(const DistanceGraph& graph, std::uint32_t source, double tolerance);
+  // Searches from `source` to the end over the arcs of `graph`, a
+  // DistanceGraph or NetworkArcs; `bound` then reads the bounds.
+  template <typename Graph>
+  void run(const Graph& graph, std::uint32_t source);
   // Limits for the next `verify`: the bound on t(source) - t(point) at
   // most `at_most`.
   void clear_limits() { limits.clear(); }
   void limit(std::uint32_t point, double at_most) { limits.push_back(Limit{point, at_most}); }
   // Searches from `source` until every limit is met; false if the search
   // ran out first, which leaves every bound found.
-  bool verify(const DistanceGraph& graph, std::uint32_t source, double tolerance);
+  template <typename Graph>
+  bool verify(const Graph& graph, std::uint32_t source);
 
   // The bound on t(source) - t(point) found so far, kUnbounded if none.
   double bound(std::uint32_t point) const {
     if (reduced[point] == kUnbounded) return kUnbounded;
-    return reduced[point] + graph->time(source) - graph->time(point);
+    return reduced[point] + network->potential_at(source) - network->potential_at(point);
   }
 
  private:
@@ -53,17 +56,18 @@ class RowSearch {
     double at_most;
   };
 
-  void start(const DistanceGraph& on, std::uint32_t from);
+  void start(const TNPoints<double>& on, std::uint32_t from);
   // Settles points until none waits or `improved(point)`, called on every
   // point whose distance falls, tells to stop; false if none waits.
-  template <typename Improved>
-  bool search(double tolerance, Improved improved);
+  template <typename Graph, typename Improved>
+  bool search(const Graph& graph, Improved improved);
   void lower(std::uint32_t point, double distance) {
     reduced[point] = distance;
     waiting.lower(point, distance);
   }
 
-  const DistanceGraph* graph = nullptr;
+  // The searched network, whose earliest times the graphs copy.
+  const TNPoints<double>* network = nullptr;
   std::uint32_t source = 0;
   // By position: the reduced distance found so far and, while verifying,
   // the limit.
