@@ -80,60 +80,69 @@ TemporalNetwork<int, double> random_network(std::mt19937& draws, int count, int 
   return tn;
 }
 
-TEST(RowSearchTest, BoundsAreTheHeapSearchsToTheBitOverEitherReading) {
-  std::mt19937 draws(7);
+// Calls check(points, graph, source, row) for every point of 60 random
+// networks of up to `most` points, `row` the heap search's bounds.
+template <typename Check>
+void for_every_row(std::mt19937& draws, int most, Check check) {
   for (int trial = 0; trial < 60; ++trial) {
-    const int count = 3 + trial % 70;
+    const int count = 3 + trial % (most - 2);
     const TemporalNetwork<int, double> tn = random_network(draws, count, count * 3);
     const TNPoints<double>& points = tn.potentials;
     const DistanceGraph graph(points);
-    RowSearch search;
     for (std::uint32_t source = 0; source < points.size(); ++source) {
-      const std::vector<double> expected = heap_row(points, source);
-      search.run(NetworkArcs(points), source);
-      for (std::uint32_t p = 0; p < points.size(); ++p) ASSERT_EQ(search.bound(p), expected[p]);
-      search.run(graph, source);
-      for (std::uint32_t p = 0; p < points.size(); ++p) ASSERT_EQ(search.bound(p), expected[p]);
+      check(points, graph, source, heap_row(points, source));
     }
   }
+}
+
+// Every bound the search left equals the row's.
+void expect_row(const RowSearch& search, const std::vector<double>& row) {
+  for (std::uint32_t p = 0; p < row.size(); ++p) ASSERT_EQ(search.bound(p), row[p]) << p;
+}
+
+TEST(RowSearchTest, BoundsAreTheHeapSearchsToTheBitOverEitherReading) {
+  std::mt19937 draws(7);
+  RowSearch search;
+  for_every_row(draws, 72,
+                [&](const TNPoints<double>& points, const DistanceGraph& graph,
+                    std::uint32_t source, const std::vector<double>& row) {
+                  search.run(NetworkArcs(points), source);
+                  expect_row(search, row);
+                  search.run(graph, source);
+                  expect_row(search, row);
+                });
 }
 
 TEST(RowSearchTest, VerifyingAnswersAsTheWholeRowAndLeavesItWhenItRunsOut) {
   std::mt19937 draws(11);
   std::uniform_int_distribution<int> kind(0, 3);
-  for (int trial = 0; trial < 60; ++trial) {
-    const int count = 3 + trial % 40;
-    const TemporalNetwork<int, double> tn = random_network(draws, count, count * 3);
-    const TNPoints<double>& points = tn.potentials;
-    const DistanceGraph graph(points);
-    RowSearch search;
-    for (std::uint32_t source = 0; source < points.size(); ++source) {
-      const std::vector<double> row = heap_row(points, source);
-      // Each point limited to its bound, a hair below, just above, or not.
-      search.clear_limits();
-      bool within = true;
-      for (std::uint32_t p = 0; p < points.size(); ++p) {
-        double limit = row[p];
-        switch (kind(draws)) {
-          case 0:
-            limit = std::nextafter(row[p], -kUnbounded);
-            break;
-          case 1:
-            limit = row[p] + 0.5;
-            break;
-          case 2:
-            continue;
-          default:
-            break;
-        }
-        within = within && row[p] <= limit;
-        search.limit(p, limit);
-      }
-      ASSERT_EQ(search.verify(graph, source), within);
-      if (within) continue;
-      for (std::uint32_t p = 0; p < points.size(); ++p) ASSERT_EQ(search.bound(p), row[p]);
-    }
-  }
+  RowSearch search;
+  for_every_row(draws, 42,
+                [&](const TNPoints<double>&, const DistanceGraph& graph, std::uint32_t source,
+                    const std::vector<double>& row) {
+                  // Each point limited to its bound, a hair below, half a unit above, or not.
+                  search.clear_limits();
+                  bool within = true;
+                  for (std::uint32_t p = 0; p < row.size(); ++p) {
+                    double limit = row[p];
+                    switch (kind(draws)) {
+                      case 0:
+                        limit = std::nextafter(row[p], -kUnbounded);
+                        break;
+                      case 1:
+                        limit = row[p] + 0.5;
+                        break;
+                      case 2:
+                        continue;
+                      default:
+                        break;
+                    }
+                    within = within && row[p] <= limit;
+                    search.limit(p, limit);
+                  }
+                  ASSERT_EQ(search.verify(graph, source), within);
+                  if (!within) expect_row(search, row);
+                });
 }
 
 }  // namespace
