@@ -1,6 +1,7 @@
 #include "planners/temporal/dominated_states.hpp"
 
 #include <optional>
+#include <utility>
 
 #include "planners/temporal/ftp_planner.hpp"
 
@@ -11,29 +12,31 @@ bool DominatedStates::same_shape(const State& a, const StateFrontier& fa, const 
   return fa.shape == fb.shape && static_cast<const dravo::SearchState&>(a) == b;
 }
 
-FrontierDistances DominatedStates::distances(const State& state, const StateFrontier& frontier) {
+const FrontierDistances& DominatedStates::distances_of(
+    const State& state, const StateFrontier& frontier,
+    std::optional<FrontierDistances>& distances) {
+  if (distances) return *distances;
   std::vector<std::uint32_t> ids;
   ids.reserve(frontier.points.size());
   for (const EventInstance& point : frontier.points) ids.push_back(planner.instance_ids(point));
-  return FrontierDistances(state.tn, ids);
-}
-
-const FrontierDistances& DominatedStates::distances_of(Kept& kept) {
-  if (!kept.distances) kept.distances = distances(*kept.state, kept.frontier);
-  return *kept.distances;
+  return distances.emplace(state.tn, ids);
 }
 
 bool DominatedStates::dominated(const State& state) {
-  const StateFrontier frontier = planner.frontier(state, OrderingRules::problems_own);
-  auto [first, last] = kept.equal_range(frontier.hash);
-  if (first == last) return false;
-  std::optional<FrontierDistances> own;
+  asked = Asked{&state, planner.frontier(state, OrderingRules::problems_own), std::nullopt};
+  auto [first, last] = kept.equal_range(asked.frontier.hash);
   for (auto it = first; it != last; ++it) {
     Kept& other = it->second;
-    if (!same_shape(*other.state, other.frontier, state, frontier)) continue;
-    if (!own) own = distances(state, frontier);
-    if (distances_of(other).no_tighter_than(*own)) {
+    if (!same_shape(*other.state, other.frontier, state, asked.frontier)) continue;
+    const FrontierDistances& own = distances_of(state, asked.frontier, asked.distances);
+    const FrontierDistances& kept_distances =
+        distances_of(*other.state, other.frontier, other.distances);
+    const bool dominates = kept_distances.no_tighter_than(own, search);
+    // The kept states keep their rows, not the edges read for them.
+    kept_distances.release_graph();
+    if (dominates) {
       ++skips;
+      asked = Asked{};
       return true;
     }
   }
@@ -41,9 +44,13 @@ bool DominatedStates::dominated(const State& state) {
 }
 
 void DominatedStates::add(std::unique_ptr<State> state) {
-  StateFrontier frontier = planner.frontier(*state, OrderingRules::problems_own);
-  const std::size_t hash = frontier.hash;
-  kept.emplace(hash, Kept{std::move(state), std::move(frontier), std::nullopt});
+  if (asked.state != state.get()) {
+    asked = Asked{state.get(), planner.frontier(*state, OrderingRules::problems_own), std::nullopt};
+  }
+  if (asked.distances) asked.distances->release_graph();
+  const std::size_t hash = asked.frontier.hash;
+  kept.emplace(hash, Kept{std::move(state), std::move(asked.frontier), std::move(asked.distances)});
+  asked = Asked{};
 }
 
 }  // namespace dravo::tp::ftp

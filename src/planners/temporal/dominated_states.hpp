@@ -48,7 +48,8 @@ class DominatedStates {
 
   // Whether an expanded state dominates `state`.
   bool dominated(const State& state);
-  // Keeps `state`, just expanded.
+  // Keeps `state`, just expanded. What `dominated` worked out for it, when
+  // it was the last state asked about, is kept with it.
   void add(std::unique_ptr<State> state);
 
   std::size_t skipped() const { return skips; }
@@ -60,13 +61,22 @@ class DominatedStates {
     // Worked out when another state of its shape comes.
     std::optional<FrontierDistances> distances;
   };
-  const FrontierDistances& distances_of(Kept& kept);
-  FrontierDistances distances(const State& state, const StateFrontier& frontier);
+  // The last state asked about, not dominated, with its frontier and the
+  // distances its comparisons read.
+  struct Asked {
+    const State* state = nullptr;
+    StateFrontier frontier;
+    std::optional<FrontierDistances> distances;
+  };
+  const FrontierDistances& distances_of(const State& state, const StateFrontier& frontier,
+                                        std::optional<FrontierDistances>& distances);
   static bool same_shape(const State& a, const StateFrontier& fa, const State& b,
                          const StateFrontier& fb);
 
   FtpPlanner& planner;
   std::unordered_multimap<std::size_t, Kept> kept;
+  Asked asked;
+  RowSearch search;
   std::size_t skips = 0;
 };
 

@@ -1,68 +1,75 @@
 #include "planners/temporal/frontier_distances.hpp"
 
-#include <algorithm>
-#include <functional>
-#include <queue>
-#include <utility>
-
 namespace dravo::tp::ftp {
 
-bool FrontierDistances::no_tighter_than(const FrontierDistances& other) const {
+template <typename Search>
+auto FrontierDistances::over_edges(Search search) const {
+  if (graph) return search(*graph);
+  if (!searched) {
+    searched = true;
+    return search(NetworkArcs(*points));
+  }
+  return search(graph.emplace(*points));
+}
+
+bool FrontierDistances::no_tighter_than(const FrontierDistances& other, RowSearch& search) const {
   if (n != other.n) return false;
   for (std::size_t i = 0; i < n; ++i) {
-    const double* mine = row(i);
-    const double* theirs = other.row(i);
-    for (std::size_t j = 0; j < n; ++j) {
-      if (mine[j] < theirs[j]) return false;
-    }
+    if (!other.row_within(i, row(i, search), search)) return false;
   }
   return true;
 }
 
-const double* FrontierDistances::row(std::size_t i) const {
+const double* FrontierDistances::row(std::size_t i, RowSearch& search) const {
   if (!filled[i]) {
-    fill_row(i);
-    filled[i] = true;
+    if (positions[i] != TNPoints<double>::kNone) {
+      over_edges([&](const auto& graph) { search.run(graph, positions[i]); });
+    }
+    keep_row(i, search);
   }
   return &d[i * n];
 }
 
-// An edge a -> b of weight w states t(a) - t(b) <= w, and the earliest times
-// p meet p(a) - p(b) <= w within the tolerance: w - p(a) + p(b) is at least
-// minus the tolerance, and the search keeps the order of a heap.
-void FrontierDistances::fill_row(std::size_t i) const {
-  const TNPoints<double>& points = *this->points;
+bool FrontierDistances::row_within(std::size_t i, const double* limits, RowSearch& search) const {
   const std::uint32_t source = positions[i];
-  double* bounds = &d[i * n];
-  bounds[i] = 0;
-  if (source == TNPoints<double>::kNone) return;
-  const double tolerance = points.tolerance();
-  std::vector<double> reduced(points.size(), kUnbounded);
-  using Entry = std::pair<double, std::uint32_t>;
-  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
-  reduced[source] = 0;
-  queue.emplace(0.0, source);
-  while (!queue.empty()) {
-    auto [at, a] = queue.top();
-    queue.pop();
-    if (at > reduced[a]) continue;
-    const double pa = points.potential_at(a);
-    for (const auto* node = points.edges_at(a); node != nullptr; node = node->next) {
-      for (std::uint32_t k = 0; k < node->size; ++k) {
-        const TNEdge<double> edge = points.unpacked(node->edges()[k]);
-        const double next = at + edge.value - pa + points.potential_at(edge.target);
-        if (next >= reduced[edge.target] - tolerance) continue;
-        reduced[edge.target] = next;
-        queue.emplace(next, edge.target);
-      }
+  if (filled[i] || source == TNPoints<double>::kNone) {
+    const double* bounds = row(i, search);
+    for (std::size_t j = 0; j < n; ++j) {
+      if (limits[j] < bounds[j]) return false;
     }
+    return true;
   }
-  const double ps = points.potential_at(source);
+  // Row i bounds i by 0, as `limits` does, and a point the network does not
+  // hold by nothing.
+  search.clear_limits();
+  for (std::size_t j = 0; j < n; ++j) {
+    if (j == i || limits[j] == kUnbounded) continue;
+    if (positions[j] == TNPoints<double>::kNone) return false;
+    search.limit(positions[j], limits[j]);
+  }
+  if (over_edges([&](const auto& graph) { return search.verify(graph, source); })) return true;
+  keep_row(i, search);
+  return false;
+}
+
+void FrontierDistances::keep_row(std::size_t i, const RowSearch& search) const {
+  double* bounds = &d[i * n];
+  const std::uint32_t source = positions[i];
   for (std::size_t j = 0; j < n; ++j) {
     const std::uint32_t target = positions[j];
-    if (j == i || target == TNPoints<double>::kNone || reduced[target] == kUnbounded) continue;
-    bounds[j] = reduced[target] + ps - points.potential_at(target);
+    if (j == i) {
+      bounds[j] = 0;
+    } else if (source != TNPoints<double>::kNone && target != TNPoints<double>::kNone) {
+      bounds[j] = search.bound(target);
+    }
   }
+  filled[i] = true;
+  if (--unfilled_rows == 0) release_graph();
+}
+
+void FrontierDistances::release_graph() const {
+  graph.reset();
+  searched = false;
 }
 
 }  // namespace dravo::tp::ftp

@@ -3,40 +3,58 @@
 // The tightest bounds a simple temporal network puts between some of its
 // points: d[i][j] with t(i) - t(j) <= d[i][j], infinite where nothing bounds
 // it (a point the network does not hold is bounded by nothing but itself).
-// One shortest-path search per point, over weights made non-negative by the
-// network's earliest times; a rise within the network's tolerance is not
-// followed, as the network does not follow one. A point's row is searched
-// when first read: a comparison that fails early reads few rows. The
-// network must outlive the distances.
+// One shortest-path search per point (row_search.hpp). A point's row is
+// searched when first read: a comparison that fails early reads few rows.
+// The first search reads the network's edge lists in place; a second reads
+// them into a DistanceGraph, kept until `release_graph` or until every row is
+// found. The network must outlive the distances and stay as it is while
+// rows remain unread.
 
 #include <cstdint>
-#include <limits>
+#include <optional>
 #include <vector>
 
+#include "planners/temporal/distance_graph.hpp"
+#include "planners/temporal/row_search.hpp"
 #include "plans/temporal_network.hpp"
 
 namespace dravo::tp::ftp {
 
 class FrontierDistances {
  public:
-  static constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+  static constexpr double kUnbounded = RowSearch::kUnbounded;
 
   FrontierDistances() = default;
   // `ids`: the points by their network ids.
   template <typename Label>
   FrontierDistances(const TemporalNetwork<Label, double>& tn, const std::vector<std::uint32_t>& ids)
-      : points(&tn.potentials), n(ids.size()), d(n * n, kUnbounded), filled(n, false) {
+      : points(&tn.potentials),
+        n(ids.size()),
+        d(n * n, kUnbounded),
+        filled(n, false),
+        unfilled_rows(n) {
     positions.reserve(n);
     for (std::uint32_t id : ids) positions.push_back(tn.potentials.position_of(id));
   }
 
-  double at(std::size_t i, std::size_t j) const { return row(i)[j]; }
-  // No bound here is tighter than the same bound in `other`, of as many points.
-  bool no_tighter_than(const FrontierDistances& other) const;
+  double at(std::size_t i, std::size_t j, RowSearch& search) const { return row(i, search)[j]; }
+  // No bound here is tighter than the same bound in `other`, of as many
+  // points. Other's rows are searched only as far as it takes to tell.
+  bool no_tighter_than(const FrontierDistances& other, RowSearch& search) const;
+  // Frees the edges read for searches; rows found so far are kept.
+  void release_graph() const;
 
  private:
-  const double* row(std::size_t i) const;
-  void fill_row(std::size_t i) const;
+  const double* row(std::size_t i, RowSearch& search) const;
+  // Whether no bound of row i is looser than `limits`' (a row of as many
+  // points).
+  bool row_within(std::size_t i, const double* limits, RowSearch& search) const;
+  // Row i from a search that ran to its end.
+  void keep_row(std::size_t i, const RowSearch& search) const;
+  // `search` (a search's run or verify) over the network's edges, read in
+  // place or from the graph.
+  template <typename Search>
+  auto over_edges(Search search) const;
 
   const TNPoints<double>* points = nullptr;
   std::vector<std::uint32_t> positions;
@@ -44,6 +62,10 @@ class FrontierDistances {
   // Rows searched so far.
   mutable std::vector<double> d;
   mutable std::vector<bool> filled;
+  mutable std::size_t unfilled_rows = 0;
+  // The network's edges, read for the second search since the last release.
+  mutable std::optional<DistanceGraph> graph;
+  mutable bool searched = false;
 };
 
 }  // namespace dravo::tp::ftp

@@ -23,6 +23,7 @@ namespace {
 
 using tp::ftp::FrontierDistances;
 using tp::ftp::FtpPlanner;
+using tp::ftp::RowSearch;
 
 const std::string kPlanning = std::string(DRAVO_FIXTURES_DIR) + "/planning/";
 
@@ -72,22 +73,23 @@ TEST(FrontierDistancesTest, BoundsAddUpAlongPaths) {
   tn.add_le(1, 0, 5);
   tn.add_le(2, 1, 1);
   ASSERT_TRUE(tn.consistent);
+  RowSearch search;
   FrontierDistances d(tn, {0, 1, 2, 3});
-  EXPECT_DOUBLE_EQ(d.at(0, 1), -2);
-  EXPECT_DOUBLE_EQ(d.at(1, 0), 5);
-  EXPECT_DOUBLE_EQ(d.at(2, 0), 6);
-  EXPECT_EQ(d.at(0, 2), FrontierDistances::kUnbounded);
-  EXPECT_EQ(d.at(3, 0), FrontierDistances::kUnbounded);
-  EXPECT_DOUBLE_EQ(d.at(3, 3), 0);
+  EXPECT_DOUBLE_EQ(d.at(0, 1, search), -2);
+  EXPECT_DOUBLE_EQ(d.at(1, 0, search), 5);
+  EXPECT_DOUBLE_EQ(d.at(2, 0, search), 6);
+  EXPECT_EQ(d.at(0, 2, search), FrontierDistances::kUnbounded);
+  EXPECT_EQ(d.at(3, 0, search), FrontierDistances::kUnbounded);
+  EXPECT_DOUBLE_EQ(d.at(3, 3, search), 0);
 
   // A tighter upper bound on 1 after 0 dominates nothing looser.
   TemporalNetwork<int, double> tighter(tn);
   tighter.add_le(1, 0, 3);
   FrontierDistances t(tighter, {0, 1, 2, 3});
-  EXPECT_DOUBLE_EQ(t.at(2, 0), 4);
-  EXPECT_TRUE(d.no_tighter_than(t));
-  EXPECT_FALSE(t.no_tighter_than(d));
-  EXPECT_TRUE(d.no_tighter_than(d));
+  EXPECT_DOUBLE_EQ(t.at(2, 0, search), 4);
+  EXPECT_TRUE(d.no_tighter_than(t, search));
+  EXPECT_FALSE(t.no_tighter_than(d, search));
+  EXPECT_TRUE(d.no_tighter_than(d, search));
 }
 
 // No plan fits the chain before its deadline at plan-epsilon 1.01 or 2: the
