@@ -89,13 +89,13 @@ RefusedOpenings FtpPlanner::refused_openings(const SearchState<double>& state,
   RefusedOpenings refused;
   const double eps = state.tn.epsilon;
   if (deordering() || !(eps > 0) || !state.path) return refused;
-  // The weight that puts the start after the newest applied instance: the
-  // network's, at most, whichever the rules.
+  // At most the weight of the edge that puts the start after the newest
+  // applied instance, by either rule set: -epsilon after an effect of a step.
   const Event* newest = state.path->event_instance().first;
   const double after_newest = is_effect(newest) && !tables->fixed_time(newest) ? -eps : 0;
-  // A cycle is refused whatever the order below -eps / 2: with the weight
-  // that puts the start before a pending instance, its reach must be below
-  // this.
+  // A cycle through the start weighs at most the weight that puts it before
+  // a pending instance, that instance's reach and after_newest; below
+  // -epsilon / 2 it is refused whatever the order of the constraints.
   const double below = -eps / 2 - after_newest;
   const auto& known = openings_by(rules);
   for (const auto list : state.todo) {
