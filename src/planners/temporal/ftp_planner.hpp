@@ -70,6 +70,7 @@
 #include "planners/temporal/ftp_events.hpp"
 #include "planners/temporal/instance_ids.hpp"
 #include "planners/temporal/path_touches.hpp"
+#include "planners/temporal/refused_openings.hpp"
 #include "planners/temporal/search_state.hpp"
 #include "planners/temporal/slot_programs.hpp"
 #include "planners/temporal/state_frontier.hpp"
@@ -134,11 +135,15 @@ class FtpPlanner : public TpPlanner {
     const Event* start;
   };
   std::vector<ActionToOpen> actions_to_open(const std::vector<ActionPtr>& actions) const;
-  // The same for an action known not to run in `parent`.
+  // The same for an action known not to run in `parent`; `refused`, when
+  // given, the openings the parent's network is sure to refuse.
   template <typename T>
   OwnedState<T> open_idle(SearchState<T>* parent, const ActionToOpen& opened,
                           model::ExpressionFreeVars& free_vars, bool compute_heuristics,
-                          OrderingRules rules);
+                          OrderingRules rules, const RefusedOpenings* refused = nullptr);
+  // The openings the network of `state` is sure to refuse by `rules`
+  // (refused_openings.hpp).
+  RefusedOpenings refused_openings(const SearchState<double>& state, OrderingRules rules);
   // `parent` after opening every action of `actions` and applying the effects
   // at their start; null when refused or when the set is empty.
   OwnedState<double> get_new_state(SearchState<double>* parent, const ActionSet& actions,
@@ -239,10 +244,13 @@ class FtpPlanner : public TpPlanner {
                               model::ExpressionFreeVars& free_vars, OrderingRules rules,
                               Take&& take) {
     const RunningActions running = running_actions(*state);
+    const RefusedOpenings refused = refused_openings(*state, rules);
     for (const ActionToOpen& opened : actions) {
       const model::ActionImpl* action = opened.action.get();
       if (std::find(running.begin(), running.end(), action) != running.end()) continue;
-      if (auto next = open_idle(state, opened, free_vars, true, rules)) take(std::move(next));
+      if (auto next = open_idle(state, opened, free_vars, true, rules, &refused)) {
+        take(std::move(next));
+      }
     }
   }
   // What later steps by `rules` read of `state` (state_frontier.hpp); for
@@ -346,6 +354,9 @@ class FtpPlanner : public TpPlanner {
     // What its effects pinned to its start write (start_writes).
     EventTables::FluentSet start_writes;
     bool start_writes_known = false;
+    // How far its pending events can be after its applied ones
+    // (refused_openings).
+    PinnedReach pinned;
   };
   // The opening of `action` by `rules` (the cautious rules may bound its
   // duration otherwise).
@@ -355,6 +366,9 @@ class FtpPlanner : public TpPlanner {
   // apart so that the look-up every successor makes stays small.
   const Opening& first_opening(const dravo::SearchState& state, const ActionPtr& action,
                                OrderingRules rules);
+  // How far the pending events of an opening like `made` can be after its
+  // applied ones, by its pins and its duration bounds where it opens.
+  PinnedReach pinned_reach(const Opening& made) const;
   // The events of `made` that may share its start's instant (Opening::near_start).
   std::vector<Event*> events_near_start(const ActionPtr& action, const Opening& made) const;
   // The events of `made` less than epsilon after its start by `rules`

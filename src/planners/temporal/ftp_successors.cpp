@@ -263,6 +263,7 @@ const FtpPlanner::Opening& FtpPlanner::first_opening(const dravo::SearchState& s
   opening.upper_value = static_cast<double>(opening.upper.value);
   opening.near_start = events_near_start(action, opening);
   opening.close_after_start = events_close_after_start(opening, rules);
+  opening.pinned = pinned_reach(opening);
   return openings_by(rules).emplace(action.get(), std::move(opening)).first->second;
 }
 
@@ -647,12 +648,15 @@ FtpPlanner::OwnedState<T> FtpPlanner::get_new_state(SearchState<T>* parent, cons
 template <typename T>
 FtpPlanner::OwnedState<T> FtpPlanner::open_idle(SearchState<T>* parent, const ActionToOpen& opened,
                                                 model::ExpressionFreeVars& free_vars,
-                                                bool compute_heuristics, OrderingRules rules) {
+                                                bool compute_heuristics, OrderingRules rules,
+                                                const RefusedOpenings* refused) {
   if (!is_applicable(parent, *opened.start)) return nullptr;
   const ActionPtr& action = opened.action;
-  // Most openings the network refuses: they are tried on a copy on the
-  // stack without values, made a state of its own once the network agrees.
+  // Most openings the network refuses: those it is sure to are not tried,
+  // the others are tried on a copy on the stack without values, made a
+  // state of its own once the network agrees.
   const std::size_t spare = opening(*parent, action, rules).events.size() + 2;
+  if (refused && refused->refuses(tables->get_fluents(opened.start))) return nullptr;
   SearchState<T> trial(*parent, spare, typename SearchState<T>::WithoutValues{});
   const EventInstance start = trial_opening(&trial, action, *parent, rules);
   if (!trial.tn.consistent) return nullptr;
@@ -729,7 +733,8 @@ std::vector<EventInstance> FtpPlanner::effects_at_start(const SearchState<double
   template FtpPlanner::OwnedState<T> FtpPlanner::get_new_state<T>(                             \
       SearchState<T>*, const ActionPtr&, model::ExpressionFreeVars&, bool, OrderingRules);     \
   template FtpPlanner::OwnedState<T> FtpPlanner::open_idle<T>(                                 \
-      SearchState<T>*, const ActionToOpen&, model::ExpressionFreeVars&, bool, OrderingRules);  \
+      SearchState<T>*, const ActionToOpen&, model::ExpressionFreeVars&, bool, OrderingRules,   \
+      const RefusedOpenings*);                                                                 \
   template bool FtpPlanner::check_and_apply<T>(SearchState<T>*, Event*);                       \
   template bool FtpPlanner::is_applicable<T>(const SearchState<T>*, const ActionPtr&);         \
   template bool FtpPlanner::is_applicable<T>(const SearchState<T>*, const Event&);
