@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -53,44 +52,50 @@ double latest_time(const State& state) {
   return latest;
 }
 
-// The expanded states kept for weak equality, owned here, each with what
-// the loop by the problem's own rules expanded of its equals. A loop by the
-// problem's own rules skips only the states it expanded itself: the cautious
-// loop's successors leave out the orderings only the problem's own rules
-// allow. The cautious loop skips those either loop expanded, as the
-// problem's own rules allow every ordering the cautious rules allow.
+// The expanded states kept for weak equality, owned here, in two indexes.
+// The cautious loop skips a state equal to one either loop expanded, as the
+// problem's own rules allow every ordering the cautious rules allow. The
+// loop by the problem's own rules skips only the states it expanded itself:
+// the cautious loop's successors leave out the orderings only its rules
+// allow.
 //
-// The loop by the problem's own rules skips a state only where the equal one
-// it expanded could be done as early. Weak equality does not compare the
-// networks, and the same steps taken in another order may have been kept
-// plan-epsilon apart where these rules let them meet at one instant: a step
-// that must start together with another would be lost behind the order that
-// started it later.
+// The loop by the problem's own rules reads more to call two states equal.
+// The number of pending instances (PendingCountEquality): otherwise a step
+// whose end only reads a condition that holds would never be expanded past
+// it. And the time: it skips a state only where the equal one it expanded
+// could be done as early. Weak equality does not compare the networks, and
+// the same steps taken in another order may have been kept plan-epsilon apart
+// where these rules let them meet at one instant: a step that must start
+// together with another would be lost behind the order that started it
+// later. The cautious loop keeps the plain equality: there the count splits
+// states that lead nowhere new, and a plan both loops miss still comes from
+// the search again without weak equality.
 class ClosedSet {
  public:
   bool skips(const State& state, OrderingRules rules) const {
-    auto found = index.find(&state);
-    if (found == index.end()) return false;
-    if (rules == OrderingRules::cautious) return true;
-    const double own_latest = found->second.own_latest;
-    return own_latest <= latest_time(state) + state.tn.tolerance();
+    if (rules == OrderingRules::cautious) return expanded.count(&state) > 0;
+    auto found = own_expanded.find(&state);
+    return found != own_expanded.end() &&
+           found->second <= latest_time(state) + state.tn.tolerance();
   }
   void add(StatePtr state, OrderingRules rules) {
-    auto [at, added] = index.emplace(state.get(), Expanded{});
+    bool indexed = expanded.insert(state.get()).second;
     if (rules == OrderingRules::problems_own) {
-      at->second.own_latest = std::min(at->second.own_latest, latest_time(*state));
+      const double latest = latest_time(*state);
+      auto [at, added] = own_expanded.emplace(state.get(), latest);
+      at->second = std::min(at->second, latest);
+      indexed = indexed || added;
     }
-    if (added) kept.push_back(std::move(state));
+    if (indexed) kept.push_back(std::move(state));
   }
 
  private:
-  struct Expanded {
-    // The earliest latest_time of the equal states the loop by the problem's
-    // own rules expanded; infinite where it expanded none.
-    double own_latest = std::numeric_limits<double>::infinity();
-  };
   std::vector<StatePtr> kept;
-  std::unordered_map<const State*, Expanded, SearchStateHasher, SearchStateEquality> index;
+  std::unordered_set<const State*, SearchStateHasher, SearchStateEquality> expanded;
+  // The states the loop by the problem's own rules expanded, each with the
+  // earliest latest_time of the equal ones.
+  std::unordered_map<const State*, double, PendingCountHasher, PendingCountEquality>
+      own_expanded;
 };
 
 // The heuristics are told whose successors they score, while they do.
