@@ -290,12 +290,14 @@ std::vector<OrderingRules> FtpPlanner::searched_rules() const {
   return {OrderingRules::cautious, OrderingRules::problems_own};
 }
 
-FtpPlanner::StatePtr FtpPlanner::take_turns(std::vector<std::unique_ptr<SearchLoop>>& loops) {
+FtpPlanner::StatePtr FtpPlanner::take_turns(std::vector<std::unique_ptr<SearchLoop>>& loops,
+                                            bool weak_equality) {
   auto loop_by = [&](SearchTurns::Loop turn) -> SearchLoop& {
     if (turn == SearchTurns::Loop::problems_own) return *loops.back();
     return *loops.front();
   };
-  SearchTurns turns(loops.front()->rules_searched() == OrderingRules::cautious);
+  SearchTurns turns(loops.front()->rules_searched() == OrderingRules::cautious,
+                    weak_equality ? SearchTurns::kWeakEqualityLeadTurns : SearchTurns::kLeadTurns);
   while (!turns.over()) {
     const SearchTurns::Loop turn = turns.next();
     SearchLoop& loop = loop_by(turn);
@@ -345,7 +347,7 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
                                                    diamond, actions, count));
       loops.back()->start(std::make_unique<State>(*initial));
     }
-    goal = take_turns(loops);
+    goal = take_turns(loops, weak_equality);
     if (!goal) {
       DRAVO_LOG(LogLevel::INFO) << "Search ended, States expanded: " << count.total();
     }
