@@ -72,6 +72,15 @@ TEST(SearchTurnsTest, TurnsFollowTheBestValues) {
   }
 }
 
+// Under weak equality the leader takes a longer share of a plateau.
+TEST(SearchTurnsTest, TheLeaderOfAPlateauTakesTheShareGiven) {
+  const int lead = static_cast<int>(SearchTurns::kWeakEqualityLeadTurns);
+  SearchTurns turns(true, SearchTurns::kWeakEqualityLeadTurns);
+  const std::string cycle = std::string(lead, 'C') + "O";
+  EXPECT_EQ(turns_taken(turns, 1 + kRun + 3 * (lead + 1), [](Loop, int) { return 10.0; }),
+            "C" + kCautiousRun + std::string(lead - 1, 'C') + "O" + cycle + cycle + "C");
+}
+
 TEST(SearchTurnsTest, RunningOutHandsTheTurnsOverOrEndsTheSearch) {
   auto value = [](Loop loop, int) { return loop == Loop::problems_own ? 4.0 : 10.0; };
 
