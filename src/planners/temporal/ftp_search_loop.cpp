@@ -67,9 +67,9 @@ double latest_time(const State& state) {
 // the same steps taken in another order may have been kept plan-epsilon apart
 // where these rules let them meet at one instant: a step that must start
 // together with another would be lost behind the order that started it
-// later. The cautious loop keeps the plain equality: there the count splits
-// states that lead nowhere new, and a plan both loops miss still comes from
-// the search again without weak equality.
+// later. The cautious loop keeps the plain equality: the count would split
+// its states too, and what a step past such a reading leads to is searched
+// by the other loop, whose rules allow every ordering the cautious rules do.
 class ClosedSet {
  public:
   bool skips(const State& state, OrderingRules rules) const {

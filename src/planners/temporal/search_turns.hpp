@@ -15,7 +15,7 @@
 // plateau in its share of it.
 //
 // Under weak equality the leader's share is longer (kWeakEqualityLeadTurns):
-// there the cautious loop skips the states equal to any either loop expanded,
+// there the cautious loop skips a state equal to one either loop expanded,
 // so where its rules cannot plan it runs out after few expansions and the
 // other loop goes on alone, and where they plan the other loop's share is
 // what weak equality's search costs beyond the cautious search's own.
