@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -52,50 +53,61 @@ double latest_time(const State& state) {
   return latest;
 }
 
-// The expanded states kept for weak equality, owned here, in two indexes.
-// The cautious loop skips a state equal to one either loop expanded, as the
-// problem's own rules allow every ordering the cautious rules allow. The
-// loop by the problem's own rules skips only the states it expanded itself:
-// the cautious loop's successors leave out the orderings only its rules
-// allow.
+// The expanded states kept for weak equality, owned here. The cautious loop
+// skips a state equal to one either loop expanded, as the problem's own rules
+// allow every ordering the cautious rules allow. The loop by the problem's
+// own rules skips only the states it expanded itself: the cautious loop's
+// successors leave out the orderings only its rules allow.
 //
-// The loop by the problem's own rules reads more to call two states equal.
-// The number of pending instances (PendingCountEquality): otherwise a step
-// whose end only reads a condition that holds would never be expanded past
-// it. And the time: it skips a state only where the equal one it expanded
-// could be done as early. Weak equality does not compare the networks, and
-// the same steps taken in another order may have been kept plan-epsilon apart
-// where these rules let them meet at one instant: a step that must start
-// together with another would be lost behind the order that started it
-// later. The cautious loop keeps the plain equality: the count would split
-// its states too, and what a step past such a reading leads to is searched
-// by the other loop, whose rules allow every ordering the cautious rules do.
+// Equal states have as many pending instances (PendingCountEquality):
+// otherwise a step whose event only reads a condition that holds would
+// never be expanded past it. With simultaneity the cautious loop does not
+// read the count: the events a step has due at one time are applied
+// together there, so an event that changes no value is seldom a step of the
+// search alone, and the count would split its states by the route that
+// reached them; the loop by the problem's own rules still takes such steps.
+//
+// The loop by the problem's own rules skips a state only where the equal one
+// it expanded could be done as early. Weak equality does not compare the
+// networks, and the same steps taken in another order may have been kept
+// plan-epsilon apart where these rules let them meet at one instant: a step
+// that must start together with another would be lost behind the order that
+// started it later.
 class ClosedSet {
  public:
+  explicit ClosedSet(bool cautious_counts_pending) : cautious_counts(cautious_counts_pending) {}
+
   bool skips(const State& state, OrderingRules rules) const {
-    if (rules == OrderingRules::cautious) return expanded.count(&state) > 0;
-    auto found = own_expanded.find(&state);
-    return found != own_expanded.end() &&
-           found->second <= latest_time(state) + state.tn.tolerance();
+    if (rules == OrderingRules::cautious && !cautious_counts) return uncounted.count(&state) > 0;
+    auto found = counted.find(&state);
+    if (found == counted.end()) return false;
+    if (rules == OrderingRules::cautious) return true;
+    return found->second <= latest_time(state) + state.tn.tolerance();
   }
   void add(StatePtr state, OrderingRules rules) {
-    bool indexed = expanded.insert(state.get()).second;
-    if (rules == OrderingRules::problems_own) {
-      const double latest = latest_time(*state);
-      auto [at, added] = own_expanded.emplace(state.get(), latest);
-      at->second = std::min(at->second, latest);
-      indexed = indexed || added;
+    const bool own = rules == OrderingRules::problems_own;
+    bool indexed = false;
+    if (own || cautious_counts) {
+      const double latest = own ? latest_time(*state) : kNoneByOwnRules;
+      auto [equal, added] = counted.emplace(state.get(), latest);
+      equal->second = std::min(equal->second, latest);
+      indexed = added;
     }
+    if (!cautious_counts) indexed = uncounted.insert(state.get()).second || indexed;
     if (indexed) kept.push_back(std::move(state));
   }
 
  private:
+  static constexpr double kNoneByOwnRules = std::numeric_limits<double>::infinity();
+  const bool cautious_counts;
   std::vector<StatePtr> kept;
-  std::unordered_set<const State*, SearchStateHasher, SearchStateEquality> expanded;
-  // The states the loop by the problem's own rules expanded, each with the
-  // earliest latest_time of the equal ones.
-  std::unordered_map<const State*, double, PendingCountHasher, PendingCountEquality>
-      own_expanded;
+  // The states expanded by either loop, or without the cautious one's count
+  // by the loop by the problem's own rules only, each with the earliest
+  // latest_time of the equal ones that loop expanded (infinite where it
+  // expanded none).
+  std::unordered_map<const State*, double, PendingCountHasher, PendingCountEquality> counted;
+  // Every expanded state, for the cautious loop that does not read the count.
+  std::unordered_set<const State*, SearchStateHasher, SearchStateEquality> uncounted;
 };
 
 // The heuristics are told whose successors they score, while they do.
@@ -291,13 +303,12 @@ std::vector<OrderingRules> FtpPlanner::searched_rules() const {
 }
 
 FtpPlanner::StatePtr FtpPlanner::take_turns(std::vector<std::unique_ptr<SearchLoop>>& loops,
-                                            bool weak_equality) {
+                                            std::uint64_t lead_turns) {
   auto loop_by = [&](SearchTurns::Loop turn) -> SearchLoop& {
     if (turn == SearchTurns::Loop::problems_own) return *loops.back();
     return *loops.front();
   };
-  SearchTurns turns(loops.front()->rules_searched() == OrderingRules::cautious,
-                    weak_equality ? SearchTurns::kWeakEqualityLeadTurns : SearchTurns::kLeadTurns);
+  SearchTurns turns(loops.front()->rules_searched() == OrderingRules::cautious, lead_turns);
   while (!turns.over()) {
     const SearchTurns::Loop turn = turns.next();
     SearchLoop& loop = loop_by(turn);
@@ -330,8 +341,11 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
     ExpansionCount count;
     // The loops' states are let go before the replay. Weak equality skips a
     // state whose values and todo lengths match one expanded before: by the
-    // same loop, or for the cautious loop by either (ClosedSet).
-    ClosedSet closed;
+    // same loop, or for the cautious loop by either (ClosedSet). Where the
+    // cautious loop does not read the count of pending instances, its own
+    // closed set is small, and it leads longer (SearchTurns::kLongLeadTurns).
+    const bool cautious_counts = !search_options->simultaneity;
+    ClosedSet closed(cautious_counts);
     std::vector<std::unique_ptr<SearchLoop>> loops;
     StatePtr initial(initial_state<double>());
     if (!initial || !set_heuristics(initial.get())) return nullptr;
@@ -347,7 +361,8 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
                                                    diamond, actions, count));
       loops.back()->start(std::make_unique<State>(*initial));
     }
-    goal = take_turns(loops, weak_equality);
+    goal = take_turns(loops, weak_equality && !cautious_counts ? SearchTurns::kLongLeadTurns
+                                                               : SearchTurns::kLeadTurns);
     if (!goal) {
       DRAVO_LOG(LogLevel::INFO) << "Search ended, States expanded: " << count.total();
     }

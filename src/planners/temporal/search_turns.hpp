@@ -14,11 +14,12 @@
 // first what only its rules allow (open_lists.hpp), finds the way off the
 // plateau in its share of it.
 //
-// Under weak equality the leader's share is longer (kWeakEqualityLeadTurns):
-// there the cautious loop skips a state equal to one either loop expanded,
-// so where its rules cannot plan it runs out after few expansions and the
-// other loop goes on alone, and where they plan the other loop's share is
-// what weak equality's search costs beyond the cautious search's own.
+// Under weak equality with simultaneity the leader's share is longer
+// (kLongLeadTurns): there the cautious loop skips a state equal to one either
+// loop expanded, without reading the count of pending instances
+// (ftp_search_loop.cpp), so where its rules cannot plan it runs out after few
+// expansions and the other loop goes on alone, and where they plan the other
+// loop's share is what the search costs beyond the cautious search's own.
 //
 // Once a loop runs out the other goes on alone; once the loop by the
 // problem's own rules runs out the search is over, as every plan the
@@ -51,7 +52,7 @@ class SearchTurns {
   static constexpr std::uint64_t kBoost = 64;
   // The leader's expansions per expansion of the other loop.
   static constexpr std::uint64_t kLeadTurns = 6;
-  static constexpr std::uint64_t kWeakEqualityLeadTurns = 32;
+  static constexpr std::uint64_t kLongLeadTurns = 32;
 
  private:
   static int index(Loop loop) { return static_cast<int>(loop); }

@@ -72,10 +72,10 @@ TEST(SearchTurnsTest, TurnsFollowTheBestValues) {
   }
 }
 
-// Under weak equality the leader takes a longer share of a plateau.
+// The leader of a plateau takes the share given, a longer one too.
 TEST(SearchTurnsTest, TheLeaderOfAPlateauTakesTheShareGiven) {
-  const int lead = static_cast<int>(SearchTurns::kWeakEqualityLeadTurns);
-  SearchTurns turns(true, SearchTurns::kWeakEqualityLeadTurns);
+  const int lead = static_cast<int>(SearchTurns::kLongLeadTurns);
+  SearchTurns turns(true, SearchTurns::kLongLeadTurns);
   const std::string cycle = std::string(lead, 'C') + "O";
   EXPECT_EQ(turns_taken(turns, 1 + kRun + 3 * (lead + 1), [](Loop, int) { return 10.0; }),
             "C" + kCautiousRun + std::string(lead - 1, 'C') + "O" + cycle + cycle + "C");
