@@ -64,8 +64,8 @@ double latest_time(const State& state) {
 // never be expanded past it. With simultaneity the cautious loop does not
 // read the count: the events a step has due at one time are applied
 // together there, so an event that changes no value is seldom a step of the
-// search alone, and the count would split its states by the route that
-// reached them; the loop by the problem's own rules still takes such steps.
+// search alone, and the count would mostly split its states where nothing
+// needs it; the loop by the problem's own rules still takes such steps.
 //
 // The loop by the problem's own rules skips a state only where the equal one
 // it expanded could be done as early. Weak equality does not compare the
@@ -342,8 +342,8 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
     // The loops' states are let go before the replay. Weak equality skips a
     // state whose values and todo lengths match one expanded before: by the
     // same loop, or for the cautious loop by either (ClosedSet). Where the
-    // cautious loop does not read the count of pending instances, its own
-    // closed set is small, and it leads longer (SearchTurns::kLongLeadTurns).
+    // cautious loop does not read the count of pending instances, it leads
+    // longer (SearchTurns::kLongLeadTurns).
     const bool cautious_counts = !search_options->simultaneity;
     ClosedSet closed(cautious_counts);
     std::vector<std::unique_ptr<SearchLoop>> loops;

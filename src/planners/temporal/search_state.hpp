@@ -34,9 +34,9 @@
 // shares its values and the blocks and edge lists of its network with equal
 // ones of other states of the search (the search loop's push).
 // T is double during the search and rational in the exact replay of a plan.
-// Weak equality compares held values, the number of todo lists and the
-// length of the first (and, for the search by the problem's own rules, the
-// number of instances in all); the open lists (open_lists.hpp) order by one
+// Weak equality compares held values, the number of todo lists, the length
+// of the first and, but in one case (the search loop's closed set), the
+// number of instances in all; the open lists (open_lists.hpp) order by one
 // f-value, fewer todo lists first among near ties.
 
 #include <cstddef>

@@ -16,10 +16,9 @@
 //
 // Under weak equality with simultaneity the leader's share is longer
 // (kLongLeadTurns): there the cautious loop skips a state equal to one either
-// loop expanded, without reading the count of pending instances
-// (ftp_search_loop.cpp), so where its rules cannot plan it runs out after few
-// expansions and the other loop goes on alone, and where they plan the other
-// loop's share is what the search costs beyond the cautious search's own.
+// loop expanded without reading the count of pending instances
+// (ftp_search_loop.cpp), and where it plans, the other loop's share is all
+// the search costs beyond the cautious search's own.
 //
 // Once a loop runs out the other goes on alone; once the loop by the
 // problem's own rules runs out the search is over, as every plan the

@@ -772,15 +772,13 @@ TEST(FtpOrderingTest, PlansOnlyPddlAllowsBesideOtherGoalsCostAFewTimesTheirOwnSe
   }
 }
 
-// Under weak equality the search by PDDL 2.1's own rules skips only the
-// states it expanded itself, telling them apart by the count of pending
-// instances too, and plans these without the search again:
+// Under weak equality each search skips the states it expanded itself, and
+// plans these without the search again:
 // - a step of duration 0 whose start and end agree, by PDDL 2.1's own rules
 //   only, from the first state, which the cautious search expanded before;
 // - a step whose end reads a condition that holds: the reading changes no
 //   value and leaves the step's end effect pending, so only the count of
-//   pending instances tells that state from the one before it (the cautious
-//   search does not read it);
+//   pending instances tells that state from the one before it;
 // - `wider_rules_only`, whose two steps must start together: the same steps
 //   with `a` started after `b`'s start effect, kept plan-epsilon apart, make
 //   an equal state that this search expands first and that ends too late.
