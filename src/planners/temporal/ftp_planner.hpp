@@ -299,7 +299,9 @@ class FtpPlanner : public TpPlanner {
   // skips only the states it expanded itself, so its running out means what
   // it means in a search by one rule set: weak equality's search again
   // without it answers.
-  static StatePtr take_turns(std::vector<std::unique_ptr<SearchLoop>>& loops);
+  // `lead_turns`: the leader's expansions per expansion of the other loop.
+  static StatePtr take_turns(std::vector<std::unique_ptr<SearchLoop>>& loops,
+                             std::uint64_t lead_turns);
   tp::SearchState* _initial_state() override { return initial_state<double>(); }
   const ActionLayouts* action_layouts() const override { return &tables->layouts; }
 

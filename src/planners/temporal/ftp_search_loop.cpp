@@ -53,12 +53,19 @@ double latest_time(const State& state) {
   return latest;
 }
 
-// The expanded states kept for weak equality, owned here, each with what
-// the loop by the problem's own rules expanded of its equals. A loop by the
-// problem's own rules skips only the states it expanded itself: the cautious
-// loop's successors leave out the orderings only the problem's own rules
-// allow. The cautious loop skips those either loop expanded, as the
-// problem's own rules allow every ordering the cautious rules allow.
+// The expanded states kept for weak equality, owned here. The cautious loop
+// skips a state equal to one either loop expanded, as the problem's own rules
+// allow every ordering the cautious rules allow. The loop by the problem's
+// own rules skips only the states it expanded itself: the cautious loop's
+// successors leave out the orderings only its rules allow.
+//
+// Equal states have as many pending instances (PendingCountEquality):
+// otherwise a step whose event only reads a condition that holds would
+// never be expanded past it. With simultaneity the cautious loop does not
+// read the count: the events a step has due at one time are applied
+// together there, so an event that changes no value is seldom a step of the
+// search alone, and the count would mostly split its states where nothing
+// needs it; the loop by the problem's own rules still takes such steps.
 //
 // The loop by the problem's own rules skips a state only where the equal one
 // it expanded could be done as early. Weak equality does not compare the
@@ -68,29 +75,39 @@ double latest_time(const State& state) {
 // started it later.
 class ClosedSet {
  public:
+  explicit ClosedSet(bool cautious_counts_pending) : cautious_counts(cautious_counts_pending) {}
+
   bool skips(const State& state, OrderingRules rules) const {
-    auto found = index.find(&state);
-    if (found == index.end()) return false;
+    if (rules == OrderingRules::cautious && !cautious_counts) return uncounted.count(&state) > 0;
+    auto found = counted.find(&state);
+    if (found == counted.end()) return false;
     if (rules == OrderingRules::cautious) return true;
-    const double own_latest = found->second.own_latest;
-    return own_latest <= latest_time(state) + state.tn.tolerance();
+    return found->second <= latest_time(state) + state.tn.tolerance();
   }
   void add(StatePtr state, OrderingRules rules) {
-    auto [at, added] = index.emplace(state.get(), Expanded{});
-    if (rules == OrderingRules::problems_own) {
-      at->second.own_latest = std::min(at->second.own_latest, latest_time(*state));
+    const bool own = rules == OrderingRules::problems_own;
+    bool indexed = false;
+    if (own || cautious_counts) {
+      const double latest = own ? latest_time(*state) : kNoneByOwnRules;
+      auto [equal, added] = counted.emplace(state.get(), latest);
+      equal->second = std::min(equal->second, latest);
+      indexed = added;
     }
-    if (added) kept.push_back(std::move(state));
+    if (!cautious_counts) indexed = uncounted.insert(state.get()).second || indexed;
+    if (indexed) kept.push_back(std::move(state));
   }
 
  private:
-  struct Expanded {
-    // The earliest latest_time of the equal states the loop by the problem's
-    // own rules expanded; infinite where it expanded none.
-    double own_latest = std::numeric_limits<double>::infinity();
-  };
+  static constexpr double kNoneByOwnRules = std::numeric_limits<double>::infinity();
+  const bool cautious_counts;
   std::vector<StatePtr> kept;
-  std::unordered_map<const State*, Expanded, SearchStateHasher, SearchStateEquality> index;
+  // The states expanded by either loop, or without the cautious one's count
+  // by the loop by the problem's own rules only, each with the earliest
+  // latest_time of the equal ones that loop expanded (infinite where it
+  // expanded none).
+  std::unordered_map<const State*, double, PendingCountHasher, PendingCountEquality> counted;
+  // Every expanded state, for the cautious loop that does not read the count.
+  std::unordered_set<const State*, SearchStateHasher, SearchStateEquality> uncounted;
 };
 
 // The heuristics are told whose successors they score, while they do.
@@ -285,12 +302,13 @@ std::vector<OrderingRules> FtpPlanner::searched_rules() const {
   return {OrderingRules::cautious, OrderingRules::problems_own};
 }
 
-FtpPlanner::StatePtr FtpPlanner::take_turns(std::vector<std::unique_ptr<SearchLoop>>& loops) {
+FtpPlanner::StatePtr FtpPlanner::take_turns(std::vector<std::unique_ptr<SearchLoop>>& loops,
+                                            std::uint64_t lead_turns) {
   auto loop_by = [&](SearchTurns::Loop turn) -> SearchLoop& {
     if (turn == SearchTurns::Loop::problems_own) return *loops.back();
     return *loops.front();
   };
-  SearchTurns turns(loops.front()->rules_searched() == OrderingRules::cautious);
+  SearchTurns turns(loops.front()->rules_searched() == OrderingRules::cautious, lead_turns);
   while (!turns.over()) {
     const SearchTurns::Loop turn = turns.next();
     SearchLoop& loop = loop_by(turn);
@@ -323,8 +341,11 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
     ExpansionCount count;
     // The loops' states are let go before the replay. Weak equality skips a
     // state whose values and todo lengths match one expanded before: by the
-    // same loop, or for the cautious loop by either (ClosedSet).
-    ClosedSet closed;
+    // same loop, or for the cautious loop by either (ClosedSet). Where the
+    // cautious loop does not read the count of pending instances, it leads
+    // longer (SearchTurns::kLongLeadTurns).
+    const bool cautious_counts = !search_options->simultaneity;
+    ClosedSet closed(cautious_counts);
     std::vector<std::unique_ptr<SearchLoop>> loops;
     StatePtr initial(initial_state<double>());
     if (!initial || !set_heuristics(initial.get())) return nullptr;
@@ -340,7 +361,8 @@ std::shared_ptr<Plan> FtpPlanner::_solve(bool weak_equality) {
                                                    diamond, actions, count));
       loops.back()->start(std::make_unique<State>(*initial));
     }
-    goal = take_turns(loops);
+    goal = take_turns(loops, weak_equality && !cautious_counts ? SearchTurns::kLongLeadTurns
+                                                               : SearchTurns::kLeadTurns);
     if (!goal) {
       DRAVO_LOG(LogLevel::INFO) << "Search ended, States expanded: " << count.total();
     }

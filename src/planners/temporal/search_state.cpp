@@ -92,18 +92,25 @@ bool SearchStateEquality::operator()(const SearchState<double>* a,
                                      const SearchState<double>* b) const {
   if (!(static_cast<const dravo::SearchState&>(*a) == *b)) return false;
   if (a->todo.size() != b->todo.size()) return false;
-  if (a->todo.instances() != b->todo.instances()) return false;
   return a->todo.empty() || a->todo.front().size() == b->todo.front().size();
 }
 
 std::size_t SearchStateHasher::operator()(const SearchState<double>* state) const {
-  // What the equality reads of the todo lists too: along a run of events
-  // that agree with the values, the values stay the same and only the
-  // lengths tell the states apart.
+  // What the equality reads of the todo lists too: along a run of the
+  // problem's timed events that agree with the values, the values stay the
+  // same and only the first list's length tells the states apart.
   const std::size_t lists = state->todo.size();
   const std::size_t first = lists == 0 ? 0 : state->todo.front().size();
-  return hash_combine(hash_combine(hash_combine(state->hash(), lists), first),
-                      state->todo.instances());
+  return hash_combine(hash_combine(state->hash(), lists), first);
+}
+
+bool PendingCountEquality::operator()(const SearchState<double>* a,
+                                      const SearchState<double>* b) const {
+  return a->todo.instances() == b->todo.instances() && SearchStateEquality()(a, b);
+}
+
+std::size_t PendingCountHasher::operator()(const SearchState<double>* state) const {
+  return hash_combine(SearchStateHasher()(state), state->todo.instances());
 }
 
 }  // namespace dravo::tp::ftp

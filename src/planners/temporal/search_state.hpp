@@ -34,10 +34,10 @@
 // shares its values and the blocks and edge lists of its network with equal
 // ones of other states of the search (the search loop's push).
 // T is double during the search and rational in the exact replay of a plan.
-// The closed set compares held values, the number of todo lists, the length
-// of the first and the number of instances in all; the open lists
-// (open_lists.hpp) order by one f-value, fewer todo lists first among near
-// ties.
+// Weak equality compares held values, the number of todo lists, the length
+// of the first and, but in one case (the search loop's closed set), the
+// number of instances in all; the open lists (open_lists.hpp) order by one
+// f-value, fewer todo lists first among near ties.
 
 #include <cstddef>
 #include <functional>
@@ -171,14 +171,10 @@ class SearchState : public tp::SearchState {
 extern template class SearchState<double>;
 extern template class SearchState<rational>;
 
-// The closed set: equal values (plans/search_state.hpp: one table of fixed
+// Weak equality: equal values (plans/search_state.hpp: one table of fixed
 // slots, the same held values) and the same number of todo lists, the first
-// of the same length, as many instances in all. Networks, conditions, paths
-// and which instances are pending are not compared. The count of instances
-// tells a state from its successor by an event that changes no value (a
-// condition read, the opening of one over all, an effect already in place)
-// outside the first list: without it that successor would be the state
-// expanded just before and never be expanded itself.
+// of the same length. Networks, conditions, paths and which instances are
+// pending are not compared.
 struct SearchStateEquality {
   bool operator()(const SearchState<double>* a, const SearchState<double>* b) const;
 };
@@ -186,6 +182,19 @@ struct SearchStateEquality {
 // Over the held values (the ids of the value nodes, 0 for an empty slot) and
 // what the equality reads of the todo lists.
 struct SearchStateHasher {
+  std::size_t operator()(const SearchState<double>* state) const;
+};
+
+// Weak equality that reads the number of pending instances too. The count
+// tells a state from its successor by an event that changes no value (a
+// condition read, the opening of one over all, an effect already in place)
+// outside the first list: without it that successor would be the state
+// expanded just before and never be expanded itself.
+struct PendingCountEquality {
+  bool operator()(const SearchState<double>* a, const SearchState<double>* b) const;
+};
+
+struct PendingCountHasher {
   std::size_t operator()(const SearchState<double>* state) const;
 };
 

@@ -11,7 +11,7 @@ constexpr double kTie = 1e-9;
 
 }  // namespace
 
-SearchTurns::SearchTurns(bool with_cautious) {
+SearchTurns::SearchTurns(bool with_cautious, std::uint64_t lead_turns) : lead_turns(lead_turns) {
   out[index(Loop::cautious)] = !with_cautious;
 }
 
@@ -26,7 +26,7 @@ SearchTurns::Loop SearchTurns::next() const {
   }
   if (boost_left > 0) return boosted;
   const Loop lead = leader();
-  return cycle % (kLeadTurns + 1) == kLeadTurns ? other(lead) : lead;
+  return cycle % (lead_turns + 1) == lead_turns ? other(lead) : lead;
 }
 
 void SearchTurns::expanded(Loop loop, double h) {

@@ -14,6 +14,12 @@
 // first what only its rules allow (open_lists.hpp), finds the way off the
 // plateau in its share of it.
 //
+// Under weak equality with simultaneity the leader's share is longer
+// (kLongLeadTurns): there the cautious loop skips a state equal to one either
+// loop expanded without reading the count of pending instances
+// (ftp_search_loop.cpp), and where it plans, the other loop's share is all
+// the search costs beyond the cautious search's own.
+//
 // Once a loop runs out the other goes on alone; once the loop by the
 // problem's own rules runs out the search is over, as every plan the
 // cautious rules allow the problem's own allow too.
@@ -28,8 +34,9 @@ class SearchTurns {
   enum class Loop { cautious = 0, problems_own = 1 };
 
   // `with_cautious`: the cautious loop runs too; otherwise the loop by the
-  // problem's own rules has every turn.
-  explicit SearchTurns(bool with_cautious);
+  // problem's own rules has every turn. `lead_turns`: the leader's
+  // expansions per expansion of the other loop.
+  explicit SearchTurns(bool with_cautious, std::uint64_t lead_turns = kLeadTurns);
 
   // The loop that expands next; one that has not run out.
   Loop next() const;
@@ -44,6 +51,7 @@ class SearchTurns {
   static constexpr std::uint64_t kBoost = 64;
   // The leader's expansions per expansion of the other loop.
   static constexpr std::uint64_t kLeadTurns = 6;
+  static constexpr std::uint64_t kLongLeadTurns = 32;
 
  private:
   static int index(Loop loop) { return static_cast<int>(loop); }
@@ -53,6 +61,7 @@ class SearchTurns {
   Loop leader() const;
 
   static constexpr double kNone = std::numeric_limits<double>::infinity();
+  std::uint64_t lead_turns;
   bool out[2] = {false, false};
   double best[2] = {kNone, kNone};
   Loop boosted = Loop::cautious;

@@ -232,9 +232,11 @@ TEST_F(FtpSearchStateTest, ACopysNetworkIsItsOwn) {
   EXPECT_TRUE(s.tn.consistent);
 }
 
-TEST_F(FtpSearchStateTest, ClosedSetComparesValuesAndTodoLengths) {
+TEST_F(FtpSearchStateTest, WeakEqualityComparesValuesAndTodoLengthsOneOfItsFormsTheCountToo) {
   tp::ftp::SearchStateEquality equal;
   tp::ftp::SearchStateHasher hash;
+  tp::ftp::PendingCountEquality equal_counts;
+  tp::ftp::PendingCountHasher hash_counts;
   auto with_lengths = [&](const std::vector<std::size_t>& sizes) {
     std::vector<std::vector<EventInstance>> todo;
     for (std::size_t n : sizes) todo.emplace_back(n, EventInstance{e, 2});
@@ -242,17 +244,17 @@ TEST_F(FtpSearchStateTest, ClosedSetComparesValuesAndTodoLengths) {
   };
   struct Case {
     std::vector<std::size_t> one, other;
-    bool equal;
+    bool equal, equal_counts;
   };
   for (const Case& c : {
            // The same count of instances spread otherwise beyond the first list.
-           Case{{3, 1, 2}, {3, 2, 1}, true},
-           Case{{}, {}, true},
-           Case{{3}, {2, 3}, false},     // other numbers of lists
-           Case{{4, 1}, {3, 2}, false},  // first lists of other lengths
+           Case{{3, 1, 2}, {3, 2, 1}, true, true},
+           Case{{}, {}, true, true},
+           Case{{3}, {2, 3}, false, false},     // other numbers of lists
+           Case{{4, 1}, {3, 2}, false, false},  // first lists of other lengths
            // Other numbers of instances: a successor by an event that changes
            // no value outside the first list against the state it came from.
-           Case{{3, 1}, {3, 2}, false},
+           Case{{3, 1}, {3, 2}, true, false},
        }) {
     SCOPED_TRACE(::testing::PrintToString(c.one) + " " + ::testing::PrintToString(c.other));
     State one = with_lengths(c.one);
@@ -260,13 +262,11 @@ TEST_F(FtpSearchStateTest, ClosedSetComparesValuesAndTodoLengths) {
     TNInterpreter<EventInstance> interpreter;
     other.tn.add_le(interpreter, {e, 2}, {e2, 3}, -1.0);  // networks are not compared
     EXPECT_EQ(equal(&one, &other), c.equal);
+    EXPECT_EQ(equal_counts(&one, &other), c.equal_counts);
     // Equal values, lengths otherwise: a run of events that agree with the
     // values would otherwise share one hash.
-    if (c.equal) {
-      EXPECT_EQ(hash(&one), hash(&other));
-    } else {
-      EXPECT_NE(hash(&one), hash(&other));
-    }
+    EXPECT_EQ(hash(&one) == hash(&other), c.equal);
+    EXPECT_EQ(hash_counts(&one) == hash_counts(&other), c.equal_counts);
   }
   State none = with_lengths({});
   State none_too = with_lengths({});

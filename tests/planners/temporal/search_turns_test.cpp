@@ -72,6 +72,15 @@ TEST(SearchTurnsTest, TurnsFollowTheBestValues) {
   }
 }
 
+// The leader of a plateau takes the share given, a longer one too.
+TEST(SearchTurnsTest, TheLeaderOfAPlateauTakesTheShareGiven) {
+  const int lead = static_cast<int>(SearchTurns::kLongLeadTurns);
+  SearchTurns turns(true, SearchTurns::kLongLeadTurns);
+  const std::string cycle = std::string(lead, 'C') + "O";
+  EXPECT_EQ(turns_taken(turns, 1 + kRun + 3 * (lead + 1), [](Loop, int) { return 10.0; }),
+            "C" + kCautiousRun + std::string(lead - 1, 'C') + "O" + cycle + cycle + "C");
+}
+
 TEST(SearchTurnsTest, RunningOutHandsTheTurnsOverOrEndsTheSearch) {
   auto value = [](Loop loop, int) { return loop == Loop::problems_own ? 4.0 : 10.0; };
 
