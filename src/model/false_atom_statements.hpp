@@ -41,6 +41,8 @@ class FalseAtomStatements final : public IdReservations {
   Node* statement(std::size_t k) const;
   // The index of the atom whose statement has id `id`, or size().
   std::size_t index_of_statement(std::uint64_t id) const;
+  // The index of `atom` among the atoms, or size(); any node may be asked.
+  std::size_t index_of_atom(const Node* atom) const;
   Node* at_start() const { return at_start_; }
   Node* false_value() const { return false_value_; }
 
@@ -48,9 +50,6 @@ class FalseAtomStatements final : public IdReservations {
                             std::uint64_t n) const override;
 
  private:
-  // The index of `atom` among the atoms, or size().
-  std::size_t index_of_atom(const Node* atom) const;
-
   ExpressionFactory& factory_;
   Node* const at_start_;
   Node* const false_value_;
