@@ -35,6 +35,7 @@ class FalseAtomStatements final : public IdReservations {
 
   std::size_t size() const { return atoms_.size(); }
   Node* atom(std::size_t k) const { return atoms_[k]; }
+  const std::vector<Node*>& atoms() const { return atoms_; }
   // The id the statement of atom k has, made or not; increasing in k.
   std::uint64_t statement_id(std::size_t k) const { return statement_ids_[k]; }
   // The statement of atom k, made (with its assignment) if it is not yet.
