@@ -243,10 +243,10 @@ TEST_F(ValidatorVerdicts, UnlistedAtomsAreFalseWhetherOrNotTheStateIsLogged) {
       {"0.000: (move a b) [1.000]\n1.010: (move b c) [1.000]", true},
       // link a c is false by the closed world.
       {"0.000: (move a c) [1.000]", false},
-      // visited a is listed true; at b is unlisted until move a b ends.
+      // visited a is listed true; here b is unlisted until move a b ends.
       {"0.000: (move a b) [1.000]\n1.010: (move b a) [1.000]", false},
       {"0.000: (move b c) [1.000]", false},
-      // The goal reads at a, made false by the step's effect.
+      // The goal's visited c stays false, as the closed world has it.
       {"0.000: (move a b) [1.000]", false},
       {"0.000: (move c d) [1.000]", false},
   };
