@@ -1,6 +1,9 @@
 #include "planner_runs.hpp"
 
+#include <utility>
+
 #include "core/errors.hpp"
+#include "kept_to_exit.hpp"
 #include "planners/classical/best_first_planner.hpp"
 #include "planners/classical/iterated_width_planner.hpp"
 #include "planners/temporal/ftp_planner.hpp"
@@ -15,7 +18,8 @@ template <typename Planner, typename... Extra>
 std::shared_ptr<Plan> set_up_and_search(Environment& env, const Problem& problem, Stage& stage,
                                         Extra&&... extra) {
   stage = Stage::grounding;
-  Planner planner(env, problem, std::forward<Extra>(extra)...);
+  // Kept: the command ends soon after the search (see kept_to_exit.hpp).
+  Planner& planner = made_to_exit<Planner>(env, problem, std::forward<Extra>(extra)...);
   stage = Stage::search;
   return planner.solve();
 }

@@ -49,6 +49,31 @@ class InitialValueTable {
   InitialValue& hashed_entry(const Node* reference) {
     return hashed_[{reference->children, reference->n}];
   }
+  // Calls flat(entry, reference) for each reference of [first, last) that
+  // has a flat place, other(reference) for the others: flat_entry for many
+  // references, the tables of places read once.
+  template <class Flat, class Other>
+  void for_each_flat_entry(Node* const* first, Node* const* last, Flat&& flat,
+                           Other&& other) {
+    struct Column {
+      std::uint64_t lowest;
+      std::uint64_t size;
+      const std::uint64_t* by_id;
+    };
+    std::vector<Column> columns;
+    if (!flat_.empty()) {
+      for (const Places& p : places_) columns.push_back({p.lowest, p.by_id.size(), p.by_id.data()});
+    }
+    for (; first != last; ++first) {
+      Node* reference = *first;
+      const std::uint64_t place = flat_place_in(columns, reference);
+      if (place != kNoPlace) {
+        flat(flat_[place], reference);
+      } else {
+        other(reference);
+      }
+    }
+  }
   // The entry set for `args`, or null.
   const InitialValue* find(Node* const* args, std::size_t n) const {
     const std::uint64_t place = flat_place(args, n);
@@ -112,6 +137,18 @@ class InitialValueTable {
       const std::uint64_t at = args[p]->id - places_[p].lowest;  // wraps round below the lowest
       if (at >= places_[p].by_id.size() || places_[p].by_id[at] == kNoPlace) return kNoPlace;
       place += places_[p].by_id[at];
+    }
+    return place;
+  }
+
+  template <class Columns>
+  static std::uint64_t flat_place_in(const Columns& columns, const Node* reference) {
+    if (columns.empty() || reference->n != columns.size()) return kNoPlace;
+    std::uint64_t place = 0;
+    for (std::size_t p = 0; p < columns.size(); ++p) {
+      const std::uint64_t at = reference->children[p]->id - columns[p].lowest;
+      if (at >= columns[p].size || columns[p].by_id[at] == kNoPlace) return kNoPlace;
+      place += columns[p].by_id[at];
     }
     return place;
   }

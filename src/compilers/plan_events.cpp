@@ -14,6 +14,7 @@
 #include "expressions/expression_substituter.hpp"
 #include "expressions/print_expression.hpp"
 #include "model/action.hpp"
+#include "model/false_atom_statements.hpp"
 #include "model/fluent.hpp"
 #include "model/parameter.hpp"
 #include "model/problem_instance.hpp"
@@ -253,10 +254,12 @@ rational step_events(Environment& env, const TimeTriggeredPlan& plan, unsigned l
 
 namespace {
 
+// With `list_unmade` false, the closed world's unmade statements are left
+// out of `initial_values` (see fill_listed_initial_state).
 template <typename Values>
 void fill_values_and_events(const std::shared_ptr<model::ProblemInstanceImpl>& problem,
                             rational latest, unsigned long digits, Values& initial_values,
-                            std::vector<Event>& events, bool from_pddl) {
+                            std::vector<Event>& events, bool from_pddl, bool list_unmade = true) {
   Environment& env = problem->environment();
   ExpressionFactory& f = env.expression_factory;
   model::ExpressionSubstituter::NodeMap anchors{
@@ -264,19 +267,29 @@ void fill_values_and_events(const std::shared_ptr<model::ProblemInstanceImpl>& p
   const model::ExpressionSubstituter at_start(env, anchors, {});
   const model::ExpressionSimplifier simplify(env);
 
+  const model::FalseAtomStatements* unmade = problem->expressions.unmade();
+  const std::size_t made = problem->expressions.size() - (unmade ? unmade->size() : 0);
   // Assignments first: their times decide where the problem ends.
-  // A statement gives at most one event: room for all of them at once
+  // A made statement gives at most one event: room for all of them at once
   // spares copying thousands of timed literals' events as the list grows.
-  events.reserve(events.size() + problem->expressions.size());
+  events.reserve(events.size() + made);
   // So are most statements initial values: the table is not rehashed as it fills.
-  initial_values.reserve(initial_values.size() + problem->expressions.size());
+  initial_values.reserve(initial_values.size() + (list_unmade ? problem->expressions.size() : made));
+  // The value the full table ends with for `fluent`, which `statement` sets
+  // to `value`: an unmade statement that comes later, left out, sets it false.
+  auto last_word = [&](Node* statement, Node* fluent, Node* value) {
+    if (list_unmade || unmade == nullptr) return value;
+    const std::size_t k = unmade->index_of_atom(fluent);
+    return k < unmade->size() && unmade->statement_id(k) > statement->id ? unmade->false_value()
+                                                                          : value;
+  };
   std::vector<Node*> conditions;
   PlainStartAssignments start_assignment(env);
-  const model::FalseAtomStatements* unmade = problem->expressions.unmade();
   problem->expressions.for_each_in_order(
       [&](Node* statement) {
         if (Node* assignment = start_assignment(statement)) {
-          initial_values[assignment->children[0]] = assignment->children[1];
+          Node* fluent = assignment->children[0];
+          initial_values[fluent] = last_word(statement, fluent, assignment->children[1]);
           return;
         }
         const auto assigned = timed_value(env, statement, at_start, simplify);
@@ -286,7 +299,7 @@ void fill_values_and_events(const std::shared_ptr<model::ProblemInstanceImpl>& p
         }
         if (f.is_zero(assigned.time) &&
             sets_initial_value(f, assigned.time, assigned.value, from_pddl)) {
-          initial_values[assigned.fluent] = assigned.value;
+          initial_values[assigned.fluent] = last_word(statement, assigned.fluent, assigned.value);
           return;
         }
         if (!f.is_rational_constant(assigned.time) && !f.is_integer_constant(assigned.time)) {
@@ -299,7 +312,7 @@ void fill_values_and_events(const std::shared_ptr<model::ProblemInstanceImpl>& p
       },
       [&](std::size_t k) {
         // The closed world's statements are plain ones at the start, left unmade.
-        initial_values[unmade->atom(k)] = unmade->false_value();
+        if (list_unmade) initial_values[unmade->atom(k)] = unmade->false_value();
       });
 
   anchors[f.make_end_anchor()] = f.make_rational_constant(latest + 1);
@@ -323,6 +336,24 @@ void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& probl
                         unsigned long digits, FluentTable& initial_values,
                         std::vector<Event>& events, bool from_pddl) {
   fill_values_and_events(problem, std::move(latest), digits, initial_values, events, from_pddl);
+}
+
+const model::FalseAtomStatements* fill_listed_initial_state(
+    const std::shared_ptr<model::ProblemInstanceImpl>& problem, rational latest,
+    unsigned long digits, FluentTable& listed_values, std::vector<Event>& events,
+    bool from_pddl) {
+  fill_values_and_events(problem, std::move(latest), digits, listed_values, events, from_pddl,
+                         /*list_unmade=*/false);
+  return problem->expressions.unmade();
+}
+
+Node* listed_value(const FluentTable& table, const model::FalseAtomStatements* unlisted,
+                   Node* fluent) {
+  if (Node* const* value = table.find(fluent)) return *value;
+  if (unlisted != nullptr && unlisted->index_of_atom(fluent) < unlisted->size()) {
+    return unlisted->false_value();
+  }
+  return nullptr;
 }
 
 }  // namespace dravo

@@ -20,6 +20,11 @@
 //   become events; conditions become events, with the problem's
 //   end placed one time unit after `latest` (so goals come after everything
 //   else) and untimed conditions checked at 0.
+// - fill_listed_initial_state: the same, with the closed world's unmade
+//   statements (model/false_atom_statements.hpp) left out of the table: a
+//   PDDL problem's tens of thousands of false atoms, of which a plan reads a
+//   few. Their atoms are false wherever the table has no entry
+//   (listed_value); an entry holds what the full table would hold.
 //
 // Times that do not fold to numbers are InvalidParameterErrors; a problem
 // assignment at another time than a number (the end, or no time at all) is
@@ -40,6 +45,7 @@ class Environment;
 class TimeTriggeredPlan;
 
 namespace model {
+class FalseAtomStatements;
 class ProblemInstanceImpl;
 }
 
@@ -63,5 +69,14 @@ void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& probl
 void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& problem, rational latest,
                         unsigned long digits, FluentTable& initial_values,
                         std::vector<Event>& events, bool from_pddl = false);
+// Returns the statements left out, null when the problem has none.
+const model::FalseAtomStatements* fill_listed_initial_state(
+    const std::shared_ptr<model::ProblemInstanceImpl>& problem, rational latest,
+    unsigned long digits, FluentTable& listed_values, std::vector<Event>& events, bool from_pddl);
+
+// The value of `fluent` in a table that leaves out the atoms of `unlisted`
+// (null for none): its entry, else false for such an atom; null for neither.
+Node* listed_value(const FluentTable& table, const model::FalseAtomStatements* unlisted,
+                   Node* fluent);
 
 }  // namespace dravo

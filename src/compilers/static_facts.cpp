@@ -48,10 +48,12 @@ StaticFacts::StaticFacts(ExpressionFactory& factory, const ProblemInstanceImpl& 
       for (Node* target : effect->fluents) mark_changed(target);
     }
   }
-  const FalseAtomStatements* unmade = problem.expressions.unmade();
-  problem.expressions.for_each_in_order(
-      [this](Node* statement) { read_statement(statement); },
-      [this, unmade](std::size_t k) { read_false_atom(unmade->atom(k), unmade->false_value()); });
+  // The tables' entries do not depend on the order values come in: the
+  // closed world's unmade statements are read after the others, in runs of
+  // one fluent.
+  problem.expressions.for_each_in_order([this](Node* statement) { read_statement(statement); },
+                                        [](std::size_t) {});
+  if (const FalseAtomStatements* unmade = problem.expressions.unmade()) read_false_atoms(*unmade);
   reading = nullptr;
 }
 
@@ -95,11 +97,18 @@ bool StaticFacts::read_initial_value(Node* target, Node* value) {
   return true;
 }
 
-void StaticFacts::read_false_atom(Node* atom, Node* false_value) {
-  if (InitialValue* entry = values_for(atom).flat_entry(atom)) {
-    record(*entry, false_value);
-  } else {
-    read_initial_value(atom, false_value);
+void StaticFacts::read_false_atoms(const FalseAtomStatements& atoms) {
+  Node* const false_value = atoms.false_value();
+  Node* const* first = atoms.atoms().data();
+  Node* const* const end = first + atoms.size();
+  while (first != end) {
+    const Payload* fluent = (*first)->payload;
+    Node* const* last = first;
+    while (last != end && (*last)->payload == fluent) ++last;
+    values_for(*first).for_each_flat_entry(
+        first, last, [false_value](InitialValue& entry, Node*) { record(entry, false_value); },
+        [this, false_value](Node* atom) { read_initial_value(atom, false_value); });
+    first = last;
   }
 }
 

@@ -37,6 +37,7 @@ namespace dravo::model {
 
 class ActionImpl;
 class ExpressionFactory;
+class FalseAtomStatements;
 class FluentImpl;
 class ParameterCombinations;
 class ProblemInstanceImpl;
@@ -65,9 +66,9 @@ class StaticFacts {
   // Records the initial assignment of `value` to `target`; false when it is
   // not one of constants.
   bool read_initial_value(Node* target, Node* value);
-  // Records a closed-world atom (a Boolean fluent applied to values) as
-  // false, straight at its flat place where it has one.
-  void read_false_atom(Node* atom, Node* false_value);
+  // Records the closed world's atoms (Boolean fluents applied to values) as
+  // false, each straight at its flat place where it has one.
+  void read_false_atoms(const FalseAtomStatements& atoms);
   // The table of the fluent `target` applies, kept from the last call.
   Values& values_for(Node* target);
   static void record(InitialValue& entry, Node* value);

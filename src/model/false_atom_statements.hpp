@@ -35,12 +35,15 @@ class FalseAtomStatements final : public IdReservations {
 
   std::size_t size() const { return atoms_.size(); }
   Node* atom(std::size_t k) const { return atoms_[k]; }
+  const std::vector<Node*>& atoms() const { return atoms_; }
   // The id the statement of atom k has, made or not; increasing in k.
   std::uint64_t statement_id(std::size_t k) const { return statement_ids_[k]; }
   // The statement of atom k, made (with its assignment) if it is not yet.
   Node* statement(std::size_t k) const;
   // The index of the atom whose statement has id `id`, or size().
   std::size_t index_of_statement(std::uint64_t id) const;
+  // The index of `atom` among the atoms, or size(); any node may be asked.
+  std::size_t index_of_atom(const Node* atom) const;
   Node* at_start() const { return at_start_; }
   Node* false_value() const { return false_value_; }
 
@@ -48,9 +51,6 @@ class FalseAtomStatements final : public IdReservations {
                             std::uint64_t n) const override;
 
  private:
-  // The index of `atom` among the atoms, or size().
-  std::size_t index_of_atom(const Node* atom) const;
-
   ExpressionFactory& factory_;
   Node* const at_start_;
   Node* const false_value_;

@@ -13,6 +13,7 @@
 #include "expressions/expression_free_vars.hpp"
 #include "expressions/expression_text.hpp"
 #include "expressions/print_expression.hpp"
+#include "model/false_atom_statements.hpp"
 #include "model/simulated_effect.hpp"
 
 namespace dravo {
@@ -60,10 +61,12 @@ std::shared_ptr<const std::string> reader_of_undefined(Environment& env, const E
 
 PlanSimulation::PlanSimulation(Environment& env, FluentTable initial_state,
                                bool undefined_reads_invalidate, const PlanNaming& naming,
-                               SameTimeEffects effects)
+                               SameTimeEffects effects,
+                               const model::FalseAtomStatements* unlisted)
     : env(env),
       state(std::move(initial_state)),
-      evaluate(env, state),
+      unlisted(unlisted),
+      evaluate(env, state, this->unlisted),
       undefined_reads_invalidate(undefined_reads_invalidate),
       naming(naming),
       effects(effects) {}
@@ -249,7 +252,8 @@ Node* PlanSimulation::undefined_fluent(Node* value) const {
   std::string first_text;
   const model::ExpressionFreeVars free_vars(env);
   for (Node* e : free_vars(value)) {
-    if (!f.is_fluent_reference(e) || state.find(e) != nullptr || !is_ground_reference(f, e))
+    if (!f.is_fluent_reference(e) || listed_value(state, unlisted, e) != nullptr ||
+        !is_ground_reference(f, e))
       continue;
     std::string text = expression_text(e);
     if (first == nullptr || text < first_text) {
@@ -269,14 +273,25 @@ Node* PlanSimulation::evaluated_reference(Node* fluent) const {
 }
 
 const FluentIndex& PlanSimulation::fluent_index() {
+  list_every_atom();
   for (auto entry = state.begin() + static_cast<std::ptrdiff_t>(index.size()); entry != state.end();
        ++entry)
     index.emplace(entry->first, index.size());
   return index;
 }
 
-void PlanSimulation::log_state() const {
+void PlanSimulation::list_every_atom() {
+  if (unlisted == nullptr) return;
+  for (std::size_t k = 0; k < unlisted->size(); ++k) {
+    Node* atom = unlisted->atom(k);
+    if (state.find(atom) == nullptr) state[atom] = unlisted->false_value();
+  }
+  unlisted = nullptr;
+}
+
+void PlanSimulation::log_state() {
   if (Log::reporting_level_ < static_cast<int>(LogLevel::TRACE)) return;
+  list_every_atom();
   for (const auto& [fluent, value] : state) {
     DRAVO_LOG(LogLevel::TRACE) << "Current State:";
     DRAVO_LOG(LogLevel::TRACE) << print_expression(fluent) << " := " << print_expression(value);

@@ -42,10 +42,13 @@ namespace dravo {
 
 class PlanSimulation {
  public:
-  // Violation texts name steps, expressions and times as `naming` does.
+  // Violation texts name steps, expressions and times as `naming` does. The
+  // initial state may leave out the closed world's atoms `unlisted`
+  // (fill_listed_initial_state), which then start false.
   PlanSimulation(Environment& env, FluentTable initial_state, bool undefined_reads_invalidate,
                  const PlanNaming& naming = library_naming(),
-                 SameTimeEffects effects = SameTimeEffects::one_per_fluent);
+                 SameTimeEffects effects = SameTimeEffects::one_per_fluent,
+                 const model::FalseAtomStatements* unlisted = nullptr);
 
   // InvalidParameterError "Unable to simplify to a constant! " for a condition
   // that does not fold to true or false, or an assigned value that is no
@@ -88,7 +91,10 @@ class PlanSimulation {
   // in the table, which keeps the fluents in the order they came. Made at the
   // first simulated effect, which most problems never have.
   const FluentIndex& fluent_index();
-  void log_state() const;
+  // Puts the atoms left out in the state, as the full table lists them, for
+  // a walk over every entry (which most runs never make).
+  void list_every_atom();
+  void log_state();
   // The violation is the logged text, and on a line of its own the cause of
   // a step's condition that folded to false.
   bool fail(const std::string& violation,
@@ -96,6 +102,9 @@ class PlanSimulation {
 
   Environment& env;
   FluentTable state;
+  // The closed world's atoms the state leaves out, false where it has no
+  // entry; null once it lists them all.
+  const model::FalseAtomStatements* unlisted;
   FluentIndex index;  // the numbers of the first fluents of the state
   FluentValues pending;
   std::vector<Event> active;

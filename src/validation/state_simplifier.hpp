@@ -1,7 +1,8 @@
 #pragma once
 
 // The simplifier of the simulated state: the validation simplifier with the
-// values of the ground fluents read from the simulation's flat table.
+// values of the ground fluents read from the simulation's flat table, and
+// the closed world's atoms the table leaves out false (see listed_value).
 
 #include "compilers/dur_simplifier.hpp"
 #include "compilers/plan_events.hpp"
@@ -10,14 +11,16 @@ namespace dravo {
 
 class StateSimplifier : public DurSimplifier {
  public:
-  // The table is not owned; whoever changes it clears the memo.
-  StateSimplifier(Environment& env, const FluentTable& state)
-      : DurSimplifier(env, no_values()), state(state) {}
+  // Neither the table nor the pointer to the atoms it leaves out is owned;
+  // whoever changes the table's values clears the memo.
+  StateSimplifier(Environment& env, const FluentTable& state,
+                  const model::FalseAtomStatements* const& unlisted)
+      : DurSimplifier(env, no_values()), state(state), unlisted(unlisted) {}
 
  protected:
   Node* known_value(Node* e) const override {
-    Node* const* value = state.find(e);
-    return value == nullptr ? e : *value;
+    Node* value = listed_value(state, unlisted, e);
+    return value == nullptr ? e : value;
   }
 
  private:
@@ -27,6 +30,7 @@ class StateSimplifier : public DurSimplifier {
   }
 
   const FluentTable& state;
+  const model::FalseAtomStatements* const& unlisted;
 };
 
 }  // namespace dravo

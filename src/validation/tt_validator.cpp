@@ -79,14 +79,22 @@ ValidationResult TTValidator::judge(const std::shared_ptr<TimeTriggeredPlan>& pl
   std::vector<Event> events;
   FluentTable initial_values;
   const rational latest = step_events(env_, *forward, kTimeDigits, events, plan.get(), naming);
-  fill_initial_state(problem, latest, kTimeDigits, initial_values, events,
-                     given_problem_->from_pddl);
+  // The closed world's false atoms are left out of the initial state, save
+  // where the state is logged entry by entry in the order it lists them.
+  const model::FalseAtomStatements* unlisted = nullptr;
+  if (Log::reporting_level_ >= static_cast<int>(LogLevel::TRACE)) {
+    fill_initial_state(problem, latest, kTimeDigits, initial_values, events,
+                       given_problem_->from_pddl);
+  } else {
+    unlisted = fill_listed_initial_state(problem, latest, kTimeDigits, initial_values, events,
+                                         given_problem_->from_pddl);
+  }
   if (rules == PlanRules::pddl)
     events.erase(std::remove_if(events.begin(), events.end(), holds_over_nothing), events.end());
   const SameTimeEffects effects =
       rules == PlanRules::pddl ? SameTimeEffects::agreeing_atoms : SameTimeEffects::one_per_fluent;
   return PlanSimulation(env_, std::move(initial_values), undefined_reads_invalidate, naming,
-                        effects)
+                        effects, unlisted)
       .run(std::move(events));
 }
 

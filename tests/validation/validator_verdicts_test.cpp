@@ -228,6 +228,46 @@ TEST_F(ValidatorVerdicts, AValueAtZeroIsInitialSaveAPddlLiteral) {
             "Condition p is violated!");
 }
 
+// Most atoms of a PDDL problem are false only by the closed world: the
+// verdict leaves them out of its table of initial values unless it logs the
+// state entry by entry (the trace level), and must read them false either way.
+TEST_F(ValidatorVerdicts, UnlistedAtomsAreFalseWhetherOrNotTheStateIsLogged) {
+  const std::string folder = std::string(DRAVO_FIXTURES_DIR) + "/validation/";
+  const Problem problem = parse_pddl_files(env, folder + "closed_world_domain.pddl",
+                                           folder + "closed_world_problem.pddl");
+  struct ClosedWorldCase {
+    const char* plan;
+    bool valid;
+  };
+  const ClosedWorldCase cases[] = {
+      {"0.000: (move a b) [1.000]\n1.010: (move b c) [1.000]", true},
+      // link a c is false by the closed world.
+      {"0.000: (move a c) [1.000]", false},
+      // visited a is listed true; here b is unlisted until move a b ends.
+      {"0.000: (move a b) [1.000]\n1.010: (move b a) [1.000]", false},
+      {"0.000: (move b c) [1.000]", false},
+      // The goal's visited c stays false, as the closed world has it.
+      {"0.000: (move a b) [1.000]", false},
+      {"0.000: (move c d) [1.000]", false},
+  };
+  const TTValidator validator(env, problem);
+  auto verdict = [&](const char* text) {
+    std::istringstream in(text);
+    return validator.validate(TTPParser(env, problem).parse_pddl(in));
+  };
+  for (const ClosedWorldCase& c : cases) {
+    const ValidationResult unlisted = verdict(c.plan);
+    EXPECT_EQ(unlisted.valid, c.valid) << c.plan << ": " << unlisted.violation;
+    ValidationResult listed{};
+    {
+      const LogCapture trace(static_cast<int>(LogLevel::TRACE));
+      listed = verdict(c.plan);
+    }
+    EXPECT_EQ(listed.valid, unlisted.valid) << c.plan;
+    EXPECT_EQ(listed.violation, unlisted.violation) << c.plan;
+  }
+}
+
 // hold needs p strictly between its start and its end, and makes p true at
 // its start; guard needs it over the closed interval.
 const char* const kInstant = R"(
