@@ -53,8 +53,7 @@ class InitialValueTable {
   // has a flat place, other(reference) for the others: flat_entry for many
   // references, the tables of places read once.
   template <class Flat, class Other>
-  void for_each_flat_entry(Node* const* first, Node* const* last, Flat&& flat,
-                           Other&& other) {
+  void for_each_flat_entry(Node* const* first, Node* const* last, Flat&& flat, Other&& other) {
     struct Column {
       std::uint64_t lowest;
       std::uint64_t size;

@@ -274,14 +274,15 @@ void fill_values_and_events(const std::shared_ptr<model::ProblemInstanceImpl>& p
   // spares copying thousands of timed literals' events as the list grows.
   events.reserve(events.size() + made);
   // So are most statements initial values: the table is not rehashed as it fills.
-  initial_values.reserve(initial_values.size() + (list_unmade ? problem->expressions.size() : made));
+  initial_values.reserve(initial_values.size() +
+                         (list_unmade ? problem->expressions.size() : made));
   // The value the full table ends with for `fluent`, which `statement` sets
   // to `value`: an unmade statement that comes later, left out, sets it false.
   auto last_word = [&](Node* statement, Node* fluent, Node* value) {
     if (list_unmade || unmade == nullptr) return value;
     const std::size_t k = unmade->index_of_atom(fluent);
     return k < unmade->size() && unmade->statement_id(k) > statement->id ? unmade->false_value()
-                                                                          : value;
+                                                                         : value;
   };
   std::vector<Node*> conditions;
   PlainStartAssignments start_assignment(env);
@@ -340,8 +341,7 @@ void fill_initial_state(const std::shared_ptr<model::ProblemInstanceImpl>& probl
 
 const model::FalseAtomStatements* fill_listed_initial_state(
     const std::shared_ptr<model::ProblemInstanceImpl>& problem, rational latest,
-    unsigned long digits, FluentTable& listed_values, std::vector<Event>& events,
-    bool from_pddl) {
+    unsigned long digits, FluentTable& listed_values, std::vector<Event>& events, bool from_pddl) {
   fill_values_and_events(problem, std::move(latest), digits, listed_values, events, from_pddl,
                          /*list_unmade=*/false);
   return problem->expressions.unmade();

@@ -47,7 +47,7 @@ class TimeTriggeredPlan;
 namespace model {
 class FalseAtomStatements;
 class ProblemInstanceImpl;
-}
+}  // namespace model
 
 using FluentValues = std::unordered_map<Node*, Node*>;
 // The same in a flat table, in the order the fluents came: a problem's

@@ -61,8 +61,7 @@ std::shared_ptr<const std::string> reader_of_undefined(Environment& env, const E
 
 PlanSimulation::PlanSimulation(Environment& env, FluentTable initial_state,
                                bool undefined_reads_invalidate, const PlanNaming& naming,
-                               SameTimeEffects effects,
-                               const model::FalseAtomStatements* unlisted)
+                               SameTimeEffects effects, const model::FalseAtomStatements* unlisted)
     : env(env),
       state(std::move(initial_state)),
       unlisted(unlisted),

@@ -26,8 +26,8 @@
 // What the costs give is kept as it changes: per disjunct the count of its
 // atoms without a cost and the sum of the others' (a tally, as settle-once
 // packs it), per action its price (its cheapest disjunct: for the many with
-// one disjunct, that disjunct's tally), per goal disjunct a tally. A cost beyond the buckets (which a full evaluation reaches only
-// in passes) gives up: the caller evaluates in full from then on.
+// one disjunct, that disjunct's tally), per goal disjunct a tally. A cost beyond the buckets (which
+// a full evaluation reaches only in passes) gives up: the caller evaluates in full from then on.
 
 #include <cstdint>
 #include <optional>

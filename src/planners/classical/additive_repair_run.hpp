@@ -227,7 +227,8 @@ class HAdd::Repair::Run {
   // The first pool entry, and log entry, from which one move may lack room.
   static std::uint32_t pool_limit_of(const Repair& repair) {
     const std::size_t size = repair.pool.size();
-    return size < repair.most_queued ? 0 : static_cast<std::uint32_t>(size - repair.most_queued + 1);
+    return size < repair.most_queued ? 0
+                                     : static_cast<std::uint32_t>(size - repair.most_queued + 1);
   }
   static std::pair<std::uint64_t*, std::uint64_t>* log_limit_of(Repair& repair) {
     const std::size_t size = repair.undo.size();

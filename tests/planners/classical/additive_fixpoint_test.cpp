@@ -118,10 +118,26 @@ TEST_F(AdditiveFixpointTest, HandMadeTasks) {
   action("q_from_p", {at_start(p), set_true(q)});
   action("p_from_q", {at_start(q), set_true(p)});
 
-  auto none = state({{a, no()}, {b, no()}, {c, no()}, {d, no()}, {g, no()}, {u, no()},
-                     {e, no()}, {p, no()}, {q, no()}, {x, number(0)}});
-  auto some = state({{a, yes()}, {b, no()}, {c, no()}, {d, no()}, {g, no()}, {u, no()},
-                     {e, yes()}, {p, no()}, {q, no()}, {x, number(7)}});
+  auto none = state({{a, no()},
+                     {b, no()},
+                     {c, no()},
+                     {d, no()},
+                     {g, no()},
+                     {u, no()},
+                     {e, no()},
+                     {p, no()},
+                     {q, no()},
+                     {x, number(0)}});
+  auto some = state({{a, yes()},
+                     {b, no()},
+                     {c, no()},
+                     {d, no()},
+                     {g, no()},
+                     {u, no()},
+                     {e, yes()},
+                     {p, no()},
+                     {q, no()},
+                     {x, number(7)}});
   const std::deque<SearchState> walk = {none, some, none, some};
   struct Case {
     const char* what;
