@@ -1,5 +1,8 @@
 #include "planner_runs.hpp"
 
+#include <memory>
+#include <vector>
+
 #include "core/errors.hpp"
 #include "planners/classical/best_first_planner.hpp"
 #include "planners/classical/iterated_width_planner.hpp"
@@ -10,12 +13,25 @@ namespace dravo::tool {
 
 namespace {
 
+// `planner`, never destroyed: the command ends soon after its search, and the
+// process gives all its memory back at once, where destroying the planner
+// would free its tables one by one (a twentieth of a small problem's run).
+// Its destructor frees memory only; the pointer kept here leaves it
+// reachable, so leak checks stay clean.
+template <typename Planner>
+Planner& kept_to_exit(std::unique_ptr<Planner> planner) {
+  static auto* const kept = new std::vector<const void*>();
+  kept->push_back(planner.get());
+  return *planner.release();
+}
+
 // Constructing a planner runs its compiler chain; solve() searches.
 template <typename Planner, typename... Extra>
 std::shared_ptr<Plan> set_up_and_search(Environment& env, const Problem& problem, Stage& stage,
                                         Extra&&... extra) {
   stage = Stage::grounding;
-  Planner planner(env, problem, std::forward<Extra>(extra)...);
+  Planner& planner =
+      kept_to_exit(std::make_unique<Planner>(env, problem, std::forward<Extra>(extra)...));
   stage = Stage::search;
   return planner.solve();
 }
