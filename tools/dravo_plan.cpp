@@ -39,6 +39,7 @@
 #include "core/environment.hpp"
 #include "encoders/pddl_plan_naming.hpp"
 #include "input_files.hpp"
+#include "kept_to_exit.hpp"
 #include "model/metrics.hpp"
 #include "parsers/problem_files.hpp"
 #include "plan_file.hpp"
@@ -170,7 +171,8 @@ int validate(const std::string& plan_path, const std::vector<std::string>& words
 }
 
 Outcome plan(const std::string& program, const std::vector<std::string>& args, Stage& stage) {
-  dravo::Environment env;
+  // Kept, as the planner it holds the nodes of (see kept_to_exit.hpp).
+  dravo::Environment& env = dravo::tool::made_to_exit<dravo::Environment>();
   const dravo::tool::PlanningCommand command =
       dravo::tool::read_planning_command(env, program, args);
   const auto& options = env.configuration;

@@ -1,9 +1,9 @@
 #include "planner_runs.hpp"
 
-#include <memory>
-#include <vector>
+#include <utility>
 
 #include "core/errors.hpp"
+#include "kept_to_exit.hpp"
 #include "planners/classical/best_first_planner.hpp"
 #include "planners/classical/iterated_width_planner.hpp"
 #include "planners/temporal/ftp_planner.hpp"
@@ -13,25 +13,13 @@ namespace dravo::tool {
 
 namespace {
 
-// `planner`, never destroyed: the command ends soon after its search, and the
-// process gives all its memory back at once, where destroying the planner
-// would free its tables one by one (a twentieth of a small problem's run).
-// Its destructor frees memory only; the pointer kept here leaves it
-// reachable, so leak checks stay clean.
-template <typename Planner>
-Planner& kept_to_exit(std::unique_ptr<Planner> planner) {
-  static auto* const kept = new std::vector<const void*>();
-  kept->push_back(planner.get());
-  return *planner.release();
-}
-
 // Constructing a planner runs its compiler chain; solve() searches.
 template <typename Planner, typename... Extra>
 std::shared_ptr<Plan> set_up_and_search(Environment& env, const Problem& problem, Stage& stage,
                                         Extra&&... extra) {
   stage = Stage::grounding;
-  Planner& planner =
-      kept_to_exit(std::make_unique<Planner>(env, problem, std::forward<Extra>(extra)...));
+  // Kept: the command ends soon after the search (see kept_to_exit.hpp).
+  Planner& planner = made_to_exit<Planner>(env, problem, std::forward<Extra>(extra)...);
   stage = Stage::search;
   return planner.solve();
 }
