@@ -6,6 +6,18 @@
 
 #include <sys/mman.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DRAVO_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define DRAVO_LEAK_CHECKED 1
+#endif
+#ifdef DRAVO_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace dravo {
 
 Payload::~Payload() = default;
@@ -91,6 +103,11 @@ void* mapped_memory(std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
   ::madvise(aligned, bytes, MADV_HUGEPAGE);
 #endif
+#ifdef DRAVO_LEAK_CHECKED
+  // The leak checker reads no mapped memory unless told to: the blocks hold
+  // the only pointers to some of the store's others (a spare table's chain).
+  __lsan_register_root_region(aligned, bytes);
+#endif
   return aligned;
 }
 
@@ -103,6 +120,9 @@ void* raw_memory(std::size_t bytes, bool zeroed) {
 
 void release_memory(void* memory, std::size_t bytes) {
   if (mapped(bytes)) {
+#ifdef DRAVO_LEAK_CHECKED
+    __lsan_unregister_root_region(memory, mapped_size(bytes));
+#endif
     ::munmap(memory, mapped_size(bytes));
   } else {
     std::free(memory);
