@@ -60,7 +60,8 @@ HAdd::Repair::Repair(const HAdd& heuristic) : task(heuristic) {
   }
   tally.resize(task.disjunct_action.size());
   for (std::size_t d = 0; d < tally.size(); ++d) {
-    tally[d] = task.disjunct_atoms[d].size() << kCountShift;
+    tally[d] =
+        (task.disjunct_atoms[d].size() << kCountShift) + action_cost[task.disjunct_action[d]];
   }
   goal_tally.resize(task.goal_disjuncts.size());
   for (std::size_t k = 0; k < goal_tally.size(); ++k) {
@@ -100,7 +101,7 @@ HAdd::Repair::Repair(const HAdd& heuristic) : task(heuristic) {
     Run<false> run(*this);
     for (std::uint32_t a = 0; a < n_actions; ++a) {
       if (price_cell[a] >= first_disjunct[n_actions]) {
-        tally[price_cell[a]] = run.in_tally(run.action_price(a));
+        tally[price_cell[a]] = run.in_tally(run.action_offer(a));
       }
     }
     for (AtomId atom = 0; atom < n_atoms; ++atom) offer[atom] = run.best_offer(atom);
@@ -138,8 +139,10 @@ void HAdd::Repair::stage(const Givens& givens, const std::vector<AtomId>& droppe
   if (undo.size() < 2 * changes + most_logged) undo.resize(2 * changes + most_logged);
 }
 
+// Forced inline, as the run's own steps are: a run handed to no function
+// keeps its pointers and counters in registers through the walk.
 template <bool kLogged>
-void HAdd::Repair::set_givens(Run<kLogged>& run) {
+__attribute__((always_inline)) inline void HAdd::Repair::set_givens(Run<kLogged>& run) {
   for (AtomId atom : varied) {
     if (stamp[atom] != evaluation) run.set_given(atom, standing[atom] ? 0 : kNone);
   }

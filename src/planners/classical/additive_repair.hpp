@@ -24,10 +24,12 @@
 // full evaluation gives, bit for bit.
 //
 // What the costs give is kept as it changes: per disjunct the count of its
-// atoms without a cost and the sum of the others' (a tally, as settle-once
-// packs it), per action its price (its cheapest disjunct: for the many with
-// one disjunct, that disjunct's tally), per goal disjunct a tally. A cost beyond the buckets (which
-// a full evaluation reaches only in passes) gives up: the caller evaluates in full from then on.
+// atoms without a cost and its action's cost plus the sum of the others' (a
+// tally, packed as settle-once packs its own), per action what it offers its
+// adds (its cheapest disjunct's: for the many with one disjunct, that
+// disjunct's tally), per goal disjunct a tally of its atoms. A cost beyond
+// the buckets (which a full evaluation reaches only in passes) gives up: the
+// caller evaluates in full from then on.
 
 #include <cstdint>
 #include <optional>
@@ -101,9 +103,9 @@ class HAdd::Repair {
 
   std::vector<Cost> cost, offer, given;
   std::vector<char> standing;
-  // Per disjunct its tally; then, as tallies too, the prices of the actions
+  // Per disjunct its tally; then, as tallies too, the offers of the actions
   // that have more than one disjunct or need no atom (price_cell: per
-  // action, the entry holding its price, its disjunct's when it has one).
+  // action, the entry holding its offer, its disjunct's when it has one).
   std::vector<std::uint64_t> tally, goal_tally;
   std::vector<std::uint32_t> price_cell;
 

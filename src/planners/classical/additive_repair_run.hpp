@@ -2,14 +2,14 @@
 
 // One run of the additive repair (additive_repair.hpp): the givens set, the
 // queue emptied in order of key until the goal's costs are final. A trial's
-// run (kLogged) logs every store to the costs, offers, prices and tallies
-// with the value it replaced.
+// run (kLogged) logs every store to the costs, offers and tallies with the
+// value it replaced.
 //
 // As in settle-once, the tables are held as raw pointers in an object that
-// lives in one run only, whose steps are forced inline: they then stay in
-// registers through the stores of the walk. The run's own counters are
-// 32-bit: a store to the 64-bit tables cannot alias them, so they are not
-// read again after each.
+// lives in one run only, whose steps are forced inline and which is handed
+// to no function out of line: they then stay in registers through the
+// stores of the walk. The run's own counters are 32-bit: a store to the
+// 64-bit tables cannot alias them, so they are not read again after each.
 
 #include <algorithm>
 #include <cstdint>
@@ -116,11 +116,19 @@ class HAdd::Repair::Run {
     if (offer[atom] != cost[atom]) queue_given(atom);
   }
 
-  // Puts back every store this run logged, the last first.
+  // Puts back every store this run logged, the last first; two at a time,
+  // which halves the loop's own steps.
   void undo() {
-    for (auto* entry = log; entry != repair.undo.data();) {
+    auto* const first = repair.undo.data();
+    auto* entry = log;
+    if ((entry - first) % 2 != 0) {
       --entry;
       *entry->first = entry->second;
+    }
+    while (entry != first) {
+      entry -= 2;
+      *entry[1].first = entry[1].second;
+      *entry[0].first = entry[0].second;
     }
   }
 
@@ -130,9 +138,9 @@ class HAdd::Repair::Run {
   std::size_t highest_touched() const { return std::max(ceiling, popped_to); }
 
   std::uint32_t moved = 0;
-  // The stores so far: the run's work, for a caller weighing it. A price
-  // moved counts as one: a one-disjunct action's lives in its tally, but the
-  // offers of its adds are worked through all the same.
+  // The stores so far: the run's work, for a caller weighing it. An action's
+  // offer moved counts as one: a one-disjunct action's lives in its tally,
+  // but the offers of its adds are worked through all the same.
   std::size_t stores() const {
     return (kLogged ? static_cast<std::size_t>(log - repair.undo.data()) : unlogged) + repriced;
   }
@@ -145,10 +153,11 @@ class HAdd::Repair::Run {
     return (tally >> repair_tally::kCountShift) == 0 ? tally & repair_tally::kSumMask : kNone;
   }
 
-  // An action's price: the least sum of a disjunct whose atoms all have a
-  // cost, 0 for one that needs none.
-  __attribute__((always_inline)) Cost action_price(std::uint32_t action) const {
-    if (free_action[action]) return 0;
+  // What an action offers its adds: its cost and the least sum of a disjunct
+  // whose atoms all have a cost (a disjunct's tally holds both), its cost
+  // alone for one that needs no atom.
+  __attribute__((always_inline)) Cost action_offer(std::uint32_t action) const {
+    if (free_action[action]) return action_cost[action];
     Cost least = kNone;
     for (std::uint32_t d = first_disjunct[action]; d < first_disjunct[action + 1]; ++d) {
       if ((tally[d] >> repair_tally::kCountShift) == 0) {
@@ -158,17 +167,14 @@ class HAdd::Repair::Run {
     return least;
   }
 
-  __attribute__((always_inline)) Cost price_of(std::uint32_t action) const {
+  __attribute__((always_inline)) Cost offer_of(std::uint32_t action) const {
     return tally_price(tally[price_cell[action]]);
   }
 
   // The least of the atom's given and its adders' offers.
   __attribute__((always_inline)) Cost best_offer(AtomId atom) const {
     Cost least = given[atom];
-    for (std::uint32_t a : adders[atom]) {
-      const Cost price = price_of(a);
-      if (price != kNone) least = std::min(least, action_cost[a] + price);
-    }
+    for (std::uint32_t a : adders[atom]) least = std::min(least, offer_of(a));
     return least;
   }
 
@@ -200,22 +206,22 @@ class HAdd::Repair::Run {
     ++moved;
     make_room();
     if (best < now) {
-      move(atom, best);
+      lower(atom, now, best);
     } else {
-      move(atom, kNone);
+      lose(atom, now);
       if (offer[atom] != kNone) queue(atom);
     }
   }
 
   // Room in the pool and the log for what one move may queue and store.
   __attribute__((always_inline)) void make_room() {
-    if (used >= pool_limit) {
+    if (used >= pool_limit) [[unlikely]] {
       repair.pool.resize(2 * repair.pool.size() + repair.most_queued);
       pool = repair.pool.data();
       pool_limit = pool_limit_of(repair);
     }
     if constexpr (kLogged) {
-      if (log >= log_limit) {
+      if (log >= log_limit) [[unlikely]] {
         const auto logged = static_cast<std::size_t>(log - repair.undo.data());
         repair.undo.resize(2 * repair.undo.size() + repair.most_logged);
         log = repair.undo.data() + logged;
@@ -247,8 +253,11 @@ class HAdd::Repair::Run {
   // Queues an atom while the queue is emptied: its key is not below the
   // level being emptied (costs below it are final, and so are their offers).
   __attribute__((always_inline)) void queue(AtomId atom) {
-    const Cost key = std::min(cost[atom], offer[atom]);
-    if (key >= repair_tally::kLevels) {
+    queue_at(atom, std::min(cost[atom], offer[atom]));
+  }
+
+  __attribute__((always_inline)) void queue_at(AtomId atom, Cost key) {
+    if (key >= repair_tally::kLevels) [[unlikely]] {
       in_range = false;
       return;
     }
@@ -262,28 +271,52 @@ class HAdd::Repair::Run {
     head[level] = used++;
   }
 
-  __attribute__((always_inline)) void move(AtomId atom, Cost value) {
-    const std::uint64_t change = in_tally(value) - in_tally(cost[atom]);
-    if (is_goal[atom]) {
-      count_goal(cost[atom], value);
-      for (std::uint32_t k : goal_of[atom]) put(goal_tally[k], goal_tally[k] + change);
-    }
-    put(cost[atom], value);
+  // An atom's cost falls from `from` (kNone for none) to `to`: the offers of
+  // the actions whose disjuncts now have every atom's cost fall with it.
+  __attribute__((always_inline)) void lower(AtomId atom, Cost from, Cost to) {
+    const std::uint64_t change = to - in_tally(from);
+    set_cost(atom, from, to, change);
     for (std::uint32_t d : occurrence[atom]) {
-      const std::uint64_t before = tally[d];
-      const std::uint64_t now = before + change;
+      const std::uint64_t now = tally[d] + change;
       put(tally[d], now);
-      // Most actions have one disjunct: its tally is their price.
+      // Most actions have one disjunct: its tally is their offer.
       const std::uint32_t action = owner[d];
-      if ((action & kShared) == 0) {
-        reprice(action, tally_price(before), tally_price(now));
-      } else {
+      if ((action & kShared) != 0) {
         reprice_shared(action & ~kShared);
+      } else if ((now >> repair_tally::kCountShift) == 0) {
+        ++repriced;
+        offer_less(action, now);
       }
     }
   }
 
-  void count_goal(Cost before, Cost after) {
+  // An atom loses its cost `from`: the actions offering through it stop.
+  __attribute__((always_inline)) void lose(AtomId atom, Cost from) {
+    const std::uint64_t change = repair_tally::kOneAtom - from;
+    set_cost(atom, from, kNone, change);
+    for (std::uint32_t d : occurrence[atom]) {
+      const std::uint64_t before = tally[d];
+      put(tally[d], before + change);
+      const std::uint32_t action = owner[d];
+      if ((action & kShared) != 0) {
+        reprice_shared(action & ~kShared);
+      } else if ((before >> repair_tally::kCountShift) == 0) {
+        ++repriced;
+        offer_more(action, before);
+      }
+    }
+  }
+
+  __attribute__((always_inline)) void set_cost(AtomId atom, Cost from, Cost to,
+                                               std::uint64_t change) {
+    if (is_goal[atom]) {
+      count_goal(from, to);
+      for (std::uint32_t k : goal_of[atom]) put(goal_tally[k], goal_tally[k] + change);
+    }
+    put(cost[atom], to);
+  }
+
+  __attribute__((always_inline)) void count_goal(Cost before, Cost after) {
     if (before == kNone) {
       --repair.goals_unpriced;
     } else {
@@ -297,29 +330,44 @@ class HAdd::Repair::Run {
     }
   }
 
-  void reprice_shared(std::uint32_t action) {
-    const Cost before = price_of(action);
-    const Cost now = action_price(action);
+  __attribute__((always_inline)) void reprice_shared(std::uint32_t action) {
+    const Cost before = offer_of(action);
+    const Cost now = action_offer(action);
     if (now == before) return;
     put(tally[price_cell[action]], in_tally(now));
     reprice(action, before, now);
   }
 
-  // The offers of the adds of an action whose price moved.
+  // The offers of the adds of an action whose offer moved. An atom's offer is
+  // never above what any of its adders offers: an offer that fell lowers
+  // those above it, one that rose raises those it made.
   __attribute__((always_inline)) void reprice(std::uint32_t action, Cost before, Cost now) {
     if (now == before) return;
     ++repriced;
-    const Cost was = before == kNone ? kNone : action_cost[action] + before;
-    const Cost is = now == kNone ? kNone : action_cost[action] + now;
+    if (now < before) {
+      offer_less(action, now);
+    } else {
+      offer_more(action, before);
+    }
+  }
+
+  __attribute__((always_inline)) void offer_less(std::uint32_t action, Cost is) {
     for (AtomId atom : added[action]) {
-      if (is < offer[atom]) {
-        put(offer[atom], is);
-      } else if (was == offer[atom] && is > was) {
-        put(offer[atom], best_offer(atom));
-      } else {
-        continue;
-      }
-      if (offer[atom] != cost[atom]) queue(atom);
+      if (is >= offer[atom]) continue;
+      put(offer[atom], is);
+      const Cost now = cost[atom];
+      if (is != now) queue_at(atom, std::min(now, is));
+    }
+  }
+
+  // Only an offer the action made moves: to the next best.
+  __attribute__((always_inline)) void offer_more(std::uint32_t action, Cost was) {
+    for (AtomId atom : added[action]) {
+      if (was != offer[atom]) continue;
+      const Cost best = best_offer(atom);
+      put(offer[atom], best);
+      const Cost now = cost[atom];
+      if (best != now) queue_at(atom, std::min(now, best));
     }
   }
 
