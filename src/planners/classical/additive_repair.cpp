@@ -57,7 +57,16 @@ HAdd::Repair::Repair(const HAdd& heuristic) : task(heuristic) {
   for (AtomId atom : task.standing_atoms) {
     standing[atom] = 1;
     given[atom] = 0;
+    most_standing_adders = std::max(most_standing_adders, adders[atom].size());
   }
+  for (std::uint32_t a = 0; a < n_actions; ++a) {
+    for (AtomId atom : task.add_atoms[a]) {
+      (standing[atom] ? standing_adds : fluent_adds).push_back(atom);
+    }
+    fluent_adds.end_row();
+    standing_adds.end_row();
+  }
+  open_standing.assign(n_actions, 0);
   tally.resize(task.disjunct_action.size());
   for (std::size_t d = 0; d < tally.size(); ++d) {
     tally[d] =
@@ -133,10 +142,12 @@ void HAdd::Repair::stage(const Givens& givens, const std::vector<AtomId>& droppe
   // Givens cost 0 or 1.
   for (const auto& [atom, value] : givens) put(atom, static_cast<Cost>(value));
   for (AtomId atom : dropped) put(atom, kNone);
-  // Each changed given queues its atom at most once and stores twice.
+  // Each changed given queues its atom at most once and stores twice, and
+  // once per adder of a standing atom.
   const std::size_t changes = varied.size() + staged.size();
+  const std::size_t given_stores = (2 + most_standing_adders) * changes;
   if (pool.size() < queued + changes + most_queued) pool.resize(queued + changes + most_queued);
-  if (undo.size() < 2 * changes + most_logged) undo.resize(2 * changes + most_logged);
+  if (undo.size() < given_stores + most_logged) undo.resize(given_stores + most_logged);
 }
 
 // Forced inline, as the run's own steps are: a run handed to no function

@@ -103,6 +103,11 @@ class HAdd::Repair {
 
   std::vector<Cost> cost, offer, given;
   std::vector<char> standing;
+  // Per action, its adds that are not standing atoms and those that are;
+  // how many of the latter are not held (given a cost other than 0).
+  FlatLists<AtomId> fluent_adds, standing_adds;
+  std::vector<std::uint64_t> open_standing;
+  std::size_t most_standing_adders = 0;
   // Per disjunct its tally; then, as tallies too, the offers of the actions
   // that have more than one disjunct or need no atom (price_cell: per
   // action, the entry holding its offer, its disjunct's when it has one).

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <utility>
 
 #include "planners/classical/additive_repair.hpp"
@@ -49,7 +50,9 @@ class HAdd::Repair::Run {
         goal_of(repair.goal_of.view()),
         occurrence(repair.task.occurrences.view()),
         owner(repair.owner.data()),
-        added(repair.task.add_atoms.view()),
+        fluent_adds(repair.fluent_adds.view()),
+        standing_adds(repair.standing_adds.view()),
+        open_standing(repair.open_standing.data()),
         head(repair.head.data()),
         is_goal(repair.is_goal.data()),
         goals_at(repair.goals_at.data()),
@@ -76,6 +79,7 @@ class HAdd::Repair::Run {
     const Cost before = given[atom];
     if (value == before) return;
     put(given[atom], value);
+    if (repair.standing[atom] && (before == 0) != (value == 0)) open_to_offers(atom, value != 0);
     if (value < offer[atom]) {
       put(offer[atom], value);
     } else if (before == offer[atom]) {
@@ -142,7 +146,8 @@ class HAdd::Repair::Run {
   // offer moved counts as one: a one-disjunct action's lives in its tally,
   // but the offers of its adds are worked through all the same.
   std::size_t stores() const {
-    return (kLogged ? static_cast<std::size_t>(log - repair.undo.data()) : unlogged) + repriced;
+    return (kLogged ? static_cast<std::size_t>(log - repair.undo.data()) : unlogged) + repriced -
+           bookkeeping;
   }
 
   __attribute__((always_inline)) static std::uint64_t in_tally(Cost value) {
@@ -186,6 +191,16 @@ class HAdd::Repair::Run {
       ++unlogged;
     }
     at = value;
+  }
+
+  // A standing atom held (given 0) takes no offer: an action's standing adds
+  // are read only while one of them is not held. Stores of no weight to a
+  // caller (kept apart from the run's work).
+  void open_to_offers(AtomId atom, bool open) {
+    for (std::uint32_t a : adders[atom]) {
+      put(open_standing[a], open ? open_standing[a] + 1 : open_standing[a] - 1);
+      ++bookkeeping;
+    }
   }
 
   // Once every key below `level` is settled, an atom that costs less than
@@ -352,7 +367,12 @@ class HAdd::Repair::Run {
   }
 
   __attribute__((always_inline)) void offer_less(std::uint32_t action, Cost is) {
-    for (AtomId atom : added[action]) {
+    offer_less(fluent_adds[action], is);
+    if (open_standing[action] != 0) offer_less(standing_adds[action], is);
+  }
+
+  __attribute__((always_inline)) void offer_less(std::span<const AtomId> adds, Cost is) {
+    for (AtomId atom : adds) {
       if (is >= offer[atom]) continue;
       put(offer[atom], is);
       const Cost now = cost[atom];
@@ -362,7 +382,12 @@ class HAdd::Repair::Run {
 
   // Only an offer the action made moves: to the next best.
   __attribute__((always_inline)) void offer_more(std::uint32_t action, Cost was) {
-    for (AtomId atom : added[action]) {
+    offer_more(fluent_adds[action], was);
+    if (open_standing[action] != 0) offer_more(standing_adds[action], was);
+  }
+
+  __attribute__((always_inline)) void offer_more(std::span<const AtomId> adds, Cost was) {
+    for (AtomId atom : adds) {
       if (was != offer[atom]) continue;
       const Cost best = best_offer(atom);
       put(offer[atom], best);
@@ -386,7 +411,11 @@ class HAdd::Repair::Run {
   const FlatLists<std::uint32_t>::View occurrence;
   // Per disjunct, its action, marked kShared when the action has others.
   const std::uint32_t* const owner;
-  const FlatLists<AtomId>::View added;
+  // Per action, the atoms it adds: those not standing, and those standing,
+  // read only while one of them is open (the others take no offer).
+  const FlatLists<AtomId>::View fluent_adds;
+  const FlatLists<AtomId>::View standing_adds;
+  std::uint64_t* const open_standing;
   std::uint32_t* const head;
   const char* const is_goal;
   std::uint64_t* const goals_at;
@@ -402,6 +431,7 @@ class HAdd::Repair::Run {
   std::uint32_t popped_to = 0;
   std::uint32_t unlogged = 0;
   std::uint32_t repriced = 0;
+  std::uint32_t bookkeeping = 0;
   bool in_range = true;
 };
 

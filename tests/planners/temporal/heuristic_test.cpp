@@ -357,6 +357,17 @@ struct CompetitionStates : StateWalk {
 const char* const kCompetitionSets[] = {"matchcellar-2011", "satellite-time-simple",
                                         "crewplanning-2008"};
 
+// The walk on a problem of the planning fixtures.
+struct FixtureStates : StateWalk {
+  FixtureStates(const std::string& folder, const StringList& heuristics, std::size_t limit)
+      : StateWalk(
+            [&](Environment& env) {
+              const std::string dir = std::string(DRAVO_FIXTURES_DIR) + "/planning/" + folder;
+              return parse_pddl_files(env, dir + "/domain.pddl", dir + "/problem.pddl");
+            },
+            heuristics, limit) {}
+};
+
 // The settle-once evaluation, which starts from the idle actions' chaining
 // atoms, against the passes of the reachability analysis, one object for all.
 TEST(HeuristicStatesTest, AdditiveSettleOnceEqualsPassesOnCompetitionStates) {
@@ -381,39 +392,52 @@ TEST(HeuristicStatesTest, AdditiveSettleOnceEqualsPassesOnCompetitionStates) {
 // does, then from anchors at random, far from the states tried, so costs rise
 // and fall. A trial puts the anchor's costs back: the anchor tried after its
 // successors gives its own value.
+void expect_repairs_equal_full_evaluations(StateWalk& walk, const std::string& name) {
+  auto& hadd = walk.heuristic<tp::HAdd>();
+  auto& f = walk.env.expression_factory;
+  auto full = [&](const SearchState<double>& s) { return hadd(s, true); };
+  std::set<double> seen;
+  for (std::size_t i = 1; i < walk.states.size(); ++i) {
+    const auto& s = *walk.states[i];
+    const auto& parent = *walk.states[walk.parent_of[i]];
+    if (tp::past_plan_end(f, s) || tp::past_plan_end(f, parent)) continue;
+    if (walk.parent_of[i] != walk.parent_of[i - 1]) hadd.anchor(parent);
+    const double repaired = hadd.repaired_value(s);
+    EXPECT_EQ(repaired, full(s)) << name << ", state " << i;
+    EXPECT_EQ(hadd.repaired_value(parent), full(parent)) << name << ", state " << i;
+    seen.insert(repaired);
+  }
+  EXPECT_GT(seen.size(), 2u) << name;
+
+  std::vector<const SearchState<double>*> order;
+  for (const auto& s : walk.states) {
+    if (!tp::past_plan_end(f, *s)) order.push_back(s.get());
+  }
+  std::mt19937 random(7);
+  for (int round = 0; round < 3; ++round) {
+    std::shuffle(order.begin(), order.end(), random);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (i % 8 == 0) hadd.anchor(*order[(i + order.size() / 2) % order.size()]);
+      EXPECT_EQ(hadd.repaired_value(*order[i]), full(*order[i]))
+          << name << ", round " << round << ", " << i;
+    }
+  }
+}
+
 TEST(HeuristicStatesTest, RepairedAdditiveValuesEqualFullEvaluations) {
   for (const char* domain : kCompetitionSets) {
     CompetitionStates walk(domain, {"hadd"}, 150);
-    auto& hadd = walk.heuristic<tp::HAdd>();
-    auto& f = walk.env.expression_factory;
-    auto full = [&](const SearchState<double>& s) { return hadd(s, true); };
-    std::set<double> seen;
-    for (std::size_t i = 1; i < walk.states.size(); ++i) {
-      const auto& s = *walk.states[i];
-      const auto& parent = *walk.states[walk.parent_of[i]];
-      if (tp::past_plan_end(f, s) || tp::past_plan_end(f, parent)) continue;
-      if (walk.parent_of[i] != walk.parent_of[i - 1]) hadd.anchor(parent);
-      const double repaired = hadd.repaired_value(s);
-      EXPECT_EQ(repaired, full(s)) << domain << ", state " << i;
-      EXPECT_EQ(hadd.repaired_value(parent), full(parent)) << domain << ", state " << i;
-      seen.insert(repaired);
-    }
-    EXPECT_GT(seen.size(), 2u) << domain;
-
-    std::vector<const SearchState<double>*> order;
-    for (const auto& s : walk.states) {
-      if (!tp::past_plan_end(f, *s)) order.push_back(s.get());
-    }
-    std::mt19937 random(7);
-    for (int round = 0; round < 3; ++round) {
-      std::shuffle(order.begin(), order.end(), random);
-      for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i % 8 == 0) hadd.anchor(*order[(i + order.size() / 2) % order.size()]);
-        EXPECT_EQ(hadd.repaired_value(*order[i]), full(*order[i]))
-            << domain << ", round " << round << ", " << i;
-      }
-    }
+    expect_repairs_equal_full_evaluations(walk, domain);
   }
+}
+
+// Planes taking off and landing: everything a plane's position gave loses its
+// cost and takes a dearer one, and the idle literals of the actions started
+// are dropped and held again.
+TEST(HeuristicStatesTest, RepairedAdditiveValuesEqualFullEvaluationsAsPlanesMove) {
+  FixtureStates walk("planes_moving", {"hadd"}, 300);
+  EXPECT_GT(walk.running(), 10u);
+  expect_repairs_equal_full_evaluations(walk, "planes_moving");
 }
 
 // The max heuristic on flags and the landmarks on compiled slot tests, which
