@@ -60,7 +60,7 @@ class HSize : public Heuristic {
   ~HSize() override;
   // Every todo list counts, the problem's own included.
   double operator()(const dravo::SearchState& state) override;
-  // Never a dead end.
+  // Reads the state alone and finds no dead end.
   bool scores_only_after_steps() const override { return true; }
 };
 

@@ -642,8 +642,8 @@ TEST_F(FtpPlannerTest, TheOpeningAppliedWithItsStartEffectIsScoredOnceWhereTheHe
     int calls;
     bool kept;
   };
-  for (const Case& c : {Case{true, -1, 1, true}, Case{true, 0, 1, false},
-                        Case{false, -1, 2, true}, Case{false, 0, 1, false}}) {
+  for (const Case& c : {Case{true, -1, 1, true}, Case{true, 0, 1, false}, Case{false, -1, 2, true},
+                        Case{false, 0, 1, false}}) {
     SCOPED_TRACE(::testing::Message() << c.after_steps << " " << c.dead_at);
     auto counting = std::make_shared<CountingHeuristic>(env, c.after_steps, c.dead_at);
     planner.heuristics = {counting};
