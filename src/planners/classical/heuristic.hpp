@@ -30,6 +30,11 @@ class Heuristic : public EnvObject {
   // a heuristic may start them from what it works out for it.
   virtual void expanding(const SearchState* parent);
   virtual double weight() const;
+  // Whether a state's score may be left out where a running action's next
+  // happening follows in the same successor, which is scored instead: the
+  // value owes nothing to the states scored before, and a state after such
+  // a step is a dead end wherever the state before it is one.
+  virtual bool scores_only_after_steps() const { return false; }
 };
 
 class HCustom : public Heuristic {

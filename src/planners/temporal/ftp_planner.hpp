@@ -471,12 +471,28 @@ class FtpPlanner : public TpPlanner {
   OwnedState<T> after_event(OwnedState<T> child, const EventInstance& instance,
                             model::ExpressionFreeVars& free_vars, bool compute_heuristics,
                             OrderingRules rules);
-  // After `applied`: the head of a todo list of the same action due at the
-  // same time is applied with it, when there is one.
+  // With "simultaneity", outside the replay: after `applied`, the head of a
+  // todo list of the same action due at the same time, applied with it in
+  // one successor.
   template <typename T>
-  OwnedState<T> with_simultaneous_head(OwnedState<T> child, const EventInstance& applied,
-                                       model::ExpressionFreeVars& free_vars,
-                                       bool compute_heuristics, OrderingRules rules);
+  std::optional<EventInstance> simultaneous_head(const SearchState<T>& child,
+                                                 const EventInstance& applied);
+  // With "simultaneity", outside the replay: the first event of the action
+  // `child` has just opened, applied with the opening when it is due at
+  // the start.
+  template <typename T>
+  std::optional<EventInstance> opening_head(const SearchState<T>& child);
+  // `child` scored, then `next` applied to it, when there is one: null when
+  // a heuristic finds a dead end or the step fails. The scores of `child`
+  // are left out where the successor's stand for them (scores_wait_for).
+  template <typename T>
+  OwnedState<T> scored_then(OwnedState<T> child, const std::optional<EventInstance>& next,
+                            model::ExpressionFreeVars& free_vars, bool compute_heuristics,
+                            OrderingRules rules);
+  // Whether the heuristics find a dead end after `next` wherever they find
+  // one before it: a condition or point effects of a running action, whose
+  // snap action the relaxation holds (Heuristic::scores_only_after_steps).
+  bool scores_wait_for(const Event& next) const;
   // The heads of the todo lists that are effects at an action's start.
   std::vector<EventInstance> effects_at_start(const SearchState<double>& state) const;
 

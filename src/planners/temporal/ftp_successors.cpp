@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -584,27 +585,53 @@ FtpPlanner::OwnedState<T> FtpPlanner::after_event(OwnedState<T> child,
   if (!child->tn.consistent) return nullptr;
   child->add_to_path(instance);
   child->set_g(parent_g + 1);
-  if (compute_heuristics && !set_heuristics(child.get())) return nullptr;
-  if (replaying || !simultaneity()) return child;
-  return with_simultaneous_head(std::move(child), instance, free_vars, compute_heuristics, rules);
+  const std::optional<EventInstance> next = simultaneous_head(*child, instance);
+  return scored_then(std::move(child), next, free_vars, compute_heuristics, rules);
 }
 
 template <typename T>
-FtpPlanner::OwnedState<T> FtpPlanner::with_simultaneous_head(OwnedState<T> child,
-                                                             const EventInstance& applied,
-                                                             model::ExpressionFreeVars& free_vars,
-                                                             bool compute_heuristics,
-                                                             OrderingRules rules) {
+std::optional<EventInstance> FtpPlanner::simultaneous_head(const SearchState<T>& child,
+                                                           const EventInstance& applied) {
+  if (replaying || !simultaneity()) return std::nullopt;
   Node* when = time_expression(*applied.first);
   auto same_action = applied.first->action();
-  for (const auto& list : child->todo) {
+  for (const auto& list : child.todo) {
     if (list.empty()) continue;
     const EventInstance& head = list.front();
     if (head.first->action() != same_action) continue;
     if (time_expression(*head.first) != when) break;
-    return get_new_state(std::move(child), head, free_vars, compute_heuristics, rules);
+    return head;
   }
-  return child;
+  return std::nullopt;
+}
+
+template <typename T>
+std::optional<EventInstance> FtpPlanner::opening_head(const SearchState<T>& child) {
+  if (replaying || !simultaneity() || child.todo.back().empty()) return std::nullopt;
+  const EventInstance& first = child.todo.back().front();
+  if (!environment().expression_factory.is_start_anchor(time_expression(*first.first))) {
+    return std::nullopt;
+  }
+  return first;
+}
+
+template <typename T>
+FtpPlanner::OwnedState<T> FtpPlanner::scored_then(OwnedState<T> child,
+                                                  const std::optional<EventInstance>& next,
+                                                  model::ExpressionFreeVars& free_vars,
+                                                  bool compute_heuristics, OrderingRules rules) {
+  const bool scored_later = next && scores_wait_for(*next->first);
+  if (compute_heuristics && !scored_later && !set_heuristics(child.get())) return nullptr;
+  if (!next) return child;
+  return get_new_state(std::move(child), *next, free_vars, compute_heuristics, rules);
+}
+
+bool FtpPlanner::scores_wait_for(const Event& next) const {
+  if (!next.action() || !scores_only_after_steps()) return false;
+  if (next.kind() == CONDITION) return true;
+  return next.kind() == EFFECT &&
+         (!next.expression() ||
+          environment().expression_factory.is_point_interval(next.expression()->children[0]));
 }
 
 // A list holds the events of one action, or the problem's own (no action).
@@ -663,13 +690,8 @@ FtpPlanner::OwnedState<T> FtpPlanner::open_idle(SearchState<T>* parent, const Ac
   auto child = std::make_unique<SearchState<T>>(std::move(trial), *parent);
   child->add_to_path(start);
   child->set_g(parent->g() + 1);
-  if (compute_heuristics && !set_heuristics(child.get())) return nullptr;
-  if (replaying || !simultaneity() || child->todo.back().empty()) return child;
-  EventInstance first = child->todo.back().front();
-  if (!environment().expression_factory.is_start_anchor(time_expression(*first.first))) {
-    return child;
-  }
-  return get_new_state(std::move(child), first, free_vars, compute_heuristics, rules);
+  const std::optional<EventInstance> first = opening_head(*child);
+  return scored_then(std::move(child), first, free_vars, compute_heuristics, rules);
 }
 
 FtpPlanner::OwnedState<double> FtpPlanner::get_new_state(SearchState<double>* parent,

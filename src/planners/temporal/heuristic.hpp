@@ -60,6 +60,8 @@ class HSize : public Heuristic {
   ~HSize() override;
   // Every todo list counts, the problem's own included.
   double operator()(const dravo::SearchState& state) override;
+  // Reads the state alone and finds no dead end.
+  bool scores_only_after_steps() const override { return true; }
 };
 
 class HAdd : public dravo::HAdd {
@@ -72,6 +74,12 @@ class HAdd : public dravo::HAdd {
 
   using dravo::HAdd::operator();
   double operator()(const dravo::SearchState& state) override;
+  // The relaxation holds a snap action for each happening of an action: a
+  // condition or point effects the search applies adds to what held before
+  // only what that snap adds, its condition holding there, so no goal is
+  // reached after the step that was not before it. The memo and the
+  // ledgers change what an evaluation costs, never its value.
+  bool scores_only_after_steps() const override { return true; }
 
   // The goal's fluents without the chaining fluents: the useful actions are
   // those relevant to the problem's own goals.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_set>
 #include <utility>
 
@@ -79,11 +80,50 @@ double HAdd::evaluate_reading_stages(const dravo::SearchState& state) {
   return h;
 }
 
+namespace {
+
+// A changed value's index and pointer in one word: the index above the
+// pointer's bits, where every index fits beside every pointer.
+constexpr unsigned kPointerBits = 48;
+constexpr std::size_t kPackedIndices = std::size_t{1} << (64 - kPointerBits);
+
+// Writes from `out` the values that differ from `first` (every value past
+// its end), each as (index, pointer) or packed in one word; the end of what
+// it wrote, or null where a pointer does not fit a packed word.
+template <bool kPacked>
+ValueMemo::Word* put_changes(std::span<Node* const> values, std::span<Node* const> first,
+                             ValueMemo::Word* out) {
+  std::uintptr_t pointer_bits = 0;
+  auto put = [&](std::size_t i, Node* value) {
+    const auto pointer = reinterpret_cast<std::uintptr_t>(value);
+    if constexpr (kPacked) {
+      pointer_bits |= pointer;
+      *out++ = ValueMemo::Word{i} << kPointerBits | pointer;
+    } else {
+      out[0] = i;
+      out[1] = pointer;
+      out += 2;
+    }
+  };
+  Node* const* const value = values.data();
+  Node* const* const before = first.data();
+  const std::size_t shared = std::min(values.size(), first.size());
+  for (std::size_t i = 0; i < shared; ++i) {
+    if (value[i] != before[i]) put(i, value[i]);
+  }
+  for (std::size_t i = shared; i < values.size(); ++i) put(i, value[i]);
+  return pointer_bits >> kPointerBits == 0 ? out : nullptr;
+}
+
+}  // namespace
+
 // An evaluation reads the values (those the table fixes are the same in
 // every state of one table, which lives as long as the planner) and the
 // running actions' stages, nothing else. The words are written through a
 // pointer into room made first: stores through the vector would make every
-// value's read reload its members.
+// value's read reload its members. A changed value takes one word where
+// every index and pointer fits it, two otherwise: a shorter key is cheaper
+// to hash, compare and keep, and the memo keeps more of them.
 void HAdd::read_key(const dravo::SearchState& state) {
   const auto& values = state.assignments();
   if (first_values.empty()) first_values.assign(values.begin(), values.end());
@@ -94,21 +134,13 @@ void HAdd::read_key(const dravo::SearchState& state) {
   ValueMemo::Word* const words = key.data();
   words[0] = reinterpret_cast<std::uintptr_t>(state.fixed_slots());
   words[1] = values.size();
-  ValueMemo::Word* out = words + kHead;
-  auto put = [&out](std::size_t i, Node* value) {
-    out[0] = i;
-    out[1] = reinterpret_cast<std::uintptr_t>(value);
-    out += 2;
-  };
-  Node* const* const value = values.data();
-  Node* const* const first = first_values.data();
-  const std::size_t shared = std::min(values.size(), first_values.size());
-  for (std::size_t i = 0; i < shared; ++i) {
-    if (value[i] != first[i]) put(i, value[i]);
-  }
-  for (std::size_t i = shared; i < values.size(); ++i) put(i, value[i]);
-  // The number of values that differ: the key unambiguous.
-  words[2] = static_cast<ValueMemo::Word>(out - words - kHead) / 2;
+  ValueMemo::Word* const changes = words + kHead;
+  ValueMemo::Word* out = nullptr;
+  if (values.size() <= kPackedIndices) out = put_changes<true>(values, first_values, changes);
+  const bool packed = out != nullptr;
+  if (!packed) out = put_changes<false>(values, first_values, changes);
+  // The words of the changed values and their form: the key unambiguous.
+  words[2] = static_cast<ValueMemo::Word>(out - changes) << 1 | (packed ? 1 : 0);
   for (const auto& [a, k] : running_stages) *out++ = std::uint64_t{a} << 32 | k;
   key_size = static_cast<std::size_t>(out - words);
 }

@@ -1,5 +1,6 @@
 #include "planners/temporal/tp_planner.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -80,6 +81,12 @@ bool TpPlanner::set_heuristics(SearchState* state) {
     state->set_f((1 - w) * g + w * h, i);
   }
   return true;
+}
+
+bool TpPlanner::scores_only_after_steps() const {
+  return std::all_of(heuristics.begin(), heuristics.end(), [](const auto& heuristic) {
+    return !heuristic || heuristic->scores_only_after_steps();
+  });
 }
 
 void TpPlanner::expanding(const SearchState* parent) {

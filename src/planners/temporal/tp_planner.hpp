@@ -45,6 +45,9 @@ class TpPlanner : public Planner {
   // False when a heuristic found the state a dead end (its scores are then
   // incomplete); the caller keeps owning the state.
   bool set_heuristics(SearchState* state);
+  // Whether every heuristic lets a state's scores wait for the state one
+  // happening of a running action later (Heuristic::scores_only_after_steps).
+  bool scores_only_after_steps() const;
   // The states scored next are successors of `parent` (null: of no state
   // in particular): every heuristic is told, and may start them from what
   // it works out for it.

@@ -33,7 +33,7 @@ class ValueMemo {
   void clear();
 
  private:
-  static constexpr std::size_t kMaxBytes = std::size_t{512} << 10;
+  static constexpr std::size_t kMaxBytes = std::size_t{2} << 20;
   struct Entry {
     std::uint64_t hash;
     std::size_t begin;

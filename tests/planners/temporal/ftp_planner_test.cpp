@@ -604,5 +604,66 @@ TEST_F(FtpPlannerPartsTest, OpeningASetOfActions) {
   EXPECT_EQ(planner.get_new_state(opened.get(), tp::ftp::ActionSet{a}, free_vars, false), nullptr);
 }
 
+// Counts its calls and finds a dead end at call `dead_at` (from 0; -1 never).
+class CountingHeuristic : public Heuristic {
+ public:
+  CountingHeuristic(Environment& env, bool after_steps, int dead_at)
+      : Heuristic(env), after_steps(after_steps), dead_at(dead_at) {}
+  double operator()(const dravo::SearchState&) override {
+    return calls++ == dead_at ? kDeadEnd : 1.0;
+  }
+  bool scores_only_after_steps() const override { return after_steps; }
+  int calls = 0;
+
+ private:
+  bool after_steps;
+  int dead_at;
+};
+
+class ScoredPlanner : public FtpPlanner {
+ public:
+  using FtpPlanner::FtpPlanner;
+  using FtpPlanner::heuristics;
+};
+
+// With simultaneity, opening `light` applies its start effect in the same
+// successor. A heuristic that allows it scores that successor only; any
+// other scores the opening too, and its dead end there drops the successor.
+TEST_F(FtpPlannerTest, TheOpeningAppliedWithItsStartEffectIsScoredOnceWhereTheHeuristicAllows) {
+  env.configuration.set_value("simultaneity", true);
+  ScoredPlanner planner(env, read(pddl("(lit) (fixed)", kLightAndFix, "", "(fixed)")), {});
+  const tp::ftp::ActionPtr light = planner.problem()->actions.at("action_light");
+  std::unique_ptr<tp::ftp::SearchState<double>> initial(planner.initial_state<double>());
+  ASSERT_TRUE(initial);
+  model::ExpressionFreeVars free_vars(env);
+  struct Case {
+    bool after_steps;
+    int dead_at;
+    int calls;
+    bool kept;
+  };
+  for (const Case& c : {Case{true, -1, 1, true}, Case{true, 0, 1, false}, Case{false, -1, 2, true},
+                        Case{false, 0, 1, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.after_steps << " " << c.dead_at);
+    auto counting = std::make_shared<CountingHeuristic>(env, c.after_steps, c.dead_at);
+    planner.heuristics = {counting};
+    auto opened = planner.get_new_state(initial.get(), light, free_vars, true);
+    EXPECT_EQ(counting->calls, c.calls);
+    ASSERT_EQ(opened != nullptr, c.kept);
+    if (!opened) continue;
+    // Opened, and the start effect applied.
+    EXPECT_EQ(opened->g(), initial->g() + 2);
+    EXPECT_EQ(opened->todo.back().size(), 1u);
+  }
+  // Without simultaneity the opening is a successor of its own, scored.
+  env.configuration.set_value("simultaneity", false);
+  auto counting = std::make_shared<CountingHeuristic>(env, true, -1);
+  planner.heuristics = {counting};
+  auto opened = planner.get_new_state(initial.get(), light, free_vars, true);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(counting->calls, 1);
+  EXPECT_EQ(opened->todo.back().size(), 2u);
+}
+
 }  // namespace
 }  // namespace dravo::testing
