@@ -229,6 +229,8 @@ class HAdd : public Heuristic {
   void number_disjuncts();
   void size_settling_tables();
   void mark_goal_atoms();
+  // The adds each action offers prices to while atoms stand.
+  void list_moving_adds(const std::vector<char>& is_standing);
   // Settles the seeded atoms in `frontier` and what they reach, until every
   // goal atom is settled or nothing is left. False, leaving the costs
   // incomplete, when a cost outgrows the buckets.
@@ -306,6 +308,17 @@ class HAdd : public Heuristic {
   std::vector<std::uint64_t> base_tallies;
   std::vector<std::uint32_t> standing_disjuncts;
   std::size_t standing_goals = 0;
+  // Per action, the adds an evaluation offers a price to: a standing atom
+  // costs 0, below any price, so only those that do not stand, unless the
+  // state dropped one the action adds (its whole row then, for the order of
+  // the buckets). Per atom, the actions adding it when it stands.
+  FlatLists<AtomId> moving_adds;
+  std::vector<std::span<const AtomId>> offered_adds;
+  FlatLists<std::uint32_t> standing_adders;
+  // The goal atoms whose costs an evaluation waits for: those that do not
+  // stand (the first moving_goal_count), then those the state dropped.
+  std::vector<AtomId> awaited_goals;
+  std::size_t moving_goal_count = 0;
   // Per goal disjunct, its atoms that do not stand; per atom, the goal
   // disjuncts holding it; the sums of an evaluation.
   FlatLists<AtomId> goal_rest;

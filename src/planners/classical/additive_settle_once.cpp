@@ -41,6 +41,8 @@ void HAdd::compile_settle_once() {
   number_disjuncts();
   size_settling_tables();
   mark_goal_atoms();
+  offered_adds.clear();
+  for (std::uint32_t a = 0; a < add_atoms.size(); ++a) offered_adds.push_back(add_atoms[a]);
 }
 
 void HAdd::number_disjuncts() {
@@ -108,6 +110,8 @@ void HAdd::mark_goal_atoms() {
     }
   }
   goal_atom_count = goal_atom_list.size();
+  awaited_goals = goal_atom_list;
+  moving_goal_count = goal_atom_count;
 }
 
 void HAdd::set_standing_atoms(std::span<const AtomId> standing) {
@@ -142,6 +146,30 @@ void HAdd::set_standing_atoms(std::span<const AtomId> standing) {
     }
   });
   goal_sums.assign(goal_disjuncts.size(), 0.0);
+  list_moving_adds(is_standing);
+  awaited_goals.clear();
+  for (AtomId atom : goal_atom_list) {
+    if (!is_standing[atom]) awaited_goals.push_back(atom);
+  }
+  moving_goal_count = awaited_goals.size();
+}
+
+void HAdd::list_moving_adds(const std::vector<char>& is_standing) {
+  moving_adds.clear();
+  for (std::uint32_t a = 0; a < add_atoms.size(); ++a) {
+    for (AtomId atom : add_atoms[a]) {
+      if (!is_standing[atom]) moving_adds.push_back(atom);
+    }
+    moving_adds.end_row();
+  }
+  standing_adders = FlatLists<std::uint32_t>::gather(atoms.size(), [&](auto put) {
+    for (std::uint32_t a = 0; a < add_atoms.size(); ++a) {
+      for (AtomId atom : add_atoms[a]) {
+        if (is_standing[atom]) put(atom, a);
+      }
+    }
+  });
+  for (std::uint32_t a = 0; a < add_atoms.size(); ++a) offered_adds[a] = moving_adds[a];
 }
 
 std::pair<unsigned long, double> HAdd::cheapest_goal() {
@@ -179,7 +207,7 @@ class HAdd::Settling {
         base(heuristic.base_tallies.data()),
         occurrence(heuristic.occurrences.view()),
         action_of(heuristic.disjunct_action.data()),
-        added(heuristic.add_atoms.view()),
+        offered(heuristic.offered_adds.data()),
         action_cost(heuristic.action_costs.data()),
         used(heuristic.level_bits.data()),
         head(heuristic.bucket_head.data()),
@@ -191,8 +219,8 @@ class HAdd::Settling {
         n_opened(heuristic.opened_count),
         note_opened(heuristic.tallies.size() > kCopiedCounts),
         completed(heuristic.completed_disjuncts.data()),
-        goal_list(heuristic.goal_atom_list.data()),
-        goal_count(heuristic.goal_atom_count),
+        goal_list(heuristic.awaited_goals.data()),
+        goal_count(heuristic.awaited_goals.size()),
         goals_left(heuristic.goal_atom_count) {}
 
   // False, leaving the costs incomplete, when a cost outgrows the buckets.
@@ -202,6 +230,7 @@ class HAdd::Settling {
     if (!done) price_free_actions();
     settle_buckets();
     clear_buckets();
+    if (heuristic.standing_set) close_dropped();
     heuristic.priced_count = n_priced;
     heuristic.opened_count = n_opened;
     // Few disjuncts: the reset copies every count back, cheaper than noting
@@ -211,17 +240,33 @@ class HAdd::Settling {
   }
 
  private:
-  // The standing atoms are settled, those the state drops are not.
+  // The standing atoms are settled, those the state drops are not: their
+  // costs are awaited, and their adders offer them prices.
   __attribute__((always_inline)) void reopen_dropped() {
     goals_left -= heuristic.standing_goals;
+    auto& awaited = heuristic.awaited_goals;
+    awaited.resize(heuristic.moving_goal_count);
     for (AtomId atom : heuristic.dropped_atoms) {
-      if (is_goal[atom]) ++goals_left;
+      if (is_goal[atom]) {
+        ++goals_left;
+        awaited.push_back(atom);
+      }
       for (std::uint32_t d : occurrence[atom]) {
         if (note_opened && tally[d] == base[d]) opened_out[n_opened++] = d;
         tally[d] += kOneAtom;
       }
+      for (std::uint32_t a : heuristic.standing_adders[atom]) offered[a] = heuristic.add_atoms[a];
     }
+    goal_list = awaited.data();
+    goal_count = awaited.size();
     done = goals_left == 0;
+  }
+
+  // The adders of the dropped atoms offer prices to the moving ones only again.
+  __attribute__((always_inline)) void close_dropped() {
+    for (AtomId atom : heuristic.dropped_atoms) {
+      for (std::uint32_t a : heuristic.standing_adders[atom]) offered[a] = heuristic.moving_adds[a];
+    }
   }
 
   // Seeds are listed once each and cost 0 or 1, and every price adds at
@@ -250,7 +295,9 @@ class HAdd::Settling {
       in_range = false;
       return;
     }
-    auto level = static_cast<std::size_t>(value);
+    // (Through a signed integer: one instruction, where an unsigned one
+    // takes a test and a branch.)
+    auto level = static_cast<std::size_t>(static_cast<std::int64_t>(value));
     pool[pool_used] = {atom, head[level]};
     head[level] = static_cast<std::uint32_t>(pool_used++);
     used[level >> 6] |= std::uint64_t{1} << (level & 63);
@@ -260,7 +307,7 @@ class HAdd::Settling {
   // Offers what action `a` adds its cost plus `price`.
   __attribute__((always_inline)) void add(std::uint32_t a, double price) {
     double v = action_cost[a] + price;
-    for (AtomId p : added[a]) {
+    for (AtomId p : offered[a]) {
       if (v < cost[p]) {
         if (cost[p] == kUnpriced) priced_out[n_priced++] = p;
         cost[p] = v;
@@ -345,7 +392,7 @@ class HAdd::Settling {
   const std::uint64_t* base;
   const FlatLists<std::uint32_t>::View occurrence;
   const std::uint32_t* action_of;
-  const FlatLists<AtomId>::View added;
+  std::span<const AtomId>* const offered;
   const double* action_cost;
   // A bit per level with a non-empty bucket: costs climb to hundreds with
   // few levels in use.
@@ -361,7 +408,7 @@ class HAdd::Settling {
   const bool note_opened;
   std::uint32_t* completed;
   const AtomId* goal_list;
-  const std::size_t goal_count;
+  std::size_t goal_count;
   std::size_t goals_left;
   std::size_t goals_final = 0;
   std::size_t words_end = 0;
