@@ -353,11 +353,9 @@ class HAdd : public Heuristic {
   std::vector<std::uint32_t> atom_walked;
   std::vector<std::uint32_t> action_planned;
   std::uint32_t walk_mark = 0;
-  // Per disjunct, its atoms not yet settled and the sum of the costs of
-  // those settled.
+  // Per disjunct, its atoms not yet settled and the price it offers
+  // (its action's cost and the costs of those settled).
   std::vector<std::uint64_t> tallies;
-  // The disjuncts the atom being settled completes.
-  std::vector<std::uint32_t> completed_disjuncts;
   // The last evaluation gave the standing atoms their cost; the standing
   // atoms the evaluated state does not hold.
   bool standing_set = false;

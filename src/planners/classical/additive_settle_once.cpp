@@ -27,9 +27,10 @@ constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
 // Up to this many disjuncts, a reset copies all their tallies.
 constexpr std::size_t kCopiedCounts = 4096;
 // A disjunct's tally: the number of its atoms not yet settled in the upper
-// half, the sum of the costs of those settled in the lower. Settled costs
-// stay below kBucketLevels, so the sum of fewer than kMaxDisjunctAtoms of
-// them fits the lower half.
+// half, its action's cost plus the sum of the costs of those settled in the
+// lower (the price it offers once complete). Costs stay below kBucketLevels,
+// so that of the action and of fewer than kMaxDisjunctAtoms atoms fit the
+// lower half.
 constexpr unsigned kCountShift = 32;
 constexpr std::uint64_t kOneAtom = std::uint64_t{1} << kCountShift;
 constexpr std::size_t kMaxDisjunctAtoms = std::size_t{1} << 16;
@@ -73,7 +74,10 @@ void HAdd::number_disjuncts() {
   for (std::uint32_t d = 0; d < disjunct_action.size(); ++d) {
     // Its partial sum stays below a whole count of the upper half.
     if (disjunct_atoms[d].size() >= kMaxDisjunctAtoms) settle_once = false;
-    base_tallies[d] = disjunct_atoms[d].size() << kCountShift;
+    // (Whole costs below kBucketLevels only: otherwise settle-once never runs.)
+    const auto action_cost =
+        settle_once ? static_cast<std::uint64_t>(action_costs[disjunct_action[d]]) : 0;
+    base_tallies[d] = disjunct_atoms[d].size() << kCountShift | action_cost;
   }
   tallies = base_tallies;
 }
@@ -89,11 +93,6 @@ void HAdd::size_settling_tables() {
   }
   for (std::uint32_t a : free_actions) entries += add_atoms[a].size();
   bucket_pool.resize(entries);
-  std::size_t most_occurrences = 0;
-  for (AtomId atom = 0; atom < atoms.size(); ++atom) {
-    most_occurrences = std::max(most_occurrences, occurrences[atom].size());
-  }
-  completed_disjuncts.resize(most_occurrences);
   // (One more: an entry is written before it is known to be kept.)
   opened.resize(2 * occurrences.values().size() + 1);
   bucket_head.assign(static_cast<std::size_t>(kBucketLevels), kEmpty);
@@ -129,7 +128,7 @@ void HAdd::set_standing_atoms(std::span<const AtomId> standing) {
   }
   standing_disjuncts.clear();
   for (std::uint32_t d = 0; d < base_tallies.size(); ++d) {
-    if (base_tallies[d] == 0) standing_disjuncts.push_back(d);
+    if ((base_tallies[d] >> kCountShift) == 0) standing_disjuncts.push_back(d);
   }
   tallies = base_tallies;
 
@@ -218,7 +217,6 @@ class HAdd::Settling {
         opened_out(heuristic.opened.data()),
         n_opened(heuristic.opened_count),
         note_opened(heuristic.tallies.size() > kCopiedCounts),
-        completed(heuristic.completed_disjuncts.data()),
         goal_list(heuristic.awaited_goals.data()),
         goal_count(heuristic.awaited_goals.size()),
         goals_left(heuristic.goal_atom_count) {}
@@ -282,10 +280,10 @@ class HAdd::Settling {
   }
 
   __attribute__((always_inline)) void price_free_actions() {
-    for (std::uint32_t a : heuristic.free_actions) add(a, 0.0);
+    for (std::uint32_t a : heuristic.free_actions) offer(a, action_cost[a]);
     if (!heuristic.standing_set) return;
     for (std::uint32_t d : heuristic.standing_disjuncts) {
-      if ((tally[d] >> kCountShift) == 0) add(action_of[d], 0.0);
+      if ((tally[d] >> kCountShift) == 0) offer_price(d);
     }
   }
 
@@ -304,9 +302,13 @@ class HAdd::Settling {
     if (words_end <= (level >> 6)) words_end = (level >> 6) + 1;
   }
 
-  // Offers what action `a` adds its cost plus `price`.
-  __attribute__((always_inline)) void add(std::uint32_t a, double price) {
-    double v = action_cost[a] + price;
+  // Offers what complete disjunct d's action adds the price of its tally.
+  __attribute__((always_inline)) void offer_price(std::uint32_t d) {
+    offer(action_of[d], static_cast<double>(static_cast<std::uint32_t>(tally[d])));
+  }
+
+  // Offers what action `a` adds the cost v.
+  __attribute__((always_inline)) void offer(std::uint32_t a, double v) {
     for (AtomId p : offered[a]) {
       if (v < cost[p]) {
         if (cost[p] == kUnpriced) priced_out[n_priced++] = p;
@@ -317,11 +319,11 @@ class HAdd::Settling {
   }
 
   // Settles an atom at its cost; true once every goal atom is settled.
-  // The disjuncts it completes are gathered first, without a branch (whether
-  // one completes is as good as random), and priced after.
+  // A disjunct it completes is priced at once: pricing reads no tally, and
+  // gathering them first (without a branch) took more instructions and, by
+  // a simulated predictor, more mispredicted branches.
   __attribute__((always_inline)) bool settle_atom(AtomId atom, std::uint64_t settled_cost) {
     if (is_goal[atom] && --goals_left == 0) return true;
-    std::size_t n_completed = 0;
     for (std::uint32_t d : occurrence[atom]) {
       if (note_opened) {
         // Noted for the reset when first opened.
@@ -331,12 +333,7 @@ class HAdd::Settling {
       // One atom fewer to wait for, its cost added to the sum.
       const std::uint64_t t = tally[d] + settled_cost - kOneAtom;
       tally[d] = t;
-      completed[n_completed] = d;
-      n_completed += (t >> kCountShift) == 0;
-    }
-    for (std::size_t i = 0; i < n_completed; ++i) {
-      const std::uint32_t d = completed[i];
-      add(action_of[d], static_cast<double>(static_cast<std::uint32_t>(tally[d])));
+      if ((t >> kCountShift) == 0) offer_price(d);
     }
     return false;
   }
@@ -406,7 +403,6 @@ class HAdd::Settling {
   std::uint32_t* opened_out;
   std::size_t n_opened;
   const bool note_opened;
-  std::uint32_t* completed;
   const AtomId* goal_list;
   std::size_t goal_count;
   std::size_t goals_left;
