@@ -235,7 +235,9 @@ class HAdd : public Heuristic {
   // goal atom is settled or nothing is left. False, leaving the costs
   // incomplete, when a cost outgrows the buckets.
   bool settle(const std::vector<AtomId>& frontier);
-  // The state of one settle() (additive_settle_once.cpp).
+  // The state of one settle() (additive_settle_once.cpp); whether it notes
+  // the disjuncts it opens for the reset.
+  template <bool kNoteOpened>
   class Settling;
   // The additive value repaired (additive_repair.hpp): the state's given costs
   // gathered; the state made the anchor, or tried from it; its value, none

@@ -195,7 +195,10 @@ std::pair<unsigned long, double> HAdd::cheapest_goal() {
 // of an object that lives in settle() only and whose steps are all forced
 // inline there (left to itself, the compiler keeps the bucket loop apart,
 // and 3 % more instructions reload members): the compiler then keeps them
-// in registers, and the stores below cannot make it reload them.
+// in registers, and the stores below cannot make it reload them. Whether it
+// notes the disjuncts it opens is a parameter, not tested once per
+// occurrence.
+template <bool kNoteOpened>
 class HAdd::Settling {
  public:
   explicit Settling(HAdd& heuristic)
@@ -216,7 +219,6 @@ class HAdd::Settling {
         n_priced(heuristic.priced_count),
         opened_out(heuristic.opened.data()),
         n_opened(heuristic.opened_count),
-        note_opened(heuristic.tallies.size() > kCopiedCounts),
         goal_list(heuristic.awaited_goals.data()),
         goal_count(heuristic.awaited_goals.size()),
         goals_left(heuristic.goal_atom_count) {}
@@ -231,9 +233,7 @@ class HAdd::Settling {
     if (heuristic.standing_set) close_dropped();
     heuristic.priced_count = n_priced;
     heuristic.opened_count = n_opened;
-    // Few disjuncts: the reset copies every count back, cheaper than noting
-    // the ones opened.
-    heuristic.counts_copied = !note_opened;
+    heuristic.counts_copied = !kNoteOpened;
     return in_range;
   }
 
@@ -250,7 +250,7 @@ class HAdd::Settling {
         awaited.push_back(atom);
       }
       for (std::uint32_t d : occurrence[atom]) {
-        if (note_opened && tally[d] == base[d]) opened_out[n_opened++] = d;
+        if (kNoteOpened && tally[d] == base[d]) opened_out[n_opened++] = d;
         tally[d] += kOneAtom;
       }
       for (std::uint32_t a : heuristic.standing_adders[atom]) offered[a] = heuristic.add_atoms[a];
@@ -325,7 +325,7 @@ class HAdd::Settling {
   __attribute__((always_inline)) bool settle_atom(AtomId atom, std::uint64_t settled_cost) {
     if (is_goal[atom] && --goals_left == 0) return true;
     for (std::uint32_t d : occurrence[atom]) {
-      if (note_opened) {
+      if constexpr (kNoteOpened) {
         // Noted for the reset when first opened.
         opened_out[n_opened] = d;
         n_opened += tally[d] == base[d];
@@ -402,7 +402,6 @@ class HAdd::Settling {
   std::size_t n_priced;
   std::uint32_t* opened_out;
   std::size_t n_opened;
-  const bool note_opened;
   const AtomId* goal_list;
   std::size_t goal_count;
   std::size_t goals_left;
@@ -414,7 +413,10 @@ class HAdd::Settling {
 
 bool HAdd::settle(const std::vector<AtomId>& seeds) {
   if (goal_atom_count == 0) return true;
-  return Settling(*this).run(seeds);
+  // Few disjuncts: the reset copies every count back, cheaper than noting
+  // the ones opened.
+  if (tallies.size() > kCopiedCounts) return Settling<true>(*this).run(seeds);
+  return Settling<false>(*this).run(seeds);
 }
 
 }  // namespace dravo
