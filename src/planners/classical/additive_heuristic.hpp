@@ -229,8 +229,10 @@ class HAdd : public Heuristic {
   void number_disjuncts();
   void size_settling_tables();
   void mark_goal_atoms();
-  // The adds each action offers prices to while atoms stand.
+  // The adds each action offers prices to while atoms stand; those it
+  // offers to in a state that drops dropped_atoms.
   void list_moving_adds(const std::vector<char>& is_standing);
+  void offer_to_dropped();
   // Settles the seeded atoms in `frontier` and what they reach, until every
   // goal atom is settled or nothing is left. False, leaving the costs
   // incomplete, when a cost outgrows the buckets.
@@ -313,10 +315,12 @@ class HAdd : public Heuristic {
   // Per action, the adds an evaluation offers a price to: a standing atom
   // costs 0, below any price, so only those that do not stand, unless the
   // state dropped one the action adds (its whole row then, for the order of
-  // the buckets). Per atom, the actions adding it when it stands.
+  // the buckets). Per atom, the actions adding it when it stands. The
+  // dropped atoms whose adders offer to them.
   FlatLists<AtomId> moving_adds;
   std::vector<std::span<const AtomId>> offered_adds;
   FlatLists<std::uint32_t> standing_adders;
+  std::vector<AtomId> offering_to;
   // The goal atoms whose costs an evaluation waits for: those that do not
   // stand (the first moving_goal_count), then those the state dropped.
   std::vector<AtomId> awaited_goals;

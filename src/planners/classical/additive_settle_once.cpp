@@ -169,6 +169,20 @@ void HAdd::list_moving_adds(const std::vector<char>& is_standing) {
     }
   });
   for (std::uint32_t a = 0; a < add_atoms.size(); ++a) offered_adds[a] = moving_adds[a];
+  offering_to.clear();
+}
+
+void HAdd::offer_to_dropped() {
+  // Kept from one evaluation to the next: redone only for a state that drops
+  // other atoms than the last one settled.
+  if (offering_to == dropped_atoms) return;
+  for (AtomId atom : offering_to) {
+    for (std::uint32_t a : standing_adders[atom]) offered_adds[a] = moving_adds[a];
+  }
+  for (AtomId atom : dropped_atoms) {
+    for (std::uint32_t a : standing_adders[atom]) offered_adds[a] = add_atoms[a];
+  }
+  offering_to = dropped_atoms;
 }
 
 std::pair<unsigned long, double> HAdd::cheapest_goal() {
@@ -230,7 +244,6 @@ class HAdd::Settling {
     if (!done) price_free_actions();
     settle_buckets();
     clear_buckets();
-    if (heuristic.standing_set) close_dropped();
     heuristic.priced_count = n_priced;
     heuristic.opened_count = n_opened;
     heuristic.counts_copied = !kNoteOpened;
@@ -241,6 +254,7 @@ class HAdd::Settling {
   // The standing atoms are settled, those the state drops are not: their
   // costs are awaited, and their adders offer them prices.
   __attribute__((always_inline)) void reopen_dropped() {
+    heuristic.offer_to_dropped();
     goals_left -= heuristic.standing_goals;
     auto& awaited = heuristic.awaited_goals;
     awaited.resize(heuristic.moving_goal_count);
@@ -253,18 +267,10 @@ class HAdd::Settling {
         if (kNoteOpened && tally[d] == base[d]) opened_out[n_opened++] = d;
         tally[d] += kOneAtom;
       }
-      for (std::uint32_t a : heuristic.standing_adders[atom]) offered[a] = heuristic.add_atoms[a];
     }
     goal_list = awaited.data();
     goal_count = awaited.size();
     done = goals_left == 0;
-  }
-
-  // The adders of the dropped atoms offer prices to the moving ones only again.
-  __attribute__((always_inline)) void close_dropped() {
-    for (AtomId atom : heuristic.dropped_atoms) {
-      for (std::uint32_t a : heuristic.standing_adders[atom]) offered[a] = heuristic.moving_adds[a];
-    }
   }
 
   // Seeds are listed once each and cost 0 or 1, and every price adds at
