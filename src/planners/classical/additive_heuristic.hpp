@@ -229,11 +229,17 @@ class HAdd : public Heuristic {
   void number_disjuncts();
   void size_settling_tables();
   void mark_goal_atoms();
+  // The adds each action offers prices to while atoms stand; those it
+  // offers to in a state that drops dropped_atoms.
+  void list_moving_adds(const std::vector<char>& is_standing);
+  void offer_to_dropped();
   // Settles the seeded atoms in `frontier` and what they reach, until every
   // goal atom is settled or nothing is left. False, leaving the costs
   // incomplete, when a cost outgrows the buckets.
   bool settle(const std::vector<AtomId>& frontier);
-  // The state of one settle() (additive_settle_once.cpp).
+  // The state of one settle() (additive_settle_once.cpp); whether it notes
+  // the disjuncts it opens for the reset.
+  template <bool kNoteOpened>
   class Settling;
   // The additive value repaired (additive_repair.hpp): the state's given costs
   // gathered; the state made the anchor, or tried from it; its value, none
@@ -306,6 +312,19 @@ class HAdd : public Heuristic {
   std::vector<std::uint64_t> base_tallies;
   std::vector<std::uint32_t> standing_disjuncts;
   std::size_t standing_goals = 0;
+  // Per action, the adds an evaluation offers a price to: a standing atom
+  // costs 0, below any price, so only those that do not stand, unless the
+  // state dropped one the action adds (its whole row then, for the order of
+  // the buckets). Per atom, the actions adding it when it stands. The
+  // dropped atoms whose adders offer to them.
+  FlatLists<AtomId> moving_adds;
+  std::vector<std::span<const AtomId>> offered_adds;
+  FlatLists<std::uint32_t> standing_adders;
+  std::vector<AtomId> offering_to;
+  // The goal atoms whose costs an evaluation waits for: those that do not
+  // stand (the first moving_goal_count), then those the state dropped.
+  std::vector<AtomId> awaited_goals;
+  std::size_t moving_goal_count = 0;
   // Per goal disjunct, its atoms that do not stand; per atom, the goal
   // disjuncts holding it; the sums of an evaluation.
   FlatLists<AtomId> goal_rest;
@@ -340,11 +359,9 @@ class HAdd : public Heuristic {
   std::vector<std::uint32_t> atom_walked;
   std::vector<std::uint32_t> action_planned;
   std::uint32_t walk_mark = 0;
-  // Per disjunct, its atoms not yet settled and the sum of the costs of
-  // those settled.
+  // Per disjunct, its atoms not yet settled and the price it offers
+  // (its action's cost and the costs of those settled).
   std::vector<std::uint64_t> tallies;
-  // The disjuncts the atom being settled completes.
-  std::vector<std::uint32_t> completed_disjuncts;
   // The last evaluation gave the standing atoms their cost; the standing
   // atoms the evaluated state does not hold.
   bool standing_set = false;

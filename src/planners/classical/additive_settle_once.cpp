@@ -27,9 +27,10 @@ constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
 // Up to this many disjuncts, a reset copies all their tallies.
 constexpr std::size_t kCopiedCounts = 4096;
 // A disjunct's tally: the number of its atoms not yet settled in the upper
-// half, the sum of the costs of those settled in the lower. Settled costs
-// stay below kBucketLevels, so the sum of fewer than kMaxDisjunctAtoms of
-// them fits the lower half.
+// half, its action's cost plus the sum of the costs of those settled in the
+// lower (the price it offers once complete). Costs stay below kBucketLevels,
+// so that of the action and of fewer than kMaxDisjunctAtoms atoms fit the
+// lower half.
 constexpr unsigned kCountShift = 32;
 constexpr std::uint64_t kOneAtom = std::uint64_t{1} << kCountShift;
 constexpr std::size_t kMaxDisjunctAtoms = std::size_t{1} << 16;
@@ -41,6 +42,8 @@ void HAdd::compile_settle_once() {
   number_disjuncts();
   size_settling_tables();
   mark_goal_atoms();
+  offered_adds.clear();
+  for (std::uint32_t a = 0; a < add_atoms.size(); ++a) offered_adds.push_back(add_atoms[a]);
 }
 
 void HAdd::number_disjuncts() {
@@ -71,7 +74,10 @@ void HAdd::number_disjuncts() {
   for (std::uint32_t d = 0; d < disjunct_action.size(); ++d) {
     // Its partial sum stays below a whole count of the upper half.
     if (disjunct_atoms[d].size() >= kMaxDisjunctAtoms) settle_once = false;
-    base_tallies[d] = disjunct_atoms[d].size() << kCountShift;
+    // (Whole costs below kBucketLevels only: otherwise settle-once never runs.)
+    const auto action_cost =
+        settle_once ? static_cast<std::uint64_t>(action_costs[disjunct_action[d]]) : 0;
+    base_tallies[d] = disjunct_atoms[d].size() << kCountShift | action_cost;
   }
   tallies = base_tallies;
 }
@@ -87,11 +93,6 @@ void HAdd::size_settling_tables() {
   }
   for (std::uint32_t a : free_actions) entries += add_atoms[a].size();
   bucket_pool.resize(entries);
-  std::size_t most_occurrences = 0;
-  for (AtomId atom = 0; atom < atoms.size(); ++atom) {
-    most_occurrences = std::max(most_occurrences, occurrences[atom].size());
-  }
-  completed_disjuncts.resize(most_occurrences);
   // (One more: an entry is written before it is known to be kept.)
   opened.resize(2 * occurrences.values().size() + 1);
   bucket_head.assign(static_cast<std::size_t>(kBucketLevels), kEmpty);
@@ -108,6 +109,8 @@ void HAdd::mark_goal_atoms() {
     }
   }
   goal_atom_count = goal_atom_list.size();
+  awaited_goals = goal_atom_list;
+  moving_goal_count = goal_atom_count;
 }
 
 void HAdd::set_standing_atoms(std::span<const AtomId> standing) {
@@ -125,7 +128,7 @@ void HAdd::set_standing_atoms(std::span<const AtomId> standing) {
   }
   standing_disjuncts.clear();
   for (std::uint32_t d = 0; d < base_tallies.size(); ++d) {
-    if (base_tallies[d] == 0) standing_disjuncts.push_back(d);
+    if ((base_tallies[d] >> kCountShift) == 0) standing_disjuncts.push_back(d);
   }
   tallies = base_tallies;
 
@@ -142,6 +145,44 @@ void HAdd::set_standing_atoms(std::span<const AtomId> standing) {
     }
   });
   goal_sums.assign(goal_disjuncts.size(), 0.0);
+  list_moving_adds(is_standing);
+  awaited_goals.clear();
+  for (AtomId atom : goal_atom_list) {
+    if (!is_standing[atom]) awaited_goals.push_back(atom);
+  }
+  moving_goal_count = awaited_goals.size();
+}
+
+void HAdd::list_moving_adds(const std::vector<char>& is_standing) {
+  moving_adds.clear();
+  for (std::uint32_t a = 0; a < add_atoms.size(); ++a) {
+    for (AtomId atom : add_atoms[a]) {
+      if (!is_standing[atom]) moving_adds.push_back(atom);
+    }
+    moving_adds.end_row();
+  }
+  standing_adders = FlatLists<std::uint32_t>::gather(atoms.size(), [&](auto put) {
+    for (std::uint32_t a = 0; a < add_atoms.size(); ++a) {
+      for (AtomId atom : add_atoms[a]) {
+        if (is_standing[atom]) put(atom, a);
+      }
+    }
+  });
+  for (std::uint32_t a = 0; a < add_atoms.size(); ++a) offered_adds[a] = moving_adds[a];
+  offering_to.clear();
+}
+
+void HAdd::offer_to_dropped() {
+  // Kept from one evaluation to the next: redone only for a state that drops
+  // other atoms than the last one settled.
+  if (offering_to == dropped_atoms) return;
+  for (AtomId atom : offering_to) {
+    for (std::uint32_t a : standing_adders[atom]) offered_adds[a] = moving_adds[a];
+  }
+  for (AtomId atom : dropped_atoms) {
+    for (std::uint32_t a : standing_adders[atom]) offered_adds[a] = add_atoms[a];
+  }
+  offering_to = dropped_atoms;
 }
 
 std::pair<unsigned long, double> HAdd::cheapest_goal() {
@@ -168,7 +209,10 @@ std::pair<unsigned long, double> HAdd::cheapest_goal() {
 // of an object that lives in settle() only and whose steps are all forced
 // inline there (left to itself, the compiler keeps the bucket loop apart,
 // and 3 % more instructions reload members): the compiler then keeps them
-// in registers, and the stores below cannot make it reload them.
+// in registers, and the stores below cannot make it reload them. Whether it
+// notes the disjuncts it opens is a parameter, not tested once per
+// occurrence.
+template <bool kNoteOpened>
 class HAdd::Settling {
  public:
   explicit Settling(HAdd& heuristic)
@@ -179,7 +223,7 @@ class HAdd::Settling {
         base(heuristic.base_tallies.data()),
         occurrence(heuristic.occurrences.view()),
         action_of(heuristic.disjunct_action.data()),
-        added(heuristic.add_atoms.view()),
+        offered(heuristic.offered_adds.data()),
         action_cost(heuristic.action_costs.data()),
         used(heuristic.level_bits.data()),
         head(heuristic.bucket_head.data()),
@@ -189,10 +233,8 @@ class HAdd::Settling {
         n_priced(heuristic.priced_count),
         opened_out(heuristic.opened.data()),
         n_opened(heuristic.opened_count),
-        note_opened(heuristic.tallies.size() > kCopiedCounts),
-        completed(heuristic.completed_disjuncts.data()),
-        goal_list(heuristic.goal_atom_list.data()),
-        goal_count(heuristic.goal_atom_count),
+        goal_list(heuristic.awaited_goals.data()),
+        goal_count(heuristic.awaited_goals.size()),
         goals_left(heuristic.goal_atom_count) {}
 
   // False, leaving the costs incomplete, when a cost outgrows the buckets.
@@ -204,23 +246,30 @@ class HAdd::Settling {
     clear_buckets();
     heuristic.priced_count = n_priced;
     heuristic.opened_count = n_opened;
-    // Few disjuncts: the reset copies every count back, cheaper than noting
-    // the ones opened.
-    heuristic.counts_copied = !note_opened;
+    heuristic.counts_copied = !kNoteOpened;
     return in_range;
   }
 
  private:
-  // The standing atoms are settled, those the state drops are not.
+  // The standing atoms are settled, those the state drops are not: their
+  // costs are awaited, and their adders offer them prices.
   __attribute__((always_inline)) void reopen_dropped() {
+    heuristic.offer_to_dropped();
     goals_left -= heuristic.standing_goals;
+    auto& awaited = heuristic.awaited_goals;
+    awaited.resize(heuristic.moving_goal_count);
     for (AtomId atom : heuristic.dropped_atoms) {
-      if (is_goal[atom]) ++goals_left;
+      if (is_goal[atom]) {
+        ++goals_left;
+        awaited.push_back(atom);
+      }
       for (std::uint32_t d : occurrence[atom]) {
-        if (note_opened && tally[d] == base[d]) opened_out[n_opened++] = d;
+        if (kNoteOpened && tally[d] == base[d]) opened_out[n_opened++] = d;
         tally[d] += kOneAtom;
       }
     }
+    goal_list = awaited.data();
+    goal_count = awaited.size();
     done = goals_left == 0;
   }
 
@@ -237,10 +286,10 @@ class HAdd::Settling {
   }
 
   __attribute__((always_inline)) void price_free_actions() {
-    for (std::uint32_t a : heuristic.free_actions) add(a, 0.0);
+    for (std::uint32_t a : heuristic.free_actions) offer(a, action_cost[a]);
     if (!heuristic.standing_set) return;
     for (std::uint32_t d : heuristic.standing_disjuncts) {
-      if ((tally[d] >> kCountShift) == 0) add(action_of[d], 0.0);
+      if ((tally[d] >> kCountShift) == 0) offer_price(d);
     }
   }
 
@@ -250,17 +299,23 @@ class HAdd::Settling {
       in_range = false;
       return;
     }
-    auto level = static_cast<std::size_t>(value);
+    // (Through a signed integer: one instruction, where an unsigned one
+    // takes a test and a branch.)
+    auto level = static_cast<std::size_t>(static_cast<std::int64_t>(value));
     pool[pool_used] = {atom, head[level]};
     head[level] = static_cast<std::uint32_t>(pool_used++);
     used[level >> 6] |= std::uint64_t{1} << (level & 63);
     if (words_end <= (level >> 6)) words_end = (level >> 6) + 1;
   }
 
-  // Offers what action `a` adds its cost plus `price`.
-  __attribute__((always_inline)) void add(std::uint32_t a, double price) {
-    double v = action_cost[a] + price;
-    for (AtomId p : added[a]) {
+  // Offers what complete disjunct d's action adds the price of its tally.
+  __attribute__((always_inline)) void offer_price(std::uint32_t d) {
+    offer(action_of[d], static_cast<double>(static_cast<std::uint32_t>(tally[d])));
+  }
+
+  // Offers what action `a` adds the cost v.
+  __attribute__((always_inline)) void offer(std::uint32_t a, double v) {
+    for (AtomId p : offered[a]) {
       if (v < cost[p]) {
         if (cost[p] == kUnpriced) priced_out[n_priced++] = p;
         cost[p] = v;
@@ -270,13 +325,13 @@ class HAdd::Settling {
   }
 
   // Settles an atom at its cost; true once every goal atom is settled.
-  // The disjuncts it completes are gathered first, without a branch (whether
-  // one completes is as good as random), and priced after.
+  // A disjunct it completes is priced at once: pricing reads no tally, and
+  // gathering them first (without a branch) took more instructions and, by
+  // a simulated predictor, more mispredicted branches.
   __attribute__((always_inline)) bool settle_atom(AtomId atom, std::uint64_t settled_cost) {
     if (is_goal[atom] && --goals_left == 0) return true;
-    std::size_t n_completed = 0;
     for (std::uint32_t d : occurrence[atom]) {
-      if (note_opened) {
+      if constexpr (kNoteOpened) {
         // Noted for the reset when first opened.
         opened_out[n_opened] = d;
         n_opened += tally[d] == base[d];
@@ -284,12 +339,7 @@ class HAdd::Settling {
       // One atom fewer to wait for, its cost added to the sum.
       const std::uint64_t t = tally[d] + settled_cost - kOneAtom;
       tally[d] = t;
-      completed[n_completed] = d;
-      n_completed += (t >> kCountShift) == 0;
-    }
-    for (std::size_t i = 0; i < n_completed; ++i) {
-      const std::uint32_t d = completed[i];
-      add(action_of[d], static_cast<double>(static_cast<std::uint32_t>(tally[d])));
+      if ((t >> kCountShift) == 0) offer_price(d);
     }
     return false;
   }
@@ -345,7 +395,7 @@ class HAdd::Settling {
   const std::uint64_t* base;
   const FlatLists<std::uint32_t>::View occurrence;
   const std::uint32_t* action_of;
-  const FlatLists<AtomId>::View added;
+  std::span<const AtomId>* const offered;
   const double* action_cost;
   // A bit per level with a non-empty bucket: costs climb to hundreds with
   // few levels in use.
@@ -358,10 +408,8 @@ class HAdd::Settling {
   std::size_t n_priced;
   std::uint32_t* opened_out;
   std::size_t n_opened;
-  const bool note_opened;
-  std::uint32_t* completed;
   const AtomId* goal_list;
-  const std::size_t goal_count;
+  std::size_t goal_count;
   std::size_t goals_left;
   std::size_t goals_final = 0;
   std::size_t words_end = 0;
@@ -371,7 +419,10 @@ class HAdd::Settling {
 
 bool HAdd::settle(const std::vector<AtomId>& seeds) {
   if (goal_atom_count == 0) return true;
-  return Settling(*this).run(seeds);
+  // Few disjuncts: the reset copies every count back, cheaper than noting
+  // the ones opened.
+  if (tallies.size() > kCopiedCounts) return Settling<true>(*this).run(seeds);
+  return Settling<false>(*this).run(seeds);
 }
 
 }  // namespace dravo
