@@ -40,6 +40,7 @@
 // f-value, fewer todo lists first among near ties.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -157,7 +158,9 @@ class SearchState : public tp::SearchState {
     path = std::make_shared<StatePath>(instance, path);
   }
 
-  unsigned long next_id = 2;
+  // 32 bits, as the network's point ids: with the flag below it fills the
+  // word after the base.
+  std::uint32_t next_id = 2;
   // Two steps of the path ran together whose interfering events the
   // problem's own rules may order closer than the cautious rules: the
   // search by those rules expands such states first (open_lists.hpp).
