@@ -260,6 +260,7 @@ class FtpPlanner::SearchLoop {
     auto push = [&](StatePtr next) {
       next->tn.shrink_to_fit();
       next->share_equal_values(values);
+      next->todo.share_equal(todo_chunks);
       open.push(std::move(next));
     };
     ScoringSuccessors scoring(planner, *state);
@@ -287,6 +288,7 @@ class FtpPlanner::SearchLoop {
   const OrderingRules rules;
   const bool diamond;  // openings of sets of compatible actions
   StateValuesPool values;
+  TodoListsPool todo_chunks;
   OpenLists open;
   std::unordered_set<std::vector<Node*>, ValuesHash> waiting_for_end;
   std::optional<DominatedStates> dominating;
