@@ -48,6 +48,8 @@
 #include <utility>
 #include <vector>
 
+#include <boost/smart_ptr/intrusive_ptr.hpp>
+
 #include "planners/temporal/active_conditions.hpp"
 #include "planners/temporal/event.hpp"
 #include "planners/temporal/state_operations.hpp"
@@ -55,6 +57,12 @@
 #include "plans/temporal_network.hpp"
 
 namespace dravo::tp::ftp {
+
+class StatePath;
+// A holder of a node, counted in the node: a state's path costs one pointer
+// and the node 48 bytes of heap, where a shared pointer's control block would
+// add 16 to each.
+using PathPtr = boost::intrusive_ptr<StatePath>;
 
 // One applied event instance and the path before it.
 //
@@ -64,7 +72,7 @@ namespace dravo::tp::ftp {
 // the two walks' steps follows from it and the parent's.
 class StatePath {
  public:
-  StatePath(const EventInstance& instance, std::shared_ptr<StatePath> parent)
+  StatePath(const EventInstance& instance, PathPtr parent)
       : instance(instance), parent_(std::move(parent)) {
     if (!parent_) return;
     if (is_problem_effect(*instance.first)) {
@@ -73,7 +81,10 @@ class StatePath {
       shortcut_ = parent_->opened_action() ? parent_.get() : parent_->start_before();
     }
   }
-  std::shared_ptr<StatePath> parent() const { return parent_; }
+  StatePath(const StatePath&) = delete;
+  StatePath& operator=(const StatePath&) = delete;
+
+  PathPtr parent() const { return parent_; }
   // The parent without sharing it, for walks along the path.
   const StatePath* parent_node() const { return parent_.get(); }
   // The nearest older node that opened an action, for walks over openings.
@@ -100,9 +111,15 @@ class StatePath {
     return is_problem_effect(*instance.first) ? shortcut_ : this;
   }
 
+  friend void intrusive_ptr_add_ref(StatePath* node) noexcept { ++node->holders; }
+  friend void intrusive_ptr_release(StatePath* node) noexcept {
+    if (--node->holders == 0) delete node;
+  }
+
   EventInstance instance;
-  std::shared_ptr<StatePath> parent_;
+  PathPtr parent_;
   const StatePath* shortcut_ = nullptr;  // an ancestor, kept by parent_
+  std::uint32_t holders = 0;
 };
 
 template <typename T>
@@ -155,7 +172,7 @@ class SearchState : public tp::SearchState {
   }
 
   void add_to_path(const EventInstance& instance) {
-    path = std::make_shared<StatePath>(instance, path);
+    path = PathPtr(new StatePath(instance, path));
   }
 
   // 32 bits, as the network's point ids: with the flag below it fills the
@@ -168,7 +185,7 @@ class SearchState : public tp::SearchState {
   Network tn;
   TodoLists todo;
   ActiveConditions active_conditions;
-  std::shared_ptr<StatePath> path;
+  PathPtr path;
 };
 
 extern template class SearchState<double>;
