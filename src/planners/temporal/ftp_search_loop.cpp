@@ -255,7 +255,7 @@ class FtpPlanner::SearchLoop {
 
   // Pushes the successors: every todo head applied, then every opening. A
   // successor is done growing: it waits in the open list with its edge lists
-  // cut to size and its values shared with equal ones.
+  // cut to size and its values and todo chunks shared with equal ones.
   void expand(State* state) {
     auto push = [&](StatePtr next) {
       next->tn.shrink_to_fit();

@@ -49,7 +49,7 @@ namespace dravo::tp {
 namespace ftp {
 class StatePath;
 using PathPtr = boost::intrusive_ptr<StatePath>;
-}
+}  // namespace ftp
 
 using ChainingFluents = model::TemporallyAwareRelaxer::ChainingFluents;
 

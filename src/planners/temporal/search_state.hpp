@@ -31,8 +31,9 @@
 // lists share their chunks (todo_lists.hpp), the conditions in force their
 // array (active_conditions.hpp), the network its blocks of points and its
 // edge lists, and the path its older nodes. Once made, a successor also
-// shares its values and the blocks and edge lists of its network with equal
-// ones of other states of the search (the search loop's push).
+// shares its values, its new todo chunks and the blocks and edge lists of
+// its network with equal ones of other states of the search (the search
+// loop's push).
 // T is double during the search and rational in the exact replay of a plan.
 // Weak equality compares held values, the number of todo lists, the length
 // of the first and, but in one case (the search loop's closed set), the
@@ -171,9 +172,7 @@ class SearchState : public tp::SearchState {
     todo = std::move(rest);
   }
 
-  void add_to_path(const EventInstance& instance) {
-    path = PathPtr(new StatePath(instance, path));
-  }
+  void add_to_path(const EventInstance& instance) { path = PathPtr(new StatePath(instance, path)); }
 
   // 32 bits, as the network's point ids: with the flag below it fills the
   // word after the base.

@@ -250,12 +250,11 @@ TEST_F(FtpSearchStateTest, EqualListsShareAChunkThatIsNeverWrittenInThePool) {
     const EventInstance* pooled = t.todo[1].begin();
     t.todo.push_to_last({e3, 7});
     EXPECT_NE(t.todo[1].begin(), pooled);
-    EXPECT_EQ(contents(t), (std::vector<std::vector<EventInstance>>{
-                               {{e3, 1}}, {{e, 5}, {e2, 6}, {e3, 7}}}));
+    EXPECT_EQ(contents(t),
+              (std::vector<std::vector<EventInstance>>{{{e3, 1}}, {{e, 5}, {e2, 6}, {e3, 7}}}));
     State v = grown();
     v.todo.share_equal(pool);
-    EXPECT_EQ(contents(v),
-              (std::vector<std::vector<EventInstance>>{{{e3, 1}}, {{e, 5}, {e2, 6}}}));
+    EXPECT_EQ(contents(v), (std::vector<std::vector<EventInstance>>{{{e3, 1}}, {{e, 5}, {e2, 6}}}));
     EXPECT_EQ(pool.size(), 2u);
     kept.todo.share_equal(pool);
     EXPECT_EQ(kept.todo[0].begin(), t.todo[0].begin());
