@@ -45,7 +45,7 @@ void StateValues::unfix() {
 }
 
 SearchState::SearchState(unsigned long n_values, unsigned long n_heuristics)
-    : values_(n_values), f_(n_heuristics, 0.0) {}
+    : values_(n_values), f_(n_heuristics) {}
 
 Node* SearchState::value(const FluentIndex& index, Node* fluent) const {
   Node* value = values_.at(slot_of(index, fluent));

@@ -30,9 +30,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include <boost/container/small_vector.hpp>
-
 #include "expressions/node.hpp"
+#include "plans/state_scores.hpp"
 #include "plans/state_values.hpp"
 
 namespace dravo {
@@ -106,8 +105,7 @@ class SearchState {
  protected:
   StateValues values_;
   double g_ = 0;
-  // One score is the common case: kept in the state.
-  mutable boost::container::small_vector<double, 1> f_;
+  mutable StateScores f_;
 };
 
 // Functors for hash containers of states (and of pointers to states).

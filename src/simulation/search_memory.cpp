@@ -18,12 +18,12 @@ namespace {
 // initial state's is null), kept in expansion order.
 class PendingEntries {
  public:
-  void add(const std::shared_ptr<StatePath>& node, MemoryEntry entry) {
+  void add(const PathPtr& node, MemoryEntry entry) {
     take(node);
     by_node[node] = entries.insert(entries.end(), {node, std::move(entry)});
   }
   // Moves the node's entry to `memory`, if there is one.
-  void move_to(const std::shared_ptr<StatePath>& node, TrainingMemory& memory) {
+  void move_to(const PathPtr& node, TrainingMemory& memory) {
     auto found = by_node.find(node);
     if (found == by_node.end()) return;
     memory.push_back(std::move(found->second->second));
@@ -36,15 +36,15 @@ class PendingEntries {
   }
 
  private:
-  void take(const std::shared_ptr<StatePath>& node) {
+  void take(const PathPtr& node) {
     auto found = by_node.find(node);
     if (found == by_node.end()) return;
     entries.erase(found->second);
     by_node.erase(found);
   }
-  using Entries = std::list<std::pair<std::shared_ptr<StatePath>, MemoryEntry>>;
+  using Entries = std::list<std::pair<PathPtr, MemoryEntry>>;
   Entries entries;
-  std::unordered_map<std::shared_ptr<StatePath>, Entries::iterator> by_node;
+  std::unordered_map<PathPtr, Entries::iterator> by_node;
 };
 
 }  // namespace

@@ -38,6 +38,31 @@ TEST_F(SearchStateTest, NewState) {
   EXPECT_EQ(state.f(2), 0.0);
 }
 
+// One score is held in the state, more in an array of their own: either way
+// a copy, an assignment or a move carries the values, and a copy's scores are
+// its own.
+TEST_F(SearchStateTest, ScoresAreCopiedMovedAndAssignedByValue) {
+  for (unsigned long n : {1ul, 3ul}) {
+    SCOPED_TRACE(n);
+    SearchState state(1, n);
+    for (unsigned long i = 0; i < n; ++i) state.set_f(1.5 + static_cast<double>(i), i);
+    SearchState copy(state);
+    copy.set_f(-1.0, n - 1);
+    EXPECT_EQ(state.f(n - 1), 1.5 + static_cast<double>(n - 1));
+    SearchState assigned(1, 2);
+    assigned = copy;
+    SearchState moved(std::move(copy));
+    for (unsigned long i = 0; i + 1 < n; ++i) {
+      EXPECT_EQ(assigned.f(i), 1.5 + static_cast<double>(i));
+      EXPECT_EQ(moved.f(i), 1.5 + static_cast<double>(i));
+    }
+    EXPECT_EQ(assigned.f(n - 1), -1.0);
+    EXPECT_EQ(moved.f(n - 1), -1.0);
+    assigned = state;
+    EXPECT_EQ(assigned.f(n - 1), state.f(n - 1));
+  }
+}
+
 TEST_F(SearchStateTest, HashAndEqualityReadTheValuesOnly) {
   EXPECT_EQ(SearchState(0, 1).hash(), 0u);
   EXPECT_EQ(SearchState(1, 1).hash(), 0x9e3779b9u);

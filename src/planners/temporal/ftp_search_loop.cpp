@@ -255,11 +255,12 @@ class FtpPlanner::SearchLoop {
 
   // Pushes the successors: every todo head applied, then every opening. A
   // successor is done growing: it waits in the open list with its edge lists
-  // cut to size and its values shared with equal ones.
+  // cut to size and its values and todo chunks shared with equal ones.
   void expand(State* state) {
     auto push = [&](StatePtr next) {
       next->tn.shrink_to_fit();
       next->share_equal_values(values);
+      next->todo.share_equal(todo_chunks);
       open.push(std::move(next));
     };
     ScoringSuccessors scoring(planner, *state);
@@ -287,6 +288,7 @@ class FtpPlanner::SearchLoop {
   const OrderingRules rules;
   const bool diamond;  // openings of sets of compatible actions
   StateValuesPool values;
+  TodoListsPool todo_chunks;
   OpenLists open;
   std::unordered_set<std::vector<Node*>, ValuesHash> waiting_for_end;
   std::optional<DominatedStates> dominating;

@@ -34,6 +34,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <boost/smart_ptr/intrusive_ptr.hpp>
+
 #include "planners/classical/additive_heuristic.hpp"
 #include "planners/classical/flat_lists.hpp"
 #include "planners/classical/landmarks_heuristic.hpp"
@@ -46,7 +48,8 @@ namespace dravo::tp {
 
 namespace ftp {
 class StatePath;
-}
+using PathPtr = boost::intrusive_ptr<StatePath>;
+}  // namespace ftp
 
 using ChainingFluents = model::TemporallyAwareRelaxer::ChainingFluents;
 
@@ -212,7 +215,7 @@ class HLandmarks : public dravo::HLandmarks {
 
   ChainStages stages;
   // Under the path of each evaluated state; the initial state's under null.
-  std::unordered_map<std::shared_ptr<ftp::StatePath>, Record> reached_records;
+  std::unordered_map<ftp::PathPtr, Record> reached_records;
   // The chaining fluents' values, action after action: every action idle
   // but for the changes the last state read made, at chain_values_changed;
   // where each action's fluents begin.

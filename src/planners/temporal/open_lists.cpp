@@ -47,7 +47,7 @@ void OpenLists::push(std::unique_ptr<SearchState<double>> state) {
   }
   const auto open_actions = static_cast<std::uint32_t>(scored.open_actions());
   for (auto& list : lists) {
-    list.heap.push_back(Entry{scored.f(list.index), open_actions, slot, scored.wider_meetings});
+    list.heap.push_back(Entry{scored.f(list.index), open_actions, scored.wider_meetings, slot});
     std::push_heap(list.heap.begin(), list.heap.end(), Later{list.marked_first});
   }
 }

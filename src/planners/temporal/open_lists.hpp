@@ -61,11 +61,13 @@ class OpenLists {
   void clear();
 
  private:
+  // 16 bytes: the heaps hold an entry per list for every open state. A
+  // state has far fewer than 2^31 todo lists.
   struct Entry {
     double f;
-    std::uint32_t open_actions;
+    std::uint32_t open_actions : 31;
+    std::uint32_t wider_meetings : 1;
     std::uint32_t slot;
-    bool wider_meetings;
   };
   // Max-heap order with the entry to pop first on top.
   struct Later {

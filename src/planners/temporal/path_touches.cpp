@@ -13,7 +13,7 @@ bool is_effect(const Event* event) {
 
 }  // namespace
 
-PathTouches::NewestFirst PathTouches::of(const std::shared_ptr<StatePath>& asked, Node* fluent) {
+PathTouches::NewestFirst PathTouches::of(const PathPtr& asked, Node* fluent) {
   if (asked != path) gather(asked);
   if (fluent->id < slot_by_node.size()) {
     const Slot& slot = slot_by_node[fluent->id];
@@ -22,7 +22,7 @@ PathTouches::NewestFirst PathTouches::of(const std::shared_ptr<StatePath>& asked
   return NewestFirst{none};
 }
 
-void PathTouches::gather(const std::shared_ptr<StatePath>& asked) {
+void PathTouches::gather(const PathPtr& asked) {
   if (!extend(asked.get())) {
     used = 0;
     if (++generation == 0) {  // every mark of an earlier path goes

@@ -46,11 +46,11 @@ class PathTouches {
 
   // The instances of `path` (newest first) whose event touches `fluent`. The
   // list stays valid until a call about another path.
-  NewestFirst of(const std::shared_ptr<StatePath>& path, Node* fluent);
+  NewestFirst of(const PathPtr& path, Node* fluent);
 
  private:
   // Lists each instance of `asked` under every fluent it touches.
-  void gather(const std::shared_ptr<StatePath>& asked);
+  void gather(const PathPtr& asked);
   // Lists only the nodes of `asked` newer than the path listed, when it is
   // at most kReach nodes older; false, changing nothing, otherwise.
   bool extend(const StatePath* asked);
@@ -59,7 +59,7 @@ class PathTouches {
   Touches& list_of(Node* fluent);
 
   const EventTables& tables;
-  std::shared_ptr<StatePath> path;
+  PathPtr path;
   // The lists of this path: the first `used` of `lists`, the others kept
   // for their room. A fluent's list is found by its node id, marked with
   // the generation of the path it belongs to.

@@ -31,8 +31,9 @@
 // lists share their chunks (todo_lists.hpp), the conditions in force their
 // array (active_conditions.hpp), the network its blocks of points and its
 // edge lists, and the path its older nodes. Once made, a successor also
-// shares its values and the blocks and edge lists of its network with equal
-// ones of other states of the search (the search loop's push).
+// shares its values, its new todo chunks and the blocks and edge lists of
+// its network with equal ones of other states of the search (the search
+// loop's push).
 // T is double during the search and rational in the exact replay of a plan.
 // Weak equality compares held values, the number of todo lists, the length
 // of the first and, but in one case (the search loop's closed set), the
@@ -40,12 +41,15 @@
 // f-value, fewer todo lists first among near ties.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <boost/smart_ptr/intrusive_ptr.hpp>
 
 #include "planners/temporal/active_conditions.hpp"
 #include "planners/temporal/event.hpp"
@@ -55,6 +59,12 @@
 
 namespace dravo::tp::ftp {
 
+class StatePath;
+// A holder of a node, counted in the node: a state's path costs one pointer
+// and the node 48 bytes of heap, where a shared pointer's control block would
+// add 16 to each.
+using PathPtr = boost::intrusive_ptr<StatePath>;
+
 // One applied event instance and the path before it.
 //
 // The search keeps one node per state, so a node keeps a single shortcut:
@@ -63,7 +73,7 @@ namespace dravo::tp::ftp {
 // the two walks' steps follows from it and the parent's.
 class StatePath {
  public:
-  StatePath(const EventInstance& instance, std::shared_ptr<StatePath> parent)
+  StatePath(const EventInstance& instance, PathPtr parent)
       : instance(instance), parent_(std::move(parent)) {
     if (!parent_) return;
     if (is_problem_effect(*instance.first)) {
@@ -72,7 +82,10 @@ class StatePath {
       shortcut_ = parent_->opened_action() ? parent_.get() : parent_->start_before();
     }
   }
-  std::shared_ptr<StatePath> parent() const { return parent_; }
+  StatePath(const StatePath&) = delete;
+  StatePath& operator=(const StatePath&) = delete;
+
+  PathPtr parent() const { return parent_; }
   // The parent without sharing it, for walks along the path.
   const StatePath* parent_node() const { return parent_.get(); }
   // The nearest older node that opened an action, for walks over openings.
@@ -99,9 +112,15 @@ class StatePath {
     return is_problem_effect(*instance.first) ? shortcut_ : this;
   }
 
+  friend void intrusive_ptr_add_ref(StatePath* node) noexcept { ++node->holders; }
+  friend void intrusive_ptr_release(StatePath* node) noexcept {
+    if (--node->holders == 0) delete node;
+  }
+
   EventInstance instance;
-  std::shared_ptr<StatePath> parent_;
+  PathPtr parent_;
   const StatePath* shortcut_ = nullptr;  // an ancestor, kept by parent_
+  std::uint32_t holders = 0;
 };
 
 template <typename T>
@@ -153,11 +172,11 @@ class SearchState : public tp::SearchState {
     todo = std::move(rest);
   }
 
-  void add_to_path(const EventInstance& instance) {
-    path = std::make_shared<StatePath>(instance, path);
-  }
+  void add_to_path(const EventInstance& instance) { path = PathPtr(new StatePath(instance, path)); }
 
-  unsigned long next_id = 2;
+  // 32 bits, as the network's point ids: with the flag below it fills the
+  // word after the base.
+  std::uint32_t next_id = 2;
   // Two steps of the path ran together whose interfering events the
   // problem's own rules may order closer than the cautious rules: the
   // search by those rules expands such states first (open_lists.hpp).
@@ -165,7 +184,7 @@ class SearchState : public tp::SearchState {
   Network tn;
   TodoLists todo;
   ActiveConditions active_conditions;
-  std::shared_ptr<StatePath> path;
+  PathPtr path;
 };
 
 extern template class SearchState<double>;

@@ -1,5 +1,6 @@
 #include "planners/temporal/todo_lists.hpp"
 
+#include "core/hash.hpp"
 #include "planners/temporal/event.hpp"
 
 #include <algorithm>
@@ -40,6 +41,7 @@ TodoLists::Chunk* TodoLists::make_chunk(const EventInstance* first, const EventI
 
 void TodoLists::release(Chunk* chunk) noexcept {
   if (chunk == nullptr || --chunk->references != 0) return;
+  if (chunk->pool != nullptr) chunk->pool->chunks.erase(chunk);
   chunk->~Chunk();
   ::operator delete(chunk);
 }
@@ -61,8 +63,8 @@ void TodoLists::push_back(const EventInstance* list, std::size_t size) {
 void TodoLists::push_to_last(const EventInstance& instance) {
   Range& range = ranges.back();
   Chunk* chunk = range.chunk;
-  if (chunk != nullptr && chunk->references == 1 && range.last == chunk->size &&
-      chunk->size < chunk->capacity) {
+  if (chunk != nullptr && chunk->references == 1 && chunk->pool == nullptr &&
+      range.last == chunk->size && chunk->size < chunk->capacity) {
     new (chunk->items() + chunk->size) EventInstance(instance);
     range.last = ++chunk->size;
     return;
@@ -124,6 +126,23 @@ void TodoLists::assign_without_owned(const TodoLists& other, const Event* event)
   }
 }
 
+void TodoLists::share_equal(TodoListsPool& pool) {
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    Range& range = ranges[i];
+    Chunk* chunk = range.chunk;
+    if (chunk == nullptr || chunk->references != 1 || chunk->pool != nullptr) continue;
+    const auto [entered, added] = pool.chunks.insert(chunk);
+    if (added) {
+      chunk->pool = &pool;
+      continue;
+    }
+    // An equal chunk holds the same instances at the same places.
+    ++(*entered)->references;
+    release(chunk);
+    range.chunk = *entered;
+  }
+}
+
 bool TodoLists::operator==(const TodoLists& other) const {
   if (size() != other.size()) return false;
   for (std::size_t i = 0; i < size(); ++i) {
@@ -131,6 +150,24 @@ bool TodoLists::operator==(const TodoLists& other) const {
     if (!std::equal(a.begin(), a.end(), b.begin(), b.end())) return false;
   }
   return true;
+}
+
+TodoListsPool::~TodoListsPool() {
+  for (Chunk* chunk : chunks) chunk->pool = nullptr;
+}
+
+std::size_t TodoListsPool::ByContent::operator()(const Chunk* chunk) const {
+  std::size_t hash = chunk->size;
+  const EventInstance* items = chunk->items();
+  for (std::uint32_t i = 0; i < chunk->size; ++i) {
+    hash = hash_combine(hash_combine(hash, reinterpret_cast<std::uintptr_t>(items[i].first)),
+                        items[i].second);
+  }
+  return hash;
+}
+
+bool TodoListsPool::ByContent::operator()(const Chunk* a, const Chunk* b) const {
+  return a->size == b->size && std::equal(a->items(), a->items() + a->size, b->items());
 }
 
 }  // namespace dravo::tp::ftp

@@ -14,12 +14,18 @@
 //
 // Lists are read through List, a view of one list that stays valid until the
 // lists change.
+//
+// A search opens the same action at the same instance numbers in many
+// states, so a state made whole shares its new chunks with equal ones of
+// other states (share_equal, through a TodoListsPool). A chunk in a pool is
+// never written.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -30,6 +36,8 @@ class Event;
 namespace dravo::tp::ftp {
 
 using EventInstance = std::pair<Event*, unsigned long>;
+
+class TodoListsPool;
 
 class TodoLists {
  public:
@@ -119,15 +127,24 @@ class TodoLists {
   // can hold it, and it need not be searched where the event is its head.
   void assign_without_owned(const TodoLists& other, const Event* event);
 
+  // Each chunk these lists alone hold is replaced by an equal one of
+  // `pool`, or entered in it when it has none.
+  void share_equal(TodoListsPool& pool);
+
   bool operator==(const TodoLists& other) const;
   bool operator!=(const TodoLists& other) const { return !(*this == other); }
 
  private:
+  friend class TodoListsPool;
+
   // The instances, held by `references` ranges; the first `size` are set.
+  // The malloc block of a chunk of one to three instances has room for the
+  // pool pointer beside the counts.
   struct alignas(EventInstance) Chunk {
     std::uint32_t references;
     std::uint32_t size;
     std::uint32_t capacity;
+    TodoListsPool* pool = nullptr;  // the pool the chunk is entered in
     EventInstance* items() { return reinterpret_cast<EventInstance*>(this + 1); }
     const EventInstance* items() const { return reinterpret_cast<const EventInstance*>(this + 1); }
   };
@@ -197,6 +214,28 @@ class TodoLists {
   };
 
   Ranges ranges;
+};
+
+// The chunks of the todo lists of one search that other states may share.
+class TodoListsPool {
+ public:
+  TodoListsPool() = default;
+  TodoListsPool(const TodoListsPool&) = delete;
+  TodoListsPool& operator=(const TodoListsPool&) = delete;
+  // The chunks still alive go on without a pool.
+  ~TodoListsPool();
+
+  std::size_t size() const { return chunks.size(); }
+
+ private:
+  friend class TodoLists;
+  using Chunk = TodoLists::Chunk;
+  struct ByContent {
+    std::size_t operator()(const Chunk* chunk) const;
+    bool operator()(const Chunk* a, const Chunk* b) const;
+  };
+
+  std::unordered_set<Chunk*, ByContent, ByContent> chunks;
 };
 
 }  // namespace dravo::tp::ftp

@@ -13,9 +13,9 @@ namespace {
 using tp::Event;
 using tp::ftp::EventInstance;
 using tp::ftp::EventTables;
+using tp::ftp::PathPtr;
 using tp::ftp::PathTouches;
 using tp::ftp::StatePath;
-using PathPtr = std::shared_ptr<StatePath>;
 // Instances on a path, and whether each is an effect.
 using Found = std::vector<std::pair<const EventInstance*, bool>>;
 
@@ -44,7 +44,7 @@ class PathTouchesTest : public TimedActionsTest {
   // counting on from `next`.
   PathPtr extend(PathPtr path, const std::vector<std::size_t>& picks) {
     for (std::size_t pick : picks) {
-      path = std::make_shared<StatePath>(EventInstance{events[pick % events.size()], next++}, path);
+      path = PathPtr(new StatePath(EventInstance{events[pick % events.size()], next++}, path));
     }
     return path;
   }

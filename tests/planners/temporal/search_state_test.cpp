@@ -222,6 +222,46 @@ TEST_F(FtpSearchStateTest, PathShortcutsMatchAWalkAlongTheParents) {
   }
 }
 
+// Equal new lists of states of one search share a chunk; a chunk in the pool
+// is never written, even by a state that alone holds it, and leaves the pool
+// with its last holder; states outlive their pool.
+TEST_F(FtpSearchStateTest, EqualListsShareAChunkThatIsNeverWrittenInThePool) {
+  auto grown = [&] {
+    State s = state({{{e3, 1}}, {{e, 5}}});
+    s.todo.push_to_last({e2, 6});  // a chunk with room to grow in place
+    return s;
+  };
+  State kept = state({{{e3, 1}}});
+  {
+    tp::ftp::TodoListsPool pool;
+    State t = grown();
+    t.todo.share_equal(pool);
+    {
+      State u = grown();
+      State other = state({{{e3, 1}}, {{e, 7}}});
+      u.todo.share_equal(pool);
+      other.todo.share_equal(pool);
+      EXPECT_EQ(u.todo[0].begin(), t.todo[0].begin());
+      EXPECT_EQ(u.todo[1].begin(), t.todo[1].begin());
+      EXPECT_EQ(other.todo[0].begin(), t.todo[0].begin());
+      EXPECT_EQ(pool.size(), 3u);
+    }
+    EXPECT_EQ(pool.size(), 2u);  // {e, 7} left with its holder
+    const EventInstance* pooled = t.todo[1].begin();
+    t.todo.push_to_last({e3, 7});
+    EXPECT_NE(t.todo[1].begin(), pooled);
+    EXPECT_EQ(contents(t),
+              (std::vector<std::vector<EventInstance>>{{{e3, 1}}, {{e, 5}, {e2, 6}, {e3, 7}}}));
+    State v = grown();
+    v.todo.share_equal(pool);
+    EXPECT_EQ(contents(v), (std::vector<std::vector<EventInstance>>{{{e3, 1}}, {{e, 5}, {e2, 6}}}));
+    EXPECT_EQ(pool.size(), 2u);
+    kept.todo.share_equal(pool);
+    EXPECT_EQ(kept.todo[0].begin(), t.todo[0].begin());
+  }
+  EXPECT_EQ(contents(kept), (std::vector<std::vector<EventInstance>>{{{e3, 1}}}));
+}
+
 TEST_F(FtpSearchStateTest, ACopysNetworkIsItsOwn) {
   TNInterpreter<EventInstance> interpreter;
   State s = state({});
