@@ -14,19 +14,30 @@ FalseAtomStatements::FalseAtomStatements(ExpressionFactory& factory, Node* at_st
       at_start_(at_start),
       false_value_(factory.make_boolean_constant(false)),
       atoms_(std::move(atoms)) {
-  assign_ids_.reserve(atoms_.size());
-  statement_ids_.reserve(atoms_.size());
+  const std::size_t n = atoms_.size();
+  // Which assignments exist already, and where the atoms' ids lie.
+  assignment_existed_.resize(n);
+  std::uint64_t new_assignments = 0;
   std::uint64_t highest_atom_id = 0;
-  lowest_atom_id_ = atoms_.empty() ? 0 : atoms_.front()->id;
-  for (Node* atom : atoms_) {
-    const bool assigned = atom->id < first_new_id && factory.knows_assign(atom, false_value_);
-    assign_ids_.push_back(assigned ? kNone : factory.reserve_node_ids(1));
-    statement_ids_.push_back(factory.reserve_node_ids(1));
-    lowest_atom_id_ = std::min(lowest_atom_id_, atom->id);
-    highest_atom_id = std::max(highest_atom_id, atom->id);
+  lowest_atom_id_ = n == 0 ? 0 : atoms_.front()->id;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::uint64_t id = atoms_[k]->id;
+    const bool existed = id < first_new_id && factory.knows_assign(atoms_[k], false_value_);
+    assignment_existed_[k] = existed;
+    new_assignments += existed ? 0 : 1;
+    lowest_atom_id_ = std::min(lowest_atom_id_, id);
+    highest_atom_id = std::max(highest_atom_id, id);
   }
-  if (!atoms_.empty()) index_by_atom_id_.assign(highest_atom_id - lowest_atom_id_ + 1, 0);
-  for (std::size_t k = 0; k < atoms_.size(); ++k) {
+  // The ids in one block, handed out as one by one: a new assignment's id
+  // just before its statement's.
+  std::uint64_t next_id = factory.reserve_node_ids(n + new_assignments);
+  statement_ids_.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    next_id += assignment_existed_[k] ? 1 : 2;
+    statement_ids_[k] = next_id - 1;
+  }
+  if (n != 0) index_by_atom_id_.assign(highest_atom_id - lowest_atom_id_ + 1, 0);
+  for (std::size_t k = 0; k < n; ++k) {
     index_by_atom_id_[atoms_[k]->id - lowest_atom_id_] = static_cast<std::uint32_t>(k + 1);
   }
 }
@@ -60,7 +71,7 @@ std::uint64_t FalseAtomStatements::reserved_id(const Payload* payload, Node* con
   if (kind == ASSIGN) {
     if (children[1] != false_value_) return kNone;
     const std::size_t k = index_of_atom(children[0]);
-    return k < size() ? assign_ids_[k] : kNone;
+    return k < size() && !assignment_existed_[k] ? statement_ids_[k] - 1 : kNone;
   }
   if (kind == TEMPORAL_EXPRESSION && children[0] == at_start_) {
     const Node* assignment = children[1];

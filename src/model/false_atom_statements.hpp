@@ -55,8 +55,9 @@ class FalseAtomStatements final : public IdReservations {
   Node* const at_start_;
   Node* const false_value_;
   std::vector<Node*> atoms_;
-  // kNone where the assignment existed before.
-  std::vector<std::uint64_t> assign_ids_;
+  // Whether each atom's assignment existed before; a new one has the id
+  // just below its statement's.
+  std::vector<bool> assignment_existed_;
   std::vector<std::uint64_t> statement_ids_;
   // Index + 1 of each atom by its id less the lowest atom id, 0 for none.
   std::uint64_t lowest_atom_id_ = 0;
