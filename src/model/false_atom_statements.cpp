@@ -15,26 +15,24 @@ FalseAtomStatements::FalseAtomStatements(ExpressionFactory& factory, Node* at_st
       false_value_(factory.make_boolean_constant(false)),
       atoms_(std::move(atoms)) {
   const std::size_t n = atoms_.size();
-  // Which assignments exist already, and where the atoms' ids lie.
-  assignment_existed_.resize(n);
-  std::uint64_t new_assignments = 0;
+  // The ids are handed out in order here and set aside at once after: no
+  // node is made meanwhile. A new assignment takes the id just below its
+  // statement's.
+  first_id_ = factory.node_count();
+  std::uint64_t next_id = first_id_;
+  statement_ids_.resize(n);
   std::uint64_t highest_atom_id = 0;
   lowest_atom_id_ = n == 0 ? 0 : atoms_.front()->id;
   for (std::size_t k = 0; k < n; ++k) {
-    const std::uint64_t id = atoms_[k]->id;
-    const bool existed = id < first_new_id && factory.knows_assign(atoms_[k], false_value_);
-    assignment_existed_[k] = existed;
-    new_assignments += existed ? 0 : 1;
+    Node* atom = atoms_[k];
+    const std::uint64_t id = atom->id;
+    if (id >= first_new_id || !factory.knows_assign(atom, false_value_)) ++next_id;
+    statement_ids_[k] = next_id++;
     lowest_atom_id_ = std::min(lowest_atom_id_, id);
     highest_atom_id = std::max(highest_atom_id, id);
   }
-  // The ids in one block, handed out as one by one: a new assignment's id
-  // just before its statement's.
-  std::uint64_t next_id = factory.reserve_node_ids(n + new_assignments);
-  statement_ids_.resize(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    next_id += assignment_existed_[k] ? 1 : 2;
-    statement_ids_[k] = next_id - 1;
+  if (factory.reserve_node_ids(next_id - first_id_) != first_id_) {
+    throw InternalError("Closed-world ids were set aside apart from their block");
   }
   if (n != 0) index_by_atom_id_.assign(highest_atom_id - lowest_atom_id_ + 1, 0);
   for (std::size_t k = 0; k < n; ++k) {
@@ -71,7 +69,11 @@ std::uint64_t FalseAtomStatements::reserved_id(const Payload* payload, Node* con
   if (kind == ASSIGN) {
     if (children[1] != false_value_) return kNone;
     const std::size_t k = index_of_atom(children[0]);
-    return k < size() && !assignment_existed_[k] ? statement_ids_[k] - 1 : kNone;
+    if (k == size()) return kNone;
+    // The statement's id is one above the last id before it unless the
+    // assignment took that one.
+    const std::uint64_t after_previous = k == 0 ? first_id_ : statement_ids_[k - 1] + 1;
+    return statement_ids_[k] != after_previous ? statement_ids_[k] - 1 : kNone;
   }
   if (kind == TEMPORAL_EXPRESSION && children[0] == at_start_) {
     const Node* assignment = children[1];

@@ -55,9 +55,9 @@ class FalseAtomStatements final : public IdReservations {
   Node* const at_start_;
   Node* const false_value_;
   std::vector<Node*> atoms_;
-  // Whether each atom's assignment existed before; a new one has the id
-  // just below its statement's.
-  std::vector<bool> assignment_existed_;
+  // The first id set aside; a new assignment has the id just below its
+  // statement's, which is then two above the statement before it.
+  std::uint64_t first_id_ = 0;
   std::vector<std::uint64_t> statement_ids_;
   // Index + 1 of each atom by its id less the lowest atom id, 0 for none.
   std::uint64_t lowest_atom_id_ = 0;
