@@ -14,28 +14,19 @@ FalseAtomStatements::FalseAtomStatements(ExpressionFactory& factory, Node* at_st
       at_start_(at_start),
       false_value_(factory.make_boolean_constant(false)),
       atoms_(std::move(atoms)) {
-  const std::size_t n = atoms_.size();
-  // The ids are handed out in order here and set aside at once after: no
-  // node is made meanwhile. A new assignment takes the id just below its
-  // statement's.
-  first_id_ = factory.node_count();
-  std::uint64_t next_id = first_id_;
-  statement_ids_.resize(n);
+  assign_ids_.reserve(atoms_.size());
+  statement_ids_.reserve(atoms_.size());
   std::uint64_t highest_atom_id = 0;
-  lowest_atom_id_ = n == 0 ? 0 : atoms_.front()->id;
-  for (std::size_t k = 0; k < n; ++k) {
-    Node* atom = atoms_[k];
-    const std::uint64_t id = atom->id;
-    if (id >= first_new_id || !factory.knows_assign(atom, false_value_)) ++next_id;
-    statement_ids_[k] = next_id++;
-    lowest_atom_id_ = std::min(lowest_atom_id_, id);
-    highest_atom_id = std::max(highest_atom_id, id);
+  lowest_atom_id_ = atoms_.empty() ? 0 : atoms_.front()->id;
+  for (Node* atom : atoms_) {
+    const bool assigned = atom->id < first_new_id && factory.knows_assign(atom, false_value_);
+    assign_ids_.push_back(assigned ? kNone : factory.reserve_node_ids(1));
+    statement_ids_.push_back(factory.reserve_node_ids(1));
+    lowest_atom_id_ = std::min(lowest_atom_id_, atom->id);
+    highest_atom_id = std::max(highest_atom_id, atom->id);
   }
-  if (factory.reserve_node_ids(next_id - first_id_) != first_id_) {
-    throw InternalError("Closed-world ids were set aside apart from their block");
-  }
-  if (n != 0) index_by_atom_id_.assign(highest_atom_id - lowest_atom_id_ + 1, 0);
-  for (std::size_t k = 0; k < n; ++k) {
+  if (!atoms_.empty()) index_by_atom_id_.assign(highest_atom_id - lowest_atom_id_ + 1, 0);
+  for (std::size_t k = 0; k < atoms_.size(); ++k) {
     index_by_atom_id_[atoms_[k]->id - lowest_atom_id_] = static_cast<std::uint32_t>(k + 1);
   }
 }
@@ -69,11 +60,7 @@ std::uint64_t FalseAtomStatements::reserved_id(const Payload* payload, Node* con
   if (kind == ASSIGN) {
     if (children[1] != false_value_) return kNone;
     const std::size_t k = index_of_atom(children[0]);
-    if (k == size()) return kNone;
-    // The statement's id is one above the last id before it unless the
-    // assignment took that one.
-    const std::uint64_t after_previous = k == 0 ? first_id_ : statement_ids_[k - 1] + 1;
-    return statement_ids_[k] != after_previous ? statement_ids_[k] - 1 : kNone;
+    return k < size() ? assign_ids_[k] : kNone;
   }
   if (kind == TEMPORAL_EXPRESSION && children[0] == at_start_) {
     const Node* assignment = children[1];

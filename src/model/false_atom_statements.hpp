@@ -55,9 +55,8 @@ class FalseAtomStatements final : public IdReservations {
   Node* const at_start_;
   Node* const false_value_;
   std::vector<Node*> atoms_;
-  // The first id set aside; a new assignment has the id just below its
-  // statement's, which is then two above the statement before it.
-  std::uint64_t first_id_ = 0;
+  // kNone where the assignment existed before.
+  std::vector<std::uint64_t> assign_ids_;
   std::vector<std::uint64_t> statement_ids_;
   // Index + 1 of each atom by its id less the lowest atom id, 0 for none.
   std::uint64_t lowest_atom_id_ = 0;
