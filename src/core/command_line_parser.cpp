@@ -1,5 +1,7 @@
 #include "core/command_line_parser.hpp"
 
+#include <algorithm>
+
 namespace dravo {
 
 CommandLineParser::CommandLineParser() : CLI::App("", "") {
@@ -18,8 +20,9 @@ std::vector<std::string> CommandLineParser::take_names(const std::string& names)
     std::string name = names.substr(from, comma - from);
     if (!taken_.insert(name).second) {
       give_back(added);
+      const std::size_t dashes = std::min(name.find_first_not_of('-'), name.size());
       throw CLI::OptionAlreadyAdded("added option matched existing option name: " +
-                                    name.substr(name.find_first_not_of('-')));
+                                    name.substr(dashes));
     }
     added.push_back(std::move(name));
     from = comma + 1;

@@ -19,8 +19,10 @@ class CommandLineParser : public CLI::App {
   CommandLineParser();
 
   // What `add` adds to the parser (one option named by `names`, CLI11's
-  // "-f,--name" form), with the names checked here rather than by CLI11.
-  // Throws CLI::OptionAlreadyAdded, as CLI11 would, when a name is taken.
+  // "-f,--name" form), with the names checked here rather than by CLI11:
+  // while `add` runs, the parser's earlier options are set apart, so CLI11
+  // compares the new one with none. Throws CLI::OptionAlreadyAdded, as CLI11
+  // would, when a name is taken.
   template <typename Add>
   CLI::Option* add_checked_by_name(const std::string& names, Add add) {
     const std::vector<std::string> taken = take_names(names);
