@@ -9,6 +9,7 @@
 // other node.
 
 #include "expressions/expression_identity.hpp"
+#include "expressions/node_kinds.hpp"
 
 namespace dravo::model {
 
@@ -17,6 +18,13 @@ class ConstantChecker : public ExpressionIdentity {
   explicit ConstantChecker(Environment& env) : ExpressionIdentity(env) {}
 
   Node* walk_constant_reference(Node* e) const override;
+  // Whether the walk may change or refuse an expression that holds these
+  // node kinds (NodeKinds bits) and has been simplified; where not, it gives
+  // the expression back as it is.
+  static bool may_change(NodeKinds::KindSet kinds) {
+    // A forall is made anew, whatever its parts.
+    return (kinds & (NodeKinds::bit(CONSTANT_REFERENCE) | NodeKinds::bit(FORALL))) != 0;
+  }
 };
 
 }  // namespace dravo::model

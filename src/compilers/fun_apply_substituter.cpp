@@ -43,6 +43,14 @@ void FunApplySubstituter::split_arguments(const Declaration& declaration, Node* 
   }
 }
 
+bool FunApplySubstituter::may_change(NodeKinds::KindSet kinds) const {
+  // A forall is made anew, whatever its parts.
+  NodeKinds::KindSet changed = NodeKinds::bit(FORALL);
+  if (ground_fluents)
+    changed |= NodeKinds::bit(FLUENT_REFERENCE) | NodeKinds::bit(CONSTANT_REFERENCE);
+  return (kinds & changed) != 0;
+}
+
 Node* FunApplySubstituter::walk_fluent_reference(Node* e) const {
   if (!ground_fluents || e->n == 0) return e;
   auto fluent = factory.get_fluent_from_reference(e);

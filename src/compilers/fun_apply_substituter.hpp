@@ -17,6 +17,7 @@
 
 #include "compilers/grounding_key.hpp"
 #include "expressions/expression_simplifier.hpp"
+#include "expressions/node_kinds.hpp"
 
 namespace dravo::model {
 
@@ -32,6 +33,9 @@ class FunApplySubstituter : public ExpressionIdentity {
 
   Node* walk_fluent_reference(Node* e) const override;
   Node* walk_constant_reference(Node* e) const override;
+  // Whether the walk may change an expression that holds these node kinds
+  // (NodeKinds bits); where not, it gives the expression back as it is.
+  bool may_change(NodeKinds::KindSet kinds) const;
   // Also forgets the simplifier's walks.
   void clear_memoization() const override;
 

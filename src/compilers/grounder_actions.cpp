@@ -160,9 +160,7 @@ void Grounder::ground_action_combinations(Run& run, const std::shared_ptr<Action
       binding[references[i]] = run.factory.make_parameter_reference(parameters.back());
     }
     ExpressionSubstituter bind(run.env, binding, {});
-    auto instantiate = [&](Node* e) {
-      return run.checker(run.simplifier((*run.substituter)(bind(e))));
-    };
+    auto instantiate = [&](Node* e) { return run.instantiated(e, bind(e)); };
 
     // A constant without value for this combination prunes it, whatever
     // `prune_actions` says; so does one in the cost, checked before the

@@ -41,6 +41,17 @@ struct Grounder::Run : ProblemContents {
   // What the initial state decides; made only when actions are pruned.
   std::unique_ptr<StaticFacts> static_facts;
 
+  // The ground form of `bound`, the lifted statement `lifted` with values
+  // put in for its parameters: constants (and fluents, when grounded)
+  // replaced by their ground forms, simplified, and refused where a constant
+  // has no value. Values hold no fluent, constant or forall, so the walks
+  // that could change none of the lifted statement's kinds are passed by.
+  Node* instantiated(Node* lifted, Node* bound) const {
+    const NodeKinds::KindSet kinds = env.node_kinds.kinds(lifted);
+    Node* ground = simplifier(substituter->may_change(kinds) ? (*substituter)(bound) : bound);
+    return ConstantChecker::may_change(kinds) ? checker(ground) : ground;
+  }
+
   // Each walker computes a function of the node alone, so forgetting what
   // one combination of an action's values needed changes no result; it keeps
   // the memos from growing with the number of ground actions.

@@ -1,8 +1,9 @@
 #include "core/configuration.hpp"
 
 #include <iostream>
+#include <type_traits>
 
-#include <CLI/CLI.hpp>
+#include "core/command_line_parser.hpp"
 
 #include "core/errors.hpp"
 
@@ -29,10 +30,9 @@ void set_allowed(CLI::Option* option, const Configuration::StringSet& allowed) {
 
 }  // namespace
 
-Configuration::Configuration() : app_(std::make_unique<CLI::App>("", "")) {
+Configuration::Configuration() : app_(std::make_unique<CommandLineParser>()) {
   forms_.push_back({"help", 'h', false});  // the parser's own
-  bool& version = boolean_values_["version"] = false;
-  app_->add_flag(command_line_form("version", 'v', false), version, "Print version");
+  bind("version", 'v', boolean_values_["version"] = false, "Print version");
   std::string& function = string_values_["function"];
   app_->add_option("function", function, "Indicates the action to perform.")
       ->check(CLI::IsMember(std::vector<std::string>{"code-generate", "convert-to", "solve",
@@ -41,6 +41,20 @@ Configuration::Configuration() : app_(std::make_unique<CLI::App>("", "")) {
 }
 
 Configuration::~Configuration() = default;
+
+template <typename Value>
+CLI::Option* Configuration::bind(const std::string& name, char flag, Value& value,
+                                 const std::string& help) {
+  constexpr bool is_flag = std::is_same_v<Value, bool>;
+  const std::string form = command_line_form(name, flag, !is_flag);
+  return app_->add_checked_by_name(form, [&](CLI::App& app) {
+    if constexpr (is_flag) {
+      return app.add_flag(form, value, help);
+    } else {
+      return app.add_option(form, value, help);
+    }
+  });
+}
 
 std::string Configuration::command_line_form(const std::string& name, char flag, bool takes_value) {
   forms_.push_back({name, flag, takes_value});
@@ -65,27 +79,23 @@ const Configuration::CommandLineForm* Configuration::form_flagged(char flag) con
 
 void Configuration::add_boolean_option(const std::string& name, const std::string& help,
                                        const std::string& group, char flag) {
-  bool& value = boolean_values_[name] = false;
-  set_group(app_->add_flag(command_line_form(name, flag, false), value, help), group);
+  set_group(bind(name, flag, boolean_values_[name] = false, help), group);
 }
 
 void Configuration::add_integer_option(const std::string& name, const std::string& help,
                                        const std::string& group, long default_value, char flag) {
-  long& value = integer_values_[name] = default_value;
-  set_group(app_->add_option(command_line_form(name, flag, true), value, help), group);
+  set_group(bind(name, flag, integer_values_[name] = default_value, help), group);
 }
 
 void Configuration::add_float_option(const std::string& name, const std::string& help,
                                      const std::string& group, double default_value, char flag) {
-  double& value = float_values_[name] = default_value;
-  set_group(app_->add_option(command_line_form(name, flag, true), value, help), group);
+  set_group(bind(name, flag, float_values_[name] = default_value, help), group);
 }
 
 void Configuration::add_string_option(const std::string& name, const std::string& help,
                                       const std::string& group, const std::string& default_value,
                                       const StringSet& allowed, char flag) {
-  std::string& value = string_values_[name] = default_value;
-  CLI::Option* option = app_->add_option(command_line_form(name, flag, true), value, help);
+  CLI::Option* option = bind(name, flag, string_values_[name] = default_value, help);
   set_group(option, group);
   set_allowed(option, allowed);
 }
@@ -94,8 +104,7 @@ void Configuration::add_vector_string_option(const std::string& name, const std:
                                              const std::string& group,
                                              const StringList& default_value,
                                              const StringSet& allowed, char flag) {
-  StringList& value = vector_string_values_[name] = default_value;
-  CLI::Option* option = app_->add_option(command_line_form(name, flag, true), value, help);
+  CLI::Option* option = bind(name, flag, vector_string_values_[name] = default_value, help);
   set_group(option, group);
   set_allowed(option, allowed);
 }

@@ -12,10 +12,12 @@
 #include <vector>
 
 namespace CLI {
-class App;
+class Option;
 }
 
 namespace dravo {
+
+class CommandLineParser;
 
 class Configuration {
  public:
@@ -82,8 +84,12 @@ class Configuration {
  private:
   // "-a,--algorithm" or "--rlftp-gamma", recorded in forms_.
   std::string command_line_form(const std::string& name, char flag, bool takes_value);
+  // Binds `value` to the parser under `name` and `flag`, as a flag or as an
+  // option taking a value.
+  template <typename Value>
+  CLI::Option* bind(const std::string& name, char flag, Value& value, const std::string& help);
 
-  std::unique_ptr<CLI::App> app_;
+  std::unique_ptr<CommandLineParser> app_;
   std::vector<CommandLineForm> forms_;
   // Node-based maps: the parser keeps pointers to the stored values.
   std::unordered_map<std::string, bool> boolean_values_;

@@ -73,8 +73,12 @@ korv_env korv_create_env(korv_config config);
 korv_env korv_create_opt_env(korv_config config);
 void korv_destroy_env(korv_env env);
 
-/* The solver's version text (static). */
+/* The solver's version text (static); "unavailable" when its library cannot
+   be loaded. */
 const char* korv_get_version(void);
+/* Why the solver's library cannot be loaded (static); empty when it is. The
+   library is loaded by the first environment or version query. */
+const char* korv_library_error(void);
 /* The text of the environment's last failure (owned by the environment; empty
    when nothing failed). */
 const char* korv_last_error_message(korv_env env);

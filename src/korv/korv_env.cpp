@@ -11,9 +11,9 @@ using namespace dravo::korv;
 namespace dravo::korv {
 
 bool failed(Env& env) {
-  Z3_error_code code = Z3_get_error_code(env.ctx);
+  Z3_error_code code = z3().get_error_code(env.ctx);
   if (code == Z3_OK) return false;
-  const char* text = Z3_get_error_msg(env.ctx, code);
+  const char* text = z3().get_error_msg(env.ctx, code);
   env.error = text != nullptr ? text : "unknown solver error";
   return true;
 }
@@ -55,48 +55,49 @@ bool is_positive_numeral(const char* text) {
 // variable strictly between 0 and twice the margin keeps Z3's choice of it
 // at most the margin, whichever bound the variable sits at.
 void pin_epsilon(Env& env, const std::string& epsilon) {
-  Z3_sort real = Z3_mk_real_sort(env.ctx);
-  Z3_ast margin = Z3_mk_numeral(env.ctx, epsilon.c_str(), real);
-  Z3_ast two = Z3_mk_numeral(env.ctx, "2", real);
+  Z3_sort real = z3().mk_real_sort(env.ctx);
+  Z3_ast margin = z3().mk_numeral(env.ctx, epsilon.c_str(), real);
+  Z3_ast two = z3().mk_numeral(env.ctx, "2", real);
   Z3_ast factors[2] = {two, margin};
-  Z3_ast pin = Z3_mk_const(env.ctx, Z3_mk_string_symbol(env.ctx, "korv!epsilon"), real);
-  Z3_optimize_assert(env.ctx, env.optimize,
-                     Z3_mk_gt(env.ctx, pin, Z3_mk_numeral(env.ctx, "0", real)));
-  Z3_optimize_assert(env.ctx, env.optimize, Z3_mk_lt(env.ctx, pin, Z3_mk_mul(env.ctx, 2, factors)));
+  Z3_ast pin = z3().mk_const(env.ctx, z3().mk_string_symbol(env.ctx, "korv!epsilon"), real);
+  z3().optimize_assert(env.ctx, env.optimize,
+                       z3().mk_gt(env.ctx, pin, z3().mk_numeral(env.ctx, "0", real)));
+  z3().optimize_assert(env.ctx, env.optimize,
+                       z3().mk_lt(env.ctx, pin, z3().mk_mul(env.ctx, 2, factors)));
 }
 
 korv_env create(korv_config handle, bool optimizing) {
   Config* config = config_of(handle);
-  if (config == nullptr) return korv_env{nullptr};
+  if (config == nullptr || load_z3() == nullptr) return korv_env{nullptr};
   Env* env = new (std::nothrow) Env();
   if (env == nullptr) return korv_env{nullptr};
-  Z3_config z3_config = Z3_mk_config();
-  Z3_set_param_value(z3_config, "model", config->model_generation ? "true" : "false");
-  env->ctx = Z3_mk_context(z3_config);
-  Z3_del_config(z3_config);
+  Z3_config z3_config = z3().mk_config();
+  z3().set_param_value(z3_config, "model", config->model_generation ? "true" : "false");
+  env->ctx = z3().mk_context(z3_config);
+  z3().del_config(z3_config);
   // The default handler prints and exits; without one errors are only recorded.
-  Z3_set_error_handler(env->ctx, nullptr);
-  Z3_params params = Z3_mk_params(env->ctx);
-  Z3_params_inc_ref(env->ctx, params);
+  z3().set_error_handler(env->ctx, nullptr);
+  Z3_params params = z3().mk_params(env->ctx);
+  z3().params_inc_ref(env->ctx, params);
   // Z3 would take SIGINT for itself during a check and answer "unknown";
   // an interrupt is the process's to handle (it ends the command line).
-  Z3_params_set_bool(env->ctx, params, Z3_mk_string_symbol(env->ctx, "ctrl_c"), false);
+  z3().params_set_bool(env->ctx, params, z3().mk_string_symbol(env->ctx, "ctrl_c"), false);
   if (optimizing) {
-    env->optimize = Z3_mk_optimize(env->ctx);
-    Z3_optimize_inc_ref(env->ctx, env->optimize);
-    Z3_params_set_symbol(env->ctx, params, Z3_mk_string_symbol(env->ctx, "priority"),
-                         Z3_mk_string_symbol(env->ctx, config->priority.c_str()));
-    Z3_optimize_set_params(env->ctx, env->optimize, params);
+    env->optimize = z3().mk_optimize(env->ctx);
+    z3().optimize_inc_ref(env->ctx, env->optimize);
+    z3().params_set_symbol(env->ctx, params, z3().mk_string_symbol(env->ctx, "priority"),
+                           z3().mk_string_symbol(env->ctx, config->priority.c_str()));
+    z3().optimize_set_params(env->ctx, env->optimize, params);
     if (!config->epsilon.empty()) pin_epsilon(*env, config->epsilon);
   } else {
-    env->solver = Z3_mk_solver(env->ctx);
-    Z3_solver_inc_ref(env->ctx, env->solver);
-    Z3_solver_set_params(env->ctx, env->solver, params);
+    env->solver = z3().mk_solver(env->ctx);
+    z3().solver_inc_ref(env->ctx, env->solver);
+    z3().solver_set_params(env->ctx, env->solver, params);
   }
-  Z3_params_dec_ref(env->ctx, params);
-  env->boolean.range = Z3_mk_bool_sort(env->ctx);
-  env->real.range = Z3_mk_real_sort(env->ctx);
-  env->integer.range = Z3_mk_int_sort(env->ctx);
+  z3().params_dec_ref(env->ctx, params);
+  env->boolean.range = z3().mk_bool_sort(env->ctx);
+  env->real.range = z3().mk_real_sort(env->ctx);
+  env->integer.range = z3().mk_int_sort(env->ctx);
   return korv_env{env};
 }
 
@@ -146,15 +147,19 @@ korv_env korv_create_opt_env(korv_config config) {
 void korv_destroy_env(korv_env handle) {
   Env* env = env_of(handle);
   if (env == nullptr) return;
-  if (env->model != nullptr) Z3_model_dec_ref(env->ctx, env->model);
-  if (env->solver != nullptr) Z3_solver_dec_ref(env->ctx, env->solver);
-  if (env->optimize != nullptr) Z3_optimize_dec_ref(env->ctx, env->optimize);
-  Z3_del_context(env->ctx);
+  if (env->model != nullptr) z3().model_dec_ref(env->ctx, env->model);
+  if (env->solver != nullptr) z3().solver_dec_ref(env->ctx, env->solver);
+  if (env->optimize != nullptr) z3().optimize_dec_ref(env->ctx, env->optimize);
+  z3().del_context(env->ctx);
   delete env;
 }
 
 const char* korv_get_version(void) {
-  return Z3_get_full_version();
+  return load_z3() != nullptr ? z3().get_full_version() : "unavailable";
+}
+
+const char* korv_library_error(void) {
+  return z3_load_error().c_str();
 }
 
 const char* korv_last_error_message(korv_env handle) {
@@ -205,9 +210,9 @@ korv_decl korv_declare_function(korv_env handle, const char* name, korv_type typ
     fail(*env, "Invalid name or sort in a declaration");
     return korv_decl{nullptr};
   }
-  Z3_func_decl decl = Z3_mk_func_decl(env->ctx, Z3_mk_string_symbol(env->ctx, name),
-                                      static_cast<unsigned>(signature->domain.size()),
-                                      signature->domain.data(), signature->range);
+  Z3_func_decl decl = z3().mk_func_decl(env->ctx, z3().mk_string_symbol(env->ctx, name),
+                                        static_cast<unsigned>(signature->domain.size()),
+                                        signature->domain.data(), signature->range);
   if (failed(*env)) return korv_decl{nullptr};
   return korv_decl{decl};
 }

@@ -2,14 +2,13 @@
 
 // What the korv handles point at. Private to src/korv.
 
-#include <z3.h>
-
 #include <deque>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "korv/korv.h"
+#include "korv/z3_functions.hpp"
 
 namespace dravo::korv {
 

@@ -31,40 +31,40 @@ Env* env_with(korv_env handle, korv_term term) {
 
 void assert_ast(Env& env, Z3_ast formula) {
   if (env.optimize != nullptr)
-    Z3_optimize_assert(env.ctx, env.optimize, formula);
+    z3().optimize_assert(env.ctx, env.optimize, formula);
   else
-    Z3_solver_assert(env.ctx, env.solver, formula);
+    z3().solver_assert(env.ctx, env.solver, formula);
 }
 
 void push(Env& env) {
   if (env.optimize != nullptr)
-    Z3_optimize_push(env.ctx, env.optimize);
+    z3().optimize_push(env.ctx, env.optimize);
   else
-    Z3_solver_push(env.ctx, env.solver);
+    z3().solver_push(env.ctx, env.solver);
 }
 
 void pop(Env& env) {
   if (env.optimize != nullptr)
-    Z3_optimize_pop(env.ctx, env.optimize);
+    z3().optimize_pop(env.ctx, env.optimize);
   else
-    Z3_solver_pop(env.ctx, env.solver, 1);
+    z3().solver_pop(env.ctx, env.solver, 1);
 }
 
 // Ties each soft group's id variable to the weight of its violated formulas.
 bool link_soft_groups(Env& env) {
   Z3_sort real = env.real.range;
   for (const auto& [id, formulas] : env.soft_groups) {
-    Z3_ast sum = Z3_mk_numeral(env.ctx, "0", real);
+    Z3_ast sum = z3().mk_numeral(env.ctx, "0", real);
     for (const SoftFormula& soft : formulas) {
       Z3_ast weight = soft.weight;
-      if (Z3_get_sort_kind(env.ctx, Z3_get_sort(env.ctx, weight)) == Z3_INT_SORT)
-        weight = Z3_mk_int2real(env.ctx, weight);
-      Z3_ast paid = Z3_mk_ite(env.ctx, soft.formula, Z3_mk_numeral(env.ctx, "0", real), weight);
+      if (z3().get_sort_kind(env.ctx, z3().get_sort(env.ctx, weight)) == Z3_INT_SORT)
+        weight = z3().mk_int2real(env.ctx, weight);
+      Z3_ast paid = z3().mk_ite(env.ctx, soft.formula, z3().mk_numeral(env.ctx, "0", real), weight);
       Z3_ast operands[2] = {sum, paid};
-      sum = Z3_mk_add(env.ctx, 2, operands);
+      sum = z3().mk_add(env.ctx, 2, operands);
     }
-    Z3_ast variable = Z3_mk_const(env.ctx, Z3_mk_string_symbol(env.ctx, id.c_str()), real);
-    assert_ast(env, Z3_mk_eq(env.ctx, variable, sum));
+    Z3_ast variable = z3().mk_const(env.ctx, z3().mk_string_symbol(env.ctx, id.c_str()), real);
+    assert_ast(env, z3().mk_eq(env.ctx, variable, sum));
     if (failed(env)) return false;
   }
   return true;
@@ -72,7 +72,7 @@ bool link_soft_groups(Env& env) {
 
 int check(Env& env, const korv_term* assumptions, size_t count) {
   if (env.model != nullptr) {
-    Z3_model_dec_ref(env.ctx, env.model);
+    z3().model_dec_ref(env.ctx, env.model);
     env.model = nullptr;
   }
   std::vector<Z3_ast> assumed;
@@ -93,22 +93,22 @@ int check(Env& env, const korv_term* assumptions, size_t count) {
   }
   auto n = static_cast<unsigned>(assumed.size());
   Z3_lbool result = env.optimize != nullptr
-                        ? Z3_optimize_check(env.ctx, env.optimize, n, assumed.data())
-                        : Z3_solver_check_assumptions(env.ctx, env.solver, n, assumed.data());
+                        ? z3().optimize_check(env.ctx, env.optimize, n, assumed.data())
+                        : z3().solver_check_assumptions(env.ctx, env.solver, n, assumed.data());
   if (failed(env)) {
     result = Z3_L_UNDEF;
   } else if (result == Z3_L_UNDEF) {
-    fail(env, env.optimize != nullptr ? Z3_optimize_get_reason_unknown(env.ctx, env.optimize)
-                                      : Z3_solver_get_reason_unknown(env.ctx, env.solver));
+    fail(env, env.optimize != nullptr ? z3().optimize_get_reason_unknown(env.ctx, env.optimize)
+                                      : z3().solver_get_reason_unknown(env.ctx, env.solver));
   }
   if (result == Z3_L_TRUE) {
-    env.model = env.optimize != nullptr ? Z3_optimize_get_model(env.ctx, env.optimize)
-                                        : Z3_solver_get_model(env.ctx, env.solver);
+    env.model = env.optimize != nullptr ? z3().optimize_get_model(env.ctx, env.optimize)
+                                        : z3().solver_get_model(env.ctx, env.solver);
     if (failed(env) || env.model == nullptr) {
       env.model = nullptr;
       result = Z3_L_UNDEF;
     } else {
-      Z3_model_inc_ref(env.ctx, env.model);
+      z3().model_inc_ref(env.ctx, env.model);
     }
   }
   if (linked) pop(env);
@@ -139,21 +139,21 @@ int korv_assert_soft_formula(korv_env handle, korv_term formula, korv_term weigh
     fail(*env, "A soft formula needs an id");
     return -1;
   }
-  if (Z3_get_sort_kind(env->ctx, Z3_get_sort(env->ctx, ast_of(formula))) != Z3_BOOL_SORT) {
+  if (z3().get_sort_kind(env->ctx, z3().get_sort(env->ctx, ast_of(formula))) != Z3_BOOL_SORT) {
     fail(*env, "A soft formula must be Boolean");
     return -1;
   }
-  if (!Z3_is_numeral_ast(env->ctx, ast_of(weight))) {
+  if (!z3().is_numeral_ast(env->ctx, ast_of(weight))) {
     fail(*env, "The weight of a soft formula must be a numeral");
     return -1;
   }
   if (env->optimize != nullptr) {
-    Z3_string text = Z3_get_numeral_string(env->ctx, ast_of(weight));
+    Z3_string text = z3().get_numeral_string(env->ctx, ast_of(weight));
     // Z3's own soft constraints take plain non-negative weights; the others
     // count through the linked id variable alone.
     if (text != nullptr && std::strpbrk(text, "-/") == nullptr)
-      Z3_optimize_assert_soft(env->ctx, env->optimize, ast_of(formula), text,
-                              Z3_mk_string_symbol(env->ctx, id));
+      z3().optimize_assert_soft(env->ctx, env->optimize, ast_of(formula), text,
+                                z3().mk_string_symbol(env->ctx, id));
     if (failed(*env)) return -1;
   }
   for (auto& group : env->soft_groups) {
@@ -187,9 +187,9 @@ int korv_assert_objective(korv_env handle, korv_objective objective) {
     return -1;
   }
   if (record->minimize)
-    Z3_optimize_minimize(env->ctx, env->optimize, record->term);
+    z3().optimize_minimize(env->ctx, env->optimize, record->term);
   else
-    Z3_optimize_maximize(env->ctx, env->optimize, record->term);
+    z3().optimize_maximize(env->ctx, env->optimize, record->term);
   return failed(*env) ? -1 : 0;
 }
 
@@ -242,7 +242,7 @@ korv_term korv_get_model_value(korv_env handle, korv_term term) {
     return korv_term{nullptr, nullptr};
   }
   Z3_ast value = nullptr;
-  if (!Z3_model_eval(env->ctx, env->model, ast_of(term), true, &value) && !failed(*env))
+  if (!z3().model_eval(env->ctx, env->model, ast_of(term), true, &value) && !failed(*env))
     fail(*env, "The term has no value in the model");
   return value == nullptr ? korv_term{nullptr, nullptr} : term_of(*env, value);
 }

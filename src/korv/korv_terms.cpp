@@ -25,19 +25,19 @@ Env* usable(korv_env handle, std::initializer_list<korv_term> operands) {
 }
 
 bool is_int(Env& env, Z3_ast a) {
-  return Z3_get_sort_kind(env.ctx, Z3_get_sort(env.ctx, a)) == Z3_INT_SORT;
+  return z3().get_sort_kind(env.ctx, z3().get_sort(env.ctx, a)) == Z3_INT_SORT;
 }
 
 bool is_real(Env& env, Z3_ast a) {
-  return Z3_get_sort_kind(env.ctx, Z3_get_sort(env.ctx, a)) == Z3_REAL_SORT;
+  return z3().get_sort_kind(env.ctx, z3().get_sort(env.ctx, a)) == Z3_REAL_SORT;
 }
 
 // Brings a and b to one numeric sort when they differ as integer and real.
 void unify(Env& env, Z3_ast& a, Z3_ast& b) {
   if (is_int(env, a) && is_real(env, b))
-    a = Z3_mk_int2real(env.ctx, a);
+    a = z3().mk_int2real(env.ctx, a);
   else if (is_real(env, a) && is_int(env, b))
-    b = Z3_mk_int2real(env.ctx, b);
+    b = z3().mk_int2real(env.ctx, b);
 }
 
 template <typename Make>
@@ -69,7 +69,7 @@ korv_term korv_make_constant(korv_env handle, korv_decl declaration) {
     return error_term;
   }
   return term_of(*env,
-                 Z3_mk_app(env->ctx, static_cast<Z3_func_decl>(declaration.repr), 0, nullptr));
+                 z3().mk_app(env->ctx, static_cast<Z3_func_decl>(declaration.repr), 0, nullptr));
 }
 
 korv_term korv_make_uf(korv_env handle, korv_decl declaration, const korv_term* arguments) {
@@ -80,7 +80,7 @@ korv_term korv_make_uf(korv_env handle, korv_decl declaration, const korv_term* 
     return error_term;
   }
   auto decl = static_cast<Z3_func_decl>(declaration.repr);
-  unsigned arity = Z3_get_arity(env->ctx, decl);
+  unsigned arity = z3().get_arity(env->ctx, decl);
   std::vector<Z3_ast> operands;
   for (unsigned i = 0; i < arity; ++i) {
     if (arguments == nullptr || arguments[i].repr == nullptr || arguments[i].owner != env) {
@@ -88,22 +88,22 @@ korv_term korv_make_uf(korv_env handle, korv_decl declaration, const korv_term* 
       return error_term;
     }
     Z3_ast argument = ast_of(arguments[i]);
-    Z3_sort expected = Z3_get_domain(env->ctx, decl, i);
-    if (Z3_get_sort_kind(env->ctx, expected) == Z3_REAL_SORT && is_int(*env, argument))
-      argument = Z3_mk_int2real(env->ctx, argument);
+    Z3_sort expected = z3().get_domain(env->ctx, decl, i);
+    if (z3().get_sort_kind(env->ctx, expected) == Z3_REAL_SORT && is_int(*env, argument))
+      argument = z3().mk_int2real(env->ctx, argument);
     operands.push_back(argument);
   }
-  return term_of(*env, Z3_mk_app(env->ctx, decl, arity, operands.data()));
+  return term_of(*env, z3().mk_app(env->ctx, decl, arity, operands.data()));
 }
 
 korv_term korv_make_true(korv_env handle) {
   Env* env = usable(handle, {});
-  return env == nullptr ? error_term : term_of(*env, Z3_mk_true(env->ctx));
+  return env == nullptr ? error_term : term_of(*env, z3().mk_true(env->ctx));
 }
 
 korv_term korv_make_false(korv_env handle) {
   Env* env = usable(handle, {});
-  return env == nullptr ? error_term : term_of(*env, Z3_mk_false(env->ctx));
+  return env == nullptr ? error_term : term_of(*env, z3().mk_false(env->ctx));
 }
 
 korv_term korv_make_number(korv_env handle, const char* text) {
@@ -114,40 +114,40 @@ korv_term korv_make_number(korv_env handle, const char* text) {
     return error_term;
   }
   Z3_sort sort = std::strchr(text, '/') != nullptr ? env->real.range : env->integer.range;
-  return term_of(*env, Z3_mk_numeral(env->ctx, text, sort));
+  return term_of(*env, z3().mk_numeral(env->ctx, text, sort));
 }
 
 korv_term korv_make_not(korv_env handle, korv_term a) {
   Env* env = usable(handle, {a});
-  return env == nullptr ? error_term : term_of(*env, Z3_mk_not(env->ctx, ast_of(a)));
+  return env == nullptr ? error_term : term_of(*env, z3().mk_not(env->ctx, ast_of(a)));
 }
 
 korv_term korv_make_and(korv_env env, korv_term a, korv_term b) {
-  return nary(env, a, b, Z3_mk_and);
+  return nary(env, a, b, z3().mk_and);
 }
 
 korv_term korv_make_or(korv_env env, korv_term a, korv_term b) {
-  return nary(env, a, b, Z3_mk_or);
+  return nary(env, a, b, z3().mk_or);
 }
 
 korv_term korv_make_iff(korv_env env, korv_term a, korv_term b) {
-  return binary(env, a, b, Z3_mk_iff);
+  return binary(env, a, b, z3().mk_iff);
 }
 
 korv_term korv_make_equal(korv_env env, korv_term a, korv_term b) {
-  return binary(env, a, b, Z3_mk_eq);
+  return binary(env, a, b, z3().mk_eq);
 }
 
 korv_term korv_make_leq(korv_env env, korv_term a, korv_term b) {
-  return binary(env, a, b, Z3_mk_le);
+  return binary(env, a, b, z3().mk_le);
 }
 
 korv_term korv_make_plus(korv_env env, korv_term a, korv_term b) {
-  return nary(env, a, b, Z3_mk_add);
+  return nary(env, a, b, z3().mk_add);
 }
 
 korv_term korv_make_times(korv_env env, korv_term a, korv_term b) {
-  return nary(env, a, b, Z3_mk_mul);
+  return nary(env, a, b, z3().mk_mul);
 }
 
 korv_term korv_make_term_ite(korv_env handle, korv_term condition, korv_term then_term,
@@ -156,29 +156,29 @@ korv_term korv_make_term_ite(korv_env handle, korv_term condition, korv_term the
   if (env == nullptr) return error_term;
   Z3_ast a = ast_of(then_term), b = ast_of(else_term);
   unify(*env, a, b);
-  return term_of(*env, Z3_mk_ite(env->ctx, ast_of(condition), a, b));
+  return term_of(*env, z3().mk_ite(env->ctx, ast_of(condition), a, b));
 }
 
 int korv_term_is_true(korv_env handle, korv_term term) {
   Env* env = usable(handle, {term});
-  return env != nullptr && Z3_get_bool_value(env->ctx, ast_of(term)) == Z3_L_TRUE;
+  return env != nullptr && z3().get_bool_value(env->ctx, ast_of(term)) == Z3_L_TRUE;
 }
 
 int korv_term_is_false(korv_env handle, korv_term term) {
   Env* env = usable(handle, {term});
-  return env != nullptr && Z3_get_bool_value(env->ctx, ast_of(term)) == Z3_L_FALSE;
+  return env != nullptr && z3().get_bool_value(env->ctx, ast_of(term)) == Z3_L_FALSE;
 }
 
 int korv_term_is_number(korv_env handle, korv_term term) {
   Env* env = usable(handle, {term});
-  return env != nullptr && Z3_is_numeral_ast(env->ctx, ast_of(term));
+  return env != nullptr && z3().is_numeral_ast(env->ctx, ast_of(term));
 }
 
 char* korv_term_repr(korv_term term) {
   auto* env = static_cast<Env*>(term.owner);
-  if (env == nullptr || term.repr == nullptr || !Z3_is_numeral_ast(env->ctx, ast_of(term)))
+  if (env == nullptr || term.repr == nullptr || !z3().is_numeral_ast(env->ctx, ast_of(term)))
     return nullptr;
-  Z3_string text = Z3_get_numeral_string(env->ctx, ast_of(term));
+  Z3_string text = z3().get_numeral_string(env->ctx, ast_of(term));
   if (failed(*env) || text == nullptr) return nullptr;
   return strdup(text);
 }

@@ -40,7 +40,9 @@ KorvSolver::KorvSolver(Environment& env, SmtFactory& factory, bool optimizer)
   }
   if (env_.repr == nullptr) {
     korv_destroy_config(config_);
-    throw SmtSolverError("Could not create the solver environment");
+    const std::string why = korv_library_error();
+    throw SmtSolverError("Could not create the solver environment" +
+                         (why.empty() ? "" : ": " + why));
   }
   converter_ = std::make_unique<KorvConverter>(env, factory, env_);
 }

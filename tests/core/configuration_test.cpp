@@ -88,6 +88,42 @@ TEST(Configuration, RegistrationOverwritesTheStoredValue) {
   EXPECT_EQ(c.get_string_value("function"), "");
 }
 
+// A name (one-letter or long) belongs to one option: the parser's own help
+// flag included, and across kinds.
+TEST(Configuration, RefusesANameTakenByAnEarlierOption) {
+  struct Case {
+    const char* name;
+    char flag;
+    const char* taken;
+  };
+  for (const Case& clash :
+       {Case{"algorithm", 'q', "algorithm"}, Case{"another", 'a', "a"}, Case{"help", 0, "help"},
+        Case{"helper", 'h', "h"}, Case{"version", 0, "version"}}) {
+    Environment env;
+    Configuration& c = env.configuration;
+    std::string message = "no failure";
+    try {
+      c.add_boolean_option(clash.name, "Clashes.", "generic", clash.flag);
+    } catch (const std::exception& e) {
+      message = e.what();
+    }
+    EXPECT_NE(message.find(std::string("existing option name: ") + clash.taken), std::string::npos)
+        << clash.name << ": " << message;
+  }
+}
+
+TEST(Configuration, ARefusedOptionLeavesItsOtherNamesFree) {
+  Environment env;
+  Configuration& c = env.configuration;
+  EXPECT_ANY_THROW(c.add_integer_option("fresh-name", "Clashes on its flag.", "generic", 1, 'a'));
+  c.add_integer_option("fresh-name", "Takes the name again.", "generic", 2, 'Q');
+  std::vector<std::string> files;
+  const char* arguments[] = {"dravo", "solve", "--fresh-name", "7", "-a", "smt"};
+  ASSERT_EQ(c.parse_from_command_line(6, arguments, files), 0);
+  EXPECT_EQ(c.get_integer_value("fresh-name"), 7);
+  EXPECT_EQ(c.get_string_value("algorithm"), "smt");
+}
+
 int parse(Configuration& c, std::vector<const char*> arguments, std::vector<std::string>& files) {
   arguments.insert(arguments.begin(), "dravo");
   return c.parse_from_command_line(static_cast<int>(arguments.size()), arguments.data(), files);
