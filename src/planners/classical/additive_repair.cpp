@@ -93,7 +93,7 @@ HAdd::Repair::Repair(const HAdd& heuristic) : task(heuristic) {
     for (AtomId atom : disjunct) is_goal[atom] = 1;
   }
   goals_unpriced = static_cast<std::uint64_t>(std::count(is_goal.begin(), is_goal.end(), 1));
-  goals_at.assign(kLevels, 0);
+  goals_at.grow_to_hold(kLevels - 1);
   staged_given.assign(n_atoms, kNone);
   stamp.assign(n_atoms, 0);
   {

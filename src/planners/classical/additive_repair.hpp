@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/zeroed_table.hpp"
 #include "planners/classical/additive_heuristic.hpp"
 
 namespace dravo {
@@ -114,7 +115,9 @@ class HAdd::Repair {
   // the highest cost among them, or more.
   std::vector<char> is_goal;
   std::uint64_t goals_unpriced = 0;
-  std::vector<std::uint64_t> goals_at;
+  // By key, of which a run reaches few: the pages it never writes take no
+  // memory.
+  ZeroedTable<std::uint64_t> goals_at;
   std::uint64_t goal_top = 0;
   std::vector<Cost> staged_given;
   std::vector<std::uint32_t> stamp;
