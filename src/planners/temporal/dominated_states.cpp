@@ -49,6 +49,11 @@ void DominatedStates::add(std::unique_ptr<State> state) {
     asked = Asked{state.get(), planner.frontier(*state, OrderingRules::problems_own), std::nullopt};
   }
   if (asked.distances) asked.distances->release_graph();
+  // What later steps read of the state is in its frontier now: its values
+  // and network are all the comparisons read.
+  state->todo = TodoLists();
+  state->active_conditions = ActiveConditions();
+  state->path.reset();
   const std::size_t hash = asked.frontier.hash;
   // Kept for the rest of the search: without the room left for growth.
   asked.frontier.shape.shrink_to_fit();
