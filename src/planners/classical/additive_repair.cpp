@@ -87,7 +87,7 @@ HAdd::Repair::Repair(const HAdd& heuristic) : task(heuristic) {
     most_queued = std::max(most_queued, queues);
     most_logged = std::max(most_logged, stores);
   }
-  head.assign(kLevels, kEmpty);
+  head.grow_to_hold(kLevels - 1);
   is_goal.assign(n_atoms, 0);
   for (const auto& disjunct : task.goal_disjuncts) {
     for (AtomId atom : disjunct) is_goal[atom] = 1;
@@ -199,7 +199,7 @@ void HAdd::Repair::keep_queue() {
     }
     head[level] = kEmpty;
   }
-  queued = 0;
+  queued = kFirstEntry;
   lowest = kNoLevel;
   highest = 0;
   queue_again(staged);
@@ -212,7 +212,7 @@ void HAdd::Repair::queue_again(const std::vector<AtomId>& atoms) {
     for (AtomId atom : atoms) run.requeue(atom);
   }
   anchor_heads.clear();
-  if (lowest <= highest) anchor_heads.assign(head.begin() + lowest, head.begin() + highest + 1);
+  if (lowest <= highest) anchor_heads.assign(head.data() + lowest, head.data() + highest + 1);
 }
 
 void HAdd::Repair::restore_queue(std::size_t least_touched, std::size_t highest_touched) {

@@ -68,7 +68,7 @@ class HAdd::Repair {
   // Costs, offers and prices are whole numbers: kept as such, kNone for none.
   using Cost = std::uint64_t;
   static constexpr Cost kNone = ~Cost{0};
-  static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+  static constexpr std::uint32_t kEmpty = 0;
   static constexpr std::uint32_t kNoLevel = ~std::uint32_t{0};
   static constexpr std::uint32_t kShared = std::uint32_t{1} << 31;
 
@@ -124,12 +124,15 @@ class HAdd::Repair {
   std::uint32_t evaluation = 0;
 
   // The queue: per key, a list of atoms through the pool's entries (the
-  // atom, the next entry), `queued` of them; the keys from `lowest` to
+  // atom, the next entry), up to entry `queued`; the keys from `lowest` to
   // `highest` in use. Room is made for the most one move can queue (and
-  // log) before each move. The anchor's lists begin at anchor_heads.
-  std::vector<std::uint32_t> head;
+  // log) before each move. The anchor's lists begin at anchor_heads. Entry 0
+  // is never used, so that kEmpty is 0 and the heads' table, by key like
+  // goals_at, takes memory only where written.
+  ZeroedTable<std::uint32_t> head;
   std::vector<std::pair<AtomId, std::uint32_t>> pool;
-  std::uint32_t queued = 0;
+  static constexpr std::uint32_t kFirstEntry = 1;
+  std::uint32_t queued = kFirstEntry;
   std::uint32_t lowest = kNoLevel;
   std::uint32_t highest = 0;
   std::vector<std::uint32_t> anchor_heads;
