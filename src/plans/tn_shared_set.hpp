@@ -16,7 +16,9 @@
 
 namespace dravo {
 
-template <typename Block>
+// `Distance` is the unsigned type an entry's distance from its home slot is
+// kept in (below).
+template <typename Block, typename Distance = std::uint16_t>
 class TNSharedSet {
  public:
   using ByContent = typename Block::ByContent;
@@ -35,19 +37,14 @@ class TNSharedSet {
         vacant_distance = d;
         return nullptr;
       }
-      if (distance[i] == d && ByContent{}(entered, block)) return entered;
+      if (distance[i] == kept(d) && ByContent{}(entered, block)) return entered;
     }
   }
 
   // Enters `block`, for which find() just gave null.
-  void enter(Block* block, std::size_t hash) {
-    if (vacant_distance > kMaxDistance) {
-      grow();
-      while (!place(block, hash)) grow();
-    } else {
-      blocks[vacant] = block;
-      distance[vacant] = static_cast<Distance>(vacant_distance);
-    }
+  void enter(Block* block) {
+    blocks[vacant] = block;
+    distance[vacant] = kept(vacant_distance);
     if (++count * 2 > blocks.size()) grow();
   }
 
@@ -59,9 +56,10 @@ class TNSharedSet {
     // Moves back each later entry of the run that may sit at the hole.
     for (std::size_t j = (i + 1) & mask; blocks[j] != nullptr; j = (j + 1) & mask) {
       const std::size_t gap = (j - i) & mask;
-      if (distance[j] >= gap) {
+      const std::size_t d = distance_at(j);
+      if (d >= gap) {
         blocks[i] = blocks[j];
-        distance[i] = static_cast<Distance>(distance[j] - gap);
+        distance[i] = kept(d - gap);
         i = j;
       }
     }
@@ -75,9 +73,14 @@ class TNSharedSet {
  private:
   // How far an entry sits past its home slot. The table holds a block's
   // address and this, not its hash (a search enters hundreds of thousands
-  // of blocks): a hash is worked out again only when the table grows.
-  using Distance = std::uint16_t;
-  static constexpr std::size_t kMaxDistance = 0xFFFF;
+  // of blocks): a hash is worked out again when the table grows, and for an
+  // entry farther than a Distance holds, which keeps the largest.
+  static constexpr std::size_t kFar = static_cast<Distance>(~Distance{0});
+  static Distance kept(std::size_t d) { return static_cast<Distance>(std::min(d, kFar)); }
+  std::size_t distance_at(std::size_t i) const {
+    if (distance[i] < kFar) return distance[i];
+    return (i - home(ByContent{}(blocks[i]))) & (blocks.size() - 1);
+  }
 
   // The ByContent hashes mix their words by shifts and adds: a multiplication
   // spreads them over the high bits, which pick the slot.
@@ -85,31 +88,19 @@ class TNSharedSet {
     return static_cast<std::size_t>((std::uint64_t{hash} * 0x9E3779B97F4A7C15ull) >> shift);
   }
 
-  // Puts `block` in the first free slot from its home; false if that is
-  // farther than a distance holds.
-  bool place(Block* block, std::size_t hash) {
-    const std::size_t mask = blocks.size() - 1;
-    const std::size_t start = home(hash);
-    std::size_t d = 0;
-    while (blocks[(start + d) & mask] != nullptr) ++d;
-    if (d > kMaxDistance) return false;
-    blocks[(start + d) & mask] = block;
-    distance[(start + d) & mask] = static_cast<Distance>(d);
-    return true;
-  }
-
-  // Doubles the table until every entry has its place.
   void grow() {
     const std::vector<Block*> old = std::move(blocks);
-    std::size_t size = old.size();
-    for (bool placed = false; !placed;) {
-      size *= 2;
-      --shift;
-      blocks.assign(size, nullptr);
-      distance.assign(size, 0);
-      placed = std::all_of(old.begin(), old.end(), [this](Block* block) {
-        return block == nullptr || place(block, ByContent{}(block));
-      });
+    blocks.assign(old.size() * 2, nullptr);
+    distance.assign(blocks.size(), 0);
+    --shift;
+    const std::size_t mask = blocks.size() - 1;
+    for (Block* block : old) {
+      if (block == nullptr) continue;
+      const std::size_t start = home(ByContent{}(block));
+      std::size_t d = 0;
+      while (blocks[(start + d) & mask] != nullptr) ++d;
+      blocks[(start + d) & mask] = block;
+      distance[(start + d) & mask] = kept(d);
     }
   }
 
