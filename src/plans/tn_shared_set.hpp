@@ -2,8 +2,9 @@
 
 // The blocks that the networks of one family share by content (see
 // temporal_network.hpp): a table of pointers by open addressing, linear
-// probing, at most half full, with each entry's distance from its home slot. A search enters and drops hundreds of thousands
-// of blocks; a node-based set would allocate and free one node for each.
+// probing, at most half full, with each entry's distance from its home slot.
+// A search enters and drops hundreds of thousands of blocks; a node-based set
+// would allocate and free one node for each.
 //
 // A block's content must not change while it is entered. `Block::ByContent`
 // hashes and compares blocks.

@@ -62,7 +62,9 @@ void check_against_a_map(int values) {
   }
 }
 
-TEST(TNSharedSet, FindsWhatItHoldsThroughGrowthAndErasures) { check_against_a_map<Set>(200); }
+TEST(TNSharedSet, FindsWhatItHoldsThroughGrowthAndErasures) {
+  check_against_a_map<Set>(200);
+}
 
 // With a one-byte distance, the runs of hundreds of colliding entries sit
 // farther from their homes than it holds: those entries are still found,
