@@ -33,6 +33,7 @@ class ZeroedTable {
   // Entry `i`, which must be below size().
   const T& operator[](std::size_t i) const { return data_[i]; }
   T& operator[](std::size_t i) { return data_[i]; }
+  T* data() { return data_; }
 
   // Makes size() more than `i`: at least twice what it was.
   void grow_to_hold(std::size_t i) {

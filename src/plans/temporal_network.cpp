@@ -290,7 +290,7 @@ Block* TNFamily<T>::share(Block* block, SharedSet<Block>& set, Entered entered) 
     return equal;
   }
   block = entered(block);
-  set.enter(block, hash);
+  set.enter(block);
   block->pooled = true;
   return block;
 }

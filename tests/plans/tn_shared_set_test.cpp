@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <random>
@@ -26,26 +27,28 @@ struct Numbered {
 
 using Set = TNSharedSet<Numbered>;
 
-Numbered* find(Set& set, const Numbered& block) {
+template <typename AnySet>
+Numbered* find(AnySet& set, const Numbered& block) {
   return set.find(&block, Numbered::ByContent{}(&block));
 }
 
-// Entries found by content, one per content, through growth and erasures in
-// any order, checked against a map after every step.
-TEST(TNSharedSet, FindsWhatItHoldsThroughGrowthAndErasures) {
+// Entries of `values` contents found by content, one per content, through
+// growth and erasures in any order, checked against a map after every step.
+template <typename AnySet>
+void check_against_a_map(int values) {
   std::mt19937 numbers(7);
   std::vector<std::unique_ptr<Numbered>> blocks;
   std::map<int, Numbered*> entered;
-  Set set;
+  AnySet set;
   for (int step = 0; step < 4000; ++step) {
-    const int value = std::uniform_int_distribution<int>(0, 199)(numbers);
+    const int value = std::uniform_int_distribution<int>(0, values - 1)(numbers);
     Numbered probe{value};
     Numbered* found = find(set, probe);
     const auto known = entered.find(value);
     ASSERT_EQ(found, known == entered.end() ? nullptr : known->second) << step;
     if (found == nullptr) {
       blocks.push_back(std::make_unique<Numbered>(Numbered{value}));
-      set.enter(blocks.back().get(), Numbered::ByContent{}(blocks.back().get()));
+      set.enter(blocks.back().get());
       entered[value] = blocks.back().get();
     } else if (std::uniform_int_distribution<int>(0, 2)(numbers) != 0) {
       set.erase(found);
@@ -59,6 +62,17 @@ TEST(TNSharedSet, FindsWhatItHoldsThroughGrowthAndErasures) {
   }
 }
 
+TEST(TNSharedSet, FindsWhatItHoldsThroughGrowthAndErasures) {
+  check_against_a_map<Set>(200);
+}
+
+// With a one-byte distance, the runs of hundreds of colliding entries sit
+// farther from their homes than it holds: those entries are still found,
+// moved back on erasures and placed anew on growth.
+TEST(TNSharedSet, EntriesFartherThanADistanceHoldsAreFoundAndMovedBack) {
+  check_against_a_map<TNSharedSet<Numbered, std::uint8_t>>(1500);
+}
+
 // Erasing every entry, in the order entered or the reverse, empties the set;
 // it then takes new entries again.
 TEST(TNSharedSet, ErasedInAnyOrderLeavesItEmpty) {
@@ -69,7 +83,7 @@ TEST(TNSharedSet, ErasedInAnyOrderLeavesItEmpty) {
     Set set;
     for (Numbered& block : blocks) {
       ASSERT_EQ(find(set, block), nullptr);
-      set.enter(&block, Numbered::ByContent{}(&block));
+      set.enter(&block);
     }
     for (std::size_t i = 0; i < blocks.size(); ++i) {
       Numbered& block = blocks[reverse ? blocks.size() - 1 - i : i];
@@ -79,7 +93,7 @@ TEST(TNSharedSet, ErasedInAnyOrderLeavesItEmpty) {
     }
     EXPECT_EQ(set.size(), 0u);
     ASSERT_EQ(find(set, blocks[5]), nullptr);
-    set.enter(&blocks[5], Numbered::ByContent{}(&blocks[5]));
+    set.enter(&blocks[5]);
     EXPECT_EQ(find(set, blocks[5]), &blocks[5]);
   }
 }

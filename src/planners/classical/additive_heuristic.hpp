@@ -62,6 +62,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/zeroed_table.hpp"
 #include "planners/classical/classical_action.hpp"
 #include "planners/classical/flat_lists.hpp"
 #include "planners/classical/four_wide.hpp"
@@ -374,8 +375,9 @@ class HAdd : public Heuristic {
   // (few disjuncts: the reset copies every count).
   bool counts_copied = false;
   // The atoms waiting at each cost: singly linked lists through the pool
-  // of entries, from bucket_head[level]; a bit per non-empty bucket.
-  std::vector<std::uint32_t> bucket_head;
+  // of entries, from bucket_head[level]; a bit per non-empty bucket. Few
+  // buckets are ever written: the pages of the others take no memory.
+  ZeroedTable<std::uint32_t> bucket_head;
   std::vector<std::pair<AtomId, std::uint32_t>> bucket_pool;
   std::vector<std::uint64_t> level_bits;
 

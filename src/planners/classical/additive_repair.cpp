@@ -97,13 +97,13 @@ HAdd::Repair::Repair(const HAdd& heuristic) : task(heuristic) {
     most_queued = std::max(most_queued, queues);
     most_logged = std::max(most_logged, stores);
   }
-  head.assign(kLevels, kEmpty);
+  head.grow_to_hold(kLevels - 1);
   is_goal.assign(n_atoms, 0);
   for (const auto& disjunct : task.goal_disjuncts) {
     for (AtomId atom : disjunct) is_goal[atom] = 1;
   }
   goals_unpriced = static_cast<std::uint64_t>(std::count(is_goal.begin(), is_goal.end(), 1));
-  goals_at.assign(kLevels, 0);
+  goals_at.grow_to_hold(kLevels - 1);
   staged_given.assign(n_atoms, kNone);
   stamp.assign(n_atoms, 0);
   {
@@ -213,7 +213,7 @@ void HAdd::Repair::keep_queue() {
     }
     head[level] = kEmpty;
   }
-  queued = 0;
+  queued = kFirstEntry;
   lowest = kNoLevel;
   highest = 0;
   queue_again(staged);
@@ -226,7 +226,7 @@ void HAdd::Repair::queue_again(const std::vector<AtomId>& atoms) {
     for (AtomId atom : atoms) run.requeue(atom);
   }
   anchor_heads.clear();
-  if (lowest <= highest) anchor_heads.assign(head.begin() + lowest, head.begin() + highest + 1);
+  if (lowest <= highest) anchor_heads.assign(head.data() + lowest, head.data() + highest + 1);
 }
 
 void HAdd::Repair::restore_queue(std::size_t least_touched, std::size_t highest_touched) {

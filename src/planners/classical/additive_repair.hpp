@@ -36,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/zeroed_table.hpp"
 #include "planners/classical/additive_heuristic.hpp"
 
 namespace dravo {
@@ -69,7 +70,7 @@ class HAdd::Repair {
   // Costs, offers and prices are whole numbers: kept as such, kNone for none.
   using Cost = std::uint64_t;
   static constexpr Cost kNone = ~Cost{0};
-  static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+  static constexpr std::uint32_t kEmpty = 0;
   static constexpr std::uint32_t kNoLevel = ~std::uint32_t{0};
   static constexpr std::uint32_t kShared = std::uint32_t{1} << 31;
 
@@ -121,19 +122,24 @@ class HAdd::Repair {
   // the highest cost among them, or more.
   std::vector<char> is_goal;
   std::uint64_t goals_unpriced = 0;
-  std::vector<std::uint64_t> goals_at;
+  // By key, of which a run reaches few: the pages it never writes take no
+  // memory.
+  ZeroedTable<std::uint64_t> goals_at;
   std::uint64_t goal_top = 0;
   std::vector<Cost> staged_given;
   std::vector<std::uint32_t> stamp;
   std::uint32_t evaluation = 0;
 
   // The queue: per key, a list of atoms through the pool's entries (the
-  // atom, the next entry), `queued` of them; the keys from `lowest` to
+  // atom, the next entry), up to entry `queued`; the keys from `lowest` to
   // `highest` in use. Room is made for the most one move can queue (and
-  // log) before each move. The anchor's lists begin at anchor_heads.
-  std::vector<std::uint32_t> head;
+  // log) before each move. The anchor's lists begin at anchor_heads. Entry 0
+  // is never used, so that kEmpty is 0 and the heads' table, by key like
+  // goals_at, takes memory only where written.
+  ZeroedTable<std::uint32_t> head;
   std::vector<std::pair<AtomId, std::uint32_t>> pool;
-  std::uint32_t queued = 0;
+  static constexpr std::uint32_t kFirstEntry = 1;
+  std::uint32_t queued = kFirstEntry;
   std::uint32_t lowest = kNoLevel;
   std::uint32_t highest = 0;
   std::vector<std::uint32_t> anchor_heads;

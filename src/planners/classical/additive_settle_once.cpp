@@ -23,7 +23,10 @@ constexpr double kUnpriced = std::numeric_limits<double>::infinity();
 // A bucket per unit of cost up to here; an evaluation reaching a higher cost
 // starts over in passes.
 constexpr double kBucketLevels = 1 << 16;
-constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+// The pool's entry 0 is never used: 0 marks an empty bucket, as the heads'
+// table holds where nothing was written.
+constexpr std::uint32_t kEmpty = 0;
+constexpr std::size_t kFirstEntry = 1;
 // Up to this many disjuncts, a reset copies all their tallies.
 constexpr std::size_t kCopiedCounts = 4096;
 // A disjunct's tally: the number of its atoms not yet settled in the upper
@@ -92,10 +95,10 @@ void HAdd::size_settling_tables() {
     entries += add_atoms[disjunct_action[d]].size();
   }
   for (std::uint32_t a : free_actions) entries += add_atoms[a].size();
-  bucket_pool.resize(entries);
+  bucket_pool.resize(kFirstEntry + entries);
   // (One more: an entry is written before it is known to be kept.)
   opened.resize(2 * occurrences.values().size() + 1);
-  bucket_head.assign(static_cast<std::size_t>(kBucketLevels), kEmpty);
+  bucket_head.grow_to_hold(static_cast<std::size_t>(kBucketLevels) - 1);
   level_bits.assign(static_cast<std::size_t>(kBucketLevels) / 64, 0);
 }
 
@@ -402,7 +405,7 @@ class HAdd::Settling {
   std::uint64_t* used;
   std::uint32_t* head;
   std::pair<AtomId, std::uint32_t>* pool;
-  std::size_t pool_used = 0;
+  std::size_t pool_used = kFirstEntry;
   const std::size_t pool_size;
   AtomId* priced_out;
   std::size_t n_priced;

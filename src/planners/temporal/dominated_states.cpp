@@ -13,12 +13,13 @@ bool DominatedStates::same_shape(const State& a, const StateFrontier& fa, const 
 }
 
 const FrontierDistances& DominatedStates::distances_of(
-    const State& state, const StateFrontier& frontier,
-    std::optional<FrontierDistances>& distances) {
+    const State& state, StateFrontier& frontier, std::optional<FrontierDistances>& distances) {
   if (distances) return *distances;
   std::vector<std::uint32_t> ids;
   ids.reserve(frontier.points.size());
   for (const EventInstance& point : frontier.points) ids.push_back(planner.instance_ids(point));
+  // The distances name the points by position from now on.
+  std::vector<EventInstance>().swap(frontier.points);
   return distances.emplace(state.tn, ids);
 }
 
@@ -48,7 +49,15 @@ void DominatedStates::add(std::unique_ptr<State> state) {
     asked = Asked{state.get(), planner.frontier(*state, OrderingRules::problems_own), std::nullopt};
   }
   if (asked.distances) asked.distances->release_graph();
+  // What later steps read of the state is in its frontier now: its values
+  // and network are all the comparisons read.
+  state->todo = TodoLists();
+  state->active_conditions = ActiveConditions();
+  state->path.reset();
   const std::size_t hash = asked.frontier.hash;
+  // Kept for the rest of the search: without the room left for growth.
+  asked.frontier.shape.shrink_to_fit();
+  asked.frontier.points.shrink_to_fit();
   kept.emplace(hash, Kept{std::move(state), std::move(asked.frontier), std::move(asked.distances)});
   asked = Asked{};
 }

@@ -68,7 +68,8 @@ class DominatedStates {
     StateFrontier frontier;
     std::optional<FrontierDistances> distances;
   };
-  const FrontierDistances& distances_of(const State& state, const StateFrontier& frontier,
+  // Worked out on first use, which frees the frontier's points.
+  const FrontierDistances& distances_of(const State& state, StateFrontier& frontier,
                                         std::optional<FrontierDistances>& distances);
   static bool same_shape(const State& a, const StateFrontier& fa, const State& b,
                          const StateFrontier& fb);

@@ -1,5 +1,7 @@
 #include "planners/temporal/frontier_distances.hpp"
 
+#include <memory>
+
 namespace dravo::tp::ftp {
 
 template <typename Search>
@@ -9,7 +11,8 @@ auto FrontierDistances::over_edges(Search search) const {
     searched = true;
     return search(NetworkArcs(*points));
   }
-  return search(graph.emplace(*points));
+  graph = std::make_unique<DistanceGraph>(*points);
+  return search(*graph);
 }
 
 bool FrontierDistances::no_tighter_than(const FrontierDistances& other, RowSearch& search) const {
@@ -21,18 +24,18 @@ bool FrontierDistances::no_tighter_than(const FrontierDistances& other, RowSearc
 }
 
 const double* FrontierDistances::row(std::size_t i, RowSearch& search) const {
-  if (!filled[i]) {
+  if (!rows[i]) {
     if (positions[i] != TNPoints<double>::kNone) {
       over_edges([&](const auto& graph) { search.run(graph, positions[i]); });
     }
     keep_row(i, search);
   }
-  return &d[i * n];
+  return rows[i].get();
 }
 
 bool FrontierDistances::row_within(std::size_t i, const double* limits, RowSearch& search) const {
   const std::uint32_t source = positions[i];
-  if (filled[i] || source == TNPoints<double>::kNone) {
+  if (rows[i] || source == TNPoints<double>::kNone) {
     const double* bounds = row(i, search);
     for (std::size_t j = 0; j < n; ++j) {
       if (limits[j] < bounds[j]) return false;
@@ -53,7 +56,8 @@ bool FrontierDistances::row_within(std::size_t i, const double* limits, RowSearc
 }
 
 void FrontierDistances::keep_row(std::size_t i, const RowSearch& search) const {
-  double* bounds = &d[i * n];
+  rows[i] = std::make_unique_for_overwrite<double[]>(n);
+  double* bounds = rows[i].get();
   const std::uint32_t source = positions[i];
   for (std::size_t j = 0; j < n; ++j) {
     const std::uint32_t target = positions[j];
@@ -61,9 +65,10 @@ void FrontierDistances::keep_row(std::size_t i, const RowSearch& search) const {
       bounds[j] = 0;
     } else if (source != TNPoints<double>::kNone && target != TNPoints<double>::kNone) {
       bounds[j] = search.bound(target);
+    } else {
+      bounds[j] = kUnbounded;
     }
   }
-  filled[i] = true;
   if (--unfilled_rows == 0) release_graph();
 }
 

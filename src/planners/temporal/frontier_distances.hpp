@@ -4,14 +4,16 @@
 // points: d[i][j] with t(i) - t(j) <= d[i][j], infinite where nothing bounds
 // it (a point the network does not hold is bounded by nothing but itself).
 // One shortest-path search per point (row_search.hpp). A point's row is
-// searched when first read: a comparison that fails early reads few rows.
+// searched when first read: a comparison that fails early reads few rows,
+// and only the rows read take memory (the dominance test keeps the distances
+// of thousands of states, most with half their rows never read).
 // The first search reads the network's edge lists in place; a second reads
 // them into a DistanceGraph, kept until `release_graph` or until every row is
 // found. The network must outlive the distances and stay as it is while
 // rows remain unread.
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "planners/temporal/distance_graph.hpp"
@@ -28,11 +30,7 @@ class FrontierDistances {
   // `ids`: the points by their network ids.
   template <typename Label>
   FrontierDistances(const TemporalNetwork<Label, double>& tn, const std::vector<std::uint32_t>& ids)
-      : points(&tn.potentials),
-        n(ids.size()),
-        d(n * n, kUnbounded),
-        filled(n, false),
-        unfilled_rows(n) {
+      : points(&tn.potentials), n(ids.size()), rows(n), unfilled_rows(n) {
     positions.reserve(n);
     for (std::uint32_t id : ids) positions.push_back(tn.potentials.position_of(id));
   }
@@ -59,12 +57,12 @@ class FrontierDistances {
   const TNPoints<double>* points = nullptr;
   std::vector<std::uint32_t> positions;
   std::size_t n = 0;
-  // Rows searched so far.
-  mutable std::vector<double> d;
-  mutable std::vector<bool> filled;
+  // By point, its row once searched, else null.
+  mutable std::vector<std::unique_ptr<double[]>> rows;
   mutable std::size_t unfilled_rows = 0;
-  // The network's edges, read for the second search since the last release.
-  mutable std::optional<DistanceGraph> graph;
+  // The network's edges, read for the second search since the last release:
+  // held apart, as the kept distances hold none between comparisons.
+  mutable std::unique_ptr<DistanceGraph> graph;
   mutable bool searched = false;
 };
 
