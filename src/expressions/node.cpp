@@ -77,9 +77,11 @@ constexpr std::size_t kHugePage = std::size_t{1} << 21;
 // Memory for the table and the node blocks, given back by release_memory
 // with the same size. A big store spends much of its time taking fresh
 // pages from the system, so pieces of huge-page size and more are mapped
-// straight from it, aligned and offered as huge pages: one fault then
-// brings in 2 MB instead of 4 KB. Mapped pages come zeroed, so a big table
-// needs no clearing of its own.
+// straight from it, aligned; a table is offered as huge pages, as its
+// slots are written all over it: one fault then brings in 2 MB instead of
+// 4 KB. A node block is filled from its start and the last one is mostly
+// empty, so it keeps small pages, which hold only what was written. Mapped
+// pages come zeroed, so a big table needs no clearing of its own.
 bool mapped(std::size_t bytes) {
   return bytes >= kHugePage;
 }
@@ -88,7 +90,7 @@ std::size_t mapped_size(std::size_t bytes) {
   return (bytes + kHugePage - 1) & ~(kHugePage - 1);
 }
 
-void* mapped_memory(std::size_t bytes) {
+void* mapped_memory(std::size_t bytes, bool huge_pages) {
   bytes = mapped_size(bytes);
   // Mapped with a huge page to spare, then trimmed to an aligned start.
   void* mapping = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE,
@@ -101,7 +103,7 @@ void* mapped_memory(std::size_t bytes) {
   const std::size_t tail = static_cast<std::size_t>(start + bytes + kHugePage - (aligned + bytes));
   if (tail != 0) ::munmap(aligned + bytes, tail);
 #ifdef MADV_HUGEPAGE
-  ::madvise(aligned, bytes, MADV_HUGEPAGE);
+  if (huge_pages) ::madvise(aligned, bytes, MADV_HUGEPAGE);
 #endif
 #ifdef DRAVO_LEAK_CHECKED
   // The leak checker reads no mapped memory unless told to: the blocks hold
@@ -112,7 +114,7 @@ void* mapped_memory(std::size_t bytes) {
 }
 
 void* raw_memory(std::size_t bytes, bool zeroed) {
-  if (mapped(bytes)) return mapped_memory(bytes);
+  if (mapped(bytes)) return mapped_memory(bytes, /*huge_pages=*/zeroed);
   void* memory = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
   if (memory == nullptr) throw std::bad_alloc();
   return memory;
