@@ -463,26 +463,29 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
   note_wider_meetings(*state, rules);
 }
 
+bool FtpPlanner::follows_closer_by_own_rules(const Event* earlier, const Event* later) {
+  // The weights are 0 or -epsilon, which compare alike at any epsilon above 0.
+  const double eps = 1;
+  return tables->interfere(earlier, later, OrderingRules::problems_own) &&
+         follow_weight(earlier, later, eps, OrderingRules::problems_own) >
+             follow_weight(earlier, later, eps, OrderingRules::cautious);
+}
+
 template <typename T>
 void FtpPlanner::note_wider_meetings(SearchState<T>& state, OrderingRules rules) {
   if (rules != OrderingRules::problems_own || !from_pddl || state.wider_meetings) return;
-  const T eps = state.tn.epsilon;
-  // Whether the problem's own rules let `later` follow `earlier` closer than
-  // the cautious rules do, where the two interfere.
-  auto wider = [&](const Event* earlier, const Event* later) {
-    return tables->interfere(earlier, later, rules) &&
-           follow_weight(earlier, later, eps, rules) >
-               follow_weight(earlier, later, eps, OrderingRules::cautious);
-  };
+  // At an epsilon of 0 (a tiny one as a double) no weight is above another.
+  if (!(state.tn.epsilon > T(0))) return;
+  if (!wider_meeting_events) {
+    wider_meeting_events.emplace(*tables, [this](const Event* a, const Event* b) {
+      return follows_closer_by_own_rules(a, b) || follows_closer_by_own_rules(b, a);
+    });
+  }
   const TodoLists::List opened = state.todo.back();
   for (std::size_t i = 0; i + 1 < state.todo.size(); ++i) {
-    for (const auto& running : state.todo[i]) {
-      for (const auto& own : opened) {
-        if (wider(running.first, own.first) || wider(own.first, running.first)) {
-          state.wider_meetings = true;
-          return;
-        }
-      }
+    if (wider_meeting_events->any(state.todo[i], opened)) {
+      state.wider_meetings = true;
+      return;
     }
   }
 }

@@ -75,6 +75,7 @@
 #include "planners/temporal/slot_programs.hpp"
 #include "planners/temporal/state_frontier.hpp"
 #include "planners/temporal/tp_planner.hpp"
+#include "planners/temporal/wider_meetings.hpp"
 
 namespace dravo {
 class TimeTriggeredPlan;
@@ -202,6 +203,9 @@ class FtpPlanner : public TpPlanner {
   // (SearchState::wider_meetings).
   template <typename T>
   void note_wider_meetings(SearchState<T>& state, OrderingRules rules);
+  // Whether the problem's own rules let `later` follow `earlier` closer
+  // than the cautious rules do, where the two interfere.
+  bool follows_closer_by_own_rules(const Event* earlier, const Event* later);
 
   // ---- Plan extraction (ftp_planner.cpp) ----
   // The goal's path replayed exactly and mapped back to the caller's problem.
@@ -569,6 +573,9 @@ class FtpPlanner : public TpPlanner {
   // made at the first opening: one per rule set, as the searches by the two
   // take turns and each walk is kept only while its path is the one asked.
   std::array<std::optional<PathTouches>, 2> path_touches;
+  // Which events meet closer by the problem's own rules, made at the first
+  // opening that asks (note_wider_meetings).
+  std::optional<WiderMeetings> wider_meeting_events;
 };
 
 }  // namespace dravo::tp::ftp
