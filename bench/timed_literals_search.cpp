@@ -7,7 +7,10 @@
 //   in one step, so every N plans in about the effort of N = 11.
 // - BM_TimedLiteralsOneUnit/N/M: N literals adding (p) at 1.0000000,
 //   1.0000001, ..., then a step that needs (p); M = 1 with "ftp-deordering",
-//   M = 2 with the max heuristic ("ftp-heuristic" hmax). Each applied event
+//   M = 2 with the max heuristic ("ftp-heuristic" hmax), M = 3 with both.
+//   Each opening asks which pending events it may meet closer by PDDL 2.1's
+//   own rules than by the cautious ones: answered from the head of the
+//   literals' list, not literal by literal. Each applied event
 //   is ordered only before what its pinned time does not already place after
 //   it, so the default mode costs about what the deordering does. The max
 //   heuristic's relaxation holds an action per literal, all of them writing
@@ -58,11 +61,15 @@ std::string windows_problem(long n) {
 }
 
 // The options of BM_TimedLiteralsOneUnit's modes.
-enum Mode : long { kDefault = 0, kDeordering = 1, kMax = 2 };
+enum Mode : long { kDefault = 0, kDeordering = 1, kMax = 2, kDeorderingMax = 3 };
 
 void configure(Environment& env, long mode) {
-  if (mode == kDeordering) env.configuration.set_value("ftp-deordering", true);
-  if (mode == kMax) env.configuration.set_value("ftp-heuristic", std::vector<std::string>{"hmax"});
+  if (mode == kDeordering || mode == kDeorderingMax) {
+    env.configuration.set_value("ftp-deordering", true);
+  }
+  if (mode == kMax || mode == kDeorderingMax) {
+    env.configuration.set_value("ftp-heuristic", std::vector<std::string>{"hmax"});
+  }
 }
 
 // Plans the files in a fresh environment with the options of `mode`; an
@@ -102,8 +109,11 @@ BENCHMARK(BM_TimedLiteralsOneUnit)
     ->Args({16000, kDefault})
     ->Args({16000, kDeordering})
     ->Args({16000, kMax})
+    ->Args({16000, kDeorderingMax})
     ->Args({64000, kDefault})
+    ->Args({64000, kDeordering})
     ->Args({64000, kMax})
+    ->Args({64000, kDeorderingMax})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

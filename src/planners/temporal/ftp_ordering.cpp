@@ -466,9 +466,8 @@ void FtpPlanner::add_temporal_constraints_in_action_opening(SearchState<T>* stat
 bool FtpPlanner::follows_closer_by_own_rules(const Event* earlier, const Event* later) {
   // The weights are 0 or -epsilon, which compare alike at any epsilon above 0.
   const double eps = 1;
-  return tables->interfere(earlier, later, OrderingRules::problems_own) &&
-         follow_weight(earlier, later, eps, OrderingRules::problems_own) >
-             follow_weight(earlier, later, eps, OrderingRules::cautious);
+  return follow_weight(earlier, later, eps, OrderingRules::problems_own) >
+         follow_weight(earlier, later, eps, OrderingRules::cautious);
 }
 
 template <typename T>
@@ -477,8 +476,8 @@ void FtpPlanner::note_wider_meetings(SearchState<T>& state, OrderingRules rules)
   // At an epsilon of 0 (a tiny one as a double) no weight is above another.
   if (!(state.tn.epsilon > T(0))) return;
   if (!wider_meeting_events) {
-    wider_meeting_events.emplace(*tables, [this](const Event* a, const Event* b) {
-      return follows_closer_by_own_rules(a, b) || follows_closer_by_own_rules(b, a);
+    wider_meeting_events.emplace(*tables, [this](const Event* earlier, const Event* later) {
+      return follows_closer_by_own_rules(earlier, later);
     });
   }
   const TodoLists::List opened = state.todo.back();

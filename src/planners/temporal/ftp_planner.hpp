@@ -204,7 +204,7 @@ class FtpPlanner : public TpPlanner {
   template <typename T>
   void note_wider_meetings(SearchState<T>& state, OrderingRules rules);
   // Whether the problem's own rules let `later` follow `earlier` closer
-  // than the cautious rules do, where the two interfere.
+  // than the cautious rules do, the two taken to interfere.
   bool follows_closer_by_own_rules(const Event* earlier, const Event* later);
 
   // ---- Plan extraction (ftp_planner.cpp) ----

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "core/plan_epsilon.hpp"
+#include "expressions/expression_free_vars.hpp"
 #include "model/problem_instance.hpp"
 #include "parsers/pddl_parser.hpp"
 #include "parsers/problem_files.hpp"
@@ -725,6 +726,57 @@ TEST(FtpOrderingTest, TheCautiousSearchFindsThePlanBeyondTiesOnlyPddlAllows) {
   EXPECT_GT(states, 0);
   EXPECT_LE(states, 2892 + 2892 / static_cast<long>(SearchTurns::kLeadTurns) +
                         static_cast<long>(SearchTurns::kBoost) + 1);
+}
+
+// A step that holds (q) over all, beside timed literals on (p) and, in
+// `holding`, one that adds (q) at 3: by PDDL 2.1's own rules that literal
+// and the closing of the over-all condition may meet, which the cautious
+// rules do not allow, and the literals on (p) touch nothing of the step. An
+// opening is marked as meeting closer only while that literal is pending,
+// at the head of its list or further down, in both ordering modes.
+TEST(FtpOrderingTest, AnOpeningIsMarkedWhileATimedLiteralItMeetsCloserIsPending) {
+  const std::string domain =
+      "(define (domain hold) (:requirements :durative-actions)"
+      " (:predicates (p) (q) (done))"
+      " (:durative-action a :parameters () :duration (= ?duration 1)"
+      "  :condition (over all (q)) :effect (at end (done))))";
+  const std::string holding =
+      " (define (problem hold-1) (:domain hold)"
+      " (:init (at 1 (p)) (at 2 (not (p))) (at 3 (q)) (at 4 (p))) (:goal (done)))";
+  const std::string apart =
+      " (define (problem hold-2) (:domain hold)"
+      " (:init (at 1 (p)) (at 2 (not (p))) (at 3 (not (p))) (at 4 (p))) (:goal (done)))";
+  struct Case {
+    const std::string* problem;
+    std::size_t literals_applied;
+    bool marked;
+  };
+  for (const char* mode : {"", "ftp-deordering"}) {
+    for (const Case& c : {Case{&holding, 0, true}, Case{&holding, 2, true},
+                          Case{&holding, 3, false}, Case{&apart, 0, false}}) {
+      SCOPED_TRACE(::testing::Message()
+                   << mode << " " << (c.problem == &holding ? "holding" : "apart") << " "
+                   << c.literals_applied);
+      Environment env;
+      if (*mode) env.configuration.set_value(mode, true);
+      std::istringstream in(domain + *c.problem);
+      auto problem = PddlParser(env).parse(in);
+      FtpPlanner planner(env, problem, {});
+      model::ExpressionFreeVars free_vars(env);
+      std::unique_ptr<tp::ftp::SearchState<double>> state(planner.initial_state<double>());
+      ASSERT_TRUE(state);
+      for (std::size_t i = 0; i < c.literals_applied; ++i) {
+        ASSERT_TRUE(planner.events().is_fixed_list(state->todo.front()));
+        state = planner.get_new_state(state.get(), state->todo.front().front(), free_vars, false);
+        ASSERT_TRUE(state);
+      }
+      ASSERT_EQ(state->todo.front().size(), 4 - c.literals_applied);
+      auto opened = planner.get_new_state(state.get(), planner.problem()->actions.begin()->second,
+                                          free_vars, false);
+      ASSERT_TRUE(opened);
+      EXPECT_EQ(opened->wider_meetings, c.marked);
+    }
+  }
 }
 
 // The only plans start two steps together: `a` needs over all what `b` adds
