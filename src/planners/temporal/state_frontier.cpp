@@ -6,6 +6,8 @@
 #include <numeric>
 #include <utility>
 
+#include <boost/container/small_vector.hpp>
+
 #include "core/hash.hpp"
 #include "planners/temporal/ftp_planner.hpp"
 
@@ -40,7 +42,7 @@ StateFrontier FtpPlanner::frontier(const SearchState<double>& state, OrderingRul
   // The lists by their first event: their order is that of the openings,
   // and a later step reads each list whatever its place.
   const TodoLists& todo = state.todo;
-  std::vector<std::size_t> order(todo.size());
+  boost::container::small_vector<std::size_t, 8> order(todo.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   auto key = [&](std::size_t i) {
     const TodoLists::List list = todo[i];
@@ -84,12 +86,13 @@ StateFrontier FtpPlanner::frontier(const SearchState<double>& state, OrderingRul
 std::uintptr_t FixedSuffixes::tag(const TodoLists& lists, std::size_t i, bool from_start) {
   const std::uintptr_t tag = from_start ? 1 : 2;
   std::optional<First>& whole = first[from_start];
+  const TodoLists::List list = lists[i];
   if (!whole) {
-    whole = First{lists, i};
+    // The view reads the chunk, which the copy holds.
+    whole.emplace(First{lists, list});
     return tag;
   }
-  const TodoLists::List list = lists[i];
-  const TodoLists::List held = whole->holder[whole->index];
+  const TodoLists::List held = whole->list;
   if (list.size() > held.size()) return 0;
   // Ends on one chunk: its last instances, which stay as they are while
   // held. Otherwise compared event by event.

@@ -65,7 +65,7 @@ class FixedSuffixes {
  private:
   struct First {
     TodoLists holder;  // a copy of the lists it is one of, to keep it as it is
-    std::size_t index;
+    TodoLists::List list;
   };
   std::optional<First> first[2];
 };
