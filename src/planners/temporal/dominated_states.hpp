@@ -29,12 +29,14 @@
 // The shape is compared in two parts, which together say what comparing it
 // whole said. A list of the problem's own timed events stands for its
 // events by a tag (FixedSuffixes) only where its events are those of a
-// suffix of one list fixed for the whole search, one tag per kind: two
-// lists with one tag are that list's suffixes of one length, so of the same
-// events, and a list with a tag and one without hold different events. So
+// suffix of one list fixed for the whole search, one tag per kind, after
+// the list's length: two lists with one tag and length are that list's
+// suffixes of one length, so of the same events, and a list with a tag and
+// one without hold different events (a tag is no event's address). So
 // the lists and conditions are equal exactly where their parts of the shape
 // are. The path's walk is compared by its events in full (FrontierPath::
-// same) wherever its digests agree, and equal walks have equal digests. The
+// same) wherever its digests agree, and equal walks have equal digests (a
+// digest is worked out from the walk's events alone). The
 // hash reads both parts, so states of one shape still meet in one bucket;
 // the points are those of the whole shape, in its order. So a state is
 // skipped exactly where a comparison of the whole shape, its events listed,
