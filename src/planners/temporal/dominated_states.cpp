@@ -3,18 +3,28 @@
 #include <optional>
 #include <utility>
 
+#include "core/environment.hpp"
 #include "planners/temporal/ftp_planner.hpp"
 
 namespace dravo::tp::ftp {
 
+DominatedStates::DominatedStates(FtpPlanner& planner)
+    : planner(planner), path(planner.events(), planner.environment().expression_factory) {}
+
+StateFrontier DominatedStates::frontier_of(const State& state) {
+  return planner.frontier(state, OrderingRules::problems_own, suffixes, path);
+}
+
 bool DominatedStates::same_shape(const State& a, const StateFrontier& fa, const State& b,
-                                 const StateFrontier& fb) {
-  return fa.shape == fb.shape && static_cast<const dravo::SearchState&>(a) == b;
+                                 const StateFrontier& fb) const {
+  return fa.walk_digest == fb.walk_digest && fa.shape == fb.shape &&
+         static_cast<const dravo::SearchState&>(a) == b && path.same(a.path.get(), b.path.get());
 }
 
 const FrontierDistances& DominatedStates::distances_of(
     const State& state, StateFrontier& frontier, std::optional<FrontierDistances>& distances) {
   if (distances) return *distances;
+  path.add_points(state.path.get(), frontier.points);
   std::vector<std::uint32_t> ids;
   ids.reserve(frontier.points.size());
   for (const EventInstance& point : frontier.points) ids.push_back(planner.instance_ids(point));
@@ -24,7 +34,7 @@ const FrontierDistances& DominatedStates::distances_of(
 }
 
 bool DominatedStates::dominated(const State& state) {
-  asked = Asked{&state, planner.frontier(state, OrderingRules::problems_own), std::nullopt};
+  asked = Asked{&state, frontier_of(state), std::nullopt};
   auto [first, last] = kept.equal_range(asked.frontier.hash);
   for (auto it = first; it != last; ++it) {
     Kept& other = it->second;
@@ -46,14 +56,13 @@ bool DominatedStates::dominated(const State& state) {
 
 void DominatedStates::add(std::unique_ptr<State> state) {
   if (asked.state != state.get()) {
-    asked = Asked{state.get(), planner.frontier(*state, OrderingRules::problems_own), std::nullopt};
+    asked = Asked{state.get(), frontier_of(*state), std::nullopt};
   }
   if (asked.distances) asked.distances->release_graph();
-  // What later steps read of the state is in its frontier now: its values
-  // and network are all the comparisons read.
+  // What later steps read of the state is in its frontier and path now:
+  // with its values and network, all the comparisons read.
   state->todo = TodoLists();
   state->active_conditions = ActiveConditions();
-  state->path.reset();
   const std::size_t hash = asked.frontier.hash;
   // Kept for the rest of the search: without the room left for growth.
   asked.frontier.shape.shrink_to_fit();

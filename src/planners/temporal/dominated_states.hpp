@@ -25,6 +25,23 @@
 // steps left to a goal, some plan is still found whenever one exists.
 // Where a cycle's weight is within the network's tolerance of 0, the
 // network's own verdict is as close, and so is this one.
+//
+// The shape is compared in two parts, which together say what comparing it
+// whole said. A list of the problem's own timed events stands for its
+// events by a tag (FixedSuffixes) only where its events are those of a
+// suffix of one list fixed for the whole search, one tag per kind, after
+// the list's length: two lists with one tag and length are that list's
+// suffixes of one length, so of the same events, and a list with a tag and
+// one without hold different events (a tag is no event's address). So
+// the lists and conditions are equal exactly where their parts of the shape
+// are. The path's walk is compared by its events in full (FrontierPath::
+// same) wherever its digests agree, and equal walks have equal digests (a
+// digest is worked out from the walk's events alone). The
+// hash reads both parts, so states of one shape still meet in one bucket;
+// the points are those of the whole shape, in its order. So a state is
+// skipped exactly where a comparison of the whole shape, its events listed,
+// would skip it, and the kept data does not grow with the timed events
+// pending or applied: a kept state holds its path, which the walk reads.
 
 #include <cstddef>
 #include <memory>
@@ -33,6 +50,7 @@
 #include <vector>
 
 #include "planners/temporal/frontier_distances.hpp"
+#include "planners/temporal/frontier_path.hpp"
 #include "planners/temporal/search_state.hpp"
 #include "planners/temporal/state_frontier.hpp"
 
@@ -44,7 +62,7 @@ class DominatedStates {
  public:
   using State = SearchState<double>;
 
-  explicit DominatedStates(FtpPlanner& planner) : planner(planner) {}
+  explicit DominatedStates(FtpPlanner& planner);
 
   // Whether an expanded state dominates `state`.
   bool dominated(const State& state);
@@ -71,10 +89,13 @@ class DominatedStates {
   // Worked out on first use, which frees the frontier's points.
   const FrontierDistances& distances_of(const State& state, StateFrontier& frontier,
                                         std::optional<FrontierDistances>& distances);
-  static bool same_shape(const State& a, const StateFrontier& fa, const State& b,
-                         const StateFrontier& fb);
+  bool same_shape(const State& a, const StateFrontier& fa, const State& b,
+                  const StateFrontier& fb) const;
+  StateFrontier frontier_of(const State& state);
 
   FtpPlanner& planner;
+  FixedSuffixes suffixes;
+  FrontierPath path;
   std::unordered_multimap<std::size_t, Kept> kept;
   Asked asked;
   RowSearch search;

@@ -67,6 +67,7 @@
 
 #include <boost/container/small_vector.hpp>
 
+#include "planners/temporal/frontier_path.hpp"
 #include "planners/temporal/ftp_events.hpp"
 #include "planners/temporal/instance_ids.hpp"
 #include "planners/temporal/path_touches.hpp"
@@ -260,7 +261,10 @@ class FtpPlanner : public TpPlanner {
   // What later steps by `rules` read of `state` (state_frontier.hpp); for
   // PDDL 2.1's own rules of a problem read from PDDL, without deordering or
   // sets of actions opened together.
-  StateFrontier frontier(const SearchState<double>& state, OrderingRules rules) const;
+  // The fixed lists and the path are read through `suffixes` and `path`,
+  // which one search's frontiers share.
+  StateFrontier frontier(const SearchState<double>& state, OrderingRules rules,
+                         FixedSuffixes& suffixes, FrontierPath& path) const;
   // The start of the running action whose todo list is `list`.
   EventInstance running_start(TodoLists::List list, OrderingRules rules) const;
   // The rule sets a search of this problem runs by: the problem's own, and

@@ -100,6 +100,11 @@ class StatePath {
     return parent_ ? parent_->not_problem_effect() : nullptr;
   }
   const EventInstance& event_instance() const { return instance; }
+  // A digest of what the dominance test reads of the path from this node on
+  // (frontier_path.hpp), 0 until worked out: a node is used by one thread
+  // at a time, and the padding holds it at no cost.
+  std::uint32_t walk_digest() const { return walk_digest_; }
+  void set_walk_digest(std::uint32_t digest) const { walk_digest_ = digest; }
 
  private:
   static bool is_problem_effect(const Event& event) {
@@ -121,7 +126,10 @@ class StatePath {
   PathPtr parent_;
   const StatePath* shortcut_ = nullptr;  // an ancestor, kept by parent_
   std::uint32_t holders = 0;
+  mutable std::uint32_t walk_digest_ = 0;
 };
+static_assert(sizeof(void*) != 8 || sizeof(StatePath) <= 40,
+              "a node fits a 48-byte heap block");
 
 template <typename T>
 class SearchState : public tp::SearchState {

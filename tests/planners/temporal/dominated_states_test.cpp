@@ -114,6 +114,30 @@ TEST(DominatedStatesTest, AChainPastItsDeadlineRunsOutSoonAndFitsBelow) {
   }
 }
 
+// Timed literals open a window for `g` and close it, and three more change
+// nothing: which of them are still pending, and which were applied since the
+// last effect of a step, are part of what later steps read, so states that
+// differ there are told apart however many events such a list or walk
+// holds. Where the window is too short for `g`, the search runs out after
+// the states and skips of a test that lists every one of those events
+// (fewer skips lose states, more risk plans); where it fits, a plan.
+TEST(DominatedStatesTest, TimedLiteralsPendingOrAppliedTellStatesApart) {
+  struct Case {
+    const char* problem;
+    bool planned;
+    long expanded;
+    long skipped;
+  };
+  for (const Case& c :
+       {Case{"closed.pddl", false, 1966, 118}, Case{"open.pddl", true, 86, 0}}) {
+    SCOPED_TRACE(c.problem);
+    const Outcome outcome = plan_folder("timed_literals_window", c.problem, "0.01");
+    EXPECT_EQ(outcome.planned, c.planned);
+    EXPECT_EQ(outcome.expanded, c.expanded);
+    EXPECT_EQ(outcome.skipped, c.skipped);
+  }
+}
+
 // Plans that only PDDL 2.1's rules allow (`a` over all of what `b` adds at
 // its start and deletes at its end, so the two start together), alone and
 // beside goals the cautious rules reach, come from the search that skips
