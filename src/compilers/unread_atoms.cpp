@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compilers/problem_contents.hpp"
+#include "core/zeroed_table.hpp"
 #include "expressions/expression_factory.hpp"
 #include "model/action.hpp"
 #include "model/fluent.hpp"
@@ -64,7 +65,9 @@ class FalseStartAtoms {
 };
 
 // The atoms and the fluents that some expression mentions. Nodes are marked
-// by id (ids are dense), so a walk costs no hashing per node.
+// by id (ids are dense), so a walk costs no hashing per node; the marks lie
+// in memory mapped zeroed, which the store's hundreds of thousands of ids
+// need neither cleared nor copied as they grow.
 class Mentions {
  public:
   explicit Mentions(ExpressionFactory& f) : f(f) {}
@@ -90,12 +93,12 @@ class Mentions {
  private:
   bool seen(const Node* e) const { return e->id < marks.size() && marks[e->id] != 0; }
   void mark(const Node* e) {
-    if (e->id >= marks.size()) marks.resize(std::max<std::size_t>(e->id + 1, 2 * marks.size()));
+    if (e->id >= marks.size()) marks.grow_to_hold(e->id);
     marks[e->id] = 1;
   }
 
   ExpressionFactory& f;
-  std::vector<std::uint8_t> marks;
+  ZeroedTable<std::uint8_t> marks;
   std::vector<Node*> stack;
   std::unordered_set<const FluentImpl*> whole_fluents;
 };
