@@ -125,16 +125,19 @@ void add_metric(Mentions& mentions, const PlanQualityMetric& metric) {
 std::vector<Node*> without_unread_false_atoms(ExpressionFactory& f, const StatementSet& statements,
                                               const ProblemContents& contents) {
   // The atom each made statement sets false at the start, if it does that;
-  // the closed world's unmade statements all do.
-  std::vector<Node*> atoms;
-  atoms.reserve(statements.size());
-  FalseStartAtoms false_start_atoms(f);
+  // the closed world's unmade statements all do, and are read as its atoms.
   const FalseAtomStatements* unmade = statements.unmade();
+  const std::size_t unmade_count = unmade == nullptr ? 0 : unmade->size();
+  std::vector<Node*> made_atoms;
+  made_atoms.reserve(statements.size() - unmade_count);
+  FalseStartAtoms false_start_atoms(f);
   statements.for_each_in_order(
-      [&](Node* statement) { atoms.push_back(false_start_atoms.atom_of(statement)); },
-      [&](std::size_t k) { atoms.push_back(unmade->atom(k)); });
-  const auto candidates = static_cast<std::size_t>(
-      std::count_if(atoms.begin(), atoms.end(), [](const Node* atom) { return atom != nullptr; }));
+      [&](Node* statement) { made_atoms.push_back(false_start_atoms.atom_of(statement)); },
+      [](std::size_t) {});
+  const auto candidates =
+      unmade_count + static_cast<std::size_t>(std::count_if(
+                         made_atoms.begin(), made_atoms.end(),
+                         [](const Node* atom) { return atom != nullptr; }));
   // An atom left out spares work in every state; finding the unread ones
   // reads every statement of the ground actions once. That pays where the
   // atoms are at least a tenth as many as those statements (pegsol-2008 1:
@@ -158,9 +161,9 @@ std::vector<Node*> without_unread_false_atoms(ExpressionFactory& f, const Statem
   std::size_t i = 0;
   statements.for_each_in_order(
       [&](Node* statement) {
-        if (atoms[i++] == nullptr) mentions.add(statement);
+        if (made_atoms[i++] == nullptr) mentions.add(statement);
       },
-      [&](std::size_t) { ++i; });
+      [](std::size_t) {});
   for (const auto& [first, second] : contents.label_orderings) {
     mentions.add(first);
     mentions.add(second);
@@ -174,11 +177,11 @@ std::vector<Node*> without_unread_false_atoms(ExpressionFactory& f, const Statem
   i = 0;
   statements.for_each_in_order(
       [&](Node* statement) {
-        Node* atom = atoms[i++];
+        Node* atom = made_atoms[i++];
         if (atom == nullptr || mentions.mentions(atom)) kept.push_back(statement);
       },
       [&](std::size_t k) {
-        if (mentions.mentions(atoms[i++])) kept.push_back(unmade->statement(k));
+        if (mentions.mentions(unmade->atom(k))) kept.push_back(unmade->statement(k));
       });
   return kept;
 }
