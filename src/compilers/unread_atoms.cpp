@@ -134,10 +134,9 @@ std::vector<Node*> without_unread_false_atoms(ExpressionFactory& f, const Statem
   statements.for_each_in_order(
       [&](Node* statement) { made_atoms.push_back(false_start_atoms.atom_of(statement)); },
       [](std::size_t) {});
-  const auto candidates =
-      unmade_count + static_cast<std::size_t>(std::count_if(
-                         made_atoms.begin(), made_atoms.end(),
-                         [](const Node* atom) { return atom != nullptr; }));
+  const auto made_candidates = std::count_if(made_atoms.begin(), made_atoms.end(),
+                                             [](const Node* atom) { return atom != nullptr; });
+  const std::size_t candidates = unmade_count + static_cast<std::size_t>(made_candidates);
   // An atom left out spares work in every state; finding the unread ones
   // reads every statement of the ground actions once. That pays where the
   // atoms are at least a tenth as many as those statements (pegsol-2008 1:
