@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compilers/problem_contents.hpp"
+#include "core/zeroed_table.hpp"
 #include "expressions/expression_factory.hpp"
 #include "model/action.hpp"
 #include "model/fluent.hpp"
@@ -64,7 +65,9 @@ class FalseStartAtoms {
 };
 
 // The atoms and the fluents that some expression mentions. Nodes are marked
-// by id (ids are dense), so a walk costs no hashing per node.
+// by id (ids are dense), so a walk costs no hashing per node; the marks lie
+// in memory mapped zeroed, which the store's hundreds of thousands of ids
+// need neither cleared nor copied as they grow.
 class Mentions {
  public:
   explicit Mentions(ExpressionFactory& f) : f(f) {}
@@ -90,12 +93,12 @@ class Mentions {
  private:
   bool seen(const Node* e) const { return e->id < marks.size() && marks[e->id] != 0; }
   void mark(const Node* e) {
-    if (e->id >= marks.size()) marks.resize(std::max<std::size_t>(e->id + 1, 2 * marks.size()));
+    if (e->id >= marks.size()) marks.grow_to_hold(e->id);
     marks[e->id] = 1;
   }
 
   ExpressionFactory& f;
-  std::vector<std::uint8_t> marks;
+  ZeroedTable<std::uint8_t> marks;
   std::vector<Node*> stack;
   std::unordered_set<const FluentImpl*> whole_fluents;
 };
@@ -122,16 +125,18 @@ void add_metric(Mentions& mentions, const PlanQualityMetric& metric) {
 std::vector<Node*> without_unread_false_atoms(ExpressionFactory& f, const StatementSet& statements,
                                               const ProblemContents& contents) {
   // The atom each made statement sets false at the start, if it does that;
-  // the closed world's unmade statements all do.
-  std::vector<Node*> atoms;
-  atoms.reserve(statements.size());
-  FalseStartAtoms false_start_atoms(f);
+  // the closed world's unmade statements all do, and are read as its atoms.
   const FalseAtomStatements* unmade = statements.unmade();
+  const std::size_t unmade_count = unmade == nullptr ? 0 : unmade->size();
+  std::vector<Node*> made_atoms;
+  made_atoms.reserve(statements.size() - unmade_count);
+  FalseStartAtoms false_start_atoms(f);
   statements.for_each_in_order(
-      [&](Node* statement) { atoms.push_back(false_start_atoms.atom_of(statement)); },
-      [&](std::size_t k) { atoms.push_back(unmade->atom(k)); });
-  const auto candidates = static_cast<std::size_t>(
-      std::count_if(atoms.begin(), atoms.end(), [](const Node* atom) { return atom != nullptr; }));
+      [&](Node* statement) { made_atoms.push_back(false_start_atoms.atom_of(statement)); },
+      [](std::size_t) {});
+  const auto made_candidates = std::count_if(made_atoms.begin(), made_atoms.end(),
+                                             [](const Node* atom) { return atom != nullptr; });
+  const std::size_t candidates = unmade_count + static_cast<std::size_t>(made_candidates);
   // An atom left out spares work in every state; finding the unread ones
   // reads every statement of the ground actions once. That pays where the
   // atoms are at least a tenth as many as those statements (pegsol-2008 1:
@@ -155,9 +160,9 @@ std::vector<Node*> without_unread_false_atoms(ExpressionFactory& f, const Statem
   std::size_t i = 0;
   statements.for_each_in_order(
       [&](Node* statement) {
-        if (atoms[i++] == nullptr) mentions.add(statement);
+        if (made_atoms[i++] == nullptr) mentions.add(statement);
       },
-      [&](std::size_t) { ++i; });
+      [](std::size_t) {});
   for (const auto& [first, second] : contents.label_orderings) {
     mentions.add(first);
     mentions.add(second);
@@ -171,11 +176,11 @@ std::vector<Node*> without_unread_false_atoms(ExpressionFactory& f, const Statem
   i = 0;
   statements.for_each_in_order(
       [&](Node* statement) {
-        Node* atom = atoms[i++];
+        Node* atom = made_atoms[i++];
         if (atom == nullptr || mentions.mentions(atom)) kept.push_back(statement);
       },
       [&](std::size_t k) {
-        if (mentions.mentions(atoms[i++])) kept.push_back(unmade->statement(k));
+        if (mentions.mentions(unmade->atom(k))) kept.push_back(unmade->statement(k));
       });
   return kept;
 }

@@ -25,7 +25,7 @@ FalseAtomStatements::FalseAtomStatements(ExpressionFactory& factory, Node* at_st
     lowest_atom_id_ = std::min(lowest_atom_id_, atom->id);
     highest_atom_id = std::max(highest_atom_id, atom->id);
   }
-  if (!atoms_.empty()) index_by_atom_id_.assign(highest_atom_id - lowest_atom_id_ + 1, 0);
+  if (!atoms_.empty()) index_by_atom_id_.grow_to_hold(highest_atom_id - lowest_atom_id_);
   for (std::size_t k = 0; k < atoms_.size(); ++k) {
     index_by_atom_id_[atoms_[k]->id - lowest_atom_id_] = static_cast<std::uint32_t>(k + 1);
   }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/zeroed_table.hpp"
 #include "expressions/node.hpp"
 
 namespace dravo::model {
@@ -58,9 +59,10 @@ class FalseAtomStatements final : public IdReservations {
   // kNone where the assignment existed before.
   std::vector<std::uint64_t> assign_ids_;
   std::vector<std::uint64_t> statement_ids_;
-  // Index + 1 of each atom by its id less the lowest atom id, 0 for none.
+  // Index + 1 of each atom by its id less the lowest atom id, 0 for none;
+  // mapped zeroed, so the tens of thousands of entries are not cleared first.
   std::uint64_t lowest_atom_id_ = 0;
-  std::vector<std::uint32_t> index_by_atom_id_;
+  ZeroedTable<std::uint32_t> index_by_atom_id_;
 };
 
 }  // namespace dravo::model

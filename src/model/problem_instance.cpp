@@ -35,7 +35,7 @@ void ProblemInstanceImpl::add_instance(const std::shared_ptr<InstanceImpl>& inst
   if (has_name(instance->name())) {
     throw RedefinitionError("Instance '" + instance->name() + "' already defined");
   }
-  instances_by_name.emplace(instance->name(), instance);
+  instances_by_name.emplace_hint(instances_by_name.end(), instance->name(), instance);
 }
 
 void ProblemInstanceImpl::add_label(const std::string& label, Node* statement) {

@@ -28,9 +28,11 @@ void TypeScope::check_free_name(const std::string& name) const {
   if (has_name(name)) throw RedefinitionError("Name '" + name + "' already defined in this scope");
 }
 
+// A new problem's declarations mostly come from another scope's maps, in
+// name order: each is tried at the end of its map first.
 void TypeScope::add_action(const std::shared_ptr<ActionImpl>& action) {
   check_free_name(action->name());
-  actions.emplace(action->name(), action);
+  actions.emplace_hint(actions.end(), action->name(), action);
 }
 
 void TypeScope::add_user_type(const std::shared_ptr<UserTypeImpl>& type) {
@@ -40,7 +42,7 @@ void TypeScope::add_user_type(const std::shared_ptr<UserTypeImpl>& type) {
 
 void TypeScope::add_fluent(const std::shared_ptr<FluentImpl>& fluent) {
   check_free_name(fluent->name());
-  fluents.emplace(fluent->name(), fluent);
+  fluents.emplace_hint(fluents.end(), fluent->name(), fluent);
 }
 
 void TypeScope::add_constant(const std::shared_ptr<ConstantImpl>& constant) {

@@ -66,9 +66,11 @@ HAdd::HAdd(Environment& env, const FluentIndex& fluent_index, const DnfCondition
   false_node = env.expression_factory.make_boolean_constant(false);
   // The add lists first: they make the negations they list, the last nodes
   // any atom is (in the same order as compiling would). The table of atom
-  // numbers is then sized once for every node, and never grows by copies.
+  // numbers is then sized once for every node.
   for (ClassicalAction& action : this->actions) action.predicates_added(false);
-  atom_by_node.assign(env.expression_factory.node_count(), kNoAtom);
+  if (env.expression_factory.node_count() != 0) {
+    atom_by_node.grow_to_hold(env.expression_factory.node_count() - 1);
+  }
   true_atom = atom_id(true_node);
   FlatLists<AtomId> adds = compile_actions();
   compile_reads(adds);
@@ -216,19 +218,18 @@ HAdd::~HAdd() = default;
 HAdd::AtomId HAdd::atom_id(Node* atom) {
   AtomId found = find_atom(atom);
   if (found != kNoAtom) return found;
-  if (atom_by_node.size() <= atom->id) {
-    atom_by_node.resize(std::max<std::size_t>(atom->id + 1, atom_by_node.size() * 2), kNoAtom);
-  }
-  atom_by_node[atom->id] = static_cast<AtomId>(atoms.size());
+  if (atom_by_node.size() <= atom->id) atom_by_node.grow_to_hold(atom->id);
+  const auto id = static_cast<AtomId>(atoms.size());
+  atom_by_node[atom->id] = id + 1;
   atoms.push_back(atom);
-  return atom_by_node[atom->id];
+  return id;
 }
 
 HAdd::AtomId HAdd::find_atom(Node* atom) const {
-  if (atom->id >= atom_by_node.size()) return kNoAtom;
-  AtomId found = atom_by_node[atom->id];
+  if (atom->id >= atom_by_node.size() || atom_by_node[atom->id] == 0) return kNoAtom;
+  const AtomId found = atom_by_node[atom->id] - 1;
   // A node of another store may share the id.
-  return found != kNoAtom && atoms[found] == atom ? found : kNoAtom;
+  return atoms[found] == atom ? found : kNoAtom;
 }
 
 HAdd::AtomCosts HAdd::initial_predicates_cost(const SearchState& state,

@@ -260,9 +260,10 @@ class HAdd : public Heuristic {
   unsigned long best_goal_disjunct = 0;
 
   // The relaxed task.
-  // The number of each atom, by node id (kNoAtom for other nodes): node ids
-  // are dense, and a large task numbers hundreds of thousands of atoms.
-  std::vector<AtomId> atom_by_node;
+  // The number of each atom plus one, by node id (0 for other nodes): node
+  // ids are dense, and a store holds hundreds of thousands of nodes, most of
+  // them no atom. Mapped zeroed, the table costs no clearing of its own.
+  ZeroedTable<AtomId> atom_by_node;
   std::vector<Node*> atoms;
   // Per action: its cost; its DNF, every disjunct (empty ones too) a row of
   // dnf_atoms, those of action a from row disjunct_begin[a] to
