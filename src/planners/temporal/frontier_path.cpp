@@ -16,7 +16,8 @@ constexpr std::uint32_t kEnded = 0x4f1bbcdd;
 
 // Never 0, which a node's slot keeps for a digest not worked out yet.
 std::uint32_t digest_of(std::uint32_t older, const Event* event) {
-  std::uint64_t h = hash_combine(older * 0x9e3779b97f4a7c15ULL, reinterpret_cast<std::uintptr_t>(event));
+  std::uint64_t h =
+      hash_combine(older * 0x9e3779b97f4a7c15ULL, reinterpret_cast<std::uintptr_t>(event));
   h ^= h >> 29;
   h *= 0xbf58476d1ce4e5b9ULL;
   h ^= h >> 32;
@@ -24,7 +25,9 @@ std::uint32_t digest_of(std::uint32_t older, const Event* event) {
   return folded == 0 ? 1 : folded;
 }
 
-const Event* event_of(const StatePath* node) { return node->event_instance().first; }
+const Event* event_of(const StatePath* node) {
+  return node->event_instance().first;
+}
 
 bool is_problem_effect(const Event* event) {
   return event->kind() == EFFECT && event->action() == nullptr;

@@ -128,8 +128,7 @@ class StatePath {
   std::uint32_t holders = 0;
   mutable std::uint32_t walk_digest_ = 0;
 };
-static_assert(sizeof(void*) != 8 || sizeof(StatePath) <= 40,
-              "a node fits a 48-byte heap block");
+static_assert(sizeof(void*) != 8 || sizeof(StatePath) <= 40, "a node fits a 48-byte heap block");
 
 template <typename T>
 class SearchState : public tp::SearchState {

@@ -97,10 +97,9 @@ std::uintptr_t FixedSuffixes::tag(const TodoLists& lists, std::size_t i, bool fr
   // Ends on one chunk: its last instances, which stay as they are while
   // held. Otherwise compared event by event.
   if (list.end() == held.end()) return tag;
-  const bool same = std::equal(list.begin(), list.end(), held.end() - list.size(),
-                               [](const EventInstance& a, const EventInstance& b) {
-                                 return a.first == b.first;
-                               });
+  const bool same =
+      std::equal(list.begin(), list.end(), held.end() - list.size(),
+                 [](const EventInstance& a, const EventInstance& b) { return a.first == b.first; });
   return same ? tag : 0;
 }
 

@@ -128,8 +128,7 @@ TEST(DominatedStatesTest, TimedLiteralsPendingOrAppliedTellStatesApart) {
     long expanded;
     long skipped;
   };
-  for (const Case& c :
-       {Case{"closed.pddl", false, 1966, 118}, Case{"open.pddl", true, 86, 0}}) {
+  for (const Case& c : {Case{"closed.pddl", false, 1966, 118}, Case{"open.pddl", true, 86, 0}}) {
     SCOPED_TRACE(c.problem);
     const Outcome outcome = plan_folder("timed_literals_window", c.problem, "0.01");
     EXPECT_EQ(outcome.planned, c.planned);
