@@ -210,7 +210,7 @@ void EventTables::note_fixed_times(const TimeTable& at_plan_start, const TimeTab
 bool EventTables::holds_timed_effect(TodoLists::List list) const {
   const FixedTime& head = *fixed_time(list.front().first);
   const std::vector<bool>& from = effect_from[head.from_start];
-  if (list.size() == from.size() - 1 - head.position) return from[head.position];
+  if (is_whole_suffix(list)) return from[head.position];
   return std::any_of(list.begin(), list.end(),
                      [](const EventInstance& pending) { return pending.first->kind() == EFFECT; });
 }

@@ -190,6 +190,14 @@ class EventTables {
   // Whether a list of the problem's timed events holds an effect. A list
   // still whole from its head on is read in one step.
   bool holds_timed_effect(TodoLists::List list) const;
+  // Whether a list of the problem's timed events still holds every event of
+  // its sequence from its head on: such a list only ever loses events, so
+  // its length tells.
+  bool is_whole_suffix(TodoLists::List list) const {
+    const FixedTime& head = *fixed_time(list.front().first);
+    const auto& sequence = head.from_start ? global_start_events : global_end_events;
+    return list.size() == sequence.size() - head.position;
+  }
   // Whether a todo list holds the problem's own timed events.
   bool is_fixed_list(TodoLists::List list) const {
     return !list.empty() && fixed_time(list.front().first) != nullptr;

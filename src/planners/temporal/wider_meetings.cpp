@@ -18,7 +18,9 @@ bool WiderMeetings::meets(const Event* a, const Event* b) const {
 }
 
 bool WiderMeetings::any(TodoLists::List running, TodoLists::List opened) {
-  if (!tables.is_fixed_list(running) || !whole_suffix(running)) return any_pair(running, opened);
+  if (!tables.is_fixed_list(running) || !tables.is_whole_suffix(running)) {
+    return any_pair(running, opened);
+  }
   const EventTables::FixedTime& head = *tables.fixed_time(running.front().first);
   return std::any_of(opened.begin(), opened.end(), [&](const EventInstance& own) {
     return reach(own.first, head.from_start) > head.position;
@@ -34,11 +36,6 @@ std::size_t WiderMeetings::reach(const Event* own, bool from_start) {
   std::size_t end = events.size();
   while (end > 0 && !meets(events[end - 1], own)) --end;
   return known[i] = end;
-}
-
-bool WiderMeetings::whole_suffix(TodoLists::List list) const {
-  const EventTables::FixedTime& head = *tables.fixed_time(list.front().first);
-  return list.size() == sequence(tables, head.from_start).size() - head.position;
 }
 
 bool WiderMeetings::any_pair(TodoLists::List running, TodoLists::List opened) const {

@@ -39,9 +39,6 @@ class WiderMeetings {
   // (`from_start` false) or global_start_events that meets `own`; 0 where
   // none does.
   std::size_t reach(const Event* own, bool from_start);
-  // Whether `list`, of the problem's own timed events, holds every event of
-  // its sequence from its head on.
-  bool whole_suffix(TodoLists::List list) const;
   bool any_pair(TodoLists::List running, TodoLists::List opened) const;
 
   const EventTables& tables;
