@@ -78,6 +78,16 @@ expect "timed literals clashing at one instant -a smt" 3 "No plan found" \
 plans "timed literals closer than plan-epsilon -a smt" " (a) [1.000]" \
   "$fixtures/literals_clash_domain.pddl" "$fixtures/literals_close_problem.pddl" -a smt
 
+# The goal holds at the start: the SMT planner loads the solver's library but
+# never solves. Under the leak checker of an instrumented build, the run ends
+# as the planner says, with no option a user must set.
+(
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
+  expect "a goal that holds at the start, -a smt, leaks checked" 0 "; Plan valid" \
+    "$fixtures/goal_at_start_domain.pddl" "$fixtures/goal_at_start_problem.pddl" -a smt -H 6
+  exit $failed
+) || failed=1
+
 # Two steps that must start together, each needing over all what the other's
 # start adds, with ends far apart or 0.005 apart: planned by default and with
 # weak equality, not with -s, which applies a step's start events as it opens.
