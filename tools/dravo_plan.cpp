@@ -37,6 +37,7 @@
 #include "checked_plan_text.hpp"
 #include "command_line.hpp"
 #include "core/environment.hpp"
+#include "core/file_fault.hpp"
 #include "encoders/pddl_plan_naming.hpp"
 #include "input_files.hpp"
 #include "kept_to_exit.hpp"
@@ -72,8 +73,10 @@ Problem read_problem(dravo::Environment& env, const std::vector<std::string>& fi
 // The plan in the file at `path`, which may be this command's saved output.
 std::shared_ptr<dravo::TimeTriggeredPlan> read_plan(dravo::Environment& env, const Problem& problem,
                                                     const std::string& path) {
-  std::ifstream in(path);
-  if (!in.is_open()) throw std::runtime_error(dravo::TTPParser::missing_file_message(path));
+  std::ifstream in;
+  if (!dravo::open_for_reading(in, path)) {
+    throw std::runtime_error(dravo::TTPParser::missing_file_message(path));
+  }
   std::ostringstream whole;
   whole << in.rdbuf();
   std::istringstream lines(dravo::tool::plan_lines_of_output(whole.str()));

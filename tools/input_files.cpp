@@ -24,10 +24,9 @@ void check_input_file(const std::string& path) {
   } else if (access(path.c_str(), R_OK) != 0) {
     error = errno;
   }
-  if (error == ENOENT || error == ENOTDIR) {
-    throw std::runtime_error(TTPParser::missing_file_message(path));
-  }
-  if (error != 0) throw std::runtime_error(file_fault_message(path, "read", error));
+  if (error == 0) return;
+  if (names_missing_file(error)) throw std::runtime_error(TTPParser::missing_file_message(path));
+  throw std::runtime_error(file_fault_message(path, "read", error));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace dravo::tool {
 
 // "File '<path>' does not exist!", or "File '<path>' cannot be read" and the
 // system's reason ("(Is a directory)", "(Permission denied)", "(Too many
-// levels of symbolic links)"), for the first such path.
+// levels of symbolic links)", "(Not a directory)"), for the first such path.
 void check_input_files(const std::vector<std::string>& paths);
 
 }  // namespace dravo::tool

@@ -31,8 +31,9 @@ dravo_ttplan dravo_ttplan_from_potplan(dravo_potplan plan) {
   });
 }
 
-// A file that cannot be opened is reported here, without a class name; one
-// that opens but cannot be read (a directory) makes the reader throw.
+// A file that is not there is reported here, without a class name; one that
+// does not open for another reason, or opens but cannot be read (a
+// directory), makes the reader throw.
 dravo_ttplan dravo_parse_ttplan(dravo_problem problem, const char* path) {
   return guard(dravo_ttplan{}, [&] {
     auto target = dravo::api::to_problem(problem);

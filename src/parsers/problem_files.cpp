@@ -47,8 +47,8 @@ void append_stream(std::istream& in, const std::string& path, std::string& text)
 // only after the files before it: a pipe cannot be read twice, and the writer
 // of a later pipe may be waiting for an earlier one to be drained.
 void append_file(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) throw_missing_input(path);
+  std::ifstream in;
+  if (!open_for_reading(in, path, std::ios::binary)) throw_missing_input(path);
   append_stream(in, path, text);
 }
 
@@ -130,8 +130,10 @@ std::shared_ptr<model::ProblemInstanceImpl> parse_text(PddlParser& parser,
 
 std::shared_ptr<model::ProblemInstanceImpl> parse_anml_file(Environment& env,
                                                             const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file.is_open()) throw std::runtime_error("File '" + path + "' does not exist!");
+  std::ifstream file;
+  if (!open_for_reading(file, path, std::ios::binary)) {
+    throw std::runtime_error("File '" + path + "' does not exist!");
+  }
   std::string text;
   append_stream(file, path, text);
   refuse_pddl_alone(text, path);

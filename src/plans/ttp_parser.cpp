@@ -10,6 +10,7 @@
 #include "core/decimal_text.hpp"
 #include "core/environment.hpp"
 #include "core/errors.hpp"
+#include "core/file_fault.hpp"
 #include "core/numbers.hpp"
 #include "core/shown_text.hpp"
 #include "model/action.hpp"
@@ -274,8 +275,8 @@ std::shared_ptr<TimeTriggeredPlan> TTPParser::parse_either(std::istream& in) con
 }
 
 std::shared_ptr<TimeTriggeredPlan> TTPParser::parse_file(const std::string& path) const {
-  std::ifstream in(path);
-  if (!in.is_open()) return nullptr;
+  std::ifstream in;
+  if (!open_for_reading(in, path)) return nullptr;
   in >> std::noskipws;
   return parse(in);
 }

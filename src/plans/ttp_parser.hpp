@@ -68,8 +68,9 @@ class TTPParser : public EnvObject {
   // PDDL form.
   std::shared_ptr<TimeTriggeredPlan> parse_either(std::istream& in) const;
 
-  // The plan in the file at `path`; null when the file cannot be opened, which
-  // the caller reports with missing_file_message.
+  // The plan in the file at `path`; null when nothing is at the path, which
+  // the caller reports with missing_file_message. A path that does not open
+  // for another reason throws with the system's reason (open_for_reading).
   std::shared_ptr<TimeTriggeredPlan> parse_file(const std::string& path) const;
   // "File '<path>' does not exist!"
   static std::string missing_file_message(const std::string& path);

@@ -11,6 +11,7 @@
 
 #include "api_test_support.hpp"
 #include "dravo/api/dravo.h"
+#include "unreadable_paths.hpp"
 
 namespace {
 
@@ -99,6 +100,35 @@ TEST_F(ProblemFiles, FilesThatCannotBeRead) {
   dravo_reset_error_message();
   EXPECT_EQ(dravo_parse_anml(dravo_env{}, missing.c_str()).repr, nullptr);
   EXPECT_EQ(message(), "InternalError: Error-object passed to deref function");
+}
+
+// A path that does not open for another reason than that nothing is there is
+// refused with the system's reason, by either reader and either PDDL file.
+TEST_F(ProblemFiles, UnopenedFilesGiveTheSystemsReason) {
+  const std::string domain = fixture("robots_domain.pddl");
+  const std::string problem = fixture("robots_problem.pddl");
+  const auto folder = scratch();
+  for (const auto& unreadable : dravo::api::testing::make_unreadable_paths(folder)) {
+    const std::string& path = unreadable.path;
+    SCOPED_TRACE(path);
+    const std::string expected = "File '" + path + "' cannot be read (" + unreadable.reason + ")";
+    const std::vector<std::function<dravo_problem()>> reads{
+        [&] { return dravo_parse_anml(env_, path.c_str()); },
+        [&] { return dravo_parse_pddl(env_, path.c_str(), problem.c_str()); },
+        [&] { return dravo_parse_pddl(env_, domain.c_str(), path.c_str()); }};
+    for (const auto& read : reads) {
+      EXPECT_EQ(dravo::api::testing::read_unprivileged([&] {
+                  dravo_problem read_problem = read();
+                  if (read_problem.repr != nullptr) {
+                    dravo_problem_destroy(read_problem);
+                    return std::string("<read>");
+                  }
+                  return message();
+                }),
+                expected);
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // Every function that takes a file name refuses a null one by the parameter's

@@ -9,6 +9,7 @@
 #include "dravo/api/dravo.h"
 #include "plan_test_support.hpp"
 #include "plans/pot_plan.hpp"
+#include "unreadable_paths.hpp"
 
 namespace {
 
@@ -74,6 +75,20 @@ TEST_F(PlanFilesAndConversions, UnreadableFilesFail) {
   dravo_reset_error_message();
   EXPECT_EQ(dravo_parse_ttplan(problem_, directory_.c_str()).repr, nullptr);
   EXPECT_EQ(message(), "ParserError: Could not read the plan text at line 1");
+
+  // Any other path that does not open: the system's reason.
+  for (const auto& unreadable :
+       dravo::api::testing::make_unreadable_paths(directory_ / "unreadable")) {
+    EXPECT_EQ(dravo::api::testing::read_unprivileged([&] {
+                dravo_ttplan plan = dravo_parse_ttplan(problem_, unreadable.path.c_str());
+                if (plan.repr != nullptr) {
+                  dravo_ttplan_destroy(plan);
+                  return std::string("<read>");
+                }
+                return message();
+              }),
+              "File '" + unreadable.path + "' cannot be read (" + unreadable.reason + ")");
+  }
 
   dravo_reset_error_message();
   EXPECT_EQ(dravo_parse_ttplan(dravo_problem{}, missing.c_str()).repr, nullptr);

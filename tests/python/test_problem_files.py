@@ -1,5 +1,8 @@
 """Problems read from ANML and PDDL files and written back, from Python."""
+import os
 import pathlib
+import shutil
+import tempfile
 
 import pytest
 
@@ -70,6 +73,69 @@ def test_file_errors(env, tmp_path):
         m.dravo_parse_anml(env, str(FIXTURES / "broken.anml"))
     with pytest.raises(TypeError, match="in method 'dravo_parse_anml', argument 2 of type 'char const \\*'"):
         m.dravo_parse_anml(env, b"robots.anml")
+
+
+def unopened_paths(folder):
+    """Paths that do not open for reading, each with the system's reason."""
+    (folder / "loop_a").symlink_to("loop_b")
+    (folder / "loop_b").symlink_to("loop_a")
+    plain = folder / "plain.pddl"
+    plain.write_text("(define (domain d))\n")
+    locked = folder / "locked.pddl"
+    locked.write_text("(define (domain d))\n")
+    locked.chmod(0)
+    return [(str(folder / "loop_a"), "Too many levels of symbolic links"),
+            (str(plain / "x"), "Not a directory"),
+            (str(locked), "Permission denied")]
+
+
+def raised_unprivileged(read):
+    """The message of the DravoError `read` raises for a user who is not root:
+    as root, in a child process that runs as nobody (root reads every file)."""
+    def message():
+        try:
+            read()
+        except rivoded.DravoError as error:
+            return str(error)
+        return "<read>"
+    if os.geteuid() != 0:
+        return message()
+    out, into = os.pipe()
+    child = os.fork()
+    if child == 0:
+        text = "<could not become nobody>"
+        try:
+            os.close(out)
+            os.setgroups([])
+            os.setgid(65534)
+            os.setuid(65534)
+            text = message()
+        finally:
+            os.write(into, text.encode())
+            os._exit(0)
+    os.close(into)
+    with os.fdopen(out, "rb") as pipe:
+        text = pipe.read().decode()
+    os.waitpid(child, 0)
+    return text
+
+
+def test_unopened_files_give_the_systems_reason(env):
+    # Any user may pass through the folder: each path meets its own reason.
+    folder = pathlib.Path(tempfile.mkdtemp(prefix="dravo_unopened_"))
+    folder.chmod(0o711)
+    domain, problem = str(FIXTURES / "robots_domain.pddl"), str(FIXTURES / "robots_problem.pddl")
+    robots = m.dravo_parse_pddl(env, domain, problem)
+    try:
+        for path, reason in unopened_paths(folder):
+            expected = "File '%s' cannot be read (%s)" % (path, reason)
+            for read in (lambda: m.dravo_parse_anml(env, path),
+                         lambda: m.dravo_parse_pddl(env, path, problem),
+                         lambda: m.dravo_parse_pddl(env, domain, path),
+                         lambda: m.dravo_parse_ttplan(robots, path)):
+                assert raised_unprivileged(read) == expected
+    finally:
+        shutil.rmtree(folder)
 
 
 def test_pddl_text_and_files(env, tmp_path):

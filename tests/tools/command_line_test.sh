@@ -217,6 +217,7 @@ ln -s loop_b "$scratch/loop_a"
 ln -s loop_a "$scratch/loop_b"
 unreadable "a link loop" "$scratch/loop_a" \
   "File '$scratch/loop_a' cannot be read (Too many levels of symbolic links)"
+unreadable "a path through a file" "$domain/x" "File '$domain/x' cannot be read (Not a directory)"
 refused "a missing ANML problem" "File 'missing.anml' does not exist!" missing.anml
 # A file its reader may not read: root reads every file, so as root the
 # command runs as nobody.

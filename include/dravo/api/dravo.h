@@ -227,16 +227,18 @@ dravo_problem dravo_problem_new(dravo_env env, dravo_action* actions, int action
    declaration gives it (path, domain_path, problem_path). */
 
 /* The problem read from an ANML file, resolved and type-checked, or the
-   error object: "File '<path>' does not exist!" when the file cannot be
-   opened, "File '<path>' cannot be read (<the system's reason>)" when it
-   opens but cannot be read ("(Is a directory)"), else the reader's error. */
+   error object: "File '<path>' does not exist!" when nothing is at the path,
+   "File '<path>' cannot be read (<the system's reason>)" when it does not
+   open for another reason ("(Permission denied)", "(Too many levels of
+   symbolic links)", "(Not a directory)") or opens but cannot be read ("(Is a
+   directory)"), else the reader's error. */
 dravo_problem dravo_parse_anml(dravo_env env, const char* path);
 
 /* The problem read from a PDDL domain file followed by a problem file, with
-   its closed-world initial state. A file that cannot be opened fails with
+   its closed-world initial state. A file that is not there fails with
    "InvalidParameterError: Input file '<path>' does not exist!" and a newline
-   (the domain file is tried first); one that cannot be read as
-   dravo_parse_anml says. */
+   (the domain file is tried first); one that does not open for another
+   reason, or cannot be read, as dravo_parse_anml says. */
 dravo_problem dravo_parse_pddl(dravo_env env, const char* domain_path, const char* problem_path);
 
 /* Writes the problem's text (as dravo_problem_get_anml) and a newline to the
@@ -704,10 +706,12 @@ dravo_simulated_effect dravo_simulated_effect_new(dravo_expr timing, dravo_expr*
 
 /* The plan in the file at `path` (one step per line, every step with its
    bracketed duration), with actions and objects looked up in the problem; a
-   new plan the caller destroys. "File '<path>' does not exist!" when the file
-   cannot be opened; else the reader's error, naming the line (a file that
-   opens but cannot be read, such as a directory, fails with "ParserError:
-   Could not read the plan text at line 1"). */
+   new plan the caller destroys. "File '<path>' does not exist!" when nothing
+   is at the path, "File '<path>' cannot be read (<the system's reason>)" when
+   it does not open for another ("(Permission denied)"); else the reader's
+   error, naming the line (a file that opens but cannot be read, such as a
+   directory, fails with "ParserError: Could not read the plan text at line
+   1"). */
 dravo_ttplan dravo_parse_ttplan(dravo_problem problem, const char* path);
 
 /* A new empty plan the caller destroys. */
