@@ -71,6 +71,13 @@ for mode in "" -d -r -s; do
   plans "timed literals closer than plan-epsilon $mode" "0.000: (a) [1.000]" \
     "$fixtures/literals_clash_domain.pddl" "$fixtures/literals_close_problem.pddl" $mode
 done
+# The window of (w) leaves a's end from 1.008 to 1.009, where its end reads
+# (q), 0.003 after a timed literal gives (y), which it does not read.
+for mode in "" -d -r -k -s "-B hmax"; do
+  plans "a condition less than plan-epsilon after a timed literal $mode" "0.008: (a) [1.000]" \
+    "$fixtures/condition_after_literal_domain.pddl" \
+    "$fixtures/condition_after_literal_problem.pddl" $mode
+done
 # The SMT planner judges the problem's timed literals as the forward planner
 # does, the clash before any horizon.
 expect "timed literals clashing at one instant -a smt" 3 "No plan found" \

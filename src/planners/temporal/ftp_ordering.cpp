@@ -376,14 +376,18 @@ T FtpPlanner::follow_weight(const Event* applied, const Event* pending, const T&
     // Under PDDL 2.1's own rules the closing of a condition of another
     // happening, open where it closes, may meet an effect it does not
     // interfere with (steps that start together may end as close as their
-    // durations put them); the cautious rules read it where it closes. A
-    // condition that reads at its instant keeps epsilon after the effect,
-    // which PDDL 2.1 does not ask where they do not interfere: a tree search
-    // whose conditions met every such effect would take the orderings of
-    // every instant apart, with no end on a problem without a plan.
+    // durations put them); the cautious rules read it where it closes. So
+    // may any condition meet one of the problem's timed effects that it does
+    // not interfere with: the literal's time is the problem's, which orders
+    // nothing else. A condition that reads at its instant keeps epsilon
+    // after an effect of a step, which PDDL 2.1 does not ask where they do
+    // not interfere: a tree search whose conditions met every such effect
+    // would take the orderings of every instant apart, with no end on a
+    // problem without a plan.
     bool meets = from_pddl && rules == OrderingRules::problems_own &&
                  !tables->interfere(applied, pending, rules) &&
-                 reads_nothing_where_due(environment().expression_factory, pending);
+                 (tables->fixed_time(applied) ||
+                  reads_nothing_where_due(environment().expression_factory, pending));
     return meets ? T(0) : -eps;
   }
   return tables->effects_clash(applied, pending, rules) ? -eps : T(0);

@@ -23,7 +23,9 @@
 // those it interferes with, and for a problem read from PDDL only where they
 // may meet, at a duration of 0; of another, for a problem read from PDDL,
 // the closing of a condition open there that it does not interfere with may
-// meet it); an opened action starts at least epsilon after every applied
+// meet it, and under PDDL 2.1's own rules any condition may meet one of the
+// problem's timed effects it does not interfere with); an opened action
+// starts at least epsilon after every applied
 // effect of a step and of the problem's timed effects (for a problem read
 // from PDDL, after those it interferes with only) and after any pending
 // effect that touches what it reads at its start; for a problem read from
