@@ -25,12 +25,12 @@
 // the closing of a condition open there that it does not interfere with may
 // meet it, and under PDDL 2.1's own rules any condition may meet one of the
 // problem's timed effects it does not interfere with); an opened action
-// starts at least epsilon after every applied
-// effect of a step and of the problem's timed effects (for a problem read
-// from PDDL, after those it interferes with only) and after any pending
-// effect that touches what it reads at its start; for a problem read from
-// PDDL, its events that may fall less than epsilon after its start keep
-// epsilon after the applied instances they interfere with. With
+// starts at least epsilon after every applied effect of a step and of the
+// problem's timed effects (for a problem read from PDDL, after those it
+// interferes with only) and after any pending effect that touches what it
+// reads at its start; for a problem read from PDDL, its events that may fall
+// less than epsilon after its start keep epsilon after the applied instances
+// they interfere with. With
 // "ftp-deordering" only instances touching a common fluent are ordered. For
 // a problem read from PDDL, events of different happenings that interfere
 // are at least epsilon apart in both modes (pddl_apart). The problem's own
