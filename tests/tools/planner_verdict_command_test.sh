@@ -78,6 +78,22 @@ for mode in "" -d -r -k -s "-B hmax"; do
     "$fixtures/condition_after_literal_domain.pddl" \
     "$fixtures/condition_after_literal_problem.pddl" $mode
 done
+# A step's start adds (p) less than plan-epsilon after a timed literal that
+# adds it too, and less than plan-epsilon from one that deletes it: it keeps
+# plan-epsilon from the one that deletes it, in every mode. After the literal
+# that deletes (p) the window of (w) leaves room at 0.01, none at 0.6; before
+# it, none at all.
+after=$fixtures/after_agreeing_literal
+before=$fixtures/before_agreeing_literal
+for mode in "" -d "-d -k" "-d -s" -r; do
+  plans "a start after literals that agree and clash $mode" " (a) [0.500]" \
+    "${after}_domain.pddl" "${after}_problem.pddl" $mode
+  expect "a start after literals that agree and clash, -e 0.6 $mode" 3 "No plan found" \
+    "${after}_domain.pddl" "${after}_problem.pddl" -e 0.6 $mode
+  expect "a start before literals that agree and clash $mode" 3 "No plan found" \
+    "${before}_domain.pddl" "${before}_problem.pddl" $mode
+done
+
 # The SMT planner judges the problem's timed literals as the forward planner
 # does, the clash before any horizon.
 expect "timed literals clashing at one instant -a smt" 3 "No plan found" \

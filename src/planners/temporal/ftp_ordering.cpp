@@ -272,20 +272,26 @@ void order_after_latest_writers(OpeningOrder<T>& order, const EventTables::Fluen
 
 // One pending instance of the new action against the applied instances that
 // touch `fluent`, newest first: a pending effect comes after every condition
-// on it (epsilon after one it interferes with under PDDL 2.1) and after the
-// latest effect on it (epsilon after, where they clash); a pending condition
-// comes after the latest effect on it, which the state's value of it comes
-// from (epsilon after, where it reads that instant).
+// on it (epsilon after one it interferes with under PDDL 2.1), after the
+// latest effect on it and epsilon after the latest one it clashes with (the
+// effects on a fluent follow one another along the path, so an agreeing one
+// that it meets may lie less than epsilon after one that clashes); a pending
+// condition comes after the latest effect on it, which the state's value of
+// it comes from (epsilon after, where it reads that instant).
 template <typename T>
 void order_own_pending_on(OpeningOrder<T>& order, const EventInstance& pending, Node* fluent) {
   bool pending_effect = is_effect(pending.first);
-  bool found = false;
+  bool newest_effect = true, clash_found = false;
   for (const auto& touch : order.touches(fluent)) {
     const EventInstance& p = *touch.instance;
     if (touch.effect) {
-      if (found) continue;
-      order.le(p, pending, order.after_effect_weight(p, pending));
-      found = true;
+      if (clash_found) continue;
+      const T w = order.after_effect_weight(p, pending);
+      // Past the newest effect only the first one it clashes with is not
+      // implied by the order of the effects.
+      if (newest_effect || w < T(0)) order.le(p, pending, w);
+      newest_effect = false;
+      clash_found = w < T(0);
       if (!pending_effect) return;
     } else if (pending_effect) {
       order.le(p, pending, order.separation_weight(p, pending));
@@ -395,8 +401,8 @@ T FtpPlanner::follow_weight(const Event* applied, const Event* pending, const T&
 
 // Without deordering every pending instance follows the applied one; with
 // it only the first in each todo list that touches a common fluent does, an
-// effect or after an effect (past the conditions that may meet the effect,
-// meets_applied_effect).
+// effect or after an effect, and past those that may meet an applied effect
+// (passes_over) the next one.
 template <typename T>
 void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInstance& applied,
                                           OrderingRules rules) {
@@ -433,14 +439,23 @@ void FtpPlanner::add_temporal_constraints(SearchState<T>* state, const EventInst
   }
   const EventTables::FluentSet& touched = tables->get_fluents(e);
   model::ExpressionFactory& f = environment().expression_factory;
+  // Whether the applied effect leaves later instances of a list to order
+  // past pending `q`, which it may meet: a condition that reads nothing
+  // there, or an effect that agrees with it (a later one that clashes, less
+  // than epsilon after `q`, still keeps epsilon after the applied effect).
+  auto passes_over = [&](const Event* q, const T& w) {
+    if (!is_effect(e)) return false;
+    return is_effect(q) ? !(w < T(0)) : meets_applied_effect(f, *tables, from_pddl, rules, e, q);
+  };
   for (const auto& list : state->todo) {
     if (own_fixed_list(list)) continue;
     for (const auto& pending : list) {
       Event* q = pending.first;
       if (!is_effect(e) && !is_effect(q)) continue;
       if (!touched.shares_with(tables->get_fluents(q))) continue;
-      if (tn.consistent) add_le(*state, applied, pending, follow_weight(e, q, eps, rules));
-      if (!is_effect(e) || !meets_applied_effect(f, *tables, from_pddl, rules, e, q)) break;
+      const T w = follow_weight(e, q, eps, rules);
+      if (tn.consistent) add_le(*state, applied, pending, w);
+      if (!passes_over(q, w)) break;
     }
   }
 }
