@@ -105,10 +105,14 @@ TEST_F(ProblemFiles, FilesThatCannotBeRead) {
 // A path that does not open for another reason than that nothing is there is
 // refused with the system's reason, by either reader and either PDDL file.
 TEST_F(ProblemFiles, UnopenedFilesGiveTheSystemsReason) {
-  const std::string domain = fixture("robots_domain.pddl");
-  const std::string problem = fixture("robots_problem.pddl");
   const auto folder = scratch();
-  for (const auto& unreadable : dravo::api::testing::make_unreadable_paths(folder)) {
+  const auto unreadable_paths = dravo::api::testing::make_unreadable_paths(folder);
+  // The readable input beside each path is read by the same user.
+  const std::string domain =
+      dravo::api::testing::readable_copy(folder, fixture("robots_domain.pddl"));
+  const std::string problem =
+      dravo::api::testing::readable_copy(folder, fixture("robots_problem.pddl"));
+  for (const auto& unreadable : unreadable_paths) {
     const std::string& path = unreadable.path;
     SCOPED_TRACE(path);
     const std::string expected = "File '" + path + "' cannot be read (" + unreadable.reason + ")";

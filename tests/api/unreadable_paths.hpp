@@ -23,9 +23,11 @@ struct UnreadablePath {
 };
 
 // Made in `folder`: a link loop, a path through a file and a file without
-// read permission (which root reads all the same: read_unprivileged).
+// read permission (which root reads all the same: read_unprivileged). Any
+// user may pass through the folder, so each path meets its own reason.
 inline std::vector<UnreadablePath> make_unreadable_paths(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
+  ::chmod(folder.c_str(), 0711);
   std::filesystem::create_symlink("loop_b", folder / "loop_a");
   std::filesystem::create_symlink("loop_a", folder / "loop_b");
   std::ofstream(folder / "plain.pddl") << "(define (domain d))\n";
@@ -34,6 +36,17 @@ inline std::vector<UnreadablePath> make_unreadable_paths(const std::filesystem::
   return {{(folder / "loop_a").string(), "Too many levels of symbolic links"},
           {(folder / "plain.pddl" / "x").string(), "Not a directory"},
           {(folder / "locked.pddl").string(), "Permission denied"}};
+}
+
+// A copy of `source` in `folder` (made by make_unreadable_paths) that any user
+// may read: the user of read_unprivileged may be unable to enter the checkout
+// that holds the original, as when it lies in root's home folder.
+inline std::string readable_copy(const std::filesystem::path& folder,
+                                 const std::filesystem::path& source) {
+  const std::filesystem::path copy = folder / source.filename();
+  std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
+  ::chmod(copy.c_str(), 0644);
+  return copy.string();
 }
 
 // What `read` returns when a user who is not root runs it: as root, in a

@@ -89,6 +89,14 @@ def unopened_paths(folder):
             (str(locked), "Permission denied")]
 
 
+def readable_copy(source, folder):
+    """A copy of `source` in `folder` that any user may read."""
+    copy = folder / source.name
+    shutil.copyfile(source, copy)
+    copy.chmod(0o644)
+    return str(copy)
+
+
 def raised_unprivileged(read):
     """The message of the DravoError `read` raises for a user who is not root:
     as root, in a child process that runs as nobody (root reads every file)."""
@@ -124,7 +132,10 @@ def test_unopened_files_give_the_systems_reason(env):
     # Any user may pass through the folder: each path meets its own reason.
     folder = pathlib.Path(tempfile.mkdtemp(prefix="dravo_unopened_"))
     folder.chmod(0o711)
-    domain, problem = str(FIXTURES / "robots_domain.pddl"), str(FIXTURES / "robots_problem.pddl")
+    # The readable input beside each path is read by the same user, who may
+    # be unable to enter the checkout (as when it lies in root's home folder).
+    domain, problem = (readable_copy(FIXTURES / name, folder)
+                       for name in ("robots_domain.pddl", "robots_problem.pddl"))
     robots = m.dravo_parse_pddl(env, domain, problem)
     try:
         for path, reason in unopened_paths(folder):

@@ -220,18 +220,41 @@ unreadable "a link loop" "$scratch/loop_a" \
 unreadable "a path through a file" "$domain/x" "File '$domain/x' cannot be read (Not a directory)"
 refused "a missing ANML problem" "File 'missing.anml' does not exist!" missing.anml
 # A file its reader may not read: root reads every file, so as root the
-# command runs as nobody.
+# command runs as nobody, from copies of the command, the libraries it loads
+# from the build and the readable inputs, since nobody may be unable to enter
+# the checkout (as when it lies in root's home folder).
 cp "$problem" "$scratch/locked.pddl"
 chmod 000 "$scratch/locked.pddl"
 chmod 711 "$scratch"
 if [ "$(id -u)" != 0 ]; then
   unreadable "a file without read permission" "$scratch/locked.pddl" \
     "File '$scratch/locked.pddl' cannot be read (Permission denied)"
-elif runuser -u nobody -- "$tool" --help > /dev/null 2>&1; then
-  run_as="runuser -u nobody --"
-  unreadable "a file nobody may read, for nobody" "$scratch/locked.pddl" \
-    "File '$scratch/locked.pddl' cannot be read (Permission denied)"
+else
+  reachable=$scratch/reachable
+  mkdir "$reachable"
+  cp "$tool" "$domain" "$problem" "$reachable/"
+  for library in $(ldd "$tool" | awk '$3 ~ /^\// { print $3 }'); do
+    case "$library" in
+      /lib/* | /lib64/* | /usr/*) ;;
+      *) cp "$library" "$reachable/" ;;
+    esac
+  done
+  chmod -R a+rX "$reachable"
+  checkout_tool=$tool checkout_domain=$domain checkout_problem=$problem
+  tool=$reachable/$(basename "$tool")
+  domain=$reachable/$(basename "$domain")
+  problem=$reachable/$(basename "$problem")
+  robots="$domain $problem"
+  run_as="runuser -u nobody -- env LD_LIBRARY_PATH=$reachable"
+  if $run_as "$tool" --help > /dev/null 2>&1; then
+    unreadable "a file nobody may read, for nobody" "$scratch/locked.pddl" \
+      "File '$scratch/locked.pddl' cannot be read (Permission denied)"
+  else
+    fail "the command does not run as nobody" "$($run_as "$tool" --help 2>&1 | head -n 3)"
+  fi
   run_as=
+  tool=$checkout_tool domain=$checkout_domain problem=$checkout_problem
+  robots="$domain $problem"
 fi
 
 # The forms the option parser reads are all taken, after the files or, where
