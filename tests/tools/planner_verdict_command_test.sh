@@ -2,7 +2,8 @@
 # Every planner prints for a PDDL problem only plans that the command's
 # verdict accepts, and says "No plan found" only where there is none: a
 # step's own start and end at one instant, one step's agreeing effects,
-# schedules at a large plan-epsilon, and the problem's timed literals.
+# schedules at a large plan-epsilon, the problem's timed literals, and effects
+# that agree with the latest change of an atom but clash with an earlier one.
 #   planner_verdict_command_test.sh DRAVO_PLAN FIXTURES_DIR EXAMPLES_DIR
 tool=$1
 fixtures=$2/planner_verdict
@@ -92,6 +93,20 @@ for mode in "" -d "-d -k" "-d -s" -r; do
     "${after}_domain.pddl" "${after}_problem.pddl" -e 0.6 $mode
   expect "a start before literals that agree and clash $mode" 3 "No plan found" \
     "${before}_domain.pddl" "${before}_problem.pddl" $mode
+done
+# b's start deletes (p) as a's end does, 0.005 after a's start adds it: it
+# meets a's end and keeps plan-epsilon after a's start, deordered or not.
+short=$fixtures/short_step
+for mode in "" -d -r; do
+  plans "a start agreeing with a short step's end $mode" "(b) [0.500]" \
+    "${short}_domain.pddl" "${short}_problem.pddl" $mode
+done
+# Deordering the plan found keeps the start plan-epsilon after the literal
+# deleting (p) at 1.004, not only after the one adding it at 1.011.
+deordered=$fixtures/deordered_start
+for mode in "" -r -d; do
+  plans "a deordered start after literals that clash and agree $mode" "1.014: (a) [1.000]" \
+    "${deordered}_domain.pddl" "${deordered}_problem.pddl" $mode
 done
 
 # The SMT planner judges the problem's timed literals as the forward planner
