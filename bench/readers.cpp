@@ -12,31 +12,20 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <malloc.h>
-#include <unistd.h>
 
 #include "dravo/api/dravo.h"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
-std::string scratch_path(const std::string& name) {
-  static const std::filesystem::path directory = [] {
-    auto path = std::filesystem::temp_directory_path() /
-                ("dravo_bench_readers_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  return (directory / name).string();
-}
-
+// The inputs' files, in one scratch folder removed at exit.
 std::string write_file(const std::string& name, const std::string& text) {
-  const std::string path = scratch_path(name);
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
+  static const dravo::testing::ScratchFolder folder;
+  return folder.write(name, text);
 }
 
 std::string n(long i) {

@@ -1,28 +1,22 @@
-// A text written to a file of the temporary folder for the life of the
+// A text written to a file of a fresh scratch folder for the life of the
 // object, for the benchmarks that read problems through the files' reader.
 
 #pragma once
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "support/scratch_folder.hpp"
 
 namespace dravo::bench {
 
 class TextFile {
  public:
-  TextFile(const std::string& name, const std::string& text)
-      : path_(std::filesystem::temp_directory_path() / name) {
-    std::ofstream(path_) << text;
-  }
-  ~TextFile() { std::remove(path_.c_str()); }
-  TextFile(const TextFile&) = delete;
-  TextFile& operator=(const TextFile&) = delete;
+  TextFile(const std::string& name, const std::string& text) : path_(folder_.write(name, text)) {}
   const std::string& path() const { return path_; }
 
  private:
-  std::string path_;
+  const testing::ScratchFolder folder_;
+  const std::string path_;
 };
 
 }  // namespace dravo::bench

@@ -86,17 +86,15 @@ void plan_files(benchmark::State& state, const TextFile& domain, const TextFile&
 }
 
 void BM_TimeWindows(benchmark::State& state) {
-  const std::string stem = "bench_windows_" + std::to_string(state.range(0));
-  const TextFile domain(stem + "_domain.pddl", kWindowsDomain);
-  const TextFile problem(stem + "_problem.pddl", windows_problem(state.range(0)));
+  const TextFile domain("domain.pddl", kWindowsDomain);
+  const TextFile problem("problem.pddl", windows_problem(state.range(0)));
   plan_files(state, domain, problem, kDefault);
 }
 BENCHMARK(BM_TimeWindows)->Arg(11)->Arg(12)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_TimedLiteralsOneUnit(benchmark::State& state) {
-  const std::string stem = "bench_one_unit_" + std::to_string(state.range(0));
-  const TextFile domain(stem + "_domain.pddl", kTimedLiteralsDomain);
-  const TextFile problem(stem + "_problem.pddl", timed_literals_problem(state.range(0)));
+  const TextFile domain("domain.pddl", kTimedLiteralsDomain);
+  const TextFile problem("problem.pddl", timed_literals_problem(state.range(0)));
   plan_files(state, domain, problem, state.range(1));
 }
 BENCHMARK(BM_TimedLiteralsOneUnit)

@@ -24,7 +24,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -138,9 +137,8 @@ std::string many_plan(long n) {
 
 void BM_ValidatePddlSimultaneous(benchmark::State& state) {
   Environment env;
-  const std::string stem = "bench_validator_" + std::to_string(state.range(0));
-  const TextFile domain(stem + "_domain.pddl", kManyDomain);
-  const TextFile problem_file(stem + "_problem.pddl", many_problem(state.range(0)));
+  const TextFile domain("domain.pddl", kManyDomain);
+  const TextFile problem_file("problem.pddl", many_problem(state.range(0)));
   const auto problem =
       parse_pddl_files(env, domain.path(), problem_file.path(), PddlNames::as_pddl);
   std::istringstream plan_text(many_plan(state.range(0)));
@@ -192,9 +190,8 @@ std::string copies_plan(long n) {
 
 void BM_ValidatePddlCopies(benchmark::State& state) {
   Environment env;
-  const std::string stem = "bench_validator_copies_" + std::to_string(state.range(0));
-  const TextFile domain(stem + "_domain.pddl", kTrucksDomain);
-  const TextFile problem_file(stem + "_problem.pddl", kTrucksProblem);
+  const TextFile domain("domain.pddl", kTrucksDomain);
+  const TextFile problem_file("problem.pddl", kTrucksProblem);
   const auto problem =
       parse_pddl_files(env, domain.path(), problem_file.path(), PddlNames::as_pddl);
   std::istringstream plan_text(copies_plan(state.range(0)));
@@ -217,8 +214,8 @@ using bench::timed_literals_problem;
 
 struct TimedLiteralFiles {
   explicit TimedLiteralFiles(long n)
-      : domain("bench_tils_" + std::to_string(n) + "_domain.pddl", kTimedLiteralsDomain),
-        problem("bench_tils_" + std::to_string(n) + "_problem.pddl", timed_literals_problem(n)) {}
+      : domain("domain.pddl", kTimedLiteralsDomain),
+        problem("problem.pddl", timed_literals_problem(n)) {}
   std::shared_ptr<model::ProblemInstanceImpl> read(Environment& env) const {
     return parse_pddl_files(env, domain.path(), problem.path(), PddlNames::as_pddl);
   }

@@ -11,6 +11,7 @@
 
 #include "api_test_support.hpp"
 #include "dravo/api/dravo.h"
+#include "support/scratch_folder.hpp"
 #include "unreadable_paths.hpp"
 
 namespace {
@@ -39,13 +40,6 @@ class ProblemFiles : public dravo::api::testing::CInterfaceTest {
     std::sort(lines.begin(), lines.end());
     return lines;
   }
-  std::filesystem::path scratch() {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("dravo_api_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-    return dir;
-  }
 };
 
 TEST_F(ProblemFiles, ReadsAnmlAndWritesItBack) {
@@ -54,7 +48,7 @@ TEST_F(ProblemFiles, ReadsAnmlAndWritesItBack) {
   const std::string printed = text(problem);
   EXPECT_NE(printed.find("action move(Location from, Location to) {"), std::string::npos);
 
-  const auto dir = scratch();
+  const dravo::testing::ScratchFolder dir;
   const auto path = dir / "robots.anml";
   ASSERT_EQ(dravo_dump_anml(problem, path.c_str()), 0) << message();
   EXPECT_EQ(read(path), printed + "\n");
@@ -64,7 +58,6 @@ TEST_F(ProblemFiles, ReadsAnmlAndWritesItBack) {
   dravo_problem again = keep(dravo_parse_anml(env_, path.c_str()));
   ASSERT_EQ(dravo_problem_is_error(again), 0) << message();
   EXPECT_EQ(sorted_lines(text(again)), sorted_lines(printed));
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ProblemFiles, ReadsPddl) {
@@ -105,13 +98,14 @@ TEST_F(ProblemFiles, FilesThatCannotBeRead) {
 // A path that does not open for another reason than that nothing is there is
 // refused with the system's reason, by either reader and either PDDL file.
 TEST_F(ProblemFiles, UnopenedFilesGiveTheSystemsReason) {
-  const auto folder = scratch();
-  const auto unreadable_paths = dravo::api::testing::make_unreadable_paths(folder);
+  const auto folder = dravo::api::testing::folder_nobody_reaches();
+  if (!folder) GTEST_SKIP() << dravo::api::testing::kNobodyCannotEnter;
+  const auto unreadable_paths = dravo::api::testing::make_unreadable_paths(folder->path());
   // The readable input beside each path is read by the same user.
   const std::string domain =
-      dravo::api::testing::readable_copy(folder, fixture("robots_domain.pddl"));
+      dravo::api::testing::readable_copy(folder->path(), fixture("robots_domain.pddl"));
   const std::string problem =
-      dravo::api::testing::readable_copy(folder, fixture("robots_problem.pddl"));
+      dravo::api::testing::readable_copy(folder->path(), fixture("robots_problem.pddl"));
   for (const auto& unreadable : unreadable_paths) {
     const std::string& path = unreadable.path;
     SCOPED_TRACE(path);
@@ -132,7 +126,6 @@ TEST_F(ProblemFiles, UnopenedFilesGiveTheSystemsReason) {
                 expected);
     }
   }
-  std::filesystem::remove_all(folder);
 }
 
 // Every function that takes a file name refuses a null one by the parameter's
@@ -140,7 +133,8 @@ TEST_F(ProblemFiles, UnopenedFilesGiveTheSystemsReason) {
 TEST_F(ProblemFiles, NullFileNamesAreRefusedByName) {
   dravo_problem problem = keep(dravo_parse_anml(env_, fixture("robots.anml").c_str()));
   ASSERT_EQ(dravo_problem_is_error(problem), 0) << message();
-  const auto other = scratch() / "untouched.txt";
+  const dravo::testing::ScratchFolder scratch;
+  const auto other = scratch / "untouched.txt";
   std::ofstream(other) << "earlier";
   const char* named = other.c_str();
   const std::string domain = fixture("robots_domain.pddl");
@@ -172,7 +166,6 @@ TEST_F(ProblemFiles, NullFileNamesAreRefusedByName) {
         << c.call;
     EXPECT_EQ(read(other), "earlier") << c.call;
   }
-  std::filesystem::remove_all(other.parent_path());
 }
 
 TEST_F(ProblemFiles, ReaderErrorsPassThrough) {
@@ -182,7 +175,7 @@ TEST_F(ProblemFiles, ReaderErrorsPassThrough) {
 }
 
 TEST_F(ProblemFiles, DumpFailuresLeaveFilesAlone) {
-  const auto dir = scratch();
+  const dravo::testing::ScratchFolder dir;
   const auto path = dir / "kept.anml";
   std::ofstream(path) << "precious\n";
   EXPECT_EQ(dravo_dump_anml(dravo_problem{}, path.c_str()), -1);
@@ -194,7 +187,6 @@ TEST_F(ProblemFiles, DumpFailuresLeaveFilesAlone) {
   const std::string unreachable = (dir / "no" / "such.anml").string();
   EXPECT_EQ(dravo_dump_anml(empty, unreachable.c_str()), -1);
   EXPECT_EQ(message(), "Unable to open file '" + unreachable + "' for writing!");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -10,6 +9,7 @@
 
 #include "api_test_support.hpp"
 #include "dravo/api/dravo.h"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
@@ -88,9 +88,6 @@ class PddlTexts : public dravo::api::testing::CInterfaceTest {
     text << in.rdbuf();
     return text.str();
   }
-  std::string temporary(const char* name) {
-    return ::testing::TempDir() + "/" + name + std::to_string(::getpid());
-  }
 };
 
 TEST_F(PddlTexts, DomainAndProblemOfASmallProblem) {
@@ -98,8 +95,9 @@ TEST_F(PddlTexts, DomainAndProblemOfASmallProblem) {
   ASSERT_EQ(message(), "<none>");
   EXPECT_EQ(pddl(problem), std::string("Domain:\n") + kDomain + "\nProblem:\n" + kProblem + "\n");
 
-  const std::string domain_path = temporary("domain.pddl");
-  const std::string problem_path = temporary("problem.pddl");
+  const dravo::testing::ScratchFolder scratch;
+  const std::string domain_path = scratch / "domain.pddl";
+  const std::string problem_path = scratch / "problem.pddl";
   ASSERT_EQ(dravo_dump_pddl(problem, domain_path.c_str(), problem_path.c_str()), 0);
   EXPECT_EQ(file(domain_path), kDomain);
   EXPECT_EQ(file(problem_path), kProblem);
@@ -113,11 +111,9 @@ TEST_F(PddlTexts, DomainAndProblemOfASmallProblem) {
   EXPECT_EQ(file(domain_path), kDomain);
 
   dravo_reset_error_message();
-  const std::string nowhere = temporary("missing") + "/problem.pddl";
+  const std::string nowhere = scratch / "missing" / "problem.pddl";
   EXPECT_EQ(dravo_dump_pddl(problem, domain_path.c_str(), nowhere.c_str()), -1);
   EXPECT_EQ(message(), "Unable to open file '" + nowhere + "' for writing!");
-  std::remove(domain_path.c_str());
-  std::remove(problem_path.c_str());
 }
 
 TEST_F(PddlTexts, StatementsInsideActionsAreCompiledAway) {

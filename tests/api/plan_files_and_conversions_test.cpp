@@ -1,39 +1,23 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "api/handles.hpp"
 #include "dravo/api/dravo.h"
 #include "plan_test_support.hpp"
 #include "plans/pot_plan.hpp"
+#include "support/scratch_folder.hpp"
 #include "unreadable_paths.hpp"
 
 namespace {
 
 class PlanFilesAndConversions : public dravo::api::testing::PlanTest {
  protected:
-  void SetUp() override {
-    PlanTest::SetUp();
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("dravo_plan_files_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(directory_);
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(directory_);
-    PlanTest::TearDown();
-  }
-
   std::string write(const std::string& name, const std::string& text) {
-    const std::string path = (directory_ / name).string();
-    std::ofstream(path) << text;
-    return path;
+    return directory_.write(name, text);
   }
 
-  std::filesystem::path directory_;
+  const dravo::testing::ScratchFolder directory_;
 };
 
 TEST_F(PlanFilesAndConversions, PlanTextReadsBackToTheSamePlan) {
@@ -73,12 +57,17 @@ TEST_F(PlanFilesAndConversions, UnreadableFilesFail) {
 
   // A directory opens but cannot be read: no empty plan.
   dravo_reset_error_message();
-  EXPECT_EQ(dravo_parse_ttplan(problem_, directory_.c_str()).repr, nullptr);
+  EXPECT_EQ(dravo_parse_ttplan(problem_, directory_.path().c_str()).repr, nullptr);
   EXPECT_EQ(message(), "ParserError: Could not read the plan text at line 1");
 
+  dravo_reset_error_message();
+  EXPECT_EQ(dravo_parse_ttplan(dravo_problem{}, missing.c_str()).repr, nullptr);
+  EXPECT_EQ(message(), deref);
+
   // Any other path that does not open: the system's reason.
-  for (const auto& unreadable :
-       dravo::api::testing::make_unreadable_paths(directory_ / "unreadable")) {
+  const auto folder = dravo::api::testing::folder_nobody_reaches();
+  if (!folder) GTEST_SKIP() << dravo::api::testing::kNobodyCannotEnter;
+  for (const auto& unreadable : dravo::api::testing::make_unreadable_paths(folder->path())) {
     EXPECT_EQ(dravo::api::testing::read_unprivileged([&] {
                 dravo_ttplan plan = dravo_parse_ttplan(problem_, unreadable.path.c_str());
                 if (plan.repr != nullptr) {
@@ -89,10 +78,6 @@ TEST_F(PlanFilesAndConversions, UnreadableFilesFail) {
               }),
               "File '" + unreadable.path + "' cannot be read (" + unreadable.reason + ")");
   }
-
-  dravo_reset_error_message();
-  EXPECT_EQ(dravo_parse_ttplan(dravo_problem{}, missing.c_str()).repr, nullptr);
-  EXPECT_EQ(message(), deref);
 }
 
 TEST_F(PlanFilesAndConversions, ReaderErrorsNameTheLine) {

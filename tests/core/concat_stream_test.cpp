@@ -1,33 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <string>
 
 #include "core/concat_stream.hpp"
 #include "core/errors.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace dravo {
 namespace {
 
-namespace fs = std::filesystem;
-
-// Writes files into a fresh temporary folder and removes it afterwards.
-class ConcatStreamTest : public testing::Test {
+// Writes files into a fresh scratch folder, removed afterwards.
+class ConcatStreamTest : public ::testing::Test {
  protected:
-  ConcatStreamTest()
-      : folder_(fs::temp_directory_path() /
-                ("dravo_concat_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    fs::create_directories(folder_);
-  }
-  ~ConcatStreamTest() override { fs::remove_all(folder_); }
-
   std::string write(const std::string& name, const std::string& content) {
-    const fs::path path = folder_ / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
+    return folder_.write(name, content);
   }
 
   static std::string read_all(ConcatIfStream& stream) {
@@ -35,7 +22,7 @@ class ConcatStreamTest : public testing::Test {
                        std::istreambuf_iterator<char>());
   }
 
-  fs::path folder_;
+  const testing::ScratchFolder folder_;
 };
 
 TEST_F(ConcatStreamTest, DeliversFilesBackToBack) {

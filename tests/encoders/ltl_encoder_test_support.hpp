@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,15 +13,15 @@
 #include "encoders/ltl_encoder.hpp"
 #include "parsers/problem_files.hpp"
 #include "support/dravo_test_support.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace dravo::testing {
 
 class LtlEncoderTest : public ::testing::Test {
  protected:
   std::shared_ptr<model::ProblemInstanceImpl> read(const std::string& anml) {
-    const std::string path = ::testing::TempDir() + "ltl_encoder_test.anml";
-    std::ofstream(path) << anml;
-    return parse_anml_file(env, path);
+    const ScratchFolder scratch;
+    return parse_anml_file(env, scratch.write("problem.anml", anml));
   }
 
   std::string model_text(const std::string& anml) {

@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "model/problem_instance.hpp"
 #include "parsers/problem_files.hpp"
 #include "support/dravo_test_support.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace dravo::testing {
 namespace {
@@ -70,14 +69,11 @@ class PddlPrinterTest : public ::testing::Test {
 
   // Writes both texts, reads them back and prints them again.
   std::pair<std::string, std::string> reprinted(PddlPrinter& printer) {
-    const std::string base = ::testing::TempDir() + "/pddl" + std::to_string(::getpid());
-    std::ofstream(base + "d.pddl") << domain_of(printer);
-    std::ofstream(base + "p.pddl") << problem_of(printer);
+    const ScratchFolder scratch;
+    const std::string domain = scratch.write("domain.pddl", domain_of(printer));
+    const std::string problem = scratch.write("problem.pddl", problem_of(printer));
     Environment other;
-    PddlPrinter again(parse_pddl_files(other, base + "d.pddl", base + "p.pddl"), "pddldomain",
-                      "pddlproblem");
-    std::remove((base + "d.pddl").c_str());
-    std::remove((base + "p.pddl").c_str());
+    PddlPrinter again(parse_pddl_files(other, domain, problem), "pddldomain", "pddlproblem");
     return {domain_of(again), problem_of(again)};
   }
 

@@ -14,6 +14,7 @@
 #include "model/problem_instance.hpp"
 #include "parsers/problem_files.hpp"
 #include "support/dravo_test_support.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace dravo::testing {
 namespace {
@@ -68,10 +69,11 @@ TEST(PddlNameUsesTest, UnknownNamesNameTheFileAndLine) {
 }
 
 // The dashes fixtures with one text of one file replaced, in a scratch
-// folder: the domain and problem paths.
+// folder of their own: the domain and problem paths.
 struct DashesVariant {
-  std::string domain;
-  std::string problem;
+  ScratchFolder folder;
+  std::string domain = (folder / "domain.pddl").string();
+  std::string problem = (folder / "problem.pddl").string();
 };
 
 std::string file_text(const std::string& path) {
@@ -80,9 +82,7 @@ std::string file_text(const std::string& path) {
 }
 
 DashesVariant dashes_variant(bool in_domain, const std::string& from, const std::string& to) {
-  const auto folder = std::filesystem::temp_directory_path() / "dravo_pddl_dashes";
-  std::filesystem::create_directories(folder);
-  DashesVariant paths{(folder / "domain.pddl").string(), (folder / "problem.pddl").string()};
+  DashesVariant paths;
   std::string domain = file_text(kNames + "dashes_domain.pddl");
   std::string problem = file_text(kNames + "dashes_problem.pddl");
   std::string& changed = in_domain ? domain : problem;
@@ -155,8 +155,7 @@ TEST(PddlNameUsesTest, VariablesAreReadWithoutCase) {
 // A domain whose last line is a comment without a line end: the problem's
 // first line is not part of the comment.
 TEST(PddlNameUsesTest, DomainWithoutFinalLineEndDoesNotSwallowTheProblem) {
-  const auto folder = std::filesystem::temp_directory_path() / "dravo_pddl_join";
-  std::filesystem::create_directories(folder);
+  const ScratchFolder folder;
   std::ifstream in(kNames + "trucks_domain.pddl");
   const std::string domain_text((std::istreambuf_iterator<char>(in)), {});
   const std::string domain = (folder / "domain.pddl").string();
@@ -166,7 +165,6 @@ TEST(PddlNameUsesTest, DomainWithoutFinalLineEndDoesNotSwallowTheProblem) {
     Environment env;
     EXPECT_TRUE(parse_pddl_files(env, domain, problem, names)->has_instance("Truck_1"));
   }
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "model/user_type.hpp"
 #include "parsers/problem_files.hpp"
 #include "pddl_test_support.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace dravo::testing {
 namespace {
@@ -362,21 +363,11 @@ TEST_F(PddlReaderTest, GoalPartsAreConditions) {
 
 class PddlFileTest : public PddlReaderTest {
  protected:
-  PddlFileTest()
-      : folder_(std::filesystem::temp_directory_path() /
-                ("dravo_pddl_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    std::filesystem::create_directories(folder_);
-  }
-  ~PddlFileTest() override { std::filesystem::remove_all(folder_); }
-
   std::string write(const std::string& name, const std::string& text) {
-    auto path = folder_ / name;
-    std::ofstream(path) << text;
-    return path.string();
+    return folder_.write(name, text);
   }
 
-  std::filesystem::path folder_;
+  const ScratchFolder folder_;
 };
 
 TEST_F(PddlFileTest, ReadsADomainFileAndAProblemFileAsOneStream) {

@@ -9,6 +9,7 @@
 #include "core/decimal_text.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "plans_test_support.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace dravo::testing {
 namespace {
@@ -255,7 +256,8 @@ TEST_F(TTPParserTest, RefusedLinesSayWhatIsWrong) {
 }
 
 TEST_F(TTPParserTest, Files) {
-  const fs::path path = fs::temp_directory_path() / "dravo_ttp_parser_test.plan";
+  const ScratchFolder scratch;
+  const fs::path path = scratch / "plan.txt";
   std::ofstream(path) << "0: a() [1]\n";
   auto plan = parser.parse_file(path.string());
   fs::remove(path);
@@ -267,7 +269,7 @@ TEST_F(TTPParserTest, Files) {
             "File '/missing.plan' does not exist!");
 
   // A directory opens but cannot be read: that is no empty plan.
-  EXPECT_EQ(error_text([&] { parser.parse_file(fs::temp_directory_path().string()); }),
+  EXPECT_EQ(error_text([&] { parser.parse_file(scratch.path().string()); }),
             "ParserError: Could not read the plan text at line 1");
 }
 

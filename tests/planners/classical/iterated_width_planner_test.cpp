@@ -22,6 +22,7 @@
 #include "plans/pot_plan.hpp"
 #include "plans/time_triggered_plan.hpp"
 #include "support/dravo_test_support.hpp"
+#include "support/scratch_folder.hpp"
 #include "validation/tt_validator.hpp"
 
 namespace dravo::testing {
@@ -89,8 +90,7 @@ TEST(IteratedWidth, QuantifiedProblemIsCompiledOnceAndPlannedInTheCallersTerms) 
 // at width 2 for the initial state alone; the search must not build them.
 TEST(IteratedWidth, StaticFactsDoNotMultiplyTheNoveltyTuples) {
   const int cells = 150;
-  auto dir = std::filesystem::temp_directory_path() / "dravo_iw_corridor";
-  std::filesystem::create_directories(dir);
+  const ScratchFolder dir;
   {
     std::ofstream domain(dir / "domain.pddl");
     domain << "(define (domain corridor)\n (:requirements :typing :durative-actions)\n"
@@ -116,7 +116,6 @@ TEST(IteratedWidth, StaticFactsDoNotMultiplyTheNoveltyTuples) {
   iw::IWPlanner planner(env, problem);
   LogCapture log(3);
   std::shared_ptr<Plan> plan = planner.solve();
-  std::filesystem::remove_all(dir);
   // Back to the start through cells seen already: width 1 prunes the way.
   EXPECT_EQ(started_widths(log.text()), (std::vector<std::string>{"1", "2"}));
   ASSERT_NE(plan, nullptr);
