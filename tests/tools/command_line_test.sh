@@ -5,8 +5,8 @@
 tool=$1
 fixtures=$2
 . "$(dirname "$0")/failures.sh"
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+. "$(dirname "$0")/scratch.sh"
+. "$(dirname "$0")/refusals.sh"
 
 robots="$fixtures/api/robots_domain.pddl $fixtures/api/robots_problem.pddl"
 
@@ -34,24 +34,6 @@ listed=$(printf '%s\n' "$help" | grep -oE -- '--[a-z-]+' | sort -u | tr '\n' ' '
 [ "$listed" = "$(printf '%s\n' $honoured | sort -u | tr '\n' ' ')" ] ||
   fail "--help lists other options than those honoured" "$listed"
 
-# refused WHAT PATTERN ARGS...: exit 2 with one line on standard error that
-# matches PATTERN, nothing on standard output; run by $run_as when set.
-refused() {
-  what=$1
-  pattern=$2
-  shift 2
-  $run_as "$tool" "$@" > "$scratch/out" 2> "$scratch/err"
-  code=$?
-  text=$(cat "$scratch/err")
-  lines=$(wc -l < "$scratch/err")
-  case "$text" in
-    $pattern) matched=1 ;;
-    *) matched=0 ;;
-  esac
-  if [ "$code" != 2 ] || [ "$lines" != 1 ] || [ "$matched" != 1 ] || [ -s "$scratch/out" ]; then
-    fail "$what: got $code, $lines lines" "$text"
-  fi
-}
 refused "an unknown option" "*--no-such-option*" $robots --no-such-option
 refused "a value outside the allowed list" "*ftp heuristic nosuch (it takes*" $robots --ftp-heuristic nosuch
 refused "a level that is no number" "*--logging-level*many*" $robots -l many
@@ -205,12 +187,6 @@ done
 # reason, whichever reader would have met it, as for the plan file.
 domain="$fixtures/api/robots_domain.pddl"
 problem="$fixtures/api/robots_problem.pddl"
-# unreadable WHAT PATH MESSAGE: PATH refused with MESSAGE as each input.
-unreadable() {
-  refused "$1 as the domain" "$3" "$2" "$problem"
-  refused "$1 as the problem" "$3" "$domain" "$2"
-  refused "$1 as the plan" "$3" --validate "$2" $robots
-}
 unreadable "a missing file" missing.pddl "File 'missing.pddl' does not exist!"
 unreadable "a folder" "$fixtures/api" "File '$fixtures/api' cannot be read (Is a directory)"
 ln -s loop_b "$scratch/loop_a"
@@ -219,43 +195,7 @@ unreadable "a link loop" "$scratch/loop_a" \
   "File '$scratch/loop_a' cannot be read (Too many levels of symbolic links)"
 unreadable "a path through a file" "$domain/x" "File '$domain/x' cannot be read (Not a directory)"
 refused "a missing ANML problem" "File 'missing.anml' does not exist!" missing.anml
-# A file its reader may not read: root reads every file, so as root the
-# command runs as nobody, from copies of the command, the libraries it loads
-# from the build and the readable inputs, since nobody may be unable to enter
-# the checkout (as when it lies in root's home folder).
-cp "$problem" "$scratch/locked.pddl"
-chmod 000 "$scratch/locked.pddl"
-chmod 711 "$scratch"
-if [ "$(id -u)" != 0 ]; then
-  unreadable "a file without read permission" "$scratch/locked.pddl" \
-    "File '$scratch/locked.pddl' cannot be read (Permission denied)"
-else
-  reachable=$scratch/reachable
-  mkdir "$reachable"
-  cp "$tool" "$domain" "$problem" "$reachable/"
-  for library in $(ldd "$tool" | awk '$3 ~ /^\// { print $3 }'); do
-    case "$library" in
-      /lib/* | /lib64/* | /usr/*) ;;
-      *) cp "$library" "$reachable/" ;;
-    esac
-  done
-  chmod -R a+rX "$reachable"
-  checkout_tool=$tool checkout_domain=$domain checkout_problem=$problem
-  tool=$reachable/$(basename "$tool")
-  domain=$reachable/$(basename "$domain")
-  problem=$reachable/$(basename "$problem")
-  robots="$domain $problem"
-  run_as="runuser -u nobody -- env LD_LIBRARY_PATH=$reachable"
-  if $run_as "$tool" --help > /dev/null 2>&1; then
-    unreadable "a file nobody may read, for nobody" "$scratch/locked.pddl" \
-      "File '$scratch/locked.pddl' cannot be read (Permission denied)"
-  else
-    fail "the command does not run as nobody" "$($run_as "$tool" --help 2>&1 | head -n 3)"
-  fi
-  run_as=
-  tool=$checkout_tool domain=$checkout_domain problem=$checkout_problem
-  robots="$domain $problem"
-fi
+# A file its reader may not read: unreadable_file_command_test.sh.
 
 # The forms the option parser reads are all taken, after the files or, where
 # the option's value is in its own word (which ends a list of names), before.

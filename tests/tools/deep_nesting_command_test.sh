@@ -6,12 +6,11 @@
 # sanitized run short). Each plan found passes the validator.
 #   deep_nesting_command_test.sh DRAVO_PLAN
 tool=$1
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
+. "$(dirname "$0")/scratch.sh"
 failed=0
 nested="InvalidParameterError: expression nested too deeply"
 
-cat > "$folder/domain.pddl" <<'PDDL'
+cat > "$scratch/domain.pddl" <<'PDDL'
 (define (domain switch) (:requirements :durative-actions :negative-preconditions)
  (:predicates (on))
  (:durative-action flip :parameters () :duration (= ?duration 5)
@@ -26,8 +25,8 @@ for shape in and not; do
     printf "(on)"
     for (i = 0; i < depth; ++i) printf ")"
     print "))"
-  }' > "$folder/problem.pddl"
-  output=$("$tool" "$folder/domain.pddl" "$folder/problem.pddl" 2>&1)
+  }' > "$scratch/problem.pddl"
+  output=$("$tool" "$scratch/domain.pddl" "$scratch/problem.pddl" 2>&1)
   code=$?
   if [ "$code:$output" != "2:$nested" ]; then
     echo "FAILED: a goal of a million nested '$shape': got $code:"
@@ -80,10 +79,10 @@ nested_problem() {
   }'
 }
 
-# plans NAME PLAN: the problem in $folder/NAME.anml is planned, the plan
+# plans NAME PLAN: the problem in $scratch/NAME.anml is planned, the plan
 # printed is PLAN and the validator takes it.
 plans() {
-  output=$("$tool" "$folder/$1.anml" 2>&1)
+  output=$("$tool" "$scratch/$1.anml" 2>&1)
   code=$?
   if [ "$code" != 0 ] || [ "$output" != "$2${2:+
 }Plan valid" ]; then
@@ -92,17 +91,17 @@ plans() {
     failed=1
     return
   fi
-  printf '%s\n' "$2" > "$folder/$1.plan"
-  verdict=$("$tool" --validate "$folder/$1.plan" "$folder/$1.anml" 2>&1)
+  printf '%s\n' "$2" > "$scratch/$1.plan"
+  verdict=$("$tool" --validate "$scratch/$1.plan" "$scratch/$1.anml" 2>&1)
   if [ "$verdict" != "Plan valid" ]; then
     echo "FAILED: validating the plan of $1: $verdict"
     failed=1
   fi
 }
 
-# refused NAME: reading $folder/NAME.anml ends in the nesting refusal.
+# refused NAME: reading $scratch/NAME.anml ends in the nesting refusal.
 refused() {
-  output=$("$tool" "$folder/$1.anml" 2>&1)
+  output=$("$tool" "$scratch/$1.anml" 2>&1)
   code=$?
   if [ "$code:$output" != "2:$nested" ]; then
     echo "FAILED: $1 should be refused: got $code:"
@@ -111,15 +110,15 @@ refused() {
   fi
 }
 
-sum_problem 1998 > "$folder/sum1998.anml"
-sum_problem 1999 > "$folder/sum1999.anml"
-sum_problem 100000 > "$folder/sum100000.anml"
-sum_action_problem 100000 > "$folder/sum_effect.anml"
-conjunction_problem 2000 > "$folder/and2000.anml"
-conjunction_problem 100000 > "$folder/and100000.anml"
-nested_problem 1000000 > "$folder/nested.anml"
-nested_problem 1999 > "$folder/nested1999.anml"
-nested_problem 1998 > "$folder/nested1998.anml"
+sum_problem 1998 > "$scratch/sum1998.anml"
+sum_problem 1999 > "$scratch/sum1999.anml"
+sum_problem 100000 > "$scratch/sum100000.anml"
+sum_action_problem 100000 > "$scratch/sum_effect.anml"
+conjunction_problem 2000 > "$scratch/and2000.anml"
+conjunction_problem 100000 > "$scratch/and100000.anml"
+nested_problem 1000000 > "$scratch/nested.anml"
+nested_problem 1999 > "$scratch/nested1999.anml"
+nested_problem 1998 > "$scratch/nested1998.anml"
 
 plans sum1998 ""
 plans sum1999 ""

@@ -15,8 +15,7 @@ if ! env --default-signal=INT true 2> /dev/null; then
   echo "skipped: env cannot restore the default action of SIGINT"
   exit 77
 fi
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+. "$(dirname "$0")/scratch.sh"
 mkdir "$scratch/plans"
 env --default-signal=INT "$tool" "$fixtures/smt/pigeons_domain.pddl" "$fixtures/smt/pigeons_problem.pddl" -a smt -l 3 \
   --output-plan "$scratch/plans/pigeons.plan" > "$scratch/out" 2> "$scratch/err" &

@@ -10,8 +10,7 @@ if ldd "$tool" 2> /dev/null | grep -q libasan; then
   echo "skipped: $tool links the address sanitizer"
   exit 77
 fi
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+. "$(dirname "$0")/scratch.sh"
 objects=$(seq -f 'o%g' 1 60 | tr '\n' ' ')
 cat > "$scratch/domain.pddl" <<PDDL
 (define (domain wide)

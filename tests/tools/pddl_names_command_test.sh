@@ -5,6 +5,7 @@
 # one run, from inside the fixtures folder so that paths print as given.
 #   pddl_names_command_test.sh DRAVO_PLAN FIXTURES_DIR
 tool=$1
+. "$(dirname "$0")/scratch.sh"
 cd "$2/pddl_names" || exit 1
 failed=0
 
@@ -76,7 +77,6 @@ expect 2 "ParserError: depot_underscore_action.plan:2: Action drive_truck not fo
 expect 2 "ParserError: depot_underscore_object.plan:2: Parameter not correct: Truck_1" \
   --validate depot_underscore_object.plan $depot
 # Names of megabytes are cut to their first 30 characters.
-scratch=$(mktemp -d)
 name_of() {  # length character
   head -c "$1" /dev/zero | tr '\0' "$2"
 }
@@ -87,7 +87,6 @@ expect 2 "ParserError: $scratch/action.plan:1: Action $(name_of 30 d)... not fou
   --validate "$scratch/action.plan" $depot
 expect 2 "ParserError: $scratch/object.plan:1: Parameter not correct: $(name_of 30 o)..." \
   --validate "$scratch/object.plan" $depot
-rm -r "$scratch"
 expect 1 "Plan invalid: Argument depot-A of the step 0.000: (drive-truck depot-A depot-A site_b) \
 [3.000] is not of type truck" --validate depot_mistyped.plan $depot
 expect 1 "Plan invalid: Condition (truck-at Truck-1 site_b) is violated!" \

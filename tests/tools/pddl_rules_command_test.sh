@@ -7,14 +7,13 @@
 tool=$1
 fixtures=$2/pddl_rules
 failed=0
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/scratch.sh"
 
 # Each case: the expected exit code, the verdict's first line, then the plan
 # (lines separated by "|"), checked against rules_domain.pddl.
 while IFS=';' read -r code verdict plan; do
-  printf '%s\n' "$plan" | tr '|' '\n' > "$work/plan"
-  output=$("$tool" --validate "$work/plan" "$fixtures/rules_domain.pddl" \
+  printf '%s\n' "$plan" | tr '|' '\n' > "$scratch/plan"
+  output=$("$tool" --validate "$scratch/plan" "$fixtures/rules_domain.pddl" \
     "$fixtures/rules_problem.pddl" 2>&1)
   actual=$?
   first=$(printf '%s\n' "$output" | head -n 1)
@@ -55,8 +54,8 @@ done
 # planners print such a step with the verdict they print.
 for plan in "0.000: (a) [0.000]|valid" "0.000: (a) [1.000]/1.500: (b) [0.000]|valid" \
   "0.000: (a) [1.000]/1.500: (b) [1.000]|invalid"; do
-  printf '%s\n' "${plan%|*}" | tr '/' '\n' > "$work/plan"
-  first=$("$tool" --validate "$work/plan" "$fixtures/zero_overall_domain.pddl" \
+  printf '%s\n' "${plan%|*}" | tr '/' '\n' > "$scratch/plan"
+  first=$("$tool" --validate "$scratch/plan" "$fixtures/zero_overall_domain.pddl" \
     "$fixtures/zero_overall_problem.pddl" 2>&1 | head -n 1)
   case "$first" in
     "Plan ${plan#*|}"*) ;;
@@ -70,8 +69,8 @@ planned() {  # domain problem options...
   shift 2
   output=$("$tool" "$domain" "$problem" "$@" 2>&1)
   actual=$?
-  printf '%s\n' "$output" | grep -v '^;' > "$work/planned"
-  again=$("$tool" --validate "$work/planned" "$domain" "$problem" 2>&1 | head -n 1)
+  printf '%s\n' "$output" | grep -v '^;' > "$scratch/planned"
+  again=$("$tool" --validate "$scratch/planned" "$domain" "$problem" 2>&1 | head -n 1)
   if [ "$actual" != 0 ] || [ "$(printf '%s\n' "$output" | tail -n 1)" != "; Plan valid" ] ||
     [ "$again" != "Plan valid" ]; then
     printf 'FAILED: planning %s with %s, exit %s:\n%s\n%s\n' "$domain" "$*" "$actual" \
@@ -90,9 +89,9 @@ done
 zero="$fixtures/literal_at_zero_domain.pddl $fixtures/literal_at_zero_problem.pddl"
 for case in "0.000: (a) [1.000]|Plan invalid: Condition (p) is violated!" "0.009: (a) [1.000]|Plan invalid: Step 1: (a) and the timed initial \
 literal at 0.000 interfere on (p) at 0.000" "0.010: (a) [1.000]|Plan valid"; do
-  printf '%s\n' "${case%%|*}" > "$work/plan"
+  printf '%s\n' "${case%%|*}" > "$scratch/plan"
   # shellcheck disable=SC2086
-  first=$("$tool" --validate "$work/plan" $zero 2>&1 | head -n 1)
+  first=$("$tool" --validate "$scratch/plan" $zero 2>&1 | head -n 1)
   [ "$first" = "${case#*|}" ] || { printf 'FAILED: %s: %s\n' "${case%%|*}" "$first"; failed=1; }
 done
 for options in "" "-a didoror" "-a didoror -A hff" "-a iw" "-a smt"; do
@@ -123,8 +122,8 @@ for options in "" "-d" "-r"; do
     failed=1
   fi
 done
-printf '0.000: (a) [2.000]\n0.000: (b) [2.000]\n' > "$work/plan"
-first=$("$tool" --validate "$work/plan" "$fixtures/end_bound_domain.pddl" \
+printf '0.000: (a) [2.000]\n0.000: (b) [2.000]\n' > "$scratch/plan"
+first=$("$tool" --validate "$scratch/plan" "$fixtures/end_bound_domain.pddl" \
   "$fixtures/end_bound_problem.pddl" 2>&1 | head -n 1)
 if [ "$first" != "Plan invalid: Steps 1: (a) and 2: (b) interfere on (d) at 2.000" ]; then
   printf 'FAILED: ends together: %s\n' "$first"
@@ -142,21 +141,21 @@ n=4000
   echo "  :effect (and (at start (not (ready ?o))) (at end (done ?o))))"
   echo " (:durative-action spoil :parameters (?o - obj) :duration (= ?duration 1)"
   echo "  :condition (and) :effect (at start (not (ready ?o)))))"
-} > "$work/many_domain.pddl"
-seq 0 $((n - 1)) | awk '{ print "0.000: (work o" $1 ") [1.000]" }' > "$work/many.plan"
+} > "$scratch/many_domain.pddl"
+seq 0 $((n - 1)) | awk '{ print "0.000: (work o" $1 ") [1.000]" }' > "$scratch/many.plan"
 {
   echo "(define (problem m) (:domain many)"
   echo " (:objects $(seq 0 $((n - 1)) | sed 's/^/o/' | tr '\n' ' ')- obj)"
   echo " (:init $(seq 0 $((n - 1)) | sed 's/.*/(ready o&)/' | tr '\n' ' '))"
   echo " (:goal (and $(seq 0 $((n - 1)) | sed 's/.*/(done o&)/' | tr '\n' ' '))))"
-} > "$work/many_problem.pddl"
+} > "$scratch/many_problem.pddl"
 many() {  # expected_first_line
-  first=$("$tool" --validate "$work/many.plan" "$work/many_domain.pddl" \
-    "$work/many_problem.pddl" 2>&1 | head -n 1)
+  first=$("$tool" --validate "$scratch/many.plan" "$scratch/many_domain.pddl" \
+    "$scratch/many_problem.pddl" 2>&1 | head -n 1)
   [ "$first" = "$1" ] || { printf 'FAILED: %s steps: %s\n' "$n" "$first"; failed=1; }
 }
 many "Plan valid"
-echo "0.005: (spoil o$((n - 1))) [1.000]" >> "$work/many.plan"
+echo "0.005: (spoil o$((n - 1))) [1.000]" >> "$scratch/many.plan"
 many "Plan invalid: Steps $n: (work o$((n - 1))) and $((n + 1)): (spoil o$((n - 1))) interfere \
 on (ready o$((n - 1))) at 0.000"
 exit $failed

@@ -131,8 +131,7 @@ expect "durations of thirds as exact rationals" 0 "0: action_a() [10/3]
 1003/300: action_b() [1/3]
 ; Plan valid" $thirds -R
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+. "$(dirname "$0")/scratch.sh"
 
 # reads_back WHAT PROBLEM... -- ARGS...: the output saved is a plan that PDDL
 # tools read: each line a step in plain decimals or a "; " comment (the

@@ -9,8 +9,8 @@ tool_file=$(readlink -f "$tool")
 fixtures=$2
 script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 . "$(dirname "$0")/failures.sh"
-scratch=$(mktemp -d)
-trap 'umount "$scratch/out" 2> /dev/null; rm -rf "$scratch"' EXIT
+before_removal='umount "$scratch/out" 2> /dev/null'
+. "$(dirname "$0")/scratch.sh"
 cp "$fixtures/api/robots_domain.pddl" "$scratch/robots_domain.pddl"
 cp "$fixtures/api/robots_problem.pddl" "$scratch/robots_problem.pddl"
 # Forty items whose names make a plan of about 9 KiB, more than two pages.

@@ -7,11 +7,12 @@
 tool=$1
 fixtures=$2
 . "$(dirname "$0")/failures.sh"
-scratch=$(mktemp -d)
 reader=
-trap '[ -z "$reader" ] || kill "$reader" 2> /dev/null; rm -rf "$scratch"' EXIT
+before_removal='[ -z "$reader" ] || kill "$reader" 2> /dev/null'
+. "$(dirname "$0")/scratch.sh"
 cp "$fixtures/api/robots_domain.pddl" "$scratch/domain.pddl"
 cp "$fixtures/api/robots_problem.pddl" "$scratch/problem.pddl"
+started_in=$PWD
 cd "$scratch" || exit 1
 plan="0.000: (move l1 l2) [5.000]"
 
@@ -82,12 +83,30 @@ code=$?
 ; Plan valid
 $plan" ] || fail "the file of standard output: got $code" "$(cat printed.txt)"
 
-# A device node stays a device node (a scratch copy of the null device).
+# A device node stays a device node (a scratch copy of the null device). A
+# temporary folder mounted nodev, as hardened hosts mount it, opens no
+# device: the copy then goes in a fresh folder of the folder the test
+# started in (ctest's, in the build tree).
+# opens NODE: NODE opens for writing.
+opens() {
+  (: > "$1") 2> /dev/null
+}
+node=
 if mknod null c 1 3 2> /dev/null; then
-  run "a device node" null
-  [ -c null ] || fail "a device node: $(ls -l null)"
+  node=null
+  if ! opens null; then
+    devices=$(mktemp -d -p "$started_in") || exit 1
+    before_removal="$before_removal; rm -rf '$devices'"
+    mknod "$devices/null" c 1 3
+    node=$devices/null
+    opens "$node" || node=
+  fi
+fi
+if [ -n "$node" ]; then
+  run "a device node" "$node"
+  [ -c "$node" ] || fail "a device node: $(ls -l "$node")"
 else
-  echo "skipped the device node: mknod needs root here"
+  echo "skipped the device node: mknod needs root, and a file system that opens devices"
 fi
 
 exit $failed

@@ -13,8 +13,7 @@ if ! strace -f -qq -o /dev/null true 2> /dev/null; then
   echo "skipped: strace cannot trace here"
   exit 77
 fi
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+. "$(dirname "$0")/scratch.sh"
 cp "$fixtures/api/robots_domain.pddl" "$scratch/domain.pddl"
 cp "$fixtures/api/robots_problem.pddl" "$scratch/problem.pddl"
 cd "$scratch" || exit 1

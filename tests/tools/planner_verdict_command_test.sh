@@ -9,8 +9,7 @@ tool=$1
 fixtures=$2/planner_verdict
 examples=$3
 . "$(dirname "$0")/failures.sh"
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+. "$(dirname "$0")/scratch.sh"
 
 # plans WHAT STEP DOMAIN PROBLEM ARGS...: a plan holding STEP, the verdict
 # "; Plan valid", and the saved output read back by --validate at the run's

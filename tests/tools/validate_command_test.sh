@@ -4,6 +4,7 @@
 tool=$1
 fixtures=$2
 failed=0
+. "$(dirname "$0")/scratch.sh"
 
 expect() {  # expected_code expected_first_line args...
   code=$1
@@ -79,12 +80,11 @@ second_line "The step 0.000: (drive r1 s1 s3) [3.000] reads it in its duration b
   "$v/undefined_track_unset.plan" "$track/domain.pddl" "$track/problem.pddl"
 # A plan found for an action of uncertain duration is valid, and so is its
 # text read back.
-found=$(mktemp)
+found=$scratch/found
 "$tool" "$v/uncertain_end.anml" > "$found" 2>&1
 [ "$(tail -n 1 "$found")" = "Plan valid" ] || { echo "FAILED: uncertain plan:"; cat "$found"; failed=1; }
 sed -i '$d' "$found"
 expect 0 "Plan valid" --validate "$found" "$v/uncertain_end.anml"
-rm -f "$found"
 # On a PDDL problem, happenings of two steps closer than plan-epsilon count as
 # one instant and must not interfere: calibrate reads at its start the
 # pointing that turn_to deletes at its start. Exactly plan-epsilon apart they
@@ -106,12 +106,11 @@ resolution), written without an exponent, not 0.00001" \
   --validate "$found" "$sat/domain.pddl" "$sat/instance-1.pddl" -e 0.00001
 sed "s/^5.010: (turn_to/5.020: (turn_to/" "$v/satellite_interfering.plan" > "$found"
 expect 0 "Plan valid" --validate "$found" "$sat/domain.pddl" "$sat/instance-1.pddl"
-rm -f "$found"
 # The output of a run, saved, reads back whole: for an ANML problem the
 # partial-order plan before its schedule and the verdict are passed over, and
 # for a PDDL problem they are comments. The verdict saved is not taken on
 # trust, and blank lines keep the line numbers of the reader's errors.
-saved=$(mktemp)
+saved=$scratch/saved
 lamps="$fixtures/planning/lamps_forall.anml"
 "$tool" "$lamps" -a didoror > "$saved" 2>&1
 head -n 1 "$saved" | grep -qx "Steps to execute:" ||
@@ -130,7 +129,6 @@ expect 1 "Plan invalid: The step 1: a() [6] breaks its duration bound (duration 
 robots="$fixtures/api/robots_domain.pddl $fixtures/api/robots_problem.pddl"
 { cat "$v/robots_wrong_place.plan"; echo "Plan valid"; } > "$saved"
 expect 1 "Plan invalid: Condition (located l2) is violated!" --validate "$saved" $robots
-rm -f "$saved"
 # A number of more digits than any plan needs is refused at once: checking
 # it would take time that grows with the square of its length.
 expect 2 "ParserError: $v/robots_long_duration.plan:2: Number not correct (A number of more \
