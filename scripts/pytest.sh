@@ -20,6 +20,15 @@ shift
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 PYTHON=/usr/bin/python3
 
+# pytest's folders (tmp_path) go in a scratch folder of this run's, removed
+# however the run ends: not under the temporary folder's pytest-of-USER, a
+# name another user may have taken first.
+scratch=$(mktemp -d)
+trap 'LD_PRELOAD= rm -rf "$scratch"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 export PYTHONPATH="$BUILD_DIR/bindings/python:$BUILD_DIR/tests/python:$ROOT/tests/python${PYTHONPATH:+:$PYTHONPATH}"
 export PYTHONDONTWRITEBYTECODE=1
 
@@ -30,4 +39,4 @@ if grep -q '^DRAVO_SANITIZE:BOOL=ON' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; th
 fi
 
 cd "$ROOT/tests/python"
-exec "$PYTHON" -m pytest -p no:cacheprovider -q "$@"
+"$PYTHON" -m pytest -p no:cacheprovider -q --basetemp="$scratch/pytest" "$@"

@@ -1,5 +1,6 @@
 import ctypes
 import os
+import signal
 import subprocess
 import sys
 
@@ -7,6 +8,10 @@ import pytest
 
 import rivoded  # registers the proxy classes with the module
 import _rivoded
+
+# A TERM, as a time-out sends, ends the run as Ctrl-C does: fixtures still
+# remove the folders they made.
+signal.signal(signal.SIGTERM, signal.default_int_handler)
 
 
 @pytest.fixture

@@ -97,17 +97,11 @@ def readable_copy(source, folder):
     return str(copy)
 
 
-def raised_unprivileged(read):
-    """The message of the DravoError `read` raises for a user who is not root:
-    as root, in a child process that runs as nobody (root reads every file)."""
-    def message():
-        try:
-            read()
-        except rivoded.DravoError as error:
-            return str(error)
-        return "<read>"
+def unprivileged(action):
+    """What `action` returns (a str) for a user who is not root: as root, in
+    a child process that runs as nobody (root reads every file)."""
     if os.geteuid() != 0:
-        return message()
+        return action()
     out, into = os.pipe()
     child = os.fork()
     if child == 0:
@@ -117,7 +111,7 @@ def raised_unprivileged(read):
             os.setgroups([])
             os.setgid(65534)
             os.setuid(65534)
-            text = message()
+            text = action()
         finally:
             os.write(into, text.encode())
             os._exit(0)
@@ -128,25 +122,53 @@ def raised_unprivileged(read):
     return text
 
 
-def test_unopened_files_give_the_systems_reason(env):
-    # Any user may pass through the folder: each path meets its own reason.
-    folder = pathlib.Path(tempfile.mkdtemp(prefix="dravo_unopened_"))
-    folder.chmod(0o711)
-    # The readable input beside each path is read by the same user, who may
-    # be unable to enter the checkout (as when it lies in root's home folder).
+def raised_unprivileged(read):
+    """The message of the DravoError `read` raises for a user who is not root."""
+    def message():
+        try:
+            read()
+        except rivoded.DravoError as error:
+            return str(error)
+        return "<read>"
+    return unprivileged(message)
+
+
+@pytest.fixture
+def folder_nobody_reaches():
+    """A fresh folder of mode 711 that a user who is not root may enter,
+    removed afterwards: as root, in the first temporary folder nobody may
+    pass through, as the temporary folder may be private to its user (as
+    libpam-tmpdir makes it)."""
+    for parent in (tempfile.gettempdir(), "/tmp", "/var/tmp", "/dev/shm"):
+        try:
+            folder = pathlib.Path(tempfile.mkdtemp(dir=parent))
+        except OSError:
+            continue  # not there, or not a folder this user may write in
+        try:
+            folder.chmod(0o711)
+            if unprivileged(lambda: "yes" if os.access(folder, os.X_OK) else "no") == "yes":
+                yield folder
+                return
+        finally:
+            shutil.rmtree(folder)
+    pytest.skip("no temporary folder lets nobody in ($TMPDIR, /tmp, /var/tmp, /dev/shm)")
+
+
+def test_unopened_files_give_the_systems_reason(env, folder_nobody_reaches):
+    # Each path meets its own reason. The readable input beside each path is
+    # read by the same user, who may be unable to enter the checkout (as when
+    # it lies in root's home folder).
+    folder = folder_nobody_reaches
     domain, problem = (readable_copy(FIXTURES / name, folder)
                        for name in ("robots_domain.pddl", "robots_problem.pddl"))
     robots = m.dravo_parse_pddl(env, domain, problem)
-    try:
-        for path, reason in unopened_paths(folder):
-            expected = "File '%s' cannot be read (%s)" % (path, reason)
-            for read in (lambda: m.dravo_parse_anml(env, path),
-                         lambda: m.dravo_parse_pddl(env, path, problem),
-                         lambda: m.dravo_parse_pddl(env, domain, path),
-                         lambda: m.dravo_parse_ttplan(robots, path)):
-                assert raised_unprivileged(read) == expected
-    finally:
-        shutil.rmtree(folder)
+    for path, reason in unopened_paths(folder):
+        expected = "File '%s' cannot be read (%s)" % (path, reason)
+        for read in (lambda: m.dravo_parse_anml(env, path),
+                     lambda: m.dravo_parse_pddl(env, path, problem),
+                     lambda: m.dravo_parse_pddl(env, domain, path),
+                     lambda: m.dravo_parse_ttplan(robots, path)):
+            assert raised_unprivileged(read) == expected
 
 
 def test_pddl_text_and_files(env, tmp_path):

@@ -18,7 +18,7 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # leaves the source tree as it was
-from readme_example_test import fenced_blocks  # noqa: E402
+from readme_example_test import exit_on_term, fenced_blocks  # noqa: E402
 
 SCRIPT = "scripts/plan.sh"
 
@@ -66,6 +66,7 @@ def failures_of(steps, tool, scratch):
 
 
 def main(args):
+    exit_on_term()
     root, tool = os.path.abspath(args[0]), os.path.abspath(args[1])
     with open(os.path.join(root, "README.md")) as readme:
         sessions = plan_sessions(readme.read())

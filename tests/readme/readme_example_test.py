@@ -7,7 +7,7 @@ The README section under the heading HEADING holds the example's source in the
 first fenced block of FILE's language, and a session: a fenced block whose
 lines starting with "$ " are commands and whose other lines are what they
 print. The source is written to FILE (a path such as "build-lib/plan.c") in a
-scratch folder where the README's paths resolve ("include", "examples",
+scratch folder of BUILD_DIR where the README's paths resolve ("include", "examples",
 "tests" and "build-lib", the latter a folder of BUILD_DIR's entries, so that
 what the session writes there stays in the scratch folder); the commands run
 there in one shell, which must print exactly the session's other lines
@@ -19,12 +19,14 @@ program's first library must be AddressSanitizer's) and other commands run
 with the sanitizer preloaded, as scripts/pytest.sh runs the interpreter.
 """
 import os
+import signal
 import subprocess
 import sys
 import tempfile
 
 LANGUAGES = {".c": "c", ".py": "python"}
 SANITIZER_FLAGS = " -fsanitize=address,undefined -fno-sanitize-recover=undefined"
+SCRATCH_PREFIX = "readme-example-"
 
 
 def section_lines(readme, heading):
@@ -81,8 +83,16 @@ def script_of(commands, sanitized):
     return "\n".join(lines) + "\n"
 
 
+def exit_on_term():
+    """A TERM, as a time-out sends, ends the script as Ctrl-C does: its scratch
+    folder is still removed."""
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
+
+
 def run_session(root, build_dir, file_name, source, commands, sanitized):
-    with tempfile.TemporaryDirectory() as scratch:
+    # In the build folder, where programs run: the temporary folder may be
+    # mounted noexec.
+    with tempfile.TemporaryDirectory(prefix=SCRATCH_PREFIX, dir=build_dir) as scratch:
         for entry in ("include", "examples", "tests"):
             os.symlink(os.path.join(root, entry), os.path.join(scratch, entry))
         build_lib = os.path.join(scratch, "build-lib")
@@ -90,7 +100,7 @@ def run_session(root, build_dir, file_name, source, commands, sanitized):
         # A program a reader compiled there before is not the session's.
         written = os.path.basename(file_name)
         for entry in os.listdir(build_dir):
-            if entry in (written, os.path.splitext(written)[0]):
+            if entry in (written, os.path.splitext(written)[0]) or entry.startswith(SCRATCH_PREFIX):
                 continue
             os.symlink(os.path.join(build_dir, entry), os.path.join(build_lib, entry))
         with open(os.path.join(scratch, file_name), "w") as out:
@@ -105,6 +115,7 @@ def run_session(root, build_dir, file_name, source, commands, sanitized):
 
 
 def main(args):
+    exit_on_term()
     root, build_dir, heading, file_name = args[:4]
     sanitized = "--sanitized" in args[4:]
     with open(os.path.join(root, "README.md")) as readme:
