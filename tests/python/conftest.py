@@ -9,7 +9,7 @@ import pytest
 import rivoded  # registers the proxy classes with the module
 import _rivoded
 
-# A TERM, as a time-out sends, ends the run as Ctrl-C does: fixtures still
+# A TERM, as kill or timeout(1) sends, ends the run as Ctrl-C does: fixtures still
 # remove the folders they made.
 signal.signal(signal.SIGTERM, signal.default_int_handler)
 

@@ -84,7 +84,7 @@ def script_of(commands, sanitized):
 
 
 def exit_on_term():
-    """A TERM, as a time-out sends, ends the script as Ctrl-C does: its scratch
+    """A TERM, as kill or timeout(1) sends, ends the script as Ctrl-C does: its scratch
     folder is still removed."""
     signal.signal(signal.SIGTERM, signal.default_int_handler)
 

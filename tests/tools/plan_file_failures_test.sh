@@ -9,7 +9,7 @@ tool_file=$(readlink -f "$tool")
 fixtures=$2
 script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 . "$(dirname "$0")/failures.sh"
-before_removal='umount "$scratch/out" 2> /dev/null'
+before_removal='umount "$scratch/out/bound.txt" "$scratch/out" 2> /dev/null'
 . "$(dirname "$0")/scratch.sh"
 cp "$fixtures/api/robots_domain.pddl" "$scratch/robots_domain.pddl"
 cp "$fixtures/api/robots_problem.pddl" "$scratch/robots_problem.pddl"
