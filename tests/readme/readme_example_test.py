@@ -7,11 +7,12 @@ The README section under the heading HEADING holds the example's source in the
 first fenced block of FILE's language, and a session: a fenced block whose
 lines starting with "$ " are commands and whose other lines are what they
 print. The source is written to FILE (a path such as "build-lib/plan.c") in a
-scratch folder of BUILD_DIR where the README's paths resolve ("include", "examples",
-"tests" and "build-lib", the latter a folder of BUILD_DIR's entries, so that
-what the session writes there stays in the scratch folder); the commands run
-there in one shell, which must print exactly the session's other lines
-(standard error included) and exit 0. A command that is meant to fail shows
+scratch folder of BUILD_DIR where the README's paths resolve ("include",
+"examples", "tests" and "build-lib", the latter a folder of BUILD_DIR's
+entries, so that what the session writes there stays in the scratch folder),
+and where programs may run (the temporary folder may be mounted noexec); the
+commands run there in one shell, which must print exactly the session's other
+lines (standard error included) and exit 0. A command that is meant to fail shows
 its exit code ("|| echo exit $?").
 
 In a sanitized build the compiler line gets the sanitizer flags (the
@@ -90,8 +91,6 @@ def exit_on_term():
 
 
 def run_session(root, build_dir, file_name, source, commands, sanitized):
-    # In the build folder, where programs run: the temporary folder may be
-    # mounted noexec.
     with tempfile.TemporaryDirectory(prefix=SCRATCH_PREFIX, dir=build_dir) as scratch:
         for entry in ("include", "examples", "tests"):
             os.symlink(os.path.join(root, entry), os.path.join(scratch, entry))
